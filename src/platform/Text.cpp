@@ -1,0 +1,297 @@
+#include "platform/Text.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <utility>
+
+#include "platform/UnicodeTables.inc"
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+void AppendU16(std::u16string& out, char32_t cp) {
+    if (cp >= 0x10000) {
+        cp -= 0x10000;
+        out += static_cast<char16_t>(0xD800 + (cp >> 10));
+        out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+        out += static_cast<char16_t>(cp);
+    }
+}
+
+// One iconv descriptor per call: cheap enough and safe from any thread.
+class Iconv {
+public:
+    Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Iconv() {
+        if (ok()) iconv_close(cd_);
+    }
+    Iconv(const Iconv&) = delete;
+    Iconv& operator=(const Iconv&) = delete;
+    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    // Converts the whole input; returns false when a character cannot be converted.
+    bool Convert(const char* in, std::size_t inLen, std::string& out) {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        char buf[64];
+        char* src = const_cast<char*>(in);
+        std::size_t left = inLen;
+        while (left > 0) {
+            char* dst = buf;
+            std::size_t room = sizeof buf;
+            std::size_t r = iconv(cd_, &src, &left, &dst, &room);
+            out.append(buf, static_cast<std::size_t>(dst - buf));
+            if (r == static_cast<std::size_t>(-1) && errno != E2BIG) return false;
+        }
+        char* dst = buf;
+        std::size_t room = sizeof buf;
+        iconv(cd_, nullptr, nullptr, &dst, &room);
+        out.append(buf, static_cast<std::size_t>(dst - buf));
+        return true;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+}  // namespace
+
+std::u16string Utf8ToU16(std::string_view s) {
+    std::u16string out;
+    out.reserve(s.size());
+    std::size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        char32_t cp;
+        int extra;
+        if (c < 0x80) {
+            cp = c;
+            extra = 0;
+        } else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            extra = 1;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            extra = 2;
+        } else if ((c & 0xF8) == 0xF0) {
+            cp = c & 0x07;
+            extra = 3;
+        } else {
+            out += static_cast<char16_t>(kReplacement);
+            ++i;
+            continue;
+        }
+        if (i + static_cast<std::size_t>(extra) >= s.size()) {
+            out += static_cast<char16_t>(kReplacement);
+            ++i;
+            continue;
+        }
+        bool good = true;
+        for (int k = 1; k <= extra; ++k) {
+            unsigned char d = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+            if ((d & 0xC0) != 0x80) {
+                good = false;
+                break;
+            }
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        if (!good || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) ||
+            (extra == 1 && cp < 0x80) || (extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000)) {
+            out += static_cast<char16_t>(kReplacement);
+            ++i;
+            continue;
+        }
+        AppendU16(out, cp);
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return out;
+}
+
+std::string U16ToUtf8(std::u16string_view t) {
+    std::string out;
+    out.reserve(t.size());
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        char32_t c = t[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < t.size() && t[i + 1] >= 0xDC00 && t[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (t[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = kReplacement;
+        }
+        AppendUtf8(out, c);
+    }
+    return out;
+}
+
+std::string U16ToAnsi(std::u16string_view t) {
+    std::string out;
+    out.reserve(t.size());
+    // Plain ASCII needs no converter.
+    std::size_t i = 0;
+    while (i < t.size() && t[i] < 0x80) out += static_cast<char>(t[i++]);
+    if (i == t.size()) return out;
+    Iconv cv("CP932", "UTF-16LE");
+    for (; i < t.size(); ++i) {
+        char16_t c = t[i];
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        std::size_t n = 1;
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < t.size() && t[i + 1] >= 0xDC00 && t[i + 1] <= 0xDFFF) n = 2;
+        char in[4];
+        for (std::size_t k = 0; k < n; ++k) {
+            in[2 * k] = static_cast<char>(t[i + k] & 0xFF);
+            in[2 * k + 1] = static_cast<char>(t[i + k] >> 8);
+        }
+        std::string piece;
+        if (cv.ok() && cv.Convert(in, 2 * n, piece) && !piece.empty()) {
+            out += piece;
+        } else {
+            out += '?';
+        }
+        i += n - 1;
+    }
+    return out;
+}
+
+std::size_t AnsiLength(std::u16string_view text) { return U16ToAnsi(text).size(); }
+
+std::u16string AnsiToU16(std::string_view a) {
+    std::u16string out;
+    out.reserve(a.size());
+    Iconv cv("UTF-16LE", "CP932");
+    std::size_t i = 0;
+    while (i < a.size()) {
+        unsigned char c = static_cast<unsigned char>(a[i]);
+        if (c < 0x80) {
+            out += static_cast<char16_t>(c);
+            ++i;
+            continue;
+        }
+        // Lead bytes of double-byte characters: 81-9F and E0-FC.
+        std::size_t n = ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < a.size() ? 2 : 1;
+        std::string piece;
+        if (cv.ok() && cv.Convert(a.data() + i, n, piece) && piece.size() >= 2) {
+            for (std::size_t k = 0; k + 1 < piece.size(); k += 2)
+                out += static_cast<char16_t>(static_cast<unsigned char>(piece[k]) |
+                                             (static_cast<unsigned char>(piece[k + 1]) << 8));
+        } else {
+            out += u'?';
+        }
+        i += n;
+    }
+    return out;
+}
+
+int CharColumns(char32_t ch) {
+    if (ch < 0x1100) {
+        // Fast path: below U+1100 only a few ambiguous Latin/Greek/Cyrillic signs are wide.
+        if (ch < 0xA1) return 1;
+    }
+    auto it = std::upper_bound(std::begin(kWideRanges), std::end(kWideRanges), ch,
+                               [](char32_t v, const std::pair<char32_t, char32_t>& r) { return v < r.first; });
+    if (it == std::begin(kWideRanges)) return 1;
+    --it;
+    return ch <= it->second ? 2 : 1;
+}
+
+int TextColumns(std::u16string_view t) {
+    int n = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        char32_t c = t[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < t.size() && t[i + 1] >= 0xDC00 && t[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (t[i + 1] - 0xDC00);
+            ++i;
+        }
+        n += CharColumns(c);
+    }
+    return n;
+}
+
+char16_t UpperChar(char16_t ch) {
+    if (ch < 0x80) return (ch >= u'a' && ch <= u'z') ? static_cast<char16_t>(ch - 32) : ch;
+    auto it = std::lower_bound(std::begin(kUpperMap), std::end(kUpperMap), ch,
+                               [](const std::pair<char16_t, char16_t>& r, char16_t v) { return r.first < v; });
+    if (it != std::end(kUpperMap) && it->first == ch) return it->second;
+    return ch;
+}
+
+std::u16string UpperStr(std::u16string_view t) {
+    std::u16string out(t);
+    for (auto& c : out) c = UpperChar(c);
+    return out;
+}
+
+char16_t LowerChar(char16_t ch) { return (ch >= u'A' && ch <= u'Z') ? static_cast<char16_t>(ch + 32) : ch; }
+
+int CompareNoCase(std::u16string_view a, std::u16string_view b) {
+    std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        char16_t x = UpperChar(a[i]), y = UpperChar(b[i]);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
+    return a.size() == b.size() && CompareNoCase(a, b) == 0;
+}
+
+std::u16string IntToU16(long long v) { return AsciiToU16(std::to_string(v)); }
+
+int U16ToInt(std::u16string_view t) {
+    std::size_t i = 0;
+    while (i < t.size() && (t[i] == u' ' || t[i] == u'\t')) ++i;
+    bool neg = false;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) neg = t[i++] == u'-';
+    long long v = 0;
+    for (; i < t.size() && t[i] >= u'0' && t[i] <= u'9'; ++i) {
+        v = v * 10 + (t[i] - u'0');
+        if (v > static_cast<long long>(INT_MAX) + 1) v = static_cast<long long>(INT_MAX) + 1;
+    }
+    if (neg) v = -v;
+    return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+}
+
+std::u16string AsciiToU16(std::string_view a) {
+    std::u16string out;
+    out.reserve(a.size());
+    for (char c : a) out += static_cast<char16_t>(static_cast<unsigned char>(c));
+    return out;
+}
+
+static bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+std::u16string_view TrimView(std::u16string_view t) {
+    while (!t.empty() && IsBlank(t.front())) t.remove_prefix(1);
+    while (!t.empty() && IsBlank(t.back())) t.remove_suffix(1);
+    return t;
+}
+
+std::u16string_view TrimRightView(std::u16string_view t) {
+    while (!t.empty() && IsBlank(t.back())) t.remove_suffix(1);
+    return t;
+}
