@@ -1,0 +1,77 @@
+// The one list container of the program: an indexed list of byte items (wide
+// strings with their terminating zero, or fixed-size records) whose bytes live
+// in a few large pooled blocks instead of one allocation per item.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+// One item: where its bytes are, how many, in which block, and its room.
+struct LINE_ENTRY {
+    unsigned char* ptr = nullptr;  // none while the item holds no data
+    int len = 0;                   // bytes stored
+    int block = 0;                 // index of the block that holds the bytes
+    int cap = 0;                   // bytes of room (length at placement + 10)
+};
+
+class CMyLine {
+public:
+    // Minimum block sizes used by the program.
+    static constexpr int kRowsBlock = 5000;      // rows of a record set
+    static constexpr int kSheetTabsBlock = 1000; // a data window's sheet-tab records
+    static constexpr int kDefaultBlock = 2048;   // every other list
+
+    explicit CMyLine(int minBlockSize = kDefaultBlock);
+    ~CMyLine();
+    CMyLine(const CMyLine&) = delete;
+    CMyLine& operator=(const CMyLine&) = delete;
+
+    void Clear();
+    int GetCount() const;
+
+    // Stores len bytes as item index (data may be null: room reserved, not written).
+    // 1 on success, 0 when memory could not be had (the item is unchanged).
+    int Set(int index, const void* data, int len);
+    int Add(const void* data, int len);
+    // Stores the text with its terminating zero character.
+    int SetStr(int index, std::u16string_view text);
+
+    // The item's bytes; nullptr outside 0..count-1 or when the item holds no data.
+    // Item bytes start on an 8-byte boundary, so fixed-size records can be read in place.
+    unsigned char* GetPtr(int index);
+    const unsigned char* GetPtr(int index) const;
+    // The item as text up to its first zero character; empty when missing.
+    // Valid until the item or the list changes.
+    std::u16string_view GetStr(int index) const;
+    // The item record; nullptr when index >= count or index < 0.
+    const LINE_ENTRY* GetEntry(int index) const;
+
+    void MakeRoom(int index);
+    void InsertLines(int index, int n);
+    void Delete(int index);
+    int Swap(int i, int j);
+
+    // Text file: UTF-16LE lines ended by CR LF, no byte-order mark.
+    int LoadText(std::u16string_view path);
+    int SaveText(std::u16string_view path) const;
+
+    // ListBinFile: "LI", int32 version, per item int32 length and bytes, int32 -1.
+    int LoadBin(std::FILE* file);
+    int LoadBinFile(std::u16string_view path);
+    int SaveBin(std::FILE* file) const;
+    int SaveBinFile(std::u16string_view path) const;
+
+private:
+    struct Block;
+    bool NewBlock(int size);
+    void FreeBlock(int index);
+    void ReleaseFrom(int block);  // the block lost one item; free it when it holds none
+    void FreeAll();
+
+    int minBlock_;
+    std::vector<Block> blocks_;
+    int current_ = 0;
+    std::vector<LINE_ENTRY> items_;
+};
