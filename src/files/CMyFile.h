@@ -50,6 +50,9 @@ public:
     int WriteBom();
     int SkipBom();
 
+    // The part of a path after its last separator (and after a drive's "X:").
+    static std::u16string GetFileName(std::u16string_view path);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d_;
