@@ -57,6 +57,13 @@ public:
     int LoadText(std::u16string_view path);
     int SaveText(std::u16string_view path) const;
 
+    // Pool accounting: the size in bytes of a block (0 once freed or outside the
+    // table), the number of block slots, and every byte the list holds (blocks
+    // plus both tables).
+    int GetBlockSize(int block) const;
+    int GetBlockCount() const;
+    std::size_t MemoryBytes() const;
+
     // ListBinFile: "LI", int32 version, per item int32 length and bytes, int32 -1.
     int LoadBin(std::FILE* file);
     int LoadBinFile(std::u16string_view path);
@@ -65,6 +72,9 @@ public:
 
 private:
     struct Block;
+    // Stores an item of len bytes; the first dataLen come from data, the rest
+    // are zeroed (data null: room reserved, not written).
+    int Store(int index, const void* data, int dataLen, int len);
     bool NewBlock(int size);
     void FreeBlock(int index);
     void ReleaseFrom(int block);  // the block lost one item; free it when it holds none
