@@ -1,0 +1,65 @@
+#include "platform/QtMsgBox.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "platform/GuiThread.h"
+
+namespace {
+
+bool IsYesNo(MsgStyle style) { return style == MsgStyle::YesNoQuestion || style == MsgStyle::YesNoExclamation; }
+
+QMessageBox::Icon IconOf(MsgStyle style) {
+    switch (style) {
+        case MsgStyle::OkExclamation:
+        case MsgStyle::YesNoExclamation:
+            return QMessageBox::Warning;
+        case MsgStyle::OkInformation:
+            return QMessageBox::Information;
+        case MsgStyle::YesNoQuestion:
+            return QMessageBox::Question;
+        default:
+            return QMessageBox::NoIcon;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<QMessageBox> MakeMsgBox(const MsgRequest& request) {
+    auto box = std::make_unique<QMessageBox>(request.owner);
+    box->setWindowTitle(QString::fromStdU16String(request.caption));
+    box->setText(QString::fromStdU16String(request.text));
+    box->setTextFormat(Qt::PlainText);
+    box->setIcon(IconOf(request.style));
+    box->setWindowModality(Qt::ApplicationModal);
+    if (IsYesNo(request.style)) {
+        QPushButton* yes = box->addButton(QStringLiteral("はい"), QMessageBox::YesRole);
+        QPushButton* no = box->addButton(QStringLiteral("いいえ"), QMessageBox::NoRole);
+        box->setDefaultButton(request.style == MsgStyle::YesNoQuestion ? yes : no);
+        box->setEscapeButton(no);  // closing the box abandons, as No does
+    } else {
+        QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        box->setDefaultButton(ok);
+        box->setEscapeButton(ok);
+    }
+    return box;
+}
+
+int ExecMsgBox(const MsgRequest& request) {
+    std::unique_ptr<QMessageBox> box = MakeMsgBox(request);
+    box->exec();
+    if (!IsYesNo(request.style)) return IDOK;
+    QAbstractButton* clicked = box->clickedButton();
+    return clicked && box->buttonRole(clicked) == QMessageBox::YesRole ? IDYES : IDNO;
+}
+
+QtMsgBoxHandler::QtMsgBoxHandler() : previous_(SetMsgBoxHandler(this)) {}
+
+QtMsgBoxHandler::~QtMsgBoxHandler() { SetMsgBoxHandler(previous_); }
+
+int QtMsgBoxHandler::Show(const MsgRequest& request) {
+    int answer = DefaultAnswer(request.style);
+    RunInGuiThread([&] { answer = ExecMsgBox(request); });
+    return answer;
+}

@@ -1,0 +1,40 @@
+// The message boxes of the program on Qt. The program entry makes one
+// QtMsgBoxHandler; from then on every MsgBox() call shows a real box:
+//
+//   QApplication app(argc, argv);
+//   QtMsgBoxHandler boxes;          // installed while it lives
+//   ...
+//   if (MsgBox(u"確認", u"削除しますか？", MsgStyle::YesNoExclamation) == IDYES) ...
+//
+// A box asked for from a worker thread is shown by the GUI thread while the
+// worker waits for the answer.
+#pragma once
+
+#include <memory>
+
+#include "platform/MsgBox.h"
+
+class QMessageBox;
+
+class QtMsgBoxHandler : public MsgBoxHandler {
+public:
+    QtMsgBoxHandler();
+    ~QtMsgBoxHandler() override;
+    QtMsgBoxHandler(const QtMsgBoxHandler&) = delete;
+    QtMsgBoxHandler& operator=(const QtMsgBoxHandler&) = delete;
+
+    int Show(const MsgRequest& request) override;
+
+private:
+    MsgBoxHandler* previous_;
+};
+
+// The box of a request, not yet shown: caption, text, the style's icon, the
+// buttons "OK" or "はい" and "いいえ" with the style's default button, modal
+// for the whole program and placed over the owner window when one is named.
+// GUI thread only.
+std::unique_ptr<QMessageBox> MakeMsgBox(const MsgRequest& request);
+
+// Shows the box modally in the GUI thread and returns IDOK, IDYES or IDNO
+// (a Yes/No box closed without a button answers IDNO).
+int ExecMsgBox(const MsgRequest& request);
