@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "files/CMyFile.h"
+#include "platform/MsgBox.h"
+#include "platform/Text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Utf16(std::u16string_view t) {
+    std::string s;
+    for (char16_t c : t) {
+        s.push_back(static_cast<char>(c & 0xFF));
+        s.push_back(static_cast<char>(c >> 8));
+    }
+    return s;
+}
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const fs::path& p, const std::string& data) {
+    std::ofstream out(p, std::ios::binary);
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+}
+
+std::u16string U16(const fs::path& p) { return Utf8ToU16(p.string()); }
+
+class CMyFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "cmyfile_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Writes the bytes and opens them for reading.
+    void OpenBytes(CMyFile& f, const std::string& bytes) {
+        const fs::path p = dir_ / "in.txt";
+        WriteAll(p, bytes);
+        ASSERT_EQ(f.Open(U16(p), CMyFile::kRead, CMyFile::kCodeUnicode), 0);
+    }
+
+    // Every record of a file as its fields.
+    static std::vector<std::vector<std::u16string>> Records(CMyFile& f, int split = 1) {
+        std::vector<std::vector<std::u16string>> all;
+        int n;
+        while ((n = f.ReadLine(split)) >= 1) {
+            std::vector<std::u16string> fields;
+            for (int i = 0; i < n; ++i) fields.emplace_back(f.GetField(i));
+            all.push_back(fields);
+        }
+        return all;
+    }
+
+    fs::path dir_;
+    ScriptedAnswerer boxes_;
+};
+
+using Fields = std::vector<std::u16string>;
+
+}  // namespace
+
+TEST_F(CMyFileTest, ReadLineSplitsFieldsAndRecords) {
+    CMyFile f;
+    OpenBytes(f, Utf16(u"A\tB\r\n\r\nC"));
+    EXPECT_EQ(f.ReadLine(1), 2);
+    EXPECT_EQ(f.GetField(0), u"A");
+    EXPECT_EQ(f.GetField(1), u"B");
+    EXPECT_EQ(f.ReadLine(1), 1);
+    EXPECT_EQ(f.GetField(0), u"");
+    EXPECT_EQ(f.ReadLine(1), 1);
+    EXPECT_EQ(f.GetField(0), u"C");
+    EXPECT_EQ(f.ReadLine(1), 0);
+    EXPECT_EQ(f.GetField(0), u"");
+    EXPECT_EQ(f.ReadLine(1), 0);
+
+    CMyFile g;
+    OpenBytes(g, Utf16(u"A\tB\r\n"));
+    EXPECT_EQ(g.ReadLine(0), 1);
+    EXPECT_EQ(g.GetField(0), u"A\tB");
+    EXPECT_EQ(g.ReadLine(0), 0);
+}
+
+TEST_F(CMyFileTest, ReadLineCases) {
+    const std::u16string longField(3000, u'x');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<Fields> records;
+    } cases[] = {
+        {"empty file", "", {}},
+        {"LF alone is dropped", Utf16(u"a\nb\r\n"), {{u"ab"}}},
+        {"bare CR ends a record", Utf16(u"a\rb"), {{u"a"}, {u"b"}}},
+        {"trailing TAB gives an empty last field", Utf16(u"a\t\r\n"), {{u"a", u""}}},
+        {"TAB at the end of the file", Utf16(u"x\r\n\t"), {{u"x"}, {u"", u""}}},
+        {"record across read chunks", Utf16(u"k\t" + longField + u"\r\nz"), {{u"k", longField}, {u"z"}}},
+        {"CR LF across read chunks", Utf16(std::u16string(1023, u'q') + u"\r\nz"),
+         {{std::u16string(1023, u'q')}, {u"z"}}},
+        {"odd last byte ignored", Utf16(u"ab") + "c", {{u"ab"}}},
+        {"byte-order mark is read as text", Utf16(u"\uFEFFa"), {{u"\uFEFFa"}}},
+        {"Japanese text", Utf16(u"表\tソース\r\n"), {{u"表", u"ソース"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMyFile f;
+        OpenBytes(f, c.bytes);
+        EXPECT_EQ(Records(f), c.records);
+    }
+    EXPECT_EQ(boxes_.Count(), 0u);
+}
+
+TEST_F(CMyFileTest, FieldsOfTheCurrentRecord) {
+    CMyFile f;
+    EXPECT_EQ(f.ReadLine(1), 0);  // no file: no record
+    EXPECT_EQ(f.GetField(0), u"");
+    EXPECT_EQ(f.NextField(), u"");
+    OpenBytes(f, Utf16(u"one\t  -12x\t\t7\r\n"));
+    ASSERT_EQ(f.ReadLine(1), 4);
+    EXPECT_EQ(f.NextField(), u"one");
+    EXPECT_EQ(f.NextFieldInt(), -12);
+    EXPECT_EQ(f.NextFieldInt(), 0);  // empty field
+    EXPECT_EQ(f.NextField(), u"7");
+    EXPECT_EQ(f.NextField(), u"");  // after the last field
+    EXPECT_EQ(f.NextField(), u"");
+    EXPECT_EQ(f.GetField(5), u"");
+    EXPECT_EQ(f.GetField(-1), u"");
+    // GetField moves the cursor: NextField goes on after it.
+    EXPECT_EQ(f.GetField(1), u"  -12x");
+    EXPECT_EQ(f.NextField(), u"");
+    EXPECT_EQ(f.NextField(), u"7");
+}
+
+TEST_F(CMyFileTest, WritesAnsiBytes) {
+    const fs::path p = dir_ / "ansi.txt";
+    CMyFile f;
+    ASSERT_EQ(f.Open(U16(p), CMyFile::kWrite, CMyFile::kCodeAnsi), 0);
+    EXPECT_EQ(f.WriteBom(), 0);  // no mark in the ANSI code page
+    EXPECT_EQ(f.WriteField(u"ab"), 2);
+    EXPECT_EQ(f.WriteField(u"c"), 1);
+    EXPECT_EQ(f.WriteEol(), 2);
+    EXPECT_EQ(f.WriteField(u"表"), 2);
+    EXPECT_EQ(f.WriteField(u"a\u00E9\U0001F600"), 3);  // one '?' per character CP932 lacks
+    EXPECT_EQ(f.WriteFieldInt(-5), 2);
+    EXPECT_EQ(f.WriteText(u"\t-"), 2);
+    ASSERT_TRUE(f.Close());
+    EXPECT_EQ(ReadAll(p), std::string("ab\tc\r\n\x95\x5C\ta??\t-5\t-"));
+}
+
+TEST_F(CMyFileTest, WritesUtf16Bytes) {
+    const fs::path p = dir_ / "uni.txt";
+    CMyFile f;
+    ASSERT_EQ(f.Open(U16(p), CMyFile::kWrite, CMyFile::kCodeUnicode), 0);
+    EXPECT_EQ(f.WriteField(u"x"), 2);
+    EXPECT_EQ(f.WriteBom(), 2);  // and the next field is the first of its line
+    EXPECT_EQ(f.WriteField(u"表"), 2);
+    EXPECT_EQ(f.WriteFieldInt(42), 4);
+    EXPECT_EQ(f.WriteEol(), 4);
+    EXPECT_EQ(f.WriteField(u""), 0);
+    EXPECT_EQ(f.WriteField(u"b"), 2);
+    EXPECT_EQ(f.WriteW(u"zz"), 4);
+    EXPECT_EQ(f.Write("\x01\x02\x03", 3), 3);
+    ASSERT_TRUE(f.Close());
+    EXPECT_EQ(ReadAll(p), Utf16(u"x") + "\xFF\xFE" + Utf16(u"表\t42\r\n\tbzz") + "\x01\x02\x03");
+
+    // Another UTF-16 code writes the text alike but never the mark.
+    CMyFile g;
+    ASSERT_EQ(g.Open(U16(p), CMyFile::kWrite, 5), 0);
+    EXPECT_EQ(g.WriteBom(), 0);
+    EXPECT_EQ(g.WriteText(u"a"), 2);
+    ASSERT_TRUE(g.Close());
+    EXPECT_EQ(ReadAll(p), Utf16(u"a"));
+}
+
+TEST_F(CMyFileTest, WrittenRecordsReadBack) {
+    const fs::path p = dir_ / "round.txt";
+    {
+        CMyFile f;
+        ASSERT_EQ(f.Open(U16(p), CMyFile::kWrite, CMyFile::kCodeUnicode), 0);
+        f.WriteBom();
+        for (int i = 0; i < 2000; ++i) {
+            f.WriteField(u"鍵" + IntToU16(i));
+            f.WriteFieldInt(i * 7);
+            f.WriteEol();
+        }
+    }  // the destructor completes the file
+    CMyFile f;
+    ASSERT_EQ(f.Open(U16(p), CMyFile::kRead, CMyFile::kCodeUnicode), 0);
+    ASSERT_EQ(f.SkipBom(), 2);
+    for (int i = 0; i < 2000; ++i) {
+        ASSERT_EQ(f.ReadLine(1), 2) << i;
+        ASSERT_EQ(f.NextField(), u"鍵" + IntToU16(i));
+        ASSERT_EQ(f.NextFieldInt(), i * 7);
+    }
+    EXPECT_EQ(f.ReadLine(1), 0);
+}
+
+TEST_F(CMyFileTest, SkipBom) {
+    CMyFile none;
+    EXPECT_EQ(none.SkipBom(), 0);
+    struct Case {
+        std::string bytes;
+        int result;
+        const char16_t* first;
+    } cases[] = {
+        {Utf16(u"AB\r\n"), 0, u"AB"},
+        {"\xFF\xFE" + Utf16(u"AB\r\n"), 2, u"AB"},
+        {"", 0, u""},
+        {"\xFF", 0, u""},
+    };
+    for (const Case& c : cases) {
+        CMyFile f;
+        OpenBytes(f, c.bytes);
+        EXPECT_EQ(f.SkipBom(), c.result);
+        EXPECT_EQ(f.Seek(0, CMyFile::kCurrent), c.result);
+        f.ReadLine(1);
+        EXPECT_EQ(f.GetField(0), c.first);
+    }
+}
+
+TEST_F(CMyFileTest, FindLineWrapsAroundOnce) {
+    CMyFile f;
+    OpenBytes(f, "\xFF\xFE" + Utf16(u"k1\tv1\r\nk2\tv2\tw2\r\nk3\r\nK2\tupper\r\n"));
+    f.SkipBom();
+    EXPECT_EQ(f.FindLine(u"k2"), 3);
+    EXPECT_EQ(f.NextField(), u"v2");
+    EXPECT_EQ(f.FindLine(u"K2"), 2);  // case counts
+    EXPECT_EQ(f.NextField(), u"upper");
+    // Behind the current position: found after going back to the start.
+    EXPECT_EQ(f.FindLine(u"k3"), 1);
+    EXPECT_EQ(f.FindLine(u"k2"), 3);
+    EXPECT_EQ(f.FindLine(u"k"), 0);   // the whole field must match
+    EXPECT_EQ(f.FindLine(u"v1"), 0);  // only the first field counts
+    // After going back, the mark belongs to the first record.
+    EXPECT_EQ(f.FindLine(u"k1"), 0);
+    EXPECT_EQ(f.FindLine(u"\uFEFFk1"), 2);
+    EXPECT_EQ(f.GetField(1), u"v1");
+
+    CMyFile closed;
+    EXPECT_EQ(closed.FindLine(u"k1"), 0);
+}
+
+TEST_F(CMyFileTest, OpenFailuresAndReopening) {
+    CMyFile f;
+    EXPECT_EQ(f.Open(U16(dir_ / "missing.txt"), CMyFile::kRead, 0), -1);
+    EXPECT_EQ(f.GetErrMsg(), u"ファイルオープンに失敗しました。");
+    EXPECT_FALSE(f.IsOpen());
+    EXPECT_EQ(f.Open(U16(dir_), CMyFile::kRead, 0), -1);  // a folder is no file
+    EXPECT_EQ(f.Open(U16(dir_ / "no" / "x.txt"), CMyFile::kWrite, 0), -1);
+    EXPECT_EQ(f.Open(U16(dir_ / "x.txt"), 3, 0), -1);
+    EXPECT_EQ(f.Open(u"", CMyFile::kWrite, 0), -1);
+
+    const fs::path p = dir_ / "a.txt";
+    WriteAll(p, Utf16(u"first\r\n"));
+    ASSERT_EQ(f.Open(U16(p), CMyFile::kRead, 0), 0);
+    EXPECT_EQ(f.GetErrMsg(), u"");
+    EXPECT_EQ(f.Open(U16(dir_ / "b.txt"), CMyFile::kWrite, 0), -2);
+    EXPECT_EQ(f.GetErrMsg(), u"既に開かれています。");
+    EXPECT_EQ(f.ReadLine(1), 1);  // the first file is still open
+    EXPECT_EQ(f.GetField(0), u"first");
+    EXPECT_EQ(f.Write("x", 1), 0);  // opened for reading only
+    EXPECT_TRUE(f.Close());
+    EXPECT_FALSE(f.IsOpen());
+    EXPECT_EQ(f.GetField(0), u"");
+    EXPECT_EQ(f.Seek(0, CMyFile::kBegin), -1);
+    EXPECT_EQ(f.WriteText(u"x"), 0);
+    ASSERT_EQ(f.Open(U16(p), CMyFile::kRead, 0), 0);
+    EXPECT_EQ(f.ReadLine(1), 1);
+    EXPECT_EQ(ReadAll(p), Utf16(u"first\r\n"));
+    EXPECT_EQ(boxes_.Count(), 0u);
+}
+
+TEST_F(CMyFileTest, WriteReplacesTheFileOnlyWhenClosed) {
+    const fs::path p = dir_ / "keep.txt";
+    WriteAll(p, "old");
+    CMyFile f;
+    ASSERT_EQ(f.Open(U16(p), CMyFile::kWrite, CMyFile::kCodeAnsi), 0);
+    f.WriteText(std::u16string(100000, u'n'));
+    EXPECT_EQ(ReadAll(p), "old");  // a write cut short leaves the old file whole
+    EXPECT_TRUE(f.Close());
+    EXPECT_EQ(ReadAll(p), std::string(100000, 'n'));
+    // No temporary file is left behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+    // A written file cannot be read through the same object.
+    ASSERT_EQ(f.Open(U16(p), CMyFile::kWrite, 0), 0);
+    EXPECT_EQ(f.ReadLine(1), 0);
+    EXPECT_EQ(boxes_.Last().text, u"読込失敗");
+    EXPECT_EQ(boxes_.Last().caption, u"注意");
+    EXPECT_EQ(f.SkipBom(), -1);
+    EXPECT_TRUE(f.Close());
+    EXPECT_EQ(ReadAll(p), "");
+}
+
+TEST_F(CMyFileTest, ReadAndWriteOnANewFile) {
+    const fs::path p = dir_ / "rw.txt";
+    WriteAll(p, "previous");
+    CMyFile f;
+    ASSERT_EQ(f.Open(U16(p), CMyFile::kReadWrite, CMyFile::kCodeUnicode), 0);
+    EXPECT_EQ(f.ReadLine(1), 0);  // created anew: nothing to read
+    f.WriteBom();
+    f.WriteField(u"a");
+    f.WriteField(u"b");
+    f.WriteEol();
+    f.WriteField(u"c");
+    f.WriteEol();
+    EXPECT_EQ(f.Seek(0, CMyFile::kCurrent), 2 + 16);
+    EXPECT_EQ(f.Seek(0, CMyFile::kBegin), 0);
+    EXPECT_EQ(f.SkipBom(), 2);
+    EXPECT_EQ(f.ReadLine(1), 2);
+    EXPECT_EQ(f.GetField(1), u"b");
+    // Writing after reading continues where the reading stopped (after the CR).
+    f.WriteText(u"\nX");
+    // "X" took the place of "c": the CR after it ends an empty record here.
+    EXPECT_EQ(f.ReadLine(1), 1);
+    EXPECT_EQ(f.GetField(0), u"");
+    EXPECT_EQ(f.FindLine(u"X"), 1);
+    EXPECT_EQ(f.Seek(0, CMyFile::kEnd), 2 + 16);
+    EXPECT_TRUE(f.Close());
+    EXPECT_EQ(ReadAll(p), "\xFF\xFE" + Utf16(u"a\tb\r\nX\r\n"));
+}
