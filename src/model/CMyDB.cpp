@@ -1,0 +1,338 @@
+// Record set: identity, columns, layout values, packed rows and the edit buffer.
+#include "model/CMyDB.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <new>
+
+#include "platform/Text.h"
+
+static_assert(std::endian::native == std::endian::little, "packed rows hold UTF-16LE read in place");
+
+namespace {
+
+constexpr unsigned char kTagEnd = 0;
+constexpr unsigned char kTagByte = 1;   // one byte per character
+constexpr unsigned char kTagWide = 3;   // UTF-16LE
+
+// A value kept one byte per character: short, and every character in 0x14..0x7D.
+bool IsShortValue(std::u16string_view v) {
+    if (v.size() > static_cast<std::size_t>(CMyDB::kShortValueChars)) return false;
+    for (char16_t c : v)
+        if (c < 0x14 || c > 0x7D) return false;
+    return true;
+}
+
+std::u16string Cut(std::u16string_view text, int chars) {
+    return std::u16string(text.substr(0, std::min<std::size_t>(text.size(), chars)));
+}
+
+}  // namespace
+
+CMyDB::CMyDB() : rows_(CMyLine::kRowsBlock) {}
+CMyDB::~CMyDB() = default;
+
+// ---- identity ---------------------------------------------------------------
+
+void CMyDB::SetOwner(std::u16string_view text) { owner_ = Cut(text, kOwnerChars); }
+void CMyDB::SetName(std::u16string_view text) { name_ = Cut(text, kNameChars); }
+void CMyDB::SetAlias(std::u16string_view text) { alias_ = Cut(text, kAliasChars); }
+
+void CMyDB::SetYear(std::u16string_view year) {
+    if (year.size() != 4) return;
+    for (char16_t c : year)
+        if (c < u'0' || c > u'9') return;
+    year_ = std::u16string(year);
+}
+
+// ---- columns ----------------------------------------------------------------
+
+int CMyDB::SetFields(const CMyField& fields) {
+    const int n = fields.GetCount();
+    if (n <= 0) return kNoColumn;
+    std::vector<FIELD_REC> cols;
+    std::vector<std::u16string> edit;
+    try {
+        cols.reserve(n);
+        edit.resize(n);
+    } catch (const std::bad_alloc&) {
+        return kNoMemory;
+    }
+    int keyMode = 0;
+    for (int i = 0; i < n; ++i) {
+        FIELD_REC rec{};
+        if (const FIELD_REC* src = fields.GetItem(i)) rec = *src;
+        // A record filled to the brim still reads as terminated text.
+        rec.name[FIELD_REC::kNameChars - 1] = u'\0';
+        rec.alias[FIELD_REC::kNameChars - 1] = u'\0';
+        if (rec.key > 0) keyMode = rec.key;
+        cols.push_back(rec);
+    }
+    fields_ = std::move(cols);
+    edit_ = std::move(edit);
+    keyMode_ = keyMode;
+    pack_.clear();
+    rows_.Clear();
+    Changed();
+    editing_ = false;
+    editRow_ = -1;
+    layoutChanged_ = false;
+    sortCount_ = 0;
+    fixCol_ = std::min(fixCol_, n);
+    return kDone;
+}
+
+FIELD_REC* CMyDB::GetField(int i) {
+    return i >= 0 && i < GetFieldCount() ? &fields_[i] : nullptr;
+}
+
+const FIELD_REC* CMyDB::GetField(int i) const {
+    return i >= 0 && i < GetFieldCount() ? &fields_[i] : nullptr;
+}
+
+int CMyDB::FindField(std::u16string_view name) const {
+    for (int i = 0; i < GetFieldCount(); ++i)
+        if (EqualsNoCase(fields_[i].Name(), name)) return i;
+    return -1;
+}
+
+// ---- layout -----------------------------------------------------------------
+
+int CMyDB::GetFdWidth(int i) const {
+    const FIELD_REC* f = GetField(i);
+    return f && f->width >= 1 ? f->width : 32;
+}
+
+void CMyDB::SetFdWidth(int i, int width) {
+    FIELD_REC* f = GetField(i);
+    if (!f) return;
+    f->width = std::max(width, 10);
+    MarkLayout();
+}
+
+void CMyDB::SetHeadHeight(int height) {
+    headHeight_ = std::clamp(height, 10, 100);
+    MarkLayout();
+}
+
+void CMyDB::SetFixCol(int count) {
+    fixCol_ = std::clamp(count, 0, GetFieldCount());
+    MarkLayout();
+}
+
+// ---- rows -------------------------------------------------------------------
+
+const unsigned char* CMyDB::RowBytes(int r, std::size_t& len) const {
+    const LINE_ENTRY* e = rows_.GetEntry(r);
+    if (r < 0 || !e || !e->ptr || e->len < 1) return nullptr;
+    len = static_cast<std::size_t>(e->len);
+    return e->ptr;
+}
+
+bool CMyDB::ReadValue(const unsigned char* p, std::size_t len, std::size_t& pos,
+                      std::u16string_view& out) const {
+    out = {};
+    if (pos >= len) return false;
+    const unsigned char tag = p[pos];
+    if (tag == kTagEnd) return false;
+    std::size_t start = pos + 1;
+    if (tag & 0x02) {
+        std::size_t end = start;
+        while (end + 1 < len && (p[end] | p[end + 1])) end += 2;
+        const std::size_t chars = (end - start) / 2;
+        if (start % 2 == 0) {
+            // Items start 8-byte aligned, so an even offset is a char16_t boundary.
+            out = {reinterpret_cast<const char16_t*>(p + start), chars};
+        } else {
+            convert_.resize(chars);
+            std::memcpy(convert_.data(), p + start, chars * 2);
+            out = convert_;
+        }
+        pos = std::min(end + 2, len);
+    } else {
+        const void* z = std::memchr(p + start, 0, len - start);
+        std::size_t end = z ? static_cast<const unsigned char*>(z) - p : len;
+        convert_.resize(end - start);
+        for (std::size_t i = start; i < end; ++i) convert_[i - start] = p[i];
+        out = convert_;
+        pos = std::min(end + 1, len);
+    }
+    return true;
+}
+
+std::u16string_view CMyDB::GetValue(int c, int r) const {
+    cursor_ = Cursor{};
+    std::size_t len = 0;
+    const unsigned char* p = RowBytes(r, len);
+    if (!p || c < 0 || c >= GetFieldCount()) return {};
+    std::size_t pos = 1;  // after the flag byte
+    std::u16string_view v;
+    for (int i = 0; i < c; ++i)
+        if (!ReadValue(p, len, pos, v)) return {};
+    if (!ReadValue(p, len, pos, v)) return {};
+    cursor_ = Cursor{r, c, pos, version_};
+    return v;
+}
+
+std::u16string_view CMyDB::GetNextValue() const {
+    if (cursor_.row < 0) return {};
+    if (cursor_.version != version_) {
+        // The rows changed since: find the same place again, or nothing.
+        Cursor old = cursor_;
+        GetValue(old.col, old.row);
+        if (cursor_.row < 0) return {};
+    }
+    std::size_t len = 0;
+    const unsigned char* p = RowBytes(cursor_.row, len);
+    std::u16string_view v;
+    if (!p || !ReadValue(p, len, cursor_.pos, v)) return {};
+    ++cursor_.col;
+    return v;
+}
+
+std::optional<std::u16string_view> CMyDB::GetValueByName(std::u16string_view name, int r) const {
+    int c = FindField(name);
+    if (c < 0) return std::nullopt;
+    return GetValue(c, r);
+}
+
+int CMyDB::DeleteRow(int r) {
+    if (r < 0 || r >= rows_.GetCount()) return 0;
+    rows_.Delete(r);
+    Changed();
+    // The edit buffer follows its row; a deleted row can no longer be written.
+    if (editRow_ == r) {
+        editRow_ = -1;
+        editing_ = false;
+    } else if (editRow_ > r) {
+        --editRow_;
+    }
+    return 1;
+}
+
+int CMyDB::ClearRows() {
+    rows_.Clear();
+    Changed();
+    return 1;
+}
+
+bool CMyDB::TestRowFlag(int r, unsigned mask) const {
+    std::size_t len = 0;
+    const unsigned char* p = RowBytes(r, len);
+    return p && (p[0] & mask) != 0;
+}
+
+void CMyDB::SetRowFlag(int r, unsigned mask, int set) {
+    std::size_t len = 0;
+    if (!RowBytes(r, len)) return;
+    unsigned char* p = rows_.GetPtr(r);
+    if (set == 1)
+        p[0] = static_cast<unsigned char>(p[0] | mask);
+    else
+        p[0] = static_cast<unsigned char>(p[0] & mask);
+}
+
+void CMyDB::SetShortRow(int r, bool on) { SetRowFlag(r, on ? kShortRow : ~kShortRow, on ? 1 : 0); }
+void CMyDB::SetStatusRow(int r, bool on) { SetRowFlag(r, on ? kStatusRow : ~kStatusRow, on ? 1 : 0); }
+
+std::span<const unsigned char> CMyDB::GetRowData(int r) const {
+    std::size_t len = 0;
+    const unsigned char* p = RowBytes(r, len);
+    return p ? std::span<const unsigned char>(p, len) : std::span<const unsigned char>();
+}
+
+// ---- edit buffer --------------------------------------------------------------
+
+int CMyDB::LoadRow(int r) {
+    editRow_ = -1;
+    if (r < 0 || r >= rows_.GetCount()) {
+        NewRow();
+        return kNoRow;
+    }
+    const int n = GetFieldCount();
+    for (int c = 0; c < n; ++c) edit_[c] = c == 0 ? GetValue(0, r) : GetNextValue();
+    editing_ = true;
+    editRow_ = r;
+    return kDone;
+}
+
+int CMyDB::NewRow() {
+    for (auto& v : edit_) v.clear();
+    editing_ = true;
+    editRow_ = -1;
+    return kDone;
+}
+
+int CMyDB::SetValue(int c, std::u16string_view text) {
+    if (c == -1) return kNoColumnGiven;
+    if (c < 0 || c >= GetFieldCount()) return kNoColumn;
+    const FIELD_REC& f = fields_[c];
+    // A row keeps text up to its first zero character.
+    text = text.substr(0, std::min(text.size(), text.find(u'\0')));
+    if (text.size() > static_cast<std::size_t>(std::max(f.inputMax, 0))) return kTooLong;
+    if (f.type == FIELD_DATE || f.type == FIELD_TIMESTAMP) {
+        std::optional<std::u16string> date = NormalizeDate(f.type == FIELD_DATE ? 0 : 1, text);
+        if (!date) return kBadDate;
+        edit_[c] = std::move(*date);
+    } else {
+        edit_[c].assign(text);
+    }
+    return kDone;
+}
+
+int CMyDB::SetValueByName(std::u16string_view name, std::u16string_view text) {
+    int c = FindField(name);
+    return c < 0 ? kNoColumn : SetValue(c, text);
+}
+
+std::u16string_view CMyDB::GetEditValue(int c) const {
+    return c >= 0 && c < static_cast<int>(edit_.size()) ? std::u16string_view(edit_[c]) : std::u16string_view();
+}
+
+std::size_t CMyDB::PackEditBuffer() {
+    std::size_t need = 2;
+    for (const auto& v : edit_) need += 1 + 2 * (v.size() + 1);
+    if (pack_.size() < need) pack_.resize(need);
+    unsigned char* out = pack_.data();
+    std::size_t n = 0;
+    out[n++] = 0;  // row flags
+    for (const auto& v : edit_) {
+        if (IsShortValue(v)) {
+            out[n++] = kTagByte;
+            for (char16_t ch : v) out[n++] = static_cast<unsigned char>(ch);
+            out[n++] = 0;
+        } else {
+            out[n++] = kTagWide;
+            for (char16_t ch : v) {
+                out[n++] = static_cast<unsigned char>(ch & 0xFF);
+                out[n++] = static_cast<unsigned char>(ch >> 8);
+            }
+            out[n++] = 0;
+            out[n++] = 0;
+        }
+    }
+    out[n++] = kTagEnd;
+    return n;
+}
+
+int CMyDB::StoreRow() {
+    if (editRow_ >= rows_.GetCount()) return -1;
+    const std::size_t n = PackEditBuffer();
+    const int at = editRow_ < 0 ? rows_.GetCount() : editRow_;
+    if (!rows_.Set(at, pack_.data(), static_cast<int>(n))) return -1;
+    Changed();
+    editing_ = false;
+    return kDone;
+}
+
+std::optional<std::u16string> CMyDB::NormalizeDate(int mode, std::u16string_view text) const {
+    return NormalizeDateText(mode, text, year_);
+}
+
+// ---- filter lines -------------------------------------------------------------
+
+ConditionList* CMyDB::GetWhere(int create) {
+    if (!where_ && create == 1) where_ = std::make_unique<ConditionList>();
+    return where_.get();
+}
