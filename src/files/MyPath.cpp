@@ -135,7 +135,7 @@ std::u16string XdgUserDir(std::string_view key, std::u16string_view fallback) {
     return home + std::u16string(fallback);
 }
 
-std::u16string SpecialFolder(int kind) {
+std::u16string UserFolder(int kind) {
     switch (kind) {
         case 0:
             return XdgUserDir("XDG_DESKTOP_DIR", u"/Desktop");
@@ -231,7 +231,7 @@ std::u16string GetBaseFilePath(std::u16string_view name) { return JoinFolder(The
 
 std::u16string GetSpecialPath(int kind, std::u16string_view name) {
     if (kind < 0 || kind > 7) return {};
-    std::u16string path = SpecialFolder(kind);
+    std::u16string path = UserFolder(kind);
     if (path.empty()) return {};
     if (path.size() > 1 && path.back() == kSep) path.pop_back();
     if (kind == 7) path += u"/Mirtal/Velmo";

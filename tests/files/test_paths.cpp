@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include "files/CMyFile.h"
+#include "files/MyPath.h"
+#include "files/TestFolder.h"
+#include "platform/Clock.h"
+#include "platform/MsgBox.h"
+#include "platform/Text.h"
+
+namespace {
+
+const std::u16string kTooLong = u"名前が長すぎます。";
+
+std::string Show(std::u16string_view s) { return U16ToUtf8(s); }
+
+class PathsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitExePathFrom(u"/opt/velmo/Velmo");
+        ASSERT_EQ(SetProjectPath(u"/p"), 0);
+    }
+    ScriptedAnswerer boxes;
+    FixedClock clock{LocalTime{2010, 5, 3, 14, 5, 9, 0}};
+};
+
+}  // namespace
+
+TEST_F(PathsTest, MakeFileNameByKindTypeAndName) {
+    struct Case {
+        int kind;
+        OBJ_TYPE type;
+        std::u16string name;
+        std::u16string path;
+    } cases[] = {
+        {0, 0, u"EMP", u"/p/TABLE_EMP.sql"},
+        {0, 1, u"V", u"/p/VIEW_V.sql"},
+        {0, 2, u"S", u"/p/SYNONYM_S.sql"},
+        {0, 9, u"q", u"/p/MY_q.sql"},
+        {0, 30, u"K", u"/p/PACKAGE_K.sql"},
+        {0, 31, u"a/b", u"/p/PACKAGEBODY_a／b.sql"},
+        {0, 32, u"K", u"/p/PROCEDURE_K.sql"},
+        {0, 33, u"K", u"/p/FUNCTION_K.sql"},
+        {0, 39, u"K", u"/p/PKG_K.sql"},
+        {0, 40, u"K", u"/p/INDEX_K.sql"},
+        {0, 41, u"K", u"/p/CLUSTER_K.sql"},
+        {0, 42, u"K", u"/p/SEQUENCE_K.sql"},
+        {0, 43, u"K", u"/p/DBLINK_K.sql"},
+        {0, 44, u"K", u"/p/TRIGGER_K.sql"},
+        {0, 70, u"K", u"/p/CTL_K.sql"},
+        {0, 71, u"K", u"/p/TB_SQL_K.sql"},
+        {0, 72, u"K", u"/p/VI_SQL_K.sql"},
+        {0, 99, u"K", u"/p/_ETC_K.sql"},
+        {0, 5, u"K", u"/p/_ETC_K.sql"},
+        {0, -1, u"K", u"/p/_ETC_K.sql"},
+        {0, 9, u"*依存情報", u"/p/MY_＊依存情報.sql"},
+        {1, 0, u"EMP", u"/p/_FD_EMP.fd"},
+        {2, 0, u"TAB1", u"/p/_OD_TAB1.od"},
+        {3, 0, u"EMP", u"/p/_FD_EMP.fd2"},
+        {4, 0, u"SQL_SAVE", u"/p/_TMP_SQL_SAVE.tmp"},
+        {5, 0, u"", u"/p/databak"},
+        {5, 1, u"", u"/p/simple_dmp"},
+        {5, 2, u"X", u"/p/X"},
+        {6, 0, u"EMP", u"/p/databak/EMP20100503.txt"},
+        {7, 0, u"EMP", u"/p/databak/EMP20100503140509.txt"},
+        {8, 0, u"ini.prj", u"/p/ini.prj"},
+        {9, 0, u"EMP", u"/p/simple_dmp/EMP.lst"},
+        {10, 0, u"EMP", u"/p/simple_dmp/EMP.log"},
+        {11, 0, u"EMP", u"/p/simple_dmp/EMP20100503140509.dmp"},
+        {12, 0, u"EMP.dmp", u"/p/simple_dmp/EMP.dmp"},
+        // Every character a file name cannot hold becomes its full-width form.
+        {8, 0, u"a\\b/c:d*e?f\"g<h>i|j,k;l", u"/p/a￥b／c：d＊e？f”g＜h＞i｜j，k；l"},
+        {8, 0, u"表 .x", u"/p/表 .x"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MakeFileName(c.kind, c.type, c.name), c.path) << c.kind << "/" << c.type << " " << Show(c.name);
+    }
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(PathsTest, UnknownKindWarnsAndUsesTheBareName) {
+    EXPECT_EQ(MakeFileName(13, 0, u"EMP"), u"/p/EMP");
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().caption, u"注意");
+    EXPECT_EQ(boxes.Last().text, u"CMyFileエラー未定義の処理です。");
+    EXPECT_EQ(boxes.Last().style, MsgStyle::OkExclamation);
+}
+
+TEST_F(PathsTest, SafeNameIsCutAt130UnitsWithANotice) {
+    struct Case {
+        std::u16string name;
+        std::u16string safe;  // expected file-safe name
+        bool notice;
+    } cases[] = {
+        {std::u16string(130, u'a'), std::u16string(130, u'a'), false},
+        {std::u16string(131, u'a'), std::u16string(130, u'a'), true},
+        {std::u16string(130, u'/'), std::u16string(130, u'／'), false},
+        // A surrogate pair across the cut goes whole.
+        {std::u16string(129, u'a') + u"\U0001F600", std::u16string(129, u'a'), true},
+    };
+    for (const Case& c : cases) {
+        boxes.Clear();
+        EXPECT_EQ(MakeSafeName(c.name), c.safe);
+        EXPECT_EQ(boxes.Count(), c.notice ? 1u : 0u);
+        if (c.notice) {
+            EXPECT_EQ(boxes.Last().text, kTooLong);
+        }
+    }
+}
+
+TEST_F(PathsTest, ComponentIsCutTo255BytesAtACharacterBoundary) {
+    // 100 characters of 3 UTF-8 bytes each: within 130 units, beyond 255 bytes.
+    std::u16string name(100, u'表');
+    std::u16string path = MakeFileName(0, 0, name);
+    // "TABLE_" (6 bytes) + 81 x 3 bytes + ".sql" (4 bytes) = 253 bytes.
+    EXPECT_EQ(path, u"/p/TABLE_" + std::u16string(81, u'表') + u".sql");
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text, kTooLong);
+
+    // The folder part of the prefix is not part of the file's own name.
+    boxes.Clear();
+    path = MakeFileName(6, 0, name);
+    EXPECT_EQ(path, u"/p/databak/" + std::u16string(81, u'表') + u"20100503.txt");
+    EXPECT_EQ(boxes.Count(), 1u);
+
+    // Both cuts give one notice only.
+    boxes.Clear();
+    path = MakeFileName(0, 0, std::u16string(131, u'表'));
+    EXPECT_EQ(path, u"/p/TABLE_" + std::u16string(81, u'表') + u".sql");
+    EXPECT_EQ(boxes.Count(), 1u);
+}
+
+TEST_F(PathsTest, WholePathMustStayBelow260) {
+    // Folder "/" + d... + "/" of 240 units; "TABLE_" + name + ".sql" + 2 must stay below 260.
+    std::u16string folder = u"/" + std::u16string(238, u'd');
+    ASSERT_EQ(SetProjectPath(folder), 0);
+    std::u16string fits(7, u'n');   // 240 + 6 + 7 + 4 = 257, + 2 = 259
+    std::u16string over(8, u'n');   // 258 + 2 = 260
+    EXPECT_EQ(MakeFileName(0, 0, fits), folder + u"/TABLE_" + fits + u".sql");
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_EQ(MakeFileName(0, 0, over), over);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text, kTooLong);
+}
+
+TEST_F(PathsTest, SettingFolders) {
+    EXPECT_EQ(GetExePath(), u"/opt/velmo/");
+    EXPECT_EQ(SetBasePath(u"/work"), 0);
+    EXPECT_EQ(GetBasePath(), u"/work/");
+    EXPECT_EQ(SetBasePath(u"/work/"), 0);
+    EXPECT_EQ(GetBasePath(), u"/work/");
+    EXPECT_EQ(boxes.Count(), 0u);
+
+    struct Bad {
+        std::u16string path;
+        std::u16string text;
+    } bad[] = {
+        {u"", u"パス名を指定してください。"},
+        {u"/" + std::u16string(249, u'x'), u"パス名が長すぎます。"},  // 250 + 10 reaches 260
+    };
+    for (const Bad& b : bad) {
+        boxes.Clear();
+        EXPECT_EQ(SetBasePath(b.path), -1);
+        EXPECT_EQ(SetProjectPath(b.path), -1);
+        EXPECT_EQ(GetBasePath(), u"/work/");
+        EXPECT_EQ(GetProjectPath(), u"/p/");
+        ASSERT_EQ(boxes.Count(), 2u);
+        EXPECT_EQ(boxes.Last().text, b.text);
+        EXPECT_EQ(boxes.Last().caption, u"注意");
+    }
+    std::u16string longest = u"/" + std::u16string(248, u'x');  // 249 + 10 = 259
+    EXPECT_EQ(SetBasePath(longest), 0);
+    EXPECT_EQ(GetBasePath(), longest + u"/");
+}
+
+TEST_F(PathsTest, InitExePathSetsAllThreeFolders) {
+    EXPECT_EQ(InitExePathFrom(u"/opt/ベルモ/Velmo"), u"/opt/ベルモ/");
+    EXPECT_EQ(GetExePath(), u"/opt/ベルモ/");
+    EXPECT_EQ(GetBasePath(), u"/opt/ベルモ/");
+    EXPECT_EQ(GetProjectPath(), u"/opt/ベルモ/");
+    // The real executable: this test program's own folder.
+    std::u16string project = InitExePath();
+    EXPECT_FALSE(project.empty());
+    EXPECT_EQ(project.back(), u'/');
+    EXPECT_EQ(CheckPath(project), 2);
+}
+
+TEST_F(PathsTest, JoiningAFolderAndAName) {
+    ASSERT_EQ(SetBasePath(u"/b"), 0);
+    EXPECT_EQ(GetExeFilePath(u"Velmo.ini"), u"/opt/velmo/Velmo.ini");
+    EXPECT_EQ(GetBaseFilePath(u""), u"/b/");
+    EXPECT_EQ(GetBaseFilePath(u"Velmo.log"), u"/b/Velmo.log");
+    EXPECT_EQ(boxes.Count(), 0u);
+
+    std::u16string name(257, u'n');  // "/b/" + 257 = 260: too long
+    EXPECT_EQ(GetBaseFilePath(name), name);
+    EXPECT_EQ(boxes.Last().text, u"ファイル名が長すぎます。");
+    EXPECT_EQ(GetBaseFilePath(std::u16string(260, u'n')), u"");
+    EXPECT_EQ(boxes.Count(), 2u);
+}
+
+TEST(Paths, SetFileExt) {
+    struct Case {
+        std::u16string path;
+        int replace;
+        std::u16string result;
+    } cases[] = {
+        {u"report", 0, u"report.txt"},
+        {u"report.csv", 0, u"report.csv"},
+        {u"report.csv", 1, u"report.txt"},
+        {u"/home/my.dir/report", 0, u"/home/my.dir/report.txt"},
+        {u"/home/my.dir/report.a.b", 1, u"/home/my.dir/report.a.txt"},
+        {u".profile", 0, u".profile.txt"},  // the first character is not looked at
+        {u"", 0, u".txt"},
+    };
+    for (Case c : cases) {
+        SetFileExt(c.path, u".txt", c.replace);
+        EXPECT_EQ(c.path, c.result);
+    }
+}
+
+TEST(Paths, GetFileName) {
+    EXPECT_EQ(CMyFile::GetFileName(u"/a/b.txt"), u"b.txt");
+    EXPECT_EQ(CMyFile::GetFileName(u"C:b.txt"), u"b.txt");
+    EXPECT_EQ(CMyFile::GetFileName(u"b.txt"), u"b.txt");
+    EXPECT_EQ(CMyFile::GetFileName(u"/a/"), u"");
+}
+
+TEST(Paths, CheckPath) {
+    TestFolder dir;
+    WriteBytes(dir.File(u"f"), "x");
+    EXPECT_EQ(CheckPath(u""), 0);
+    EXPECT_EQ(CheckPath(dir.File(u"missing")), 0);
+    EXPECT_EQ(CheckPath(dir.File(u"f")), 1);
+    EXPECT_EQ(CheckPath(dir.Path()), 2);
+}
+
+TEST(Paths, SpecialFolders) {
+    TestFolder home;
+    std::string h = U16ToUtf8(home.Path());
+    h.pop_back();
+    EnvVar setHome("HOME", h.c_str());
+    EnvVar noConfig("XDG_CONFIG_HOME", nullptr);
+    std::u16string hu = Utf8ToU16(h);
+
+    // Without a user-dirs file the usual folders of the home folder.
+    EXPECT_EQ(GetSpecialPath(0), hu + u"/Desktop");
+    EXPECT_EQ(GetSpecialPath(4), hu + u"/Documents");
+    EXPECT_EQ(GetSpecialPath(5), u"/usr");
+    EXPECT_EQ(GetSpecialPath(6), hu + u"/.config");
+    EXPECT_EQ(GetSpecialPath(7), hu + u"/.config/Mirtal/Velmo");
+    EXPECT_EQ(GetSpecialPath(7, u"Velmo.ini"), hu + u"/.config/Mirtal/Velmo/Velmo.ini");
+    EXPECT_EQ(GetSpecialPath(2), u"");
+    EXPECT_EQ(GetSpecialPath(8), u"");
+    EXPECT_EQ(GetSpecialPath(-1), u"");
+
+    std::filesystem::create_directories(h + "/.config");
+    WriteBytes(hu + u"/.config/user-dirs.dirs",
+               "# comment\nXDG_DESKTOP_DIR=\"$HOME/デスクトップ\"\nXDG_DOCUMENTS_DIR=\"/srv/docs/\"\n");
+    EXPECT_EQ(GetSpecialPath(0), hu + u"/デスクトップ");
+    EXPECT_EQ(GetSpecialPath(4, u"a.txt"), u"/srv/docs/a.txt");  // one trailing '/' removed
+
+    EnvVar config("XDG_CONFIG_HOME", "/cfg/");
+    EXPECT_EQ(GetSpecialPath(6), u"/cfg");
+    EXPECT_EQ(GetSpecialPath(7), u"/cfg/Mirtal/Velmo");
+    // Relative config homes are ignored, as XDG says.
+    EnvVar relative("XDG_CONFIG_HOME", "cfg");
+    EXPECT_EQ(GetSpecialPath(6), hu + u"/.config");
+}
