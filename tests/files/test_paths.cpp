@@ -25,13 +25,20 @@ protected:
 
 }  // namespace
 
-TEST_F(PathsTest, MakeFileNameByKindTypeAndName) {
+TEST_F(PathsTest, MakeFileNameTable) {
+    const std::u16string longFolder = u"/" + std::u16string(238, u'd');  // 240 units with its '/'
+    const std::u16string n130(130, u'a');
+    const std::u16string pair = u"\U0001F600";
+    const std::u16string kanji81(81, u'表');
     struct Case {
         int kind;
         OBJ_TYPE type;
         std::u16string name;
-        std::u16string path;
+        std::u16string path;     // expected result
+        std::u16string notice = {};  // expected notice ("" for none)
+        std::u16string folder = {};  // project folder ("" for "/p")
     } cases[] = {
+        // Prefix by object kind for kind 0.
         {0, 0, u"EMP", u"/p/TABLE_EMP.sql"},
         {0, 1, u"V", u"/p/VIEW_V.sql"},
         {0, 2, u"S", u"/p/SYNONYM_S.sql"},
@@ -53,6 +60,7 @@ TEST_F(PathsTest, MakeFileNameByKindTypeAndName) {
         {0, 5, u"K", u"/p/_ETC_K.sql"},
         {0, -1, u"K", u"/p/_ETC_K.sql"},
         {0, 9, u"*依存情報", u"/p/MY_＊依存情報.sql"},
+        // Prefix and suffix by file kind.
         {1, 0, u"EMP", u"/p/_FD_EMP.fd"},
         {2, 0, u"TAB1", u"/p/_OD_TAB1.od"},
         {3, 0, u"EMP", u"/p/_FD_EMP.fd2"},
@@ -67,79 +75,39 @@ TEST_F(PathsTest, MakeFileNameByKindTypeAndName) {
         {10, 0, u"EMP", u"/p/simple_dmp/EMP.log"},
         {11, 0, u"EMP", u"/p/simple_dmp/EMP20100503140509.dmp"},
         {12, 0, u"EMP.dmp", u"/p/simple_dmp/EMP.dmp"},
+        {13, 0, u"EMP", u"/p/EMP", u"CMyFileエラー未定義の処理です。"},
         // Every character a file name cannot hold becomes its full-width form.
         {8, 0, u"a\\b/c:d*e?f\"g<h>i|j,k;l", u"/p/a￥b／c：d＊e？f”g＜h＞i｜j，k；l"},
         {8, 0, u"表 .x", u"/p/表 .x"},
+        // The safe name holds at most 130 units; a surrogate pair is not split.
+        {8, 0, n130, u"/p/" + n130},
+        {8, 0, n130 + u"b", u"/p/" + n130, kTooLong},
+        {8, 0, std::u16string(85, u'/'), u"/p/" + std::u16string(85, u'／')},  // 255 bytes
+        {8, 0, n130.substr(1) + pair, u"/p/" + n130.substr(1), kTooLong},
+        // The file's own name takes at most 255 UTF-8 bytes ("TABLE_" 6 + 81 x 3 + ".sql" 4 = 253);
+        // a folder in the prefix does not count; both cuts give one notice.
+        {0, 0, std::u16string(100, u'表'), u"/p/TABLE_" + kanji81 + u".sql", kTooLong},
+        {6, 0, std::u16string(100, u'表'), u"/p/databak/" + kanji81 + u"20100503.txt", kTooLong},
+        {0, 0, std::u16string(131, u'表'), u"/p/TABLE_" + kanji81 + u".sql", kTooLong},
+        // The whole path + 2 must stay below 260 units, else the safe name alone.
+        {0, 0, u"nnnnnnn", longFolder + u"/TABLE_nnnnnnn.sql", u"", longFolder},   // 257 + 2
+        {0, 0, u"nnnnnnnn", u"nnnnnnnn", kTooLong, longFolder},                   // 258 + 2
+        {0, 0, u"nnnnnnn:", u"nnnnnnn：", kTooLong, longFolder},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(MakeFileName(c.kind, c.type, c.name), c.path) << c.kind << "/" << c.type << " " << Show(c.name);
-    }
-    EXPECT_EQ(boxes.Count(), 0u);
-}
-
-TEST_F(PathsTest, UnknownKindWarnsAndUsesTheBareName) {
-    EXPECT_EQ(MakeFileName(13, 0, u"EMP"), u"/p/EMP");
-    ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_EQ(boxes.Last().caption, u"注意");
-    EXPECT_EQ(boxes.Last().text, u"CMyFileエラー未定義の処理です。");
-    EXPECT_EQ(boxes.Last().style, MsgStyle::OkExclamation);
-}
-
-TEST_F(PathsTest, SafeNameIsCutAt130UnitsWithANotice) {
-    struct Case {
-        std::u16string name;
-        std::u16string safe;  // expected file-safe name
-        bool notice;
-    } cases[] = {
-        {std::u16string(130, u'a'), std::u16string(130, u'a'), false},
-        {std::u16string(131, u'a'), std::u16string(130, u'a'), true},
-        {std::u16string(130, u'/'), std::u16string(130, u'／'), false},
-        // A surrogate pair across the cut goes whole.
-        {std::u16string(129, u'a') + u"\U0001F600", std::u16string(129, u'a'), true},
-    };
-    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + "/" + std::to_string(c.type) + " " + Show(c.name));
+        ASSERT_EQ(SetProjectPath(c.folder.empty() ? u"/p" : c.folder), 0);
         boxes.Clear();
-        EXPECT_EQ(MakeSafeName(c.name), c.safe);
-        EXPECT_EQ(boxes.Count(), c.notice ? 1u : 0u);
-        if (c.notice) {
-            EXPECT_EQ(boxes.Last().text, kTooLong);
+        EXPECT_EQ(MakeFileName(c.kind, c.type, c.name), c.path);
+        if (c.notice.empty()) {
+            EXPECT_EQ(boxes.Count(), 0u);
+        } else {
+            ASSERT_EQ(boxes.Count(), 1u);
+            EXPECT_EQ(boxes.Last().text, c.notice);
+            EXPECT_EQ(boxes.Last().caption, u"注意");
+            EXPECT_EQ(boxes.Last().style, MsgStyle::OkExclamation);
         }
     }
-}
-
-TEST_F(PathsTest, ComponentIsCutTo255BytesAtACharacterBoundary) {
-    // 100 characters of 3 UTF-8 bytes each: within 130 units, beyond 255 bytes.
-    std::u16string name(100, u'表');
-    std::u16string path = MakeFileName(0, 0, name);
-    // "TABLE_" (6 bytes) + 81 x 3 bytes + ".sql" (4 bytes) = 253 bytes.
-    EXPECT_EQ(path, u"/p/TABLE_" + std::u16string(81, u'表') + u".sql");
-    ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_EQ(boxes.Last().text, kTooLong);
-
-    // The folder part of the prefix is not part of the file's own name.
-    boxes.Clear();
-    path = MakeFileName(6, 0, name);
-    EXPECT_EQ(path, u"/p/databak/" + std::u16string(81, u'表') + u"20100503.txt");
-    EXPECT_EQ(boxes.Count(), 1u);
-
-    // Both cuts give one notice only.
-    boxes.Clear();
-    path = MakeFileName(0, 0, std::u16string(131, u'表'));
-    EXPECT_EQ(path, u"/p/TABLE_" + std::u16string(81, u'表') + u".sql");
-    EXPECT_EQ(boxes.Count(), 1u);
-}
-
-TEST_F(PathsTest, WholePathMustStayBelow260) {
-    // Folder "/" + d... + "/" of 240 units; "TABLE_" + name + ".sql" + 2 must stay below 260.
-    std::u16string folder = u"/" + std::u16string(238, u'd');
-    ASSERT_EQ(SetProjectPath(folder), 0);
-    std::u16string fits(7, u'n');   // 240 + 6 + 7 + 4 = 257, + 2 = 259
-    std::u16string over(8, u'n');   // 258 + 2 = 260
-    EXPECT_EQ(MakeFileName(0, 0, fits), folder + u"/TABLE_" + fits + u".sql");
-    EXPECT_EQ(boxes.Count(), 0u);
-    EXPECT_EQ(MakeFileName(0, 0, over), over);
-    ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_EQ(boxes.Last().text, kTooLong);
 }
 
 TEST_F(PathsTest, SettingFolders) {
