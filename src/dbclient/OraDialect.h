@@ -1,6 +1,34 @@
 // Oracle SQL dialect for the embedded store: rewrites one Oracle statement into
 // SQL that SQLite runs with the same meaning, and installs the SQL functions
 // (decode, nvl, to_char, to_date, ...) the rewritten text calls.
+//
+// What the rewrite does (SELECT, WITH, INSERT, UPDATE, DELETE, TRUNCATE; any
+// other statement, PL/SQL and DDL included, is returned unchanged):
+//  - comma joins with (+) conditions become LEFT JOINs with those conditions in ON;
+//  - "where rownum <= N" (also <, =, >, >=) limits the rows before ORDER BY,
+//    GROUP BY and aggregates, as Oracle numbers rows; rownum in a select list
+//    numbers the rows;
+//  - '' is NULL; a || b follows Oracle's NULL rule (calls ora_concat);
+//  - SYSDATE, SYSTIMESTAMP (ora_sysdate(), ora_systimestamp()), USER (the
+//    context's user as a literal), DATE '...' and TIMESTAMP '...' literals;
+//  - FROM DUAL reads a one-row table with the column DUMMY;
+//  - MINUS becomes EXCEPT; TRUNCATE TABLE t becomes DELETE FROM t;
+//  - every select-list item gets Oracle's column name as alias: unquoted
+//    aliases upper-cased, quoted ones kept, a column its upper-case name and an
+//    expression its text upper-cased without blanks ("count(*)" -> COUNT(*)).
+//  A statement it cannot read (unclosed quote or comment, unbalanced
+//  parentheses) is returned unchanged, so that SQLite reports the error.
+//
+// Hooks the store registers itself (SQL functions on the connection):
+//  - ora_nextval('NAME') / ora_currval('NAME'): seq.NEXTVAL / seq.CURRVAL;
+//    NAME is "SEQ" or "OWNER.SEQ", unquoted names upper-cased, quotes removed.
+//  - ora_get_ddl(kind, name [, owner]): dbms_metadata.get_ddl(...) with the
+//    same arguments; returns the CREATE text, or fails with an ORA- error.
+//
+// Values the functions read and write: DATE "YYYY-MM-DD HH:MM:SS", TIMESTAMP
+// "YYYY-MM-DD HH:MM:SS.ffffff"; NUMBER as INTEGER, as REAL when the decimal is
+// exactly a double, else as exact decimal text. Function errors are full
+// "ORA-nnnnn: ..." texts. Everything is thread-safe (no shared state).
 #pragma once
 
 #include <string>
@@ -17,5 +45,10 @@ struct DialectContext {
 // SQLite fails on it and the caller reports an ORA- error.
 std::string RewriteOracleSql(std::string_view oracleSql, const DialectContext& context);
 
-// Registers the Oracle SQL functions on a connection. Returns false on failure.
+// Registers the Oracle SQL functions on a connection (to_char, to_date,
+// to_timestamp, to_number, decode, nvl, nvl2, ora_concat, concat,
+// ora_sysdate, ora_systimestamp, and Oracle's substr, instr, lpad, rpad,
+// upper, trim, ltrim, rtrim, replace, mod, trunc), and makes LIKE compare
+// letter case and double-quoted texts always names, as on Oracle.
+// Call it before the store registers its own hooks. Returns false on failure.
 bool RegisterOracleFunctions(sqlite3* db);

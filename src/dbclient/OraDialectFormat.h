@@ -1,0 +1,63 @@
+// Oracle's conversions between values and texts, as the dialect's SQL
+// functions need them: dates and timestamps with format masks, and exact
+// decimal numbers in Oracle's text form. Pure functions, safe on any thread.
+//
+// Stored forms: DATE "YYYY-MM-DD HH:MM:SS", TIMESTAMP "YYYY-MM-DD HH:MM:SS.ffffff".
+// Errors are full Oracle texts ("ORA-01843: not a valid month").
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct LocalTime;
+
+struct OraDateTime {
+    int year = 1, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+    int micro = 0;             // fraction of the second in microseconds
+    bool hasFraction = false;  // a TIMESTAMP value (a DATE has none)
+};
+
+// Reads a stored date or timestamp: "YYYY-MM-DD", "YYYY/MM/DD", optionally
+// followed by " HH:MM", ":SS" and a fraction. False for anything else.
+bool ParseStoredDateTime(std::string_view text, OraDateTime& out);
+// The stored form: the DATE form, or the TIMESTAMP form when timestamp is true.
+std::string StoredDateTimeText(const OraDateTime& value, bool timestamp);
+
+// to_date / to_timestamp: reads input by an Oracle datetime mask. Fields the
+// input does not reach keep Oracle's defaults (current year and month, day 1,
+// midnight); now gives the current year and month. A fraction (FF) is read only
+// when timestamp is true and is rounded to microseconds.
+bool ParseDateByMask(std::string_view input, std::string_view mask, bool timestamp, const LocalTime& now,
+                     OraDateTime& out, std::string& error);
+// to_char of a date or timestamp with an Oracle datetime mask.
+bool FormatDateByMask(const OraDateTime& value, std::string_view mask, std::string& out, std::string& error);
+
+// An exact decimal: value = 0.digits * 10^pointPos (digits without leading or
+// trailing zeros; empty digits is zero).
+struct OraDecimal {
+    bool negative = false;
+    std::string digits;
+    int pointPos = 0;
+
+    bool IsZero() const { return digits.empty(); }
+};
+
+// Parses a number text: optional blanks, sign, digits with an optional point,
+// an optional exponent, optional blanks. False when it is not a number.
+bool ParseOraDecimal(std::string_view text, OraDecimal& out);
+OraDecimal DecimalFromInt64(std::int64_t value);
+// The shortest decimal that reads back as the same double.
+OraDecimal DecimalFromDouble(double value);
+
+// Oracle's text of a number (to_char without mask): no exponent, no trailing
+// zeros after the point, no zero before it: 0.5 -> ".5", -0.5 -> "-.5".
+std::string OraNumberText(const OraDecimal& value);
+// The same value as int64 when it is an integer in range.
+bool DecimalToInt64(const OraDecimal& value, std::int64_t& out);
+// The same value as a double when the double reads back as exactly this decimal.
+bool DecimalToExactDouble(const OraDecimal& value, double& out);
+double DecimalToDouble(const OraDecimal& value);
+
+// to_char of a number with an Oracle number mask (9 0 , . G D $ S MI PR FM).
+bool FormatNumberByMask(const OraDecimal& value, std::string_view mask, std::string& out, std::string& error);

@@ -1,0 +1,304 @@
+// Oracle statements run through the rewriter on SQLite: rows, values and
+// column names as Oracle gives them.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "DialectDb.h"
+#include "platform/Clock.h"
+
+namespace {
+
+struct Case {
+    const char* sql;
+    std::vector<std::vector<std::string>> rows;
+};
+
+std::string Show(const QueryResult& r) {
+    std::string s = "sql: " + r.sql + "\nerror: " + r.error + "\nrows:";
+    for (const auto& row : r.rows) {
+        s += "\n ";
+        for (const auto& v : row) s += " [" + v + "]";
+    }
+    return s;
+}
+
+class Rewrite : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(db.Registered());
+        db.CreateSample();
+    }
+    void ExpectRows(const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            const QueryResult r = db.Query(c.sql);
+            EXPECT_EQ(r.error, "") << c.sql << "\n" << Show(r);
+            EXPECT_EQ(r.rows, c.rows) << c.sql << "\n" << Show(r);
+        }
+    }
+    DialectDb db;
+};
+
+TEST_F(Rewrite, RownumCountsRowsBeforeOrderBy) {
+    ExpectRows({
+        // Oracle takes the first rows as stored, then sorts only those.
+        {"select ENAME from EMP where rownum <= 3 order by 1", {{"ALLEN"}, {"SMITH"}, {"WARD"}}},
+        {"select ENAME from EMP where rownum < 3 order by ENAME desc", {{"SMITH"}, {"ALLEN"}}},
+        {"select ENAME from EMP where 2 >= rownum order by 1", {{"ALLEN"}, {"SMITH"}}},
+        {"select ENAME from EMP where ROWNUM = 1", {{"SMITH"}}},
+        {"select ENAME from EMP where rownum = 2", {}},
+        {"select count(*) from EMP where rownum > 0", {{"6"}}},
+        {"select count(*) from EMP where rownum > 1", {{"0"}}},
+        // The limit applies before aggregation and grouping.
+        {"select count(*) as cu from EMP where rownum <= 4", {{"4"}}},
+        {"select DEPTNO, count(*) from EMP where rownum <= 3 group by DEPTNO order by 1", {{"20", "1"}, {"30", "2"}}},
+        // Other conditions filter before numbering.
+        {"select ENAME from EMP where DEPTNO = 30 and rownum <= 1", {{"ALLEN"}}},
+        {"select e.ENAME from EMP e where (e.DEPTNO = 20 or e.DEPTNO = 10) and rownum <= 2 order by e.ENAME",
+         {{"JONES"}, {"SMITH"}}},
+        // rownum in the select list numbers the rows.
+        {"select rownum, ENAME from EMP where DEPTNO = 30", {{"1", "ALLEN"}, {"2", "WARD"}}},
+        // Top-N over a sorted subquery, and the paging idiom.
+        {"select * from (select ENAME from EMP order by SAL desc) where rownum <= 2", {{"KING"}, {"JONES"}}},
+        {"select ENAME from (select a.*, rownum rn from (select ENAME from EMP order by ENAME) a where rownum <= 4)"
+         " where rn > 2",
+         {{"JONES"}, {"KING"}}},
+        // A join with rownum and ORDER BY: limit first, then sort.
+        {"select e.ENAME, d.DNAME from EMP e, DEPT d where e.DEPTNO = d.DEPTNO and d.DEPTNO = 30 and rownum <= 1"
+         " order by e.ENAME desc",
+         {{"ALLEN", "SALES"}}},
+        {"select * from DUAL where rownum = 1", {{"X"}}},
+    });
+}
+
+TEST_F(Rewrite, OuterJoinsWithPlusMarks) {
+    ExpectRows({
+        {"select d.DNAME, e.ENAME from DEPT d, EMP e where e.DEPTNO(+) = d.DEPTNO and d.DEPTNO in (10, 40)"
+         " order by 1",
+         {{"ACCOUNTING", "KING"}, {"OPERATIONS", "<null>"}}},
+        // The mark written with blanks, on the right side, with a constant condition in ON.
+        {"select d.DNAME, e.ENAME from EMP e, DEPT d where d.DEPTNO = e.DEPTNO ( + ) and e.SAL (+) > 1000"
+         " order by d.DEPTNO, e.ENAME",
+         {{"ACCOUNTING", "KING"}, {"RESEARCH", "JONES"}, {"SALES", "ALLEN"}, {"SALES", "WARD"}, {"OPERATIONS", "<null>"}}},
+        // The optional side is a subquery with GROUP BY (the column query of the sheets).
+        {"select d.DNAME, pk.CU from DEPT d , (SELECT DEPTNO, count(*) CU FROM EMP GROUP BY DEPTNO) pk"
+         " where pk.DEPTNO(+) = d.DEPTNO order by d.DEPTNO",
+         {{"ACCOUNTING", "1"}, {"RESEARCH", "2"}, {"SALES", "2"}, {"OPERATIONS", "<null>"}}},
+        // Two optional tables, the second depending on the first.
+        {"select d.DNAME, e.ENAME, m.ENAME from DEPT d, EMP e, EMP m where e.DEPTNO(+) = d.DEPTNO"
+         " and m.EMPNO(+) = e.EMPNO and d.DEPTNO = 10",
+         {{"ACCOUNTING", "KING", "KING"}}},
+    });
+}
+
+TEST_F(Rewrite, DecodeNvlAndEmptyText) {
+    ExpectRows({
+        {"select decode(DEPTNO, 10, 'A', 20, 'R', 'other') from EMP where EMPNO in (7369, 7839, 7499) order by EMPNO",
+         {{"R"}, {"other"}, {"A"}}},
+        // NULL matches NULL in decode, unlike =.
+        {"select decode(DEPTNO, NULL, 'none', 'some') from EMP where EMPNO = 7900", {{"none"}}},
+        {"select decode(COMM, 0, 'zero') from EMP where EMPNO in (7839, 7369) order by EMPNO", {{"<null>"}, {"zero"}}},
+        {"select decode('TABLE', 'TABLE', 0, 'VIEW', 1, 99), decode('X', 'TABLE', 0, 99) from dual", {{"0", "99"}}},
+        {"select nvl(COMM, -1), nvl2(COMM, 'y', 'n') from EMP where EMPNO in (7369, 7499) order by EMPNO",
+         {{"-1", "n"}, {"300", "y"}}},
+        // '' is NULL.
+        {"select count(*) from EMP where ENAME = ''", {{"0"}}},
+        {"select nvl('', 'empty') from dual", {{"empty"}}},
+        {"select '' as X from dual", {{"<null>"}}},
+        // || treats NULL as empty, and an all-NULL result is NULL.
+        {"select 'a' || NULL || 'b', NULL || NULL, 'n=' || 1.5 || '/' || 0.5 from dual", {{"ab", "<null>", "n=1.5/.5"}}},
+        {"select ENAME || '-' || nvl(COMM, 0) from EMP where EMPNO = 7369", {{"SMITH-0"}}},
+        // || has the precedence of +: 1 + 2 || 3 is (1 + 2) || 3, * binds tighter.
+        {"select 1 + 2 || 3, 2 * 3 || 'x' from dual", {{"33", "6x"}}},
+        {"select upper('abc') || lower('DEF') as T from dual", {{"ABCdef"}}},
+    });
+}
+
+TEST_F(Rewrite, ColumnNamesAsOracleGivesThem) {
+    struct NameCase {
+        const char* sql;
+        std::vector<std::string> names;
+    };
+    const std::vector<NameCase> cases = {
+        {"select count(*) as cu from EMP", {"CU"}},
+        {"select count(*) from EMP", {"COUNT(*)"}},
+        {"select e.ename, ENAME x, ENAME \"Mixed\" from EMP e", {"ENAME", "X", "Mixed"}},
+        {"select nvl(comm, 0), sal + 1 from EMP", {"NVL(COMM,0)", "SAL+1"}},
+        {"select min(SAL) as minSAL from EMP", {"MINSAL"}},
+        {"select TEXT from (select 'a' as text from dual)", {"TEXT"}},
+        {"select 1 as 区分, '→' as 参照 from dual", {"区分", "参照"}},
+        {"select rownum, user, sysdate from dual", {"ROWNUM", "USER", "SYSDATE"}},
+        {"select * from DEPT", {"DEPTNO", "DNAME"}},
+        {"select d.*, 1 from DEPT d", {"DEPTNO", "DNAME", "1"}},
+        {"select * from (select ENAME as n from EMP)", {"N"}},
+        {"select TEXT, length(TYPE) as len from (select 'a' TEXT, 'b' TYPE from dual)", {"TEXT", "LEN"}},
+    };
+    for (const NameCase& c : cases) {
+        const QueryResult r = db.Query(c.sql);
+        EXPECT_EQ(r.error, "") << c.sql << "\n" << Show(r);
+        EXPECT_EQ(r.names, c.names) << c.sql << "\n" << Show(r);
+    }
+}
+
+TEST_F(Rewrite, UnionMinusDualUserAndNesting) {
+    ExpectRows({
+        {"select DEPTNO from DEPT minus select DEPTNO from EMP order by 1", {{"40"}}},
+        {"select 1 as k, 'a' from dual union all select 2, 'b' from dual order by k desc", {{"2", "b"}, {"1", "a"}}},
+        {"select user from dual", {{"SCOTT"}}},
+        {"select * from dual", {{"X"}}},
+        {"select DNAME from DEPT where DEPTNO in (select DEPTNO from EMP where SAL > (select avg(SAL) from EMP))"
+         " order by 1",
+         {{"ACCOUNTING"}, {"RESEARCH"}}},
+        {"select count(*) from EMP where exists (select 1 from DEPT d where d.DEPTNO = EMP.DEPTNO and d.DNAME = 'SALES')",
+         {{"2"}}},
+        // Comments and CR LF line ends as the program sends them.
+        {"select \r\n * \r\n from \"DEPT\" \r\n where \r\n(DEPTNO = 10 --&&SQLSORT,2\r\n)\r\n and \r\n rownum <= 5 \r\n"
+         " order by \r\n1\r\n",
+         {{"10", "ACCOUNTING"}}},
+        {"select q'[it's]', n'x', 'a''b' from dual /* hint */", {{"it's", "x", "a'b"}}},
+    });
+}
+
+TEST_F(Rewrite, CharacterFunctions) {
+    ExpectRows({
+        {"select substr('abcdef', 0, 2), substr('abcdef', 3), substr('abcdef', -2), substr('abc', 5)"
+         " from dual",
+         {{"ab", "cdef", "ef", "<null>"}}},
+        {"select substr('日本語テキスト', 2, 3), length('日本語') from dual", {{"本語テ", "3"}}},
+        {"select instr('banana', 'an'), instr('banana', 'an', 1, 2), instr('banana', 'an', -1), instr('x', 'y') from dual",
+         {{"2", "4", "4", "0"}}},
+        {"select lpad('7', 3, '0'), rpad('ab', 5, '*-'), lpad('abcdef', 3), lpad('x', 0) from dual",
+         {{"007", "ab*-*", "abc", "<null>"}}},
+        {"select trim('  x  '), ltrim('xxy', 'x'), rtrim('yxx', 'x'), trim('   ') from dual", {{"x", "y", "y", "<null>"}}},
+        {"select upper('ａbc'), replace('a-b-c', '-'), replace('abc', 'b', 'BB') from dual", {{"ＡBC", "abc", "aBBc"}}},
+        {"select to_number('  12.50 '), to_number('1,234', '9,999'), mod(7, 3), trunc(2.789, 1) from dual",
+         {{"12.5", "1234", "1", "2.7"}}},
+        {"select count(*) from EMP where ENAME like 's%'", {{"0"}}},
+    });
+}
+
+TEST_F(Rewrite, DatesAndNumbersToText) {
+    ExpectRows({
+        {"select to_char(HIRED, 'YYYY/MM/DD HH24:MI:SS') from EMP where EMPNO = 7521", {{"1981/02/22 13:45:00"}}},
+        {"select to_char(STAMP, 'YYYY/MM/DD HH24:MI:SS.FF') from EMP where EMPNO = 7369",
+         {{"2024/01/05 12:34:56.500000"}}},
+        {"select to_char(HIRED, 'DD-MON-YYYY Dy HH:MI AM'), to_char(HIRED, 'fmMonth DD') from EMP where EMPNO = 7839",
+         {{"17-NOV-1981 Tue 08:05 AM", "November 17"}}},
+        {"select to_char(HIRED) from EMP where EMPNO = 7839", {{"1981/11/17 08:05:09"}}},
+        {"select to_char(SAL), to_char(0.5), to_char(-0.5), to_char(1e20), to_char(123.4500) from EMP where EMPNO = 7369",
+         {{"800", ".5", "-.5", "100000000000000000000", "123.45"}}},
+        {"select to_char(1234.5, '9,999.99'), to_char(-3, '000'), to_char(0.5, 'FM990.00'), to_char(12345, '999')"
+         " from dual",
+         {{" 1,234.50", "-003", "0.50", "####"}}},
+        {"select to_char(to_date('20240105123456','YYYYMMDDHH24MISS'), 'YYYY-MM-DD HH24:MI:SS') from dual",
+         {{"2024-01-05 12:34:56"}}},
+        {"select to_date('2024/01/05', 'YYYY/MM/DD HH24:MI:SS'), to_date('2024/1/5 7:3', 'YYYY/MM/DD HH24:MI')"
+         " from dual",
+         {{"2024-01-05 00:00:00", "2024-01-05 07:03:00"}}},
+        {"select to_timestamp('2024010512345650','YYYYMMDDHH24MISSFF'),"
+         " to_timestamp('2024/01/05 12:34:56.1234567', 'YYYY/MM/DD HH24:MI:SS.FF') from dual",
+         {{"2024-01-05 12:34:56.500000", "2024-01-05 12:34:56.123457"}}},
+        {"select count(*) from EMP where HIRED >= to_date('1981/04/02', 'YYYY/MM/DD')", {{"2"}}},
+        {"select to_char(DATE '2024-02-29', 'YYYYMMDD'), TIMESTAMP '2024-02-29 01:02:03' from dual",
+         {{"20240229", "2024-02-29 01:02:03.000000"}}},
+    });
+}
+
+TEST_F(Rewrite, ConversionErrorsAreOracleTexts) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"select to_date('2024/13/01', 'YYYY/MM/DD') from dual", "ORA-01843: not a valid month"},
+        {"select to_date('2024/02/30', 'YYYY/MM/DD') from dual", "ORA-01839: date not valid for month specified"},
+        {"select to_date('2024/01/05 25:00', 'YYYY/MM/DD HH24:MI') from dual", "ORA-01850: hour must be between 0 and 23"},
+        {"select to_date('2024x01', 'YYYY\"-\"MM') from dual", "ORA-01861: literal does not match format string"},
+        {"select to_date('2024/01/05 10', 'YYYY/MM/DD') from dual",
+         "ORA-01830: date format picture ends before converting entire input string"},
+        {"select to_date('2024', 'YYYY/XX') from dual", "ORA-01821: date format not recognized"},
+        {"select to_date('abcd', 'YYYY') from dual",
+         "ORA-01858: a non-numeric character was found where a numeric was expected"},
+        {"select to_char(HIRED, 'YYYY-BAD') from EMP", "ORA-01821: date format not recognized"},
+        {"select to_number('12a') from dual", "ORA-01722: invalid number"},
+        {"select to_char(12, 'X9Z') from dual", "ORA-01481: invalid number format model"},
+    };
+    for (const auto& [sql, error] : cases) {
+        const QueryResult r = db.Query(sql);
+        EXPECT_EQ(r.error, error) << sql << "\n" << Show(r);
+    }
+}
+
+TEST_F(Rewrite, ClockUserAndHooks) {
+    FixedClock clock(LocalTime{2024, 3, 9, 14, 5, 6, 789});
+    ExpectRows({
+        {"select sysdate, systimestamp, to_char(sysdate, 'YYYYMMDD') from dual",
+         {{"2024-03-09 14:05:06", "2024-03-09 14:05:06.789000", "20240309"}}},
+        // A date mask without a day: the current month's first day, as on Oracle.
+        {"select to_date('2023', 'YYYY'), trunc(to_date('2024/03/09 10:11', 'YYYY/MM/DD HH24:MI')) from dual",
+         {{"2023-03-01 00:00:00", "2024-03-09 00:00:00"}}},
+    });
+    EXPECT_EQ(RewriteOracleSql("select s.NEXTVAL, scott.\"Seq\".currval from dual", {"SCOTT"}),
+              "select ora_nextval('S') AS \"NEXTVAL\", ora_currval('SCOTT.Seq') AS \"CURRVAL\" FROM (SELECT 'X' AS DUMMY) \"DUAL\"");
+    EXPECT_EQ(RewriteOracleSql("select dbms_metadata.get_ddl('TABLE', 'EMP') as TEXT from dual", {"SCOTT"}),
+              "select ora_get_ddl('TABLE', 'EMP') as \"TEXT\" FROM (SELECT 'X' AS DUMMY) \"DUAL\"");
+    EXPECT_EQ(RewriteOracleSql("truncate table \"EMP\"", {}), "DELETE FROM \"EMP\"");
+    EXPECT_EQ(RewriteOracleSql("TRUNCATE TABLE scott.emp;", {}), "DELETE FROM scott.emp");
+    // USER is the context's user; a quote in it cannot end the literal.
+    EXPECT_EQ(db.Query("select user from dual", "O'NEIL").rows, (std::vector<std::vector<std::string>>{{"O'NEIL"}}));
+}
+
+TEST_F(Rewrite, ActionStatements) {
+    db.Exec("CREATE TABLE T (ID NUMBER, NAME VARCHAR2, D DATE)");
+    for (const char* sql : {
+             "insert into \"T\" values (\n1\n,'' \n,to_date('20240105000000','YYYYMMDDHH24MISS')\n)",
+             "insert into T (ID, NAME) values (2, 'b' || '')",
+             "update T set NAME = nvl(NAME, 'x') || '!' where ID = 1",
+         }) {
+        const QueryResult r = db.Query(sql);
+        EXPECT_EQ(r.error, "") << Show(r);
+    }
+    ExpectRows({{"select ID, NAME, D from T order by ID", {{"1", "x!", "2024-01-05 00:00:00"}, {"2", "b", "<null>"}}}});
+    EXPECT_EQ(db.Query("truncate table T").error, "");
+    ExpectRows({{"select count(*) from T", {{"0"}}}});
+}
+
+TEST_F(Rewrite, UnreadableTextGoesThroughUnchanged) {
+    for (const char* sql : {"select 'abc from dual", "select \"abc from dual", "select 1 /* open", "select ((1) from dual",
+                            "select 1) from dual", "create or replace procedure p is begin null; end;",
+                            "BEGIN x := 'a' || ''; END;", ""}) {
+        EXPECT_EQ(RewriteOracleSql(sql, {"U"}), sql);
+    }
+    // SQLite then refuses it with an error, never a crash.
+    EXPECT_NE(db.Query("select 'abc from dual").error, "");
+    EXPECT_NE(db.Query("select x(+) from EMP").error, "");
+}
+
+TEST(RewriteFuzz, RandomTextNeverCrashes) {
+    static const char* kPieces[] = {"select", "from", "where", "rownum", "<=", "(", ")", "(+)", ",", "'", "\"", "||",
+                                    "decode", "order", "by", "and", "or", "union", "minus", "a", "b.c", "1", "--",
+                                    "/*", "*/", "\n", "dual", "nvl", "user", "sysdate", ".", "*", "=", "group",
+                                    "case", "end", "when", "between", "nextval", "x.nextval", "as", "''", "q'[", "]'"};
+    std::mt19937 rng(12345);
+    DialectDb db;
+    for (int round = 0; round < 3000; ++round) {
+        std::string sql = round % 2 ? "select " : "";
+        const int n = static_cast<int>(rng() % 30);
+        for (int i = 0; i < n; ++i) {
+            if (rng() % 10 == 0) {
+                sql += static_cast<char>(rng() % 256);
+            } else {
+                sql += kPieces[rng() % std::size(kPieces)];
+                sql += ' ';
+            }
+        }
+        const std::string out = RewriteOracleSql(sql, {"U"});
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db.Handle(), out.c_str(), -1, &stmt, nullptr) == SQLITE_OK && stmt) {
+            for (int k = 0; k < 5 && sqlite3_step(stmt) == SQLITE_ROW; ++k) {
+            }
+        }
+        sqlite3_finalize(stmt);
+    }
+    // Deep nesting is refused, not recursed into without end.
+    const std::string deep = "select " + std::string(100000, '(') + "1" + std::string(100000, ')') + " from dual";
+    EXPECT_EQ(RewriteOracleSql(deep, {"U"}), deep);
+}
+
+}  // namespace
