@@ -1,0 +1,236 @@
+#include "platform/Form.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QTimer>
+
+#include "platform/Paint.h"
+
+// ---- placing and window style ----------------------------------------------
+
+void Place(QWidget& widget, int left, int top, int width, int height) { widget.setGeometry(left, top, width, height); }
+
+void SetFormFont(QWidget& form, std::u16string_view face, int height) { form.setFont(MapFont(face, height)); }
+
+void SetFixedClientSize(QWidget& form, int width, int height) { form.setFixedSize(width, height); }
+
+void SetBorderIcons(QWidget& form, bool systemMenu, bool minimize, bool maximize) {
+    Qt::WindowFlags flags = (form.windowFlags() & Qt::WindowType_Mask) | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (systemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (minimize) flags |= Qt::WindowMinimizeButtonHint;
+    if (maximize) flags |= Qt::WindowMaximizeButtonHint;
+    if (form.windowFlags() & Qt::WindowStaysOnTopHint) flags |= Qt::WindowStaysOnTopHint;
+    form.setWindowFlags(flags);
+}
+
+void SetStayOnTop(QWidget& form) { form.setWindowFlag(Qt::WindowStaysOnTopHint, true); }
+
+void CenterOnScreen(QWidget& form) {
+    QScreen* screen = form.screen() ? form.screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    const QSize size = form.frameGeometry().size();
+    form.move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+}
+
+// ---- event binding -----------------------------------------------------------
+
+void OnClick(QPushButton* button, std::function<void()> handler) {
+    QObject::connect(button, &QPushButton::clicked, button, [h = std::move(handler)] { h(); });
+}
+
+void OnClick(QCheckBox* box, std::function<void()> handler) {
+    QObject::connect(box, &QCheckBox::toggled, box, [h = std::move(handler)] { h(); });
+}
+
+void OnClick(QRadioButton* button, std::function<void()> handler) {
+    QObject::connect(button, &QRadioButton::toggled, button, [h = std::move(handler)](bool on) {
+        if (on) h();
+    });
+}
+
+void OnClick(QListWidget* list, std::function<void()> handler) {
+    QObject::connect(list, &QListWidget::currentRowChanged, list, [h = std::move(handler)] { h(); });
+}
+
+void OnDblClick(QListWidget* list, std::function<void()> handler) {
+    QObject::connect(list, &QListWidget::itemDoubleClicked, list, [h = std::move(handler)] { h(); });
+}
+
+void OnChange(QLineEdit* edit, std::function<void()> handler) {
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [h = std::move(handler)] { h(); });
+}
+
+void OnChange(QPlainTextEdit* memo, std::function<void()> handler) {
+    QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [h = std::move(handler)] { h(); });
+}
+
+void OnChange(QScrollBar* bar, std::function<void()> handler) {
+    QObject::connect(bar, &QScrollBar::valueChanged, bar, [h = std::move(handler)] { h(); });
+}
+
+void OnChange(QComboBox* combo, std::function<void()> handler) {
+    auto shared = std::make_shared<std::function<void()>>(std::move(handler));
+    QObject::connect(combo, &QComboBox::activated, combo, [shared] { (*shared)(); });
+    if (QLineEdit* edit = combo->lineEdit())
+        QObject::connect(edit, &QLineEdit::textEdited, combo, [shared] { (*shared)(); });
+}
+
+void SetItemIndex(QListWidget& list, int index) {
+    QSignalBlocker block(&list);
+    list.setCurrentRow(index);
+    if (index < 0) list.clearSelection();
+    list.viewport()->update();
+}
+
+// ---- tab bar ---------------------------------------------------------------
+
+TabControl::TabControl(QWidget* parent) : QTabBar(parent) {}
+
+void TabControl::SetTabIndex(int index) { setCurrentIndex(index); }
+
+bool TabControl::UserSelect(int index) {
+    if (index < 0 || index >= count() || index == currentIndex() || !isTabEnabled(index)) return false;
+    bool allow = true;
+    if (OnChanging) OnChanging(allow);
+    if (!allow) return false;
+    setCurrentIndex(index);
+    if (OnChange) OnChange();
+    return true;
+}
+
+void TabControl::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        const int index = tabAt(event->position().toPoint());
+        if (index >= 0 && index != currentIndex()) {
+            UserSelect(index);
+            event->accept();
+            return;
+        }
+    }
+    QTabBar::mousePressEvent(event);
+}
+
+void TabControl::keyPressEvent(QKeyEvent* event) {
+    int step = 0;
+    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Up) step = -1;
+    if (event->key() == Qt::Key_Right || event->key() == Qt::Key_Down) step = 1;
+    if (step == 0) {
+        QTabBar::keyPressEvent(event);
+        return;
+    }
+    for (int i = currentIndex() + step; i >= 0 && i < count(); i += step) {
+        if (isTabEnabled(i)) {
+            UserSelect(i);
+            break;
+        }
+    }
+    event->accept();
+}
+
+void TabControl::wheelEvent(QWheelEvent* event) { event->ignore(); }  // the wheel does not switch tabs
+
+// ---- dialogs ---------------------------------------------------------------
+
+VelmoDialog::VelmoDialog(QWidget* parent) : QDialog(parent) {}
+
+int VelmoDialog::ShowModal() {
+    modalResult_ = mrNone;
+    const int r = exec();
+    return modalResult_ != mrNone ? modalResult_ : r;
+}
+
+void VelmoDialog::SetModalResult(int result) {
+    modalResult_ = result;
+    if (result != mrNone && isVisible()) close();
+}
+
+void VelmoDialog::SetButtonResult(QAbstractButton* button, int result) {
+    QObject::connect(button, &QAbstractButton::clicked, this, [this, result] { SetModalResult(result); });
+}
+
+void VelmoDialog::SetDefaultButton(QPushButton* button) { button->setDefault(true); }
+
+void VelmoDialog::accept() { SetModalResult(mrOk); }
+
+void VelmoDialog::reject() { close(); }
+
+void VelmoDialog::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) {
+        if (screenCenter_) CenterOnScreen(*this);
+        QDialog::showEvent(event);
+        FormShow();
+        return;
+    }
+    QDialog::showEvent(event);
+}
+
+void VelmoDialog::closeEvent(QCloseEvent* event) {
+    if (closing_) {
+        event->accept();
+        return;
+    }
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (!canClose) {
+        modalResult_ = mrNone;
+        event->ignore();
+        return;
+    }
+    if (modalResult_ == mrNone) modalResult_ = mrCancel;
+    FormClose();
+    event->accept();
+    closing_ = true;
+    QDialog::done(modalResult_);
+    closing_ = false;
+}
+
+void VelmoDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (cancelButton_ && cancelButton_->isEnabled() && cancelButton_->isVisible()) cancelButton_->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+// ---- main window -------------------------------------------------------------
+
+VelmoMainWindow::VelmoMainWindow(QWidget* parent) : QMainWindow(parent) {}
+
+void VelmoMainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shown_ || event->spontaneous()) return;
+    shown_ = true;
+    if (screenCenter_) CenterOnScreen(*this);
+    QTimer::singleShot(0, this, [this] { FormShow(); });
+}
+
+void VelmoMainWindow::closeEvent(QCloseEvent* event) {
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+void VelmoMainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}

@@ -1,0 +1,165 @@
+// Forms written the way the design writes them, on Qt. A form is a
+// VelmoDialog or VelmoMainWindow subclass named as the design names it
+// (TfrmLogin), with its components as members under their design names
+// (cmd_Ok, lst_Project), placed with Place() at the design's positions, and
+// its handlers as methods under their design names (cmd_OkClick), bound with
+// the On...() helpers below. Qt's differences from the class library are
+// handled here once:
+//  - change handlers: OnChange(QLineEdit/QPlainTextEdit/QScrollBar) and
+//    OnClick(QCheckBox/QRadioButton) also run when code sets the value;
+//    OnChange(QComboBox) and OnClick(QListWidget) only for the user's choice
+//    (code sets a list's index with SetItemIndex, which raises nothing);
+//  - a tab bar (TabControl) asks OnChanging before the user's switch and
+//    raises OnChange after it; code switching with SetTabIndex raises neither;
+//  - dialogs: ShowModal() returns the modal result; a button with a modal
+//    result closes the dialog with it; Esc clicks the cancel button and does
+//    nothing without one; the close box closes with mrCancel; FormCloseQuery
+//    can refuse any close;
+//  - the main window's FormShow runs once, after the window first appears;
+//  - fixed borders, no border icons, stay-on-top and screen-centred placing.
+// The forms keep their own guard flags; GuardFlag sets one for a scope:
+//
+//   { GuardFlag g(m_scrollSetting); scr_Right->setValue(0); }  // handler sees the flag
+#pragma once
+
+#include <QDialog>
+#include <QMainWindow>
+#include <QTabBar>
+#include <functional>
+#include <string_view>
+
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+
+// The class library's modal results.
+enum ModalResultValue : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7 };
+
+// Sets a guard flag while it lives and puts back the previous value.
+class GuardFlag {
+public:
+    explicit GuardFlag(bool& flag) : flag_(flag), previous_(flag) { flag_ = true; }
+    ~GuardFlag() { flag_ = previous_; }
+    GuardFlag(const GuardFlag&) = delete;
+    GuardFlag& operator=(const GuardFlag&) = delete;
+
+private:
+    bool& flag_;
+    bool previous_;
+};
+
+// ---- placing and window style ----------------------------------------------
+// Left, Top, Width, Height of a component in its parent's client area.
+void Place(QWidget& widget, int left, int top, int width, int height);
+// The form's font by the design's face and height ("Tahoma", -11).
+void SetFormFont(QWidget& form, std::u16string_view face, int height);
+// A fixed border (bsSingle, bsDialog): the client area has this size and
+// the user cannot resize it.
+void SetFixedClientSize(QWidget& form, int width, int height);
+// Border icons: with none the title bar has no close box (the form then
+// closes only through its own buttons or code).
+void SetBorderIcons(QWidget& form, bool systemMenu, bool minimize = false, bool maximize = false);
+void SetStayOnTop(QWidget& form);
+// Centres the window on the screen it is on (poScreenCenter).
+void CenterOnScreen(QWidget& form);
+
+// ---- event binding -----------------------------------------------------------
+void OnClick(QPushButton* button, std::function<void()> handler);
+void OnClick(QCheckBox* box, std::function<void()> handler);        // also when code sets Checked
+void OnClick(QRadioButton* button, std::function<void()> handler);  // when it becomes checked, by code too
+void OnClick(QListWidget* list, std::function<void()> handler);     // the user's selection change
+void OnDblClick(QListWidget* list, std::function<void()> handler);
+void OnChange(QLineEdit* edit, std::function<void()> handler);       // also when code sets the text
+void OnChange(QPlainTextEdit* memo, std::function<void()> handler);  // also when code sets the text
+void OnChange(QScrollBar* bar, std::function<void()> handler);       // also when code sets the position
+void OnChange(QComboBox* combo, std::function<void()> handler);      // the user's choice or typing only
+// Sets a list's selected row from code without raising its OnClick (-1: none).
+void SetItemIndex(QListWidget& list, int index);
+
+// ---- tab bar ---------------------------------------------------------------
+class TabControl : public QTabBar {
+public:
+    explicit TabControl(QWidget* parent = nullptr);
+    // Before the user's switch, with the old tab still current; false refuses it.
+    std::function<void(bool& allowChange)> OnChanging;
+    // After the user's switch.
+    std::function<void()> OnChange;
+    int TabIndex() const { return currentIndex(); }
+    // From code: no handler runs.
+    void SetTabIndex(int index);
+    // The user's switch to a tab, as a click does (OnChanging, switch, OnChange).
+    bool UserSelect(int index);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+};
+
+// ---- dialogs ---------------------------------------------------------------
+class VelmoDialog : public QDialog {
+public:
+    explicit VelmoDialog(QWidget* parent = nullptr);
+
+    // Shows the dialog modally; returns its modal result (mrCancel when it was
+    // closed by the close box).
+    int ShowModal();
+    int ModalResult() const { return modalResult_; }
+    // A non-zero result closes the dialog (after FormCloseQuery agrees).
+    void SetModalResult(int result);
+    // The button's click sets this modal result (Button.ModalResult).
+    void SetButtonResult(QAbstractButton* button, int result);
+    // Esc clicks this button (Cancel = true); without one Esc does nothing.
+    void SetCancelButton(QAbstractButton* button) { cancelButton_ = button; }
+    // Enter clicks this button (Default = true).
+    void SetDefaultButton(QPushButton* button);
+    // Centre on the screen each time the dialog is shown.
+    void SetScreenCenter(bool on = true) { screenCenter_ = on; }
+
+    void accept() override;  // mrOk
+    void reject() override;  // as the close box
+
+protected:
+    virtual void FormShow() {}                    // each time the dialog is shown
+    virtual void FormCloseQuery(bool& canClose) { (void)canClose; }
+    virtual void FormClose() {}                   // the dialog is closing
+
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    int modalResult_ = mrNone;
+    QAbstractButton* cancelButton_ = nullptr;
+    bool screenCenter_ = false;
+    bool closing_ = false;
+};
+
+// ---- main window -------------------------------------------------------------
+class VelmoMainWindow : public QMainWindow {
+public:
+    explicit VelmoMainWindow(QWidget* parent = nullptr);
+    void SetScreenCenter(bool on = true) { screenCenter_ = on; }
+
+protected:
+    // Runs once, from the event loop, after the window has first appeared
+    // (so boxes and dialogs it opens lie over the shown window).
+    virtual void FormShow() {}
+    virtual void FormCloseQuery(bool& canClose) { (void)canClose; }
+    virtual void FormClose() {}
+    virtual void FormResize() {}
+
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    bool shown_ = false;
+    bool screenCenter_ = false;
+};
