@@ -151,6 +151,21 @@ TEST(CMyLine, StoringFromItsOwnBytesIsSafe) {
     EXPECT_EQ(std::memcmp(list.GetPtr(1) + 10, "\0\0kkkkkk", 8), 0);
 }
 
+TEST(CMyLine, GetStrStopsAtTheFirstZeroWithinTheItem) {
+    CMyLine list;
+    const char16_t inner[] = u"ab\0cd";
+    ASSERT_EQ(list.Set(0, inner, sizeof inner), 1);
+    EXPECT_EQ(list.GetStr(0), u"ab");
+    // An odd-length record rewritten in place over a longer text: the text
+    // ends with the item's own bytes, not in what the old text left behind.
+    ASSERT_EQ(list.SetStr(1, u"表表表表表表"), 1);
+    ASSERT_EQ(list.Set(1, "A\0B", 3), 1);
+    EXPECT_EQ(list.GetStr(1), u"AB");
+    ASSERT_EQ(list.Set(2, "", 0), 1);
+    EXPECT_NE(list.GetPtr(2), nullptr);
+    EXPECT_EQ(list.GetStr(2), u"");
+}
+
 TEST(CMyLine, LargeItemGetsItsOwnBlock) {
     CMyLine list(2048);
     ASSERT_EQ(list.SetStr(0, u"small"), 1);
