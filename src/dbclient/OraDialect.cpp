@@ -96,7 +96,9 @@ void HeadingText(const Seq& seq, std::string& out) {
         } else if (n.tok.kind == OraTokKind::QuotedName) {
             out += n.tok.text;
         } else {
-            out += U16ToUtf8(UpperStr(Utf8ToU16(n.tok.text)));
+            // Oracle drops blanks even inside literals: 'a b' is headed 'AB'.
+            for (char c : U16ToUtf8(UpperStr(Utf8ToU16(n.tok.text))))
+                if (c != ' ' && c != '\t' && c != '\r' && c != '\n') out += c;
         }
     }
 }
