@@ -1,0 +1,270 @@
+#include "dbclient/DbClient.h"
+
+#include "dbclient/ConnString.h"
+#include "dbclient/NetServices.h"
+#include "platform/Text.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+
+namespace {
+
+// The texts of the client itself (not of the database).
+constexpr char16_t kBadConnString[] =
+    u"Format of the initialization string does not conform to the OLE DB specification.";
+constexpr char16_t kNoProvider[] = u"Provider cannot be found. It may not be properly installed.";
+constexpr char16_t kNoService[] = u"ORA-12154: TNS:could not resolve the connect identifier specified";
+constexpr char16_t kClosedQuery[] = u"Operation is not allowed when the object is closed.";
+constexpr char16_t kNoRowset[] = u"CommandText does not return a result set.";
+constexpr char16_t kNoCurrentRow[] =
+    u"Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a current record.";
+
+std::string WipeableUtf8(std::u16string_view text) { return U16ToUtf8(text); }
+
+void Wipe(std::string& s) {
+    if (!s.empty()) sodium_memzero(s.data(), s.size());
+    s.clear();
+}
+
+}  // namespace
+
+DbError::DbError(std::u16string description)
+    : std::runtime_error(U16ToUtf8(description)), description_(std::move(description)) {}
+
+// ---- DbConnection ----
+
+DbConnection::DbConnection() = default;
+
+DbConnection::~DbConnection() {
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+void DbConnection::SetConnectionString(std::u16string_view text) {
+    Close();
+    connectionString_ = std::u16string(text);
+}
+
+[[noreturn]] void DbConnection::Fail(std::u16string description) {
+    errors_.push_back(DbErrorItem{description});
+    throw DbError(std::move(description));
+}
+
+void DbConnection::Open() {
+    if (session_) return;
+    const auto items = ParseConnString(connectionString_);
+    if (!items) Fail(kBadConnString);
+    const std::u16string provider = ConnStringValue(*items, u"Provider").value_or(u"");
+    if (!EqualsNoCase(provider, u"OraOLEDB.Oracle.1") && !EqualsNoCase(provider, u"OraOLEDB.Oracle"))
+        Fail(kNoProvider);
+    const std::u16string service = ConnStringValue(*items, u"Data Source").value_or(u"");
+    const std::u16string servicesFile = servicesFile_.empty() ? DefaultNetServicesPath() : servicesFile_;
+    const std::optional<NetService> resolved = ResolveNetService(servicesFile, service);
+    if (!resolved) Fail(kNoService);
+    DbLogin login;
+    login.provider = resolved->provider;
+    login.store = resolved->store;
+    login.user = U16ToUtf8(ConnStringValue(*items, u"User ID").value_or(u""));
+    std::u16string password = ConnStringValue(*items, u"Password").value_or(u"");
+    login.password = WipeableUtf8(password);
+    std::fill(password.begin(), password.end(), u'\0');
+    try {
+        session_ = OpenDbSession(login);
+    } catch (const DbProviderError& e) {
+        Wipe(login.password);
+        Fail(Utf8ToU16(e.what()));
+    }
+    Wipe(login.password);
+}
+
+void DbConnection::Close() {
+    for (DbQuery* q : queries_) q->Close();
+    session_.reset();
+}
+
+DbSession& DbConnection::Session() {
+    if (!session_) Open();
+    return *session_;
+}
+
+void DbConnection::BeginTrans() {
+    try {
+        Session().Begin();
+    } catch (const DbProviderError& e) {
+        Fail(Utf8ToU16(e.what()));
+    }
+}
+
+void DbConnection::CommitTrans() {
+    if (!session_) return;
+    try {
+        session_->Commit();
+    } catch (const DbProviderError& e) {
+        Fail(Utf8ToU16(e.what()));
+    }
+}
+
+void DbConnection::RollbackTrans() {
+    if (!session_) return;
+    try {
+        session_->Rollback();
+    } catch (const DbProviderError& e) {
+        Fail(Utf8ToU16(e.what()));
+    }
+}
+
+bool DbConnection::InTransaction() const { return session_ && session_->InTransaction(); }
+
+void DbConnection::Attach(DbQuery* query) { queries_.push_back(query); }
+
+void DbConnection::Detach(DbQuery* query) { std::erase(queries_, query); }
+
+// ---- DbSqlLines ----
+
+std::u16string DbSqlLines::Text() const {
+    std::u16string text;
+    for (const std::u16string& line : lines_) {
+        text += line;
+        text += u"\r\n";
+    }
+    return text;
+}
+
+// ---- DbQuery ----
+
+DbQuery::DbQuery(DbConnection& connection) : connection_(connection) { connection_.Attach(this); }
+
+DbQuery::~DbQuery() { connection_.Detach(this); }
+
+std::unique_ptr<DbCursor> DbQuery::Prepare() {
+    DbSession& session = connection_.Session();
+    try {
+        return session.Prepare(U16ToUtf8(SQL.Text()));
+    } catch (const DbProviderError& e) {
+        connection_.Fail(Utf8ToU16(e.what()));
+    }
+}
+
+void DbQuery::Open() {
+    Close();
+    std::unique_ptr<DbCursor> cursor = Prepare();
+    try {
+        if (cursor->ColumnCount() == 0) {
+            // As ADO does: the statement runs, but there is no row set to open.
+            cursor->Step();
+            connection_.Fail(kNoRowset);
+        }
+        eof_ = !cursor->Step();
+    } catch (const DbProviderError& e) {
+        connection_.Fail(Utf8ToU16(e.what()));
+    }
+    cursor_ = std::move(cursor);
+}
+
+void DbQuery::Close() {
+    cursor_.reset();
+    eof_ = true;
+}
+
+bool DbQuery::Eof() const { return !cursor_ || eof_; }
+
+void DbQuery::Next() {
+    if (!cursor_) connection_.Fail(kClosedQuery);
+    if (eof_) connection_.Fail(kNoCurrentRow);
+    try {
+        eof_ = !cursor_->Step();
+    } catch (const DbProviderError& e) {
+        eof_ = true;
+        connection_.Fail(Utf8ToU16(e.what()));
+    }
+}
+
+void DbQuery::First() {
+    if (!cursor_) connection_.Fail(kClosedQuery);
+    try {
+        cursor_->Rewind();
+        eof_ = !cursor_->Step();
+    } catch (const DbProviderError& e) {
+        eof_ = true;
+        connection_.Fail(Utf8ToU16(e.what()));
+    }
+}
+
+std::int64_t DbQuery::ExecSQL() {
+    Close();
+    std::unique_ptr<DbCursor> cursor = Prepare();
+    try {
+        while (cursor->Step()) {
+        }
+        return cursor->RowsAffected();
+    } catch (const DbProviderError& e) {
+        connection_.Fail(Utf8ToU16(e.what()));
+    }
+}
+
+int DbQuery::FieldCount() const { return cursor_ ? cursor_->ColumnCount() : 0; }
+
+const DbCursor& DbQuery::Cursor() const {
+    if (!cursor_) const_cast<DbConnection&>(connection_).Fail(kClosedQuery);
+    return *cursor_;
+}
+
+DbField DbQuery::Field(int index) const {
+    if (index < 0 || index >= FieldCount())
+        const_cast<DbConnection&>(connection_).Fail(u"Item cannot be found in the collection corresponding to the requested name or ordinal.");
+    return DbField(this, index);
+}
+
+DbField DbQuery::FindField(std::u16string_view name, bool& found) const {
+    const int n = FieldCount();
+    for (int i = 0; i < n; ++i) {
+        if (EqualsNoCase(cursor_->ColumnName(i), name)) {
+            found = true;
+            return DbField(this, i);
+        }
+    }
+    found = false;
+    return DbField(this, -1);
+}
+
+DbField DbQuery::FieldByName(std::u16string_view name) const {
+    bool found = false;
+    DbField field = FindField(name, found);
+    if (!found)
+        const_cast<DbConnection&>(connection_).Fail(u"Item cannot be found in the collection corresponding to the requested name or ordinal.");
+    return field;
+}
+
+// ---- DbField ----
+
+const std::u16string& DbField::Name() const { return query_->Cursor().ColumnName(index_); }
+
+DbFieldKind DbField::Kind() const { return query_->Cursor().ColumnKind(index_); }
+
+std::u16string DbField::AsText() const {
+    std::u16string text;
+    TextInto(text);
+    return text;
+}
+
+void DbField::TextInto(std::u16string& out) const {
+    out.clear();
+    const DbCursor& cursor = query_->Cursor();
+    if (query_->Eof()) const_cast<DbConnection&>(query_->connection_).Fail(kNoCurrentRow);
+    cursor.AppendText(index_, out);
+}
+
+std::int64_t DbField::AsInteger() const {
+    const DbCursor& cursor = query_->Cursor();
+    if (query_->Eof()) const_cast<DbConnection&>(query_->connection_).Fail(kNoCurrentRow);
+    return cursor.Integer(index_);
+}
+
+bool DbField::IsNull() const {
+    const DbCursor& cursor = query_->Cursor();
+    if (query_->Eof()) return true;
+    return cursor.IsNull(index_);
+}

@@ -1,0 +1,145 @@
+// The database client of Velmo: a connection with its error list, queries
+// that share it, and fields of the current row, shaped as the data module
+// uses them. Every failure adds an item to the connection's error list and
+// then throws DbError.
+//
+// A connection and its queries are used by one thread at a time; they may be
+// handed to a worker thread while the thread that opened them waits.
+#pragma once
+
+#include "dbclient/DbProvider.h"
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class DbQuery;
+
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(std::u16string description);
+    const std::u16string& Description() const { return description_; }
+
+private:
+    std::u16string description_;
+};
+
+struct DbErrorItem {
+    std::u16string Description;
+};
+
+class DbConnection {
+public:
+    DbConnection();
+    ~DbConnection();
+    DbConnection(const DbConnection&) = delete;
+    DbConnection& operator=(const DbConnection&) = delete;
+
+    // "Provider=OraOLEDB.Oracle.1;Password=...;Persist Security Info=True;User ID=...;Data Source=..."
+    // (quoting rules in ConnString.h). Setting it closes an open connection.
+    void SetConnectionString(std::u16string_view text);
+    const std::u16string& ConnectionString() const { return connectionString_; }
+
+    // The services file that resolves Data Source; empty means the per-user
+    // default (NetServices.h).
+    void SetServicesFile(std::u16string_view path) { servicesFile_ = std::u16string(path); }
+
+    void Open();
+    void Close();
+    bool Connected() const { return session_ != nullptr; }
+
+    void BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+    bool InTransaction() const;
+
+    const std::vector<DbErrorItem>& Errors() const { return errors_; }
+    void ClearErrors() { errors_.clear(); }
+
+    // Adds an item to the error list and throws DbError with it.
+    [[noreturn]] void Fail(std::u16string description);
+
+    // The open session (opens the connection first when needed).
+    DbSession& Session();
+
+private:
+    friend class DbQuery;
+    void Attach(DbQuery* query);
+    void Detach(DbQuery* query);
+
+    std::u16string connectionString_;
+    std::u16string servicesFile_;
+    std::unique_ptr<DbSession> session_;
+    std::vector<DbErrorItem> errors_;
+    std::vector<DbQuery*> queries_;  // closed when the connection closes
+};
+
+// The lines of a query's SQL; the statement sent is each line followed by CR LF.
+class DbSqlLines {
+public:
+    void Clear() { lines_.clear(); }
+    void Add(std::u16string_view line) { lines_.emplace_back(line); }
+    int Count() const { return static_cast<int>(lines_.size()); }
+    const std::u16string& operator[](int i) const { return lines_[static_cast<std::size_t>(i)]; }
+    std::u16string Text() const;
+
+private:
+    std::vector<std::u16string> lines_;
+};
+
+class DbQuery;
+
+// One field of the current row of a query.
+class DbField {
+public:
+    const std::u16string& Name() const;
+    DbFieldKind Kind() const;
+    std::u16string AsText() const;              // empty for NULL
+    void TextInto(std::u16string& out) const;   // the same, into a reused buffer
+    std::int64_t AsInteger() const;             // 0 for NULL or a non-number
+    bool IsNull() const;
+
+private:
+    friend class DbQuery;
+    DbField(const DbQuery* query, int index) : query_(query), index_(index) {}
+    const DbQuery* query_;
+    int index_;
+};
+
+class DbQuery {
+public:
+    explicit DbQuery(DbConnection& connection);
+    ~DbQuery();
+    DbQuery(const DbQuery&) = delete;
+    DbQuery& operator=(const DbQuery&) = delete;
+
+    DbSqlLines SQL;
+
+    void Open();                // runs the SELECT and stands on its first row
+    void Close();
+    bool Active() const { return cursor_ != nullptr; }
+    bool Eof() const;
+    void Next();
+    void First();               // runs the query again from its first row
+    std::int64_t ExecSQL();     // runs a statement; rows affected
+
+    int FieldCount() const;
+    DbField Field(int index) const;                  // throws DbError outside 0..FieldCount-1
+    DbField FieldByName(std::u16string_view name) const;  // without letter case; throws when missing
+    DbField FindField(std::u16string_view name, bool& found) const;
+
+    DbConnection& Connection() { return connection_; }
+
+private:
+    friend class DbField;
+    friend class DbConnection;
+    const DbCursor& Cursor() const;
+    std::unique_ptr<DbCursor> Prepare();
+
+    DbConnection& connection_;
+    std::unique_ptr<DbCursor> cursor_;
+    bool eof_ = true;
+};

@@ -1,0 +1,58 @@
+// The provider interface behind DbConnection: one implementation per kind of
+// database (the embedded store now, ODBC later). A provider reports failures
+// by throwing DbProviderError with the text the client shows.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+enum class DbFieldKind { Number, Date, Timestamp, Text, Other };
+
+class DbProviderError : public std::runtime_error {
+public:
+    explicit DbProviderError(const std::string& description) : std::runtime_error(description) {}
+};
+
+// One prepared statement and, for a query, its current row.
+class DbCursor {
+public:
+    virtual ~DbCursor() = default;
+    virtual int ColumnCount() const = 0;
+    virtual const std::u16string& ColumnName(int i) const = 0;
+    virtual DbFieldKind ColumnKind(int i) const = 0;
+    // Moves to the next row; false at the end. The first call reads the first row.
+    virtual bool Step() = 0;
+    // Starts over (the statement runs again).
+    virtual void Rewind() = 0;
+    // Values of the current row.
+    virtual bool IsNull(int i) const = 0;
+    virtual void AppendText(int i, std::u16string& out) const = 0;
+    virtual std::int64_t Integer(int i) const = 0;
+    // Rows changed by a statement that ran to its end.
+    virtual std::int64_t RowsAffected() const = 0;
+};
+
+// One open connection to a database.
+class DbSession {
+public:
+    virtual ~DbSession() = default;
+    // Prepares one statement (the text as the client built it).
+    virtual std::unique_ptr<DbCursor> Prepare(std::string_view sql) = 0;
+    virtual void Begin() = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
+    virtual bool InTransaction() const = 0;
+};
+
+// What the connection string and the services file resolve to.
+struct DbLogin {
+    std::string provider;  // "embedded"
+    std::string store;     // the store folder (embedded provider)
+    std::string user;      // as given in the connection string
+    std::string password;
+};
+
+std::unique_ptr<DbSession> OpenDbSession(const DbLogin& login);

@@ -1,0 +1,40 @@
+// Definition statements of the embedded store: they change SQLite tables and
+// the catalog together (one SQLite transaction, so both change or neither).
+//
+// Built: CREATE [GLOBAL TEMPORARY] TABLE (Oracle column types, DEFAULT, NOT NULL,
+// PRIMARY KEY, UNIQUE, CHECK and FOREIGN KEY kept in the catalog, named
+// constraints), DROP TABLE, TRUNCATE TABLE, COMMENT ON TABLE / COLUMN,
+// CREATE [UNIQUE] INDEX, DROP INDEX, ALTER TABLE ADD / MODIFY / DROP COLUMN,
+// ADD / DROP CONSTRAINT, RENAME COLUMN, RENAME TO.
+// Each kind of statement is one entry of the handler table in OraDdl.cpp; a
+// new object kind (view, synonym, sequence, PL/SQL unit, database link,
+// cluster) is one more entry there.
+#pragma once
+
+#include "dbclient/OraLexer.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+struct OraDdlContext {
+    sqlite3* db = nullptr;
+    std::string user;  // the connected schema (upper case)
+    // The SQLite schema that holds an owner's tables ("main" for the user);
+    // throws DbProviderError when the owner has no schema in the store.
+    std::function<std::string(const std::string& owner)> schemaOf;
+};
+
+// True when the statement starts like a definition statement this unit runs.
+bool IsOraDdl(const std::vector<OraToken>& significant);
+
+// Runs one definition statement (inside a transaction the caller opened).
+// Throws DbProviderError with an "ORA-nnnnn: ..." text.
+void RunOraDdl(const OraDdlContext& context, std::string_view sql);
+
+// SQLite CREATE TABLE text of a catalog table definition.
+struct OraTableDef;
+std::string SqliteCreateTable(const OraTableDef& table, const std::string& schema, const std::string& sqliteName);

@@ -1,0 +1,17 @@
+// Oracle error texts for failures of SQLite statements in the embedded store.
+// A text never holds a password: only names of objects and columns and the
+// limits of the failed check are quoted.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+
+struct OraErrorContext {
+    sqlite3* db = nullptr;        // for catalog look-ups (constraint names, lengths)
+    std::string user;             // connected schema
+    std::string_view oracleSql;   // the statement as the client sent it
+};
+
+std::string OraErrorText(int sqliteCode, std::string_view sqliteMessage, const OraErrorContext& context);

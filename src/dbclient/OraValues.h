@@ -1,0 +1,55 @@
+// Values of the embedded store as they are kept in SQLite and shown to the
+// client.
+//
+// NUMBER: kept as SQLite INTEGER when the value fits 64 bits, as REAL when it
+// has at most 15 significant digits (so that a double gives it back exactly),
+// and otherwise as a BLOB holding its canonical decimal text ("-123.45": no
+// exponent, no leading or trailing zeros). A BLOB is used rather than TEXT
+// because SQLite's numeric column affinity would turn a TEXT into a lossy
+// REAL, while it never touches a BLOB. Equality with a literal of the same
+// value works (the literal is turned into the same BLOB), sorting and
+// arithmetic of such long values follow SQLite's rules for BLOBs.
+//
+// DATE: text "YYYY-MM-DD HH:MM:SS"; TIMESTAMP: "YYYY-MM-DD HH:MM:SS.ffffff".
+// Both sort correctly as text. The client shows them as
+// "YYYY/MM/DD HH:MM:SS" and "YYYY/MM/DD HH:MM:SS.ffffff".
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Canonical decimal text of a numeric literal (digits, point, exponent; an
+// optional leading sign). Empty optional when the text is not a number or
+// its magnitude is outside Oracle's range.
+std::optional<std::string> CanonicalDecimal(std::string_view literal);
+
+// True when SQLite holds the canonical decimal exactly as INTEGER or REAL.
+bool SqliteHoldsExactly(std::string_view canonical);
+
+// Significant digits of a canonical decimal text.
+int SignificantDigits(std::string_view canonical);
+
+// Digits before and after the point of a canonical decimal text.
+void DecimalDigits(std::string_view canonical, int& integerDigits, int& fractionDigits);
+
+// The statement text prepared for SQLite's storage rules: numeric literals
+// that SQLite cannot hold exactly become BLOB literals of their canonical
+// text (a unary minus is taken into the literal), and the empty string
+// literal '' becomes NULL as in Oracle.
+std::string PrepareLiterals(std::string_view sql);
+
+// Number shown as exact decimal text (no exponent, no trailing ".0").
+void AppendInteger(std::u16string& out, std::int64_t value);
+void AppendReal(std::u16string& out, double value);
+
+// Stored DATE / TIMESTAMP text to the shown form; anything else unchanged.
+void AppendDateText(std::u16string& out, std::string_view stored);
+void AppendTimestampText(std::u16string& out, std::string_view stored);
+
+// UTF-8 to UTF-16 appended (ASCII fast path).
+void AppendUtf8(std::u16string& out, std::string_view utf8);
+
+// Leading integer of a decimal text, clamped to 64 bits; 0 when there is no number.
+std::int64_t TextToInt64(std::string_view text);

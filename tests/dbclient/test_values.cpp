@@ -1,0 +1,83 @@
+#include "dbclient/ConnString.h"
+#include "dbclient/NetServices.h"
+#include "dbclient/OraValues.h"
+#include "platform/Text.h"
+
+#include "StoreFixture.h"
+
+#include <gtest/gtest.h>
+
+TEST(CanonicalDecimal, WritesExactDecimalText) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"0", "0"}, {"000", "0"}, {"-0.0", "0"}, {"00123", "123"}, {"1.50", "1.5"}, {".5", "0.5"},
+        {"-.5", "-0.5"}, {"1e3", "1000"}, {"1.5E-3", "0.0015"}, {"+7", "7"},
+        {"12345678901234567890123.45", "12345678901234567890123.45"},
+        {"99999999999999999999999999999999999999", "99999999999999999999999999999999999999"},
+    };
+    for (const auto& [in, out] : cases) {
+        auto c = CanonicalDecimal(in);
+        ASSERT_TRUE(c) << in;
+        EXPECT_EQ(*c, out) << in;
+    }
+    for (const char* bad : {"", "-", ".", "1e", "1.2.3", "abc", "1e999", "12a"}) EXPECT_FALSE(CanonicalDecimal(bad)) << bad;
+}
+
+TEST(PrepareLiterals, KeepsWhatSqliteHoldsAndWrapsTheRest) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"select 1, 1.5, 123456789012345 from t", "select 1, 1.5, 123456789012345 from t"},
+        {"insert into t values (12345678901234567890123.45)",
+         "insert into t values (x'31323334353637383930313233343536373839303132332E3435')"},
+        {"insert into t values (-12345678901234567890)", "insert into t values (x'2D3132333435363738393031323334353637383930')"},
+        {"insert into t values (1, - 12345678901234567890)", "insert into t values (1, x'2D3132333435363738393031323334353637383930')"},
+        {"select -9223372036854775808 from t", "select (-9223372036854775807-1) from t"},
+        {"select a-12345678901234567890 from t", "select a-x'3132333435363738393031323334353637383930' from t"},
+        {"update t set a = '' where b = 'it''s'", "update t set a = NULL where b = 'it''s'"},
+        {"select '12345678901234567890' from t -- 12345678901234567890\n", "select '12345678901234567890' from t -- 12345678901234567890\n"},
+        {"select \"C12345678901234567890\" from t", "select \"C12345678901234567890\" from t"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(PrepareLiterals(in), out) << in;
+}
+
+TEST(ConnString, ParsesQuotedValuesAndRefusesAmbiguousOnes) {
+    auto items = ParseConnString(u"Provider=OraOLEDB.Oracle.1;Password=\"a;b=c\"\"d\";Persist Security Info=True;"
+                                 u"User ID=scott ; Data Source='X''Y'");
+    ASSERT_TRUE(items);
+    EXPECT_EQ(ConnStringValue(*items, u"password"), u"a;b=c\"d");
+    EXPECT_EQ(ConnStringValue(*items, u"USER ID"), u"scott");
+    EXPECT_EQ(ConnStringValue(*items, u"Data Source"), u"X'Y");
+    EXPECT_EQ(ConnStringValue(*items, u"Password=x"), std::nullopt);
+    auto eq = ParseConnString(u"Password=a=b;User ID=u");
+    ASSERT_TRUE(eq);
+    EXPECT_EQ(ConnStringValue(*eq, u"Password"), u"a=b");
+    for (const char16_t* bad : {u"Password=a;b;User ID=u", u"User ID=a;user id=b", u"Password=\"abc;User ID=u",
+                                u"Password=\"a\"b;User ID=u", u"=x"})
+        EXPECT_FALSE(ParseConnString(bad)) << U16ToUtf8(bad);
+}
+
+TEST(ConnString, QuotedValuesComeBackUnchanged) {
+    for (const char16_t* value : {u"plain", u"a;User ID=SYS", u"x=y", u"q\"uote", u"'single", u" blank ", u"", u"日本語"}) {
+        const std::u16string text = MakeOracleConnString(value, u"DEMO", u"DB");
+        auto items = ParseConnString(text);
+        ASSERT_TRUE(items) << U16ToUtf8(text);
+        EXPECT_EQ(ConnStringValue(*items, u"Password"), std::u16string(value));
+        EXPECT_EQ(ConnStringValue(*items, u"User ID"), u"DEMO");
+        EXPECT_EQ(ConnStringValue(*items, u"Data Source"), u"DB");
+    }
+}
+
+TEST(NetServices, ResolvesByNameWithoutLetterCaseFirstEntryWins) {
+    TempFolder temp;
+    const std::u16string file = Utf8ToU16(temp.Path() + "/a/b/netservices.ini");
+    EXPECT_FALSE(ResolveNetService(file, u"DEMO"));
+    ASSERT_TRUE(RegisterNetService(file, u"DEMO", NetService{"embedded", "/stores/one"}));
+    ASSERT_TRUE(RegisterNetService(file, u"Other", NetService{"embedded", "/stores/two"}));
+    ASSERT_TRUE(RegisterNetService(file, u"demo", NetService{"embedded", "/stores/three"}));  // replaces
+    auto demo = ResolveNetService(file, u"Demo");
+    ASSERT_TRUE(demo);
+    EXPECT_EQ(demo->store, "/stores/three");
+    EXPECT_EQ(demo->provider, "embedded");
+    EXPECT_EQ(ResolveNetService(file, u"OTHER")->store, "/stores/two");
+    EXPECT_FALSE(ResolveNetService(file, u"MISSING"));
+    EXPECT_FALSE(RegisterNetService(file, u"BAD]NAME", NetService{"embedded", "/x"}));
+    EXPECT_FALSE(RegisterNetService(file, u"X", NetService{"embedded", "/x\n[DEMO]"}));
+}
