@@ -1,0 +1,165 @@
+#include "platform/Services.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QProcess>
+#include <cstdlib>
+
+#include "platform/FileIo.h"
+#include "platform/Paint.h"
+#include "platform/Text.h"
+
+namespace {
+
+QString Q(std::u16string_view text) { return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())); }
+
+QStringList ToQStringList(const std::vector<std::u16string>& items) {
+    QStringList list;
+    for (const std::u16string& s : items) list << QString::fromStdU16String(s);
+    return list;
+}
+
+bool IsExecutableFile(const std::u16string& path) {
+    std::string p = U16ToUtf8(path);
+    return ::access(p.c_str(), X_OK) == 0 && PathKind(path) == 1;
+}
+
+}  // namespace
+
+// ---- clipboard -------------------------------------------------------------
+
+std::u16string LfToCrLf(std::u16string_view text) {
+    if (text.find(u'\r') != std::u16string_view::npos || text.find(u'\n') == std::u16string_view::npos)
+        return std::u16string(text);
+    std::u16string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (char16_t c : text) {
+        if (c == u'\n') out.push_back(u'\r');
+        out.push_back(c);
+    }
+    return out;
+}
+
+std::u16string ClipboardText() {
+    QClipboard* clip = QGuiApplication::clipboard();
+    if (!clip) return {};
+    return LfToCrLf(clip->text().toStdU16String());
+}
+
+void SetClipboardText(std::u16string_view text) {
+    if (QClipboard* clip = QGuiApplication::clipboard()) clip->setText(Q(text));
+}
+
+// ---- hourglass -------------------------------------------------------------
+
+HourglassCursor::HourglassCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+
+HourglassCursor::~HourglassCursor() { QApplication::restoreOverrideCursor(); }
+
+// ---- dialogs -----------------------------------------------------------------
+
+QString QtFileFilter(std::u16string_view filter) {
+    QStringList parts = Q(filter).split(u'|');
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString name = parts[i].trimmed();
+        QString patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts).join(u' ').trimmed();
+        if (patterns.isEmpty()) continue;
+        // Qt reads the patterns from the last parentheses of each entry.
+        const QString tail = QStringLiteral("(") + patterns + u')';
+        if (!name.endsWith(tail)) name += (name.isEmpty() ? QString() : QStringLiteral(" ")) + tail;
+        out << name;
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+std::optional<std::u16string> SelectFolder(QWidget* owner, std::u16string_view caption, std::u16string_view start) {
+    QString dir = QFileDialog::getExistingDirectory(owner, Q(caption), Q(start));
+    if (dir.isEmpty()) return std::nullopt;
+    return dir.toStdU16String();
+}
+
+std::optional<std::u16string> OpenFileDialog(QWidget* owner, std::u16string_view caption, std::u16string_view filter,
+                                             std::u16string_view initialDir) {
+    QString file = QFileDialog::getOpenFileName(owner, Q(caption), Q(initialDir), QtFileFilter(filter));
+    if (file.isEmpty()) return std::nullopt;
+    return file.toStdU16String();
+}
+
+std::optional<std::u16string> SaveFileDialog(QWidget* owner, std::u16string_view caption, std::u16string_view filter,
+                                             std::u16string_view initialDir, std::u16string_view fileName,
+                                             std::u16string_view defaultExt) {
+    QFileDialog dialog(owner, Q(caption), Q(initialDir), QtFileFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!defaultExt.empty()) dialog.setDefaultSuffix(Q(defaultExt));
+    if (!fileName.empty()) dialog.selectFile(Q(fileName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first().toStdU16String();
+}
+
+std::optional<std::uint32_t> ChooseColorDialog(QWidget* owner, std::uint32_t initial) {
+    QColor c = QColorDialog::getColor(ColorFromRef(initial), owner);
+    if (!c.isValid()) return std::nullopt;
+    return ColorToRef(c);
+}
+
+// ---- programs ----------------------------------------------------------------
+
+std::u16string FindOnPath(std::u16string_view name, std::optional<std::u16string_view> pathList) {
+    if (name.empty()) return {};
+    if (name.find(u'/') != std::u16string_view::npos) {
+        std::u16string path(name);
+        return IsExecutableFile(path) ? path : std::u16string();
+    }
+    std::u16string list;
+    if (pathList) {
+        list = std::u16string(*pathList);
+    } else if (const char* env = std::getenv("PATH")) {
+        list = Utf8ToU16(env);
+    }
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t end = list.find(u':', start);
+        if (end == std::u16string::npos) end = list.size();
+        std::u16string dir = list.substr(start, end - start);
+        if (dir.empty()) dir = u".";
+        std::u16string candidate = dir + u"/" + std::u16string(name);
+        if (IsExecutableFile(candidate)) return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+bool StartDetached(std::u16string_view program, const std::vector<std::u16string>& arguments,
+                   std::u16string_view workingDir) {
+    if (program.empty()) return false;
+    return QProcess::startDetached(Q(program), ToQStringList(arguments), Q(workingDir));
+}
+
+std::optional<Launch> ConsoleLaunch(std::u16string_view tool, const std::vector<std::u16string>& arguments,
+                                    std::optional<std::u16string_view> pathList) {
+    std::u16string toolPath = FindOnPath(tool, pathList);
+    if (toolPath.empty()) return std::nullopt;
+    std::u16string terminal = FindOnPath(u"x-terminal-emulator", pathList);
+    if (terminal.empty()) terminal = FindOnPath(u"xterm", pathList);
+    if (terminal.empty()) return std::nullopt;
+    Launch launch{terminal, {u"-e", toolPath}};
+    launch.arguments.insert(launch.arguments.end(), arguments.begin(), arguments.end());
+    return launch;
+}
+
+bool StartConsoleTool(std::u16string_view tool, const std::vector<std::u16string>& arguments,
+                      std::u16string_view workingDir) {
+    std::optional<Launch> launch = ConsoleLaunch(tool, arguments);
+    return launch && StartDetached(launch->program, launch->arguments, workingDir);
+}
+
+bool OpenWithDesktop(std::u16string_view path) {
+    std::u16string opener = FindOnPath(u"xdg-open");
+    return !opener.empty() && !path.empty() && StartDetached(opener, {std::u16string(path)});
+}
