@@ -249,6 +249,12 @@ void RewriteWords(Seq& seq, const DialectContext& ctx) {
         const bool beforeGroup = i + 1 < seq.size() && seq[i + 1].group;
         if (n.tok.kind == OraTokKind::String && n.tok.text == "''") {
             n = MakeWord("NULL");
+        } else if (IsSym(n, "^=")) {
+            n = MakeSym("!=");
+        } else if (IsSym(n, "/")) {
+            // Oracle divides exactly: 7 / 2 is 3.5, not SQLite's integer 3.
+            seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(i), {MakeSym("*"), MakeTok(OraTokKind::Number, "1.0")});
+            i += 2;
         } else if (n.tok.kind == OraTokKind::Word) {
             if (n.tok.text.find('#') != std::string::npos) {
                 n = MakeTok(OraTokKind::QuotedName, SqlQuotedName(UpperAscii(n.tok.text)));
@@ -350,8 +356,9 @@ Seq Slice(const Seq& seq, std::size_t a, std::size_t b) {
     return Seq(seq.begin() + static_cast<std::ptrdiff_t>(a), seq.begin() + static_cast<std::ptrdiff_t>(b));
 }
 
-// Oracle gives || the precedence of + and -, below * and /.
-Seq FoldConcat(const std::vector<Seq>& terms, const std::vector<std::string>& ops) {
+// Oracle gives || the precedence of + and -, below * and /. In a chain that
+// starts with a date, + and - go through ora_date_arith (date +/- days).
+Seq FoldChain(const std::vector<Seq>& terms, const std::vector<std::string>& ops, bool dateArith) {
     // factors joined by * and /
     std::vector<Seq> factors{terms[0]};
     std::vector<std::string> factorOps;
@@ -380,8 +387,13 @@ Seq FoldConcat(const std::vector<Seq>& terms, const std::vector<std::string>& op
                 inConcat = true;
             }
             concatArgs.push_back(factors[k + 1]);
+            continue;
+        }
+        closeConcat();
+        if (dateArith) {
+            const std::vector<Seq> args{acc, Seq{MakeTok(OraTokKind::String, SqlStringLiteral(factorOps[k]))}, factors[k + 1]};
+            acc = Seq{MakeWord("ora_date_arith"), MakeGroup(JoinWith(args, MakeSym(",")))};
         } else {
-            closeConcat();
             Seq next{MakeGroup(acc), MakeSym(factorOps[k])};
             next.insert(next.end(), factors[k + 1].begin(), factors[k + 1].end());
             acc = next;
@@ -391,8 +403,17 @@ Seq FoldConcat(const std::vector<Seq>& terms, const std::vector<std::string>& op
     return acc;
 }
 
-void RewriteConcat(Seq& seq) {
-    if (!ContainsDeep(seq, [](const Node& n) { return IsSym(n, "||"); })) return;
+bool StartsWithDate(const Seq& term) {
+    return !term.empty() && (IsKw(term[0], "ora_sysdate") || IsKw(term[0], "ora_systimestamp") ||
+                             IsKw(term[0], "to_date") || IsKw(term[0], "to_timestamp"));
+}
+
+void RewriteChains(Seq& seq) {
+    const bool anyConcat = ContainsDeep(seq, [](const Node& n) { return IsSym(n, "||"); });
+    const bool anyDate = std::any_of(seq.begin(), seq.end(), [](const Node& n) {
+        return IsKw(n, "ora_sysdate") || IsKw(n, "ora_systimestamp") || IsKw(n, "to_date") || IsKw(n, "to_timestamp");
+    });
+    if (!anyConcat && !anyDate) return;
     std::size_t i = 0;
     while (i < seq.size()) {
         std::size_t e = ParseTerm(seq, i);
@@ -409,11 +430,14 @@ void RewriteConcat(Seq& seq) {
             terms.push_back(Slice(seq, e + 1, next));
             e = next;
         }
-        if (std::find(ops.begin(), ops.end(), "||") == ops.end()) {
+        const bool concat = std::find(ops.begin(), ops.end(), "||") != ops.end();
+        const bool dateArith = StartsWithDate(terms[0]) &&
+                               std::any_of(ops.begin(), ops.end(), [](const std::string& op) { return op == "+" || op == "-"; });
+        if (!concat && !dateArith) {
             i = e;
             continue;
         }
-        Seq folded = FoldConcat(terms, ops);
+        Seq folded = FoldChain(terms, ops, dateArith);
         seq.erase(seq.begin() + static_cast<std::ptrdiff_t>(i), seq.begin() + static_cast<std::ptrdiff_t>(e));
         seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(i), folded.begin(), folded.end());
         i += folded.size();
@@ -657,6 +681,40 @@ Seq OrderByPositions(const Seq& orderBody, const std::vector<Seq>& listItems) {
     return JoinWith(items, MakeSym(","));
 }
 
+// The clauses after WHERE in SQLite's words: OFFSET m ROWS FETCH FIRST n ROWS
+// ONLY becomes LIMIT n OFFSET m; FOR UPDATE has no meaning in the store.
+void RewriteTailClauses(Seq& rest) {
+    for (std::size_t k = 0; k + 1 < rest.size(); ++k)
+        if (IsKw(rest[k], "FOR") && IsKw(rest[k + 1], "UPDATE")) {
+            rest.resize(k);
+            break;
+        }
+    std::optional<Node> offset, fetch;
+    std::size_t first = rest.size();
+    for (std::size_t k = 0; k < rest.size(); ++k) {
+        if (IsKw(rest[k], "OFFSET") && k + 2 < rest.size() && (IsKw(rest[k + 2], "ROW") || IsKw(rest[k + 2], "ROWS"))) {
+            offset = rest[k + 1];
+            first = std::min(first, k);
+            k += 2;
+        } else if (IsKw(rest[k], "FETCH") && k + 4 < rest.size() && (IsKw(rest[k + 1], "FIRST") || IsKw(rest[k + 1], "NEXT")) &&
+                   (IsKw(rest[k + 3], "ROW") || IsKw(rest[k + 3], "ROWS")) && IsKw(rest[k + 4], "ONLY") && k + 5 == rest.size()) {
+            fetch = rest[k + 2];
+            first = std::min(first, k);
+            k += 4;
+        } else if (first != rest.size()) {
+            return;  // something else after them: left as written
+        }
+    }
+    if (!offset && !fetch) return;
+    rest.resize(first);
+    rest.push_back(MakeWord("LIMIT"));
+    rest.push_back(fetch ? *fetch : MakeTok(OraTokKind::Number, "-1"));
+    if (offset) {
+        rest.push_back(MakeWord("OFFSET"));
+        rest.push_back(*offset);
+    }
+}
+
 // (+) joins, DUAL and rownum of one SELECT block; returns the new block.
 Seq RewriteBlock(const Seq& seq, const Block& b) {
     const std::size_t listEnd = ListEnd(b);
@@ -671,6 +729,7 @@ Seq RewriteBlock(const Seq& seq, const Block& b) {
         std::erase_if(conds, [](const Seq& c) { return c.empty(); });
     }
     Seq rest = b.rest != SIZE_MAX ? Slice(seq, b.rest, b.end) : Seq{};
+    RewriteTailClauses(rest);
 
     const bool hasJoinWords = std::any_of(fromBody.begin(), fromBody.end(), [](const Node& n) { return IsKw(n, "JOIN"); });
     std::vector<FromItem> items;
@@ -790,7 +849,7 @@ bool RewriteLevel(Seq& seq, const DialectContext& ctx, int depth) {
     for (Node& n : seq)
         if (n.group && !RewriteLevel(n.kids, ctx, depth + 1)) return false;
     RewriteWords(seq, ctx);
-    RewriteConcat(seq);
+    RewriteChains(seq);
     if (hasSelect) {
         std::vector<Block> blocks = FindBlocks(seq);
         for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {

@@ -231,6 +231,24 @@ bool ParseStoredDateTime(std::string_view s, OraDateTime& out) {
     return true;
 }
 
+long long DateTimeToSeconds(const OraDateTime& v) {
+    return DaysFromCivil(v.year, v.month, v.day) * 86400LL + v.hour * 3600LL + v.minute * 60LL + v.second;
+}
+
+OraDateTime DateTimeFromSeconds(long long seconds) {
+    long long days = seconds / 86400, rest = seconds % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
+    OraDateTime v;
+    CivilFromDays(days, v.year, v.month, v.day);
+    v.hour = static_cast<int>(rest / 3600);
+    v.minute = static_cast<int>(rest / 60 % 60);
+    v.second = static_cast<int>(rest % 60);
+    return v;
+}
+
 std::string StoredDateTimeText(const OraDateTime& v, bool timestamp) {
     std::string out;
     out.reserve(26);

@@ -24,6 +24,10 @@ bool ParseStoredDateTime(std::string_view text, OraDateTime& out);
 // The stored form: the DATE form, or the TIMESTAMP form when timestamp is true.
 std::string StoredDateTimeText(const OraDateTime& value, bool timestamp);
 
+// Seconds since 1970-01-01 00:00:00 of a date (the fraction left out), and back.
+long long DateTimeToSeconds(const OraDateTime& value);
+OraDateTime DateTimeFromSeconds(long long seconds);
+
 // to_date / to_timestamp: reads input by an Oracle datetime mask. Fields the
 // input does not reach keep Oracle's defaults (current year and month, day 1,
 // midnight); now gives the current year and month. A fraction (FF) is read only

@@ -444,6 +444,43 @@ void FnTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     ResultDecimal(ctx, d);
 }
 
+// a + b and a - b where a may be a date: DATE +/- days gives a DATE, DATE - DATE
+// the days between them, as on Oracle; numbers otherwise.
+void FnDateArith(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_value* a = argv[0];
+    sqlite3_value* b = argv[2];
+    if (sqlite3_value_type(a) == SQLITE_NULL || sqlite3_value_type(b) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    const bool minus = TextOf(argv[1]) == "-";
+    OraDateTime da, db;
+    const bool aDate = !IsNumeric(a) && ParseStoredDateTime(TextOf(a), da);
+    const bool bDate = !IsNumeric(b) && ParseStoredDateTime(TextOf(b), db);
+    OraDecimal na, nb;
+    if (aDate && bDate) {
+        if (!minus) return ResultError(ctx, "ORA-00975: date + date not allowed");
+        const double days = (static_cast<double>(DateTimeToSeconds(da) - DateTimeToSeconds(db)) +
+                             (da.micro - db.micro) / 1e6) / 86400.0;
+        return ResultDecimal(ctx, DecimalFromDouble(days));
+    }
+    if (aDate || (bDate && !minus)) {
+        const OraDateTime& d = aDate ? da : db;
+        if (!DecimalOf(aDate ? b : a, na)) return ResultError(ctx, kErrInvalidNumber);
+        const double days = DecimalToDouble(na) * (minus ? -1.0 : 1.0);
+        const long long seconds = DateTimeToSeconds(d) + std::llround(days * 86400.0);
+        const OraDateTime r = DateTimeFromSeconds(seconds);
+        if (r.year < 1 || r.year > 9999) return ResultError(ctx, "ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
+        return ResultText(ctx, StoredDateTimeText(r, false));
+    }
+    if (!DecimalOf(a, na) || !DecimalOf(b, nb)) return ResultError(ctx, kErrInvalidNumber);
+    std::int64_t x = 0, y = 0;
+    if (DecimalToInt64(na, x) && DecimalToInt64(nb, y)) {
+        std::int64_t r = 0;
+        if (!(minus ? __builtin_sub_overflow(x, y, &r) : __builtin_add_overflow(x, y, &r)))
+            return sqlite3_result_int64(ctx, r);
+    }
+    const double r = minus ? DecimalToDouble(na) - DecimalToDouble(nb) : DecimalToDouble(na) + DecimalToDouble(nb);
+    sqlite3_result_double(ctx, r);
+}
+
 struct FunctionDef {
     const char* name;
     int args;  // -1: any number
@@ -471,7 +508,7 @@ constexpr FunctionDef kFunctions[] = {
     {"rtrim", 1, FnRtrim, true},             {"rtrim", 2, FnRtrim, true},
     {"replace", 2, FnReplace, true},         {"replace", 3, FnReplace, true},
     {"mod", 2, FnMod, true},                 {"trunc", 1, FnTrunc, true},
-    {"trunc", 2, FnTrunc, true},
+    {"trunc", 2, FnTrunc, true},             {"ora_date_arith", 3, FnDateArith, true},
 };
 
 }  // namespace

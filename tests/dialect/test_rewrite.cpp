@@ -110,6 +110,8 @@ TEST_F(Rewrite, DecodeNvlAndEmptyText) {
         {"select ENAME || '-' || nvl(COMM, 0) from EMP where EMPNO = 7369", {{"SMITH-0"}}},
         // || has the precedence of +: 1 + 2 || 3 is (1 + 2) || 3, * binds tighter.
         {"select 1 + 2 || 3, 2 * 3 || 'x' from dual", {{"33", "6x"}}},
+        // Division is exact, as on Oracle.
+        {"select to_char(7 / 2), to_char(2 / 4 * 3), to_char(6 / 3) from dual", {{"3.5", "1.5", "2"}}},
         {"select upper('abc') || lower('DEF') as T from dual", {{"ABCdef"}}},
     });
 }
@@ -242,6 +244,19 @@ TEST_F(Rewrite, ClockUserAndHooks) {
     EXPECT_EQ(RewriteOracleSql("TRUNCATE TABLE scott.emp;", {}), "DELETE FROM scott.emp");
     // USER is the context's user; a quote in it cannot end the literal.
     EXPECT_EQ(db.Query("select user from dual", "O'NEIL").rows, (std::vector<std::vector<std::string>>{{"O'NEIL"}}));
+}
+
+TEST_F(Rewrite, DateArithmeticAndRowLimitClauses) {
+    FixedClock clock(LocalTime{2024, 3, 1, 6, 0, 0, 0});
+    ExpectRows({
+        {"select sysdate - 1, sysdate + 1/24, to_date('2024/03/01','YYYY/MM/DD') - to_date('2024/02/01','YYYY/MM/DD')"
+         " from dual",
+         {{"2024-02-29 06:00:00", "2024-03-01 07:00:00", "29"}}},
+        {"select count(*) from EMP where HIRED > sysdate - 365 * 50", {{"5"}}},
+        {"select ENAME from EMP order by ENAME offset 1 rows fetch next 2 rows only", {{"JAMES"}, {"JONES"}}},
+        {"select ENAME from EMP where EMPNO = 7369 for update", {{"SMITH"}}},
+        {"select count(*) from EMP where DEPTNO ^= 30", {{"3"}}},
+    });
 }
 
 TEST_F(Rewrite, ActionStatements) {
