@@ -417,6 +417,7 @@ private:
             RunOraDdl(ctx, sql);
             Exec("COMMIT");
         } catch (...) {
+            InternalScope internal(*core_);
             sqlite3_exec(core_->db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
             if (userTxn_) sqlite3_exec(core_->db.get(), "BEGIN", nullptr, nullptr, nullptr);
             throw;

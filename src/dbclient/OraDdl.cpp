@@ -471,6 +471,14 @@ void ParseColumn(Tokens& tk, const std::string& user, OraTableDef& table) {
     table.columns.push_back(std::move(c));
 }
 
+// Key columns cannot hold NULL, as the dictionary shows (NULLABLE 'N').
+void ApplyKeyNotNull(OraTableDef& t) {
+    for (const OraConstraintDef& k : t.constraints)
+        if (k.type == 'P')
+            for (OraColumnDef& c : t.columns)
+                if (std::find(k.columns.begin(), k.columns.end(), c.name) != k.columns.end()) c.nullable = false;
+}
+
 void CheckTableDef(const OraTableDef& t) {
     if (t.columns.empty()) Fail("ORA-00904: : invalid identifier");
     if (t.columns.size() > 1000) Fail("ORA-01792: maximum number of columns in a table or view is 1000");
@@ -510,7 +518,7 @@ void NameConstraints(const OraDdlContext& ctx, OraTableDef& t) {
     }
 }
 
-void RunSql(sqlite3* db, const std::string& sql);
+void RunSql(sqlite3* db, const std::string& sql, const char* notNullError = nullptr);
 
 void CreateTable(const OraDdlContext& ctx, Tokens& tk) {
     tk.AcceptWord("CREATE");
@@ -536,13 +544,14 @@ void CreateTable(const OraDdlContext& ctx, Tokens& tk) {
     tk.SkipToEnd();  // storage, tablespace and temporary-table clauses
     CheckTableDef(t);
     NameConstraints(ctx, t);
+    ApplyKeyNotNull(t);
     RunSql(ctx.db, SqliteCreateTable(t, schema, t.name));
     CatalogSaveTable(ctx.db, t);
     CatalogAddObject(ctx.db, t.owner, t.name, "TABLE");
     CatalogSetTableComment(ctx.db, t.owner, t.name, "");
 }
 
-void RunSql(sqlite3* db, const std::string& sql) {
+void RunSql(sqlite3* db, const std::string& sql, const char* notNullError) {
     char* message = nullptr;
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
         std::string text = message ? message : "";
@@ -552,7 +561,7 @@ void RunSql(sqlite3* db, const std::string& sql) {
         if (text.find("UNIQUE constraint failed") != std::string::npos)
             Fail("ORA-02437: cannot validate - primary key violated");
         if (text.find("NOT NULL constraint failed") != std::string::npos)
-            Fail("ORA-01758: table must be empty to add mandatory (NOT NULL) column");
+            Fail(notNullError ? notNullError : "ORA-01758: table must be empty to add mandatory (NOT NULL) column");
         if (text.find("CHECK constraint failed") != std::string::npos)
             Fail("ORA-01441: cannot decrease column length because some value is too big");
         if (text.find("locked") != std::string::npos || text.find("busy") != std::string::npos)
@@ -575,6 +584,8 @@ void DropTable(const OraDdlContext& ctx, Tokens& tk) {
     auto [owner, name] = tk.QualifiedName(ctx.user);
     const std::string schema = ctx.schemaOf(owner);
     LoadExistingTable(ctx, owner, name);
+    if (tk.AcceptWord("CASCADE")) tk.ExpectWord("CONSTRAINTS", "ORA-00905: missing keyword");
+    tk.AcceptWord("PURGE");
     RunSql(ctx.db, "DROP TABLE " + SqlQuoteName(schema) + "." + SqlQuoteName(name));
     CatalogDeleteTable(ctx.db, owner, name);
 }
@@ -669,9 +680,11 @@ void DropIndex(const OraDdlContext& ctx, Tokens& tk) {
 // ---- ALTER TABLE (the SQLite table is rebuilt from the changed definition) ----
 
 void RebuildTable(const OraDdlContext& ctx, const OraTableDef& before, OraTableDef after,
-                  const std::vector<std::pair<std::string, std::string>>& kept /* new name, old name */) {
+                  const std::vector<std::pair<std::string, std::string>>& kept /* new name, old name */,
+                  const char* notNullError) {
     const std::string schema = ctx.schemaOf(after.owner);
     CheckTableDef(after);
+    ApplyKeyNotNull(after);
     const std::string temp = "VELMO$REBUILD";
     RunSql(ctx.db, SqliteCreateTable(after, schema, temp));
     std::string to, from;
@@ -681,7 +694,8 @@ void RebuildTable(const OraDdlContext& ctx, const OraTableDef& before, OraTableD
     }
     if (!kept.empty())
         RunSql(ctx.db, "INSERT INTO " + SqlQuoteName(schema) + "." + SqlQuoteName(temp) + " (" + to + ") SELECT " + from +
-                           " FROM " + SqlQuoteName(schema) + "." + SqlQuoteName(before.name));
+                           " FROM " + SqlQuoteName(schema) + "." + SqlQuoteName(before.name),
+               notNullError);
     RunSql(ctx.db, "DROP TABLE " + SqlQuoteName(schema) + "." + SqlQuoteName(before.name));
     RunSql(ctx.db, "ALTER TABLE " + SqlQuoteName(schema) + "." + SqlQuoteName(temp) + " RENAME TO " +
                        SqlQuoteName(after.name));
@@ -743,6 +757,7 @@ void AlterTable(const OraDdlContext& ctx, Tokens& tk) {
     OraTableDef after = before;
     std::vector<std::pair<std::string, std::string>> kept;
     for (const OraColumnDef& c : before.columns) kept.emplace_back(c.name, c.name);
+    bool modifying = false;
     auto dropColumn = [&](const std::string& col) {
         auto it = std::find_if(after.columns.begin(), after.columns.end(), [&](const OraColumnDef& c) { return c.name == col; });
         if (it == after.columns.end()) Fail("ORA-00904: \"" + col + "\": invalid identifier");
@@ -796,6 +811,7 @@ void AlterTable(const OraDdlContext& ctx, Tokens& tk) {
         }
         tk.SkipToEnd();  // CASCADE CONSTRAINTS, KEEP INDEX ...
     } else if (tk.AcceptWord("MODIFY")) {
+        modifying = true;
         auto modifyOne = [&]() {
             const std::string col = tk.Name();
             auto it = std::find_if(after.columns.begin(), after.columns.end(), [&](const OraColumnDef& c) { return c.name == col; });
@@ -857,7 +873,8 @@ void AlterTable(const OraDdlContext& ctx, Tokens& tk) {
         Fail("ORA-01735: invalid ALTER TABLE option");
     }
     if (!tk.AtEnd()) Fail("ORA-01735: invalid ALTER TABLE option");
-    RebuildTable(ctx, before, std::move(after), kept);
+    RebuildTable(ctx, before, std::move(after), kept,
+                 modifying ? "ORA-02296: cannot enable constraint - null values found" : nullptr);
 }
 
 // ---- dispatch ----
