@@ -82,18 +82,8 @@ void AppendPadded(std::string& out, long long value, int width, bool fill) {
 
 // ---- datetime masks ----
 
-enum class DtKind {
-    Literal, Punct, FillMode, ExactMode,
-    SYYYY, YYYY, YYY, YY, Y, RRRR, RR,
-    MM, MON, MONTH, DD, DDD, D, DY, DAY,
-    HH24, HH12, MI, SS, SSSSS, FF, Meridian, MeridianDots, Q, WW, W, J,
-};
-
-struct DtElem {
-    DtKind kind;
-    std::string text;  // literal or punctuation text; for names the mask letters (their case)
-    int digits = 0;    // FFn
-};
+using DtKind = OraDateField;
+using DtElem = OraDateMaskElem;
 
 bool StartsNoCase(std::string_view s, std::size_t pos, std::string_view word) {
     if (s.size() - pos < word.size()) return false;
@@ -102,7 +92,7 @@ bool StartsNoCase(std::string_view s, std::size_t pos, std::string_view word) {
     return true;
 }
 
-bool CompileDateMask(std::string_view mask, std::vector<DtElem>& elems, std::string& error) {
+bool CompileMaskElems(std::string_view mask, std::vector<DtElem>& elems, std::string& error) {
     struct Name {
         std::string_view word;
         DtKind kind;
@@ -273,7 +263,7 @@ std::string StoredDateTimeText(const OraDateTime& v, bool timestamp) {
 bool ParseDateByMask(std::string_view in, std::string_view mask, bool timestamp, const LocalTime& now,
                      OraDateTime& out, std::string& error) {
     std::vector<DtElem> elems;
-    if (!CompileDateMask(mask, elems, error)) return false;
+    if (!CompileMaskElems(mask, elems, error)) return false;
 
     int year = now.year, month = now.month, day = 1, hour = 0, minute = 0, second = 0;
     long long fraction9 = 0;  // nanoseconds
@@ -574,9 +564,20 @@ bool ParseDateByMask(std::string_view in, std::string_view mask, bool timestamp,
     return true;
 }
 
+bool CompileDateMask(std::string_view mask, OraDateMask& out, std::string& error) {
+    out.elems.clear();
+    return CompileMaskElems(mask, out.elems, error);
+}
+
 bool FormatDateByMask(const OraDateTime& v, std::string_view mask, std::string& out, std::string& error) {
-    std::vector<DtElem> elems;
-    if (!CompileDateMask(mask, elems, error)) return false;
+    OraDateMask compiled;
+    if (!CompileDateMask(mask, compiled, error)) return false;
+    FormatDateByMask(v, compiled, out);
+    return true;
+}
+
+void FormatDateByMask(const OraDateTime& v, const OraDateMask& mask, std::string& out) {
+    const std::vector<DtElem>& elems = mask.elems;
     bool fill = true;
     out.clear();
     const int year = v.year < 0 ? -v.year : v.year;
@@ -639,7 +640,6 @@ bool FormatDateByMask(const OraDateTime& v, std::string_view mask, std::string& 
             case DtKind::J: AppendPadded(out, DaysFromCivil(v.year, v.month, v.day) + 2440588, 7, fill); break;
         }
     }
-    return true;
 }
 
 // ---- numbers ----

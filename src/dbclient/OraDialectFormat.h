@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct LocalTime;
 
@@ -24,6 +25,25 @@ bool ParseStoredDateTime(std::string_view text, OraDateTime& out);
 // The stored form: the DATE form, or the TIMESTAMP form when timestamp is true.
 std::string StoredDateTimeText(const OraDateTime& value, bool timestamp);
 
+// A datetime mask read once ("YYYY/MM/DD HH24:MI:SS" -> its elements), so that
+// a function called per row does not read it again.
+enum class OraDateField {
+    Literal, Punct, FillMode, ExactMode,
+    SYYYY, YYYY, YYY, YY, Y, RRRR, RR,
+    MM, MON, MONTH, DD, DDD, D, DY, DAY,
+    HH24, HH12, MI, SS, SSSSS, FF, Meridian, MeridianDots, Q, WW, W, J,
+};
+struct OraDateMaskElem {
+    OraDateField kind;
+    std::string text;  // literal or punctuation text; for names the mask letters (their case)
+    int digits = 0;    // FFn
+};
+struct OraDateMask {
+    std::vector<OraDateMaskElem> elems;
+};
+// False with ORA-01821 for an element Oracle does not know.
+bool CompileDateMask(std::string_view mask, OraDateMask& out, std::string& error);
+
 // Seconds since 1970-01-01 00:00:00 of a date (the fraction left out), and back.
 long long DateTimeToSeconds(const OraDateTime& value);
 OraDateTime DateTimeFromSeconds(long long seconds);
@@ -36,6 +56,7 @@ bool ParseDateByMask(std::string_view input, std::string_view mask, bool timesta
                      OraDateTime& out, std::string& error);
 // to_char of a date or timestamp with an Oracle datetime mask.
 bool FormatDateByMask(const OraDateTime& value, std::string_view mask, std::string& out, std::string& error);
+void FormatDateByMask(const OraDateTime& value, const OraDateMask& mask, std::string& out);
 
 // An exact decimal: value = 0.digits * 10^pointPos (digits without leading or
 // trailing zeros; empty digits is zero).

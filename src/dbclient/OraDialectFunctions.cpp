@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -120,7 +121,22 @@ void FnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
     const std::string_view mask = TextOf(argv[1]);
     if (!IsNumeric(argv[0]) && ParseStoredDateTime(TextOf(argv[0]), dt)) {
-        if (!FormatDateByMask(dt, mask, out, error)) return ResultError(ctx, error);
+        // The mask is nearly always a constant: keep it compiled for the statement.
+        auto* compiled = static_cast<OraDateMask*>(sqlite3_get_auxdata(ctx, 1));
+        if (!compiled) {
+            auto fresh = std::make_unique<OraDateMask>();
+            if (!CompileDateMask(mask, *fresh, error)) return ResultError(ctx, error);
+            compiled = fresh.release();
+            sqlite3_set_auxdata(ctx, 1, compiled, [](void* p) { delete static_cast<OraDateMask*>(p); });
+            compiled = static_cast<OraDateMask*>(sqlite3_get_auxdata(ctx, 1));
+            if (!compiled) {  // SQLite could not keep it: use it once
+                OraDateMask once;
+                CompileDateMask(mask, once, error);
+                FormatDateByMask(dt, once, out);
+                return ResultText(ctx, out);
+            }
+        }
+        FormatDateByMask(dt, *compiled, out);
         return ResultText(ctx, out);
     }
     if (!DecimalOf(argv[0], d)) return ResultError(ctx, kErrInvalidNumber);
