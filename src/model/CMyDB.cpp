@@ -242,6 +242,14 @@ std::span<const unsigned char> CMyDB::GetRowData(int r) const {
     return p ? std::span<const unsigned char>(p, len) : std::span<const unsigned char>();
 }
 
+std::size_t CMyDB::MemoryBytes() const {
+    std::size_t n = sizeof(*this) + rows_.MemoryBytes() + fields_.capacity() * sizeof(FIELD_REC) +
+                    pack_.capacity() + edit_.capacity() * sizeof(std::u16string) + convert_.capacity() * 2;
+    for (const auto& v : edit_) n += v.capacity() * 2;
+    if (where_) n += where_->MemoryBytes();
+    return n;
+}
+
 // ---- edit buffer --------------------------------------------------------------
 
 int CMyDB::LoadRow(int r) {

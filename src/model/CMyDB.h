@@ -136,6 +136,8 @@ public:
     bool IsStatusRow(int r) const { return TestRowFlag(r, kStatusRow); }
     // The packed bytes of row r (empty for a missing row); for diagnostics.
     std::span<const unsigned char> GetRowData(int r) const;
+    // Bytes held for rows, columns and buffers (the row list's blocks and tables).
+    std::size_t MemoryBytes() const;
 
     // Edit buffer.
     // Row r into the edit buffer: 0; 201 when there is no row r (a new row

@@ -1,7 +1,9 @@
 // Local sort keys and the in-memory sort of a record set's rows.
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "model/CMyDB.h"
 #include "platform/MsgBox.h"
@@ -11,119 +13,122 @@ namespace {
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-// A decimal number as sign, significant digits (no leading or trailing zeros)
-// and the power of ten of the place just before the first digit:
-// value = sign * 0.d1d2d3... * 10^exp.
-struct Decimal {
-    int sign = 0;  // -1, 0, 1
-    long long exp = 0;
-    std::u16string digits;
-};
+int Sign(int v) { return (v > 0) - (v < 0); }
 
-Decimal ParseDecimal(std::u16string_view t) {
-    Decimal d;
+// Sort keys are turned into byte strings whose plain byte order is the order
+// of the values, so the sort compares bytes instead of parsing and
+// upper-casing in every comparison. Each key's bytes are self-delimiting, so
+// the keys of a row can stand back to back.
+
+// Text: each upper-cased UTF-16 unit in the UTF-8 pattern (1 to 3 bytes, the
+// order of the unit values), then a zero byte. Same order as CompareNoCase.
+void AppendTextKey(std::string& out, std::u16string_view v) {
+    for (char16_t ch : v) {
+        const unsigned u = UpperChar(ch);
+        if (u == 0) break;  // a value ends at its first zero character
+        if (u < 0x80) {
+            out += static_cast<char>(u);
+        } else if (u < 0x800) {
+            out += static_cast<char>(0xC0 | (u >> 6));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (u >> 12));
+            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    out += '\0';
+}
+
+// Number: the exact value of a decimal text (leading blanks, sign, digits,
+// fraction, exponent; the first other character ends it; no digits is 0) as
+// a sign byte, the biased power of ten of the first significant digit (4
+// bytes, high first), the significant digits and a zero byte; for a negative
+// number the bytes after the sign are inverted.
+void AppendNumberKey(std::string& out, std::u16string_view t) {
+    const std::size_t head = out.size();
+    out.append(5, '\0');
     std::size_t i = 0;
     while (i < t.size() && (t[i] == u' ' || t[i] == u'\t')) ++i;
     bool neg = false;
     if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) neg = t[i++] == u'-';
-    long long intDigits = 0;  // significant digits before the point
+    long long intDigits = 0, leadZeros = 0;
     bool any = false;
     for (; i < t.size() && IsDigit(t[i]); ++i) {
         any = true;
-        if (d.digits.empty() && t[i] == u'0') continue;
-        d.digits += t[i];
+        if (out.size() == head + 5 && t[i] == u'0') continue;
+        out += static_cast<char>(t[i]);
         ++intDigits;
     }
-    long long leadZeros = 0;  // zeros right after the point, before any digit
     if (i < t.size() && t[i] == u'.') {
         for (++i; i < t.size() && IsDigit(t[i]); ++i) {
             any = true;
-            if (d.digits.empty() && t[i] == u'0') {
+            if (out.size() == head + 5 && t[i] == u'0') {
                 ++leadZeros;
                 continue;
             }
-            d.digits += t[i];
+            out += static_cast<char>(t[i]);
         }
     }
     long long e10 = 0;
-    if (any && i < t.size() && (t[i] == u'e' || t[i] == u'E')) {
+    if (any && i + 1 < t.size() && (t[i] == u'e' || t[i] == u'E')) {
         std::size_t j = i + 1;
         bool eneg = false;
         if (j < t.size() && (t[j] == u'-' || t[j] == u'+')) eneg = t[j++] == u'-';
-        if (j < t.size() && IsDigit(t[j])) {
-            for (; j < t.size() && IsDigit(t[j]); ++j)
-                if (e10 < 1'000'000'000) e10 = e10 * 10 + (t[j] - u'0');
-            if (eneg) e10 = -e10;
-        }
+        for (; j < t.size() && IsDigit(t[j]); ++j)
+            if (e10 < 1'000'000'000) e10 = e10 * 10 + (t[j] - u'0');
+        if (eneg) e10 = -e10;
     }
-    while (!d.digits.empty() && d.digits.back() == u'0') d.digits.pop_back();
-    if (d.digits.empty()) return Decimal{};
-    d.sign = neg ? -1 : 1;
-    d.exp = (intDigits > 0 ? intDigits : -leadZeros) + e10;
-    return d;
+    while (out.size() > head + 5 && out.back() == '0') out.pop_back();
+    if (out.size() == head + 5) {  // zero
+        out.resize(head);
+        out += '\x02';
+        return;
+    }
+    const long long exp = std::clamp<long long>((intDigits > 0 ? intDigits : -leadZeros) + e10,
+                                                -0x7FFFFFFFLL, 0x7FFFFFFFLL);
+    const auto biased = static_cast<std::uint32_t>(exp + 0x80000000LL);
+    out[head] = neg ? '\x01' : '\x03';
+    for (int k = 0; k < 4; ++k) out[head + 1 + k] = static_cast<char>((biased >> (24 - 8 * k)) & 0xFF);
+    out += '\0';
+    if (neg)
+        for (std::size_t k = head + 1; k < out.size(); ++k) out[k] = static_cast<char>(~out[k]);
 }
 
-int Sign(int v) { return (v > 0) - (v < 0); }
-
-// Exact: sign first, then the place of the first digit, then the digits.
-int CompareDecimal(int aSign, long long aExp, std::u16string_view aDigits, int bSign, long long bExp,
-                   std::u16string_view bDigits) {
-    if (aSign != bSign) return aSign < bSign ? -1 : 1;
-    if (aSign == 0) return 0;
-    const int mag = aExp != bExp ? (aExp < bExp ? -1 : 1) : Sign(aDigits.compare(bDigits));
-    return aSign < 0 ? -mag : mag;
+void AppendKey(std::string& out, bool number, bool desc, std::u16string_view v) {
+    const std::size_t start = out.size();
+    if (number)
+        AppendNumberKey(out, v);
+    else
+        AppendTextKey(out, v);
+    // Inverting a self-delimiting key reverses its order.
+    if (desc)
+        for (std::size_t k = start; k < out.size(); ++k) out[k] = static_cast<char>(~out[k]);
 }
 
 int CompareKeyText(bool number, std::u16string_view a, std::u16string_view b) {
-    if (number) {
-        Decimal x = ParseDecimal(a), y = ParseDecimal(b);
-        return CompareDecimal(x.sign, x.exp, x.digits, y.sign, y.exp, y.digits);
-    }
-    return Sign(CompareNoCase(a, b));
+    if (!number) return Sign(CompareNoCase(a, b));
+    std::string x, y;
+    AppendNumberKey(x, a);
+    AppendNumberKey(y, b);
+    return Sign(x.compare(y));
 }
 
-// One key's values of every row, prepared once so that the sort compares
-// without walking rows: upper-cased text, or a number's parts.
-struct KeyColumn {
-    bool number = false;
-    bool desc = false;
-    std::u16string pool;  // text or digits of every row, back to back
-    struct Item {
-        std::size_t off = 0;
-        std::uint32_t len = 0;
-        int sign = 0;
-        long long exp = 0;
-    };
-    std::vector<Item> items;
-
-    void Add(std::u16string_view v) {
-        Item it;
-        it.off = pool.size();
-        if (number) {
-            Decimal d = ParseDecimal(v);
-            it.sign = d.sign;
-            it.exp = d.exp;
-            pool += d.digits;
-            it.len = static_cast<std::uint32_t>(d.digits.size());
-        } else {
-            for (char16_t c : v) pool += UpperChar(c);
-            it.len = static_cast<std::uint32_t>(v.size());
-        }
-        items.push_back(it);
-    }
-
-    int Compare(std::uint32_t a, std::uint32_t b) const {
-        const Item& x = items[a];
-        const Item& y = items[b];
-        std::u16string_view xs(pool.data() + x.off, x.len), ys(pool.data() + y.off, y.len);
-        int r;
-        if (number)
-            r = CompareDecimal(x.sign, x.exp, xs, y.sign, y.exp, ys);
-        else
-            r = Sign(xs.compare(ys));
-        return desc ? -r : r;
-    }
+// One row's place in the sort: the first 16 key bytes inline (most
+// comparisons end there), the rest in a shared pool.
+struct SortEntry {
+    std::uint64_t head0 = 0;
+    std::uint64_t head1 = 0;
+    std::size_t off = 0;
+    std::uint32_t len = 0;
+    std::uint32_t row = 0;
 };
+
+std::uint64_t LoadHigh(const unsigned char* p, std::size_t n) {
+    std::uint64_t v = 0;
+    for (std::size_t k = 0; k < 8; ++k) v = (v << 8) | (k < n ? p[k] : 0);
+    return v;
+}
 
 }  // namespace
 
@@ -176,30 +181,56 @@ bool CMyDB::Sort() {
     const int n = rows_.GetCount();
     if (n < 2) return true;
 
-    // Each key's values, read in one walk per row.
-    std::vector<KeyColumn> keys(sortCount_);
+    // Every row's keys as one byte string, read in one walk of the row.
     int lastCol = 0;
-    for (int k = 0; k < sortCount_; ++k) {
-        keys[k].number = fields_[sortCol_[k]].type == FIELD_NUMBER;
-        keys[k].desc = sortDesc_[k] != 0;
-        keys[k].items.reserve(n);
-        lastCol = std::max(lastCol, sortCol_[k]);
-    }
-    std::vector<std::u16string> rowValues(lastCol + 1);
+    for (int k = 0; k < sortCount_; ++k) lastCol = std::max(lastCol, sortCol_[k]);
+    std::vector<std::string> colKey(lastCol + 1);
+    std::string pool;
+    std::vector<SortEntry> entries(n);
     for (int r = 0; r < n; ++r) {
-        for (int c = 0; c <= lastCol; ++c) rowValues[c] = c == 0 ? GetValue(0, r) : GetNextValue();
-        for (int k = 0; k < sortCount_; ++k) keys[k].Add(rowValues[sortCol_[k]]);
+        for (int c = 0; c <= lastCol; ++c) {
+            std::u16string_view v = c == 0 ? GetValue(0, r) : GetNextValue();
+            colKey[c].clear();
+            for (int k = 0; k < sortCount_; ++k)
+                if (sortCol_[k] == c) {
+                    AppendKey(colKey[c], fields_[c].type == FIELD_NUMBER, false, v);
+                    break;
+                }
+        }
+        SortEntry& e = entries[r];
+        e.off = pool.size();
+        for (int k = 0; k < sortCount_; ++k) {
+            const std::string& key = colKey[sortCol_[k]];
+            const std::size_t at = pool.size();
+            pool += key;
+            if (sortDesc_[k])
+                for (std::size_t b = at; b < pool.size(); ++b) pool[b] = static_cast<char>(~pool[b]);
+        }
+        e.len = static_cast<std::uint32_t>(pool.size() - e.off);
+        e.row = static_cast<std::uint32_t>(r);
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(pool.data());
+    for (SortEntry& e : entries) {
+        e.head0 = LoadHigh(bytes + e.off, e.len);
+        e.head1 = e.len > 8 ? LoadHigh(bytes + e.off + 8, e.len - 8) : 0;
     }
 
-    std::vector<std::uint32_t> order(n);
-    for (int i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
-    std::stable_sort(order.begin(), order.end(), [&keys](std::uint32_t a, std::uint32_t b) {
-        for (const KeyColumn& key : keys) {
-            int r = key.Compare(a, b);
-            if (r != 0) return r < 0;
+    // Equal keys keep their row order, so the result is that of a stable sort.
+    std::sort(entries.begin(), entries.end(), [bytes](const SortEntry& a, const SortEntry& b) {
+        if (a.head0 != b.head0) return a.head0 < b.head0;
+        if (a.head1 != b.head1) return a.head1 < b.head1;
+        if (a.len > 16 && b.len > 16) {
+            const std::size_t m = std::min(a.len, b.len) - 16;
+            const int c = std::memcmp(bytes + a.off + 16, bytes + b.off + 16, m);
+            if (c != 0) return c < 0;
+            if (a.len != b.len) return a.len < b.len;
         }
-        return false;
+        return a.row < b.row;
     });
+    std::vector<std::uint32_t> order(n);
+    for (int i = 0; i < n; ++i) order[i] = entries[i].row;
+    entries = {};
+    pool = {};
 
     // Row i takes the old row order[i]: follow each cycle with swaps of the
     // item records (the row bytes stay where they are).

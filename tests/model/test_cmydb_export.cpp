@@ -48,8 +48,13 @@ TEST_F(ExportTest, AnsiWithHeader) {
     db.GetField(1)->SetAlias(u"alias is not written");
     AddRow(db, {u"1", u"日本"});
     AddRow(db, {u"2", u"a\"b,c"});  // no quoting, no escaping
+    // Characters the code page lacks become one '?' each, a surrogate pair included.
+    const std::u16string mixed = u"①ß\U0001F600x\xD800y日本日本ｶﾅ";
+    AddRow(db, {u"3", mixed});
     ASSERT_EQ(db.SaveToFile(PathOf("a.txt"), 1, 10), 0);
-    EXPECT_EQ(Read("a.txt"), "ID\t" + U16ToAnsi(u"名前") + "\r\n1\t" + U16ToAnsi(u"日本") + "\r\n2\ta\"b,c\r\n");
+    EXPECT_EQ(Read("a.txt"), "ID\t" + U16ToAnsi(u"名前") + "\r\n1\t" + U16ToAnsi(u"日本") + "\r\n2\ta\"b,c\r\n3\t" +
+                                 U16ToAnsi(mixed) + "\r\n");
+    EXPECT_EQ(U16ToAnsi(u"\U0001F600"), "?");
 }
 
 TEST_F(ExportTest, Utf16WithoutHeaderOrMark) {
