@@ -222,12 +222,22 @@ TEST(PaintBox, PaintsOffscreenAndKeepsXorDrawingsUntilInvalidated) {
         dc.FillRect(0, 0, 40, 30, 0xDCDCDC);
         dc.SetPen(0x7D7D7D);
         dc.MoveTo(0, 15);
-        dc.LineTo(40, 15);
+        dc.LineTo(30, 15);
+        dc.SetBkMode(BkMode::Transparent);
+        dc.TextOut(3, 1, u"W");  // a header cell's text origin
     };
     QImage shot = pane.grab().toImage();
     EXPECT_EQ(paints, 1);
     EXPECT_EQ(Px(shot, 5, 15), 0x7D7D7Du);
+    EXPECT_EQ(Px(shot, 29, 15), 0x7D7D7Du);
+    EXPECT_EQ(Px(shot, 30, 15), 0xDCDCDCu);  // the line's end pixel is left out
     EXPECT_EQ(Px(shot, 5, 16), 0xDCDCDCu);
+    const QRect ink = InkBox(shot, QRect(0, 0, 40, 15));
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_GE(ink.left(), 3);
+    EXPECT_LE(ink.right(), 8);
+    EXPECT_GE(ink.top(), 1);
+    EXPECT_LE(ink.bottom(), 13);
     const QImage painted = pane.Image().copy();
 
     {
