@@ -329,3 +329,16 @@ TEST_F(CMyFileTest, ReadAndWriteOnANewFile) {
     EXPECT_TRUE(f.Close());
     EXPECT_EQ(ReadAll(p), "\xFF\xFE" + Utf16(u"a\tb\r\nX\r\n"));
 }
+
+TEST_F(CMyFileTest, FailedReadShowsItsNoticeAndEndsTheFile) {
+    // Reading the start of a process's memory file fails with an I/O error.
+    CMyFile f;
+    if (f.Open(u"/proc/self/mem", CMyFile::kRead, 0) != 0) GTEST_SKIP() << "no process memory file here";
+    EXPECT_EQ(f.ReadLine(1), 0);
+    ASSERT_EQ(boxes_.Count(), 1u);
+    EXPECT_EQ(boxes_.Last().caption, u"注意");
+    EXPECT_EQ(boxes_.Last().text, u"読込失敗");
+    EXPECT_EQ(boxes_.Last().style, MsgStyle::OkExclamation);
+    EXPECT_EQ(f.SkipBom(), -1);
+    EXPECT_EQ(f.FindLine(u"x"), 0);
+}

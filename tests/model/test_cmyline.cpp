@@ -334,6 +334,21 @@ TEST_F(CMyLineFiles, LoadTextOddByteAndMissingFile) {
     EXPECT_EQ(list.GetCount(), 0);
 }
 
+TEST_F(CMyLineFiles, FailedReadShowsItsNotice) {
+    // Reading the start of a process's memory file fails with an I/O error.
+    std::FILE* probe = std::fopen("/proc/self/mem", "rb");
+    if (!probe) GTEST_SKIP() << "no process memory file here";
+    std::fclose(probe);
+    CMyLine list;
+    list.SetStr(0, u"old");
+    EXPECT_EQ(list.LoadText(u"/proc/self/mem"), 0);
+    EXPECT_EQ(list.GetCount(), 0);
+    ASSERT_EQ(boxes_.Count(), 1u);
+    EXPECT_EQ(boxes_.Last().caption, u"注意");
+    EXPECT_EQ(boxes_.Last().text, u"読込失敗");
+    EXPECT_EQ(boxes_.Last().style, MsgStyle::OkExclamation);
+}
+
 TEST_F(CMyLineFiles, TextRoundTrip) {
     CMyLine list;
     for (int i = 0; i < 3000; ++i) list.SetStr(i, u"行 " + IntToU16(i) + u"\tタブ");
