@@ -1,0 +1,18 @@
+// Splits an Oracle-flavoured SQL script into statements, as SQL*Plus reads
+// one: a statement ends with ';' as the last token of a line (not inside a
+// string or comment); a PL/SQL block (CREATE [OR REPLACE] PROCEDURE, FUNCTION,
+// PACKAGE, TRIGGER, TYPE; BEGIN; DECLARE) ends with a line holding only '/',
+// which also ends any other statement. SQL*Plus commands (SET, PROMPT, SPOOL,
+// REM, EXIT, ...) between statements are skipped.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct OraScriptStatement {
+    int line = 0;      // 1-based line where the statement starts
+    std::string text;  // without the ending ';' or '/'
+};
+
+std::vector<OraScriptStatement> SplitOraScript(std::string_view script);

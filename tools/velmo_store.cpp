@@ -1,0 +1,204 @@
+// velmo_store: makes and fills embedded stores.
+//
+//   velmo_store create STORE_DIR
+//   velmo_store adduser STORE_DIR USER [--dba]          password from the terminal (no echo) or stdin
+//   velmo_store register NAME STORE_DIR [--services FILE]
+//   velmo_store run STORE_DIR USER SCRIPT.sql            password from the terminal or stdin
+//
+// A password is never taken from the command line. "run" executes an
+// Oracle-flavoured script: a statement ends with ';' at the end of a line, a
+// PL/SQL block (CREATE PROCEDURE ..., BEGIN ..., DECLARE ...) with a line
+// holding only '/'. SQL*Plus commands (SET, PROMPT, SPOOL, REM, EXIT, ...) are
+// skipped. Every failing statement is reported with its line; the exit code
+// is 1 when any statement failed.
+#include "dbclient/EmbeddedProvider.h"
+#include "dbclient/NetServices.h"
+#include "dbclient/OraLexer.h"
+#include "dbclient/OraScript.h"
+#include "dbclient/OraStore.h"
+#include "platform/Text.h"
+
+#include <sodium.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: velmo_store create STORE_DIR\n"
+                 "       velmo_store adduser STORE_DIR USER [--dba]\n"
+                 "       velmo_store register NAME STORE_DIR [--services FILE]\n"
+                 "       velmo_store run STORE_DIR USER SCRIPT.sql\n"
+                 "Passwords are read from the terminal (without echo) or from standard input.\n");
+    return 2;
+}
+
+// A password string wiped when it goes.
+class Secret {
+public:
+    Secret() = default;
+    ~Secret() { Wipe(); }
+    Secret(const Secret&) = delete;
+    Secret& operator=(const Secret&) = delete;
+    std::string& Text() { return text_; }
+    void Wipe() {
+        if (!text_.empty()) sodium_memzero(text_.data(), text_.size());
+        text_.clear();
+    }
+
+private:
+    std::string text_;
+};
+
+class EchoOff {
+public:
+    EchoOff() {
+        if (tcgetattr(STDIN_FILENO, &saved_) == 0) {
+            termios quiet = saved_;
+            quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
+            active_ = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+        }
+    }
+    ~EchoOff() {
+        if (active_) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
+    }
+    EchoOff(const EchoOff&) = delete;
+    EchoOff& operator=(const EchoOff&) = delete;
+
+private:
+    termios saved_{};
+    bool active_ = false;
+};
+
+bool ReadLine(std::string& out) {
+    out.clear();
+    int ch;
+    bool any = false;
+    while ((ch = std::getchar()) != EOF) {
+        any = true;
+        if (ch == '\n') break;
+        out += static_cast<char>(ch);
+    }
+    if (!out.empty() && out.back() == '\r') out.pop_back();
+    return any;
+}
+
+bool ReadPassword(const char* prompt, Secret& secret, bool confirm) {
+    if (isatty(STDIN_FILENO)) {
+        Secret again;
+        {
+            EchoOff quiet;
+            std::fprintf(stderr, "%s", prompt);
+            ReadLine(secret.Text());
+            std::fprintf(stderr, "\n");
+            if (confirm) {
+                std::fprintf(stderr, "Again: ");
+                ReadLine(again.Text());
+                std::fprintf(stderr, "\n");
+            }
+        }
+        if (confirm && again.Text() != secret.Text()) {
+            std::fprintf(stderr, "The passwords differ.\n");
+            return false;
+        }
+    } else {
+        ReadLine(secret.Text());
+    }
+    if (secret.Text().empty()) {
+        std::fprintf(stderr, "No password given.\n");
+        return false;
+    }
+    return true;
+}
+
+std::string Absolute(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char buf[PATH_MAX];
+    if (!getcwd(buf, sizeof buf)) return path;
+    return std::string(buf) + "/" + path;
+}
+
+int Create(const std::string& dir) {
+    CreateStore(Absolute(dir));
+    std::printf("Store created: %s\n", Absolute(dir).c_str());
+    return 0;
+}
+
+int AddUser(const std::string& dir, const std::string& user, bool dba) {
+    Secret password;
+    if (!ReadPassword("Password: ", password, true)) return 1;
+    AddStoreUser(Absolute(dir), user, password.Text(), dba);
+    std::printf("User %s added%s.\n", OraUpperAscii(user).c_str(), dba ? " (may read the DBA views)" : "");
+    return 0;
+}
+
+int Register(const std::string& name, const std::string& dir, const std::string& services) {
+    const std::string store = Absolute(dir);
+    if (!StoreExists(store)) {
+        std::fprintf(stderr, "No store in %s\n", store.c_str());
+        return 1;
+    }
+    const std::u16string file = services.empty() ? DefaultNetServicesPath() : Utf8ToU16(Absolute(services));
+    if (!RegisterNetService(file, Utf8ToU16(name), NetService{"embedded", store})) {
+        std::fprintf(stderr, "Cannot write %s\n", U16ToUtf8(file).c_str());
+        return 1;
+    }
+    std::printf("%s -> %s (in %s)\n", name.c_str(), store.c_str(), U16ToUtf8(file).c_str());
+    return 0;
+}
+
+int Run(const std::string& dir, const std::string& user, const std::string& script) {
+    std::ifstream in(script, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "Cannot read %s\n", script.c_str());
+        return 1;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<OraScriptStatement> statements = SplitOraScript(text);
+    Secret password;
+    if (!ReadPassword("Password: ", password, false)) return 1;
+    std::unique_ptr<DbSession> session = OpenEmbeddedSession(Absolute(dir), user, password.Text());
+    password.Wipe();
+    int failed = 0;
+    for (const OraScriptStatement& s : statements) {
+        try {
+            std::unique_ptr<DbCursor> cursor = session->Prepare(s.text);
+            while (cursor->Step()) {
+            }
+        } catch (const DbProviderError& e) {
+            ++failed;
+            std::fprintf(stderr, "%s:%d: %s\n", script.c_str(), s.line, e.what());
+        }
+    }
+    std::printf("%zu statements, %d failed.\n", statements.size(), failed);
+    return failed ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) return Usage();
+    try {
+        const std::string& cmd = args[0];
+        if (cmd == "create" && args.size() == 2) return Create(args[1]);
+        if (cmd == "adduser" && (args.size() == 3 || (args.size() == 4 && args[3] == "--dba")))
+            return AddUser(args[1], args[2], args.size() == 4);
+        if (cmd == "register" && args.size() == 3) return Register(args[1], args[2], "");
+        if (cmd == "register" && args.size() == 5 && args[3] == "--services") return Register(args[1], args[2], args[4]);
+        if (cmd == "run" && args.size() == 4) return Run(args[1], args[2], args[3]);
+    } catch (const DbProviderError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return Usage();
+}
