@@ -4,7 +4,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,6 +19,7 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
+#include "platform/Input.h"
 #include "platform/Paint.h"
 
 // ---- placing and window style ----------------------------------------------
@@ -94,6 +97,78 @@ void SetItemIndex(QListWidget& list, int index) {
     list.setCurrentRow(index);
     if (index < 0) list.clearSelection();
     list.viewport()->update();
+}
+
+// ---- key handlers ------------------------------------------------------------
+
+namespace {
+
+// One per component, so that key-down always runs before the typed characters.
+class KeyHook : public QObject {
+public:
+    static constexpr const char* kName = "velmoKeyHook";
+    explicit KeyHook(QWidget* owner) : QObject(owner) { setObjectName(kName); }
+    static KeyHook* Of(QWidget* widget) {
+        if (auto* hook = widget->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly))
+            return static_cast<KeyHook*>(hook);
+        auto* hook = new KeyHook(widget);  // owned by the widget
+        widget->installEventFilter(hook);
+        return hook;
+    }
+    std::function<void(int&, int)> keyDown;
+    std::function<void(char16_t&)> keyPress;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (resending_) return false;
+        if (event->type() == QEvent::KeyPress) return OnKey(static_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::InputMethod && keyPress) {
+            for (QChar c : static_cast<QInputMethodEvent*>(event)->commitString()) {
+                char16_t ch = c.unicode();
+                keyPress(ch);
+            }
+        }
+        return false;
+    }
+
+private:
+    bool OnKey(QWidget* widget, const QKeyEvent& event) {
+        const KeyStroke stroke = ToKeyStroke(event);
+        int key = stroke.key;
+        if (keyDown) keyDown(key, stroke.shift);
+        std::u16string typed;
+        bool changed = false;
+        for (char16_t c : stroke.chars) {
+            char16_t ch = c;
+            if (keyPress) keyPress(ch);
+            changed |= ch != c;
+            if (ch != 0) typed.push_back(ch);
+        }
+        const bool keyKept = key != 0 || stroke.key == 0;
+        if (keyKept && !changed) return false;  // the component handles the event as it came
+        // Typed characters that are left reach the component as plain text.
+        std::u16string text;
+        for (char16_t c : typed)
+            if (c >= 0x20 && c != 0x7F) text.push_back(c);
+        if (!text.empty()) {
+            QKeyEvent plain(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromStdU16String(text));
+            resending_ = true;
+            QApplication::sendEvent(widget, &plain);
+            resending_ = false;
+        }
+        return true;
+    }
+    bool resending_ = false;
+};
+
+}  // namespace
+
+void OnKeyDown(QWidget* widget, std::function<void(int& key, int shift)> handler) {
+    KeyHook::Of(widget)->keyDown = std::move(handler);
+}
+
+void OnKeyPress(QWidget* widget, std::function<void(char16_t& ch)> handler) {
+    KeyHook::Of(widget)->keyPress = std::move(handler);
 }
 
 // ---- tab bar ---------------------------------------------------------------

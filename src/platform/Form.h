@@ -81,6 +81,14 @@ void OnChange(QScrollBar* bar, std::function<void()> handler);       // also whe
 void OnChange(QComboBox* combo, std::function<void()> handler);      // the user's choice or typing only
 // Sets a list's selected row from code without raising its OnClick (-1: none).
 void SetItemIndex(QListWidget& list, int index);
+// Key handlers on any component (OnKeyDown, OnKeyPress), key-down first.
+// keyDown may set the key to 0: the component then does not act on the key
+// (its typed characters still go to keyPress and, when left, are typed).
+// keyPress may set the character to 0 to drop it, or change it. Text
+// committed by the input method reaches keyPress too, one unit at a time
+// (there it can only be watched).
+void OnKeyDown(QWidget* widget, std::function<void(int& key, int shift)> handler);
+void OnKeyPress(QWidget* widget, std::function<void(char16_t& ch)> handler);
 
 // ---- tab bar ---------------------------------------------------------------
 class TabControl : public QTabBar {

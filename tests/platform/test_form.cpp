@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,6 +15,7 @@
 #include <QTimer>
 
 #include "platform/Form.h"
+#include "platform/Input.h"
 
 namespace {
 
@@ -201,4 +203,36 @@ TEST(GuardFlag, SetsForAScopeAndRestores) {
         EXPECT_TRUE(guard);  // the outer scope still holds it
     }
     EXPECT_FALSE(guard);
+}
+
+TEST(KeyHandlers, KeyDownThenKeyPressCanStopOrChangeWhatTheEditGets) {
+    QLineEdit edit;
+    std::vector<std::string> log;
+    OnKeyDown(&edit, [&](int& key, int shift) {
+        log.push_back("down " + std::to_string(key) + "/" + std::to_string(shift));
+        if (key == 'C' || key == VK_HOME) key = 0;
+    });
+    OnKeyPress(&edit, [&](char16_t& ch) {
+        log.push_back("press " + std::to_string(int(ch)));
+        if (ch == u'a') ch = u'A';
+        if (ch == u'x') ch = 0;
+    });
+    auto type = [&](int key, const QString& text, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent e(QEvent::KeyPress, key, mods, text);
+        QApplication::sendEvent(&edit, &e);
+    };
+    type(Qt::Key_A, "a");
+    type(Qt::Key_X, "x");
+    type(Qt::Key_B, "b");
+    type(Qt::Key_C, "c");  // key-down zeroed: the character still comes through
+    type(Qt::Key_Home, "");  // zeroed: the caret stays at the end
+    type(Qt::Key_D, "d");
+    EXPECT_EQ(edit.text(), QString("Abcd"));
+    EXPECT_EQ(log.front(), "down 65/0");
+    EXPECT_EQ(log[1], "press 97");
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromUtf16(u"表"));
+    QApplication::sendEvent(&edit, &commit);
+    EXPECT_EQ(log.back(), "press " + std::to_string(int(u'表')));
+    EXPECT_EQ(edit.text(), QString::fromUtf16(u"Abcd表"));
 }
