@@ -240,6 +240,48 @@ void NameSelectItems(Seq& seq) {
 
 // ---- word-level rewrites ----
 
+// Oracle call forms SQLite lacks: seq[i] is a word followed by its argument group.
+bool RewriteCallForm(Seq& seq, std::size_t i) {
+    Node& name = seq[i];
+    Seq& args = seq[i + 1].kids;
+    if (name.tok.IsWord("GREATEST") || name.tok.IsWord("LEAST")) {
+        // SQLite's many-argument max/min: NULL when any argument is NULL, as on Oracle.
+        name = MakeWord(name.tok.IsWord("GREATEST") ? "max" : "min");
+        return true;
+    }
+    const auto from = std::find_if(args.begin(), args.end(), [](const Node& k) { return IsKw(k, "FROM"); });
+    if (from == args.end()) return false;
+    if (name.tok.IsWord("TRIM")) {
+        // TRIM([LEADING|TRAILING|BOTH] [c] FROM s) -> ltrim/rtrim/trim(s [, c])
+        std::string fn = "trim";
+        auto first = args.begin();
+        if (first != from && (IsKw(*first, "LEADING") || IsKw(*first, "TRAILING") || IsKw(*first, "BOTH"))) {
+            if (IsKw(*first, "LEADING")) fn = "ltrim";
+            if (IsKw(*first, "TRAILING")) fn = "rtrim";
+            ++first;
+        }
+        Seq chars(first, from);
+        Seq call(from + 1, args.end());
+        if (call.empty()) return false;
+        if (!chars.empty()) {
+            call.push_back(MakeSym(","));
+            call.insert(call.end(), chars.begin(), chars.end());
+        }
+        name = MakeWord(fn);
+        args = std::move(call);
+        return true;
+    }
+    if (name.tok.IsWord("EXTRACT") && from == args.begin() + 1 && IsName(args[0]) && from + 1 != args.end()) {
+        // EXTRACT(YEAR FROM d) -> ora_extract('YEAR', d)
+        Seq call{MakeTok(OraTokKind::String, SqlStringLiteral(UpperAscii(args[0].tok.text))), MakeSym(",")};
+        call.insert(call.end(), from + 1, args.end());
+        name = MakeWord("ora_extract");
+        args = std::move(call);
+        return true;
+    }
+    return false;
+}
+
 void RewriteWords(Seq& seq, const DialectContext& ctx) {
     for (std::size_t i = 0; i < seq.size(); ++i) {
         Node& n = seq[i];
@@ -286,6 +328,7 @@ void RewriteWords(Seq& seq, const DialectContext& ctx) {
                 }
                 continue;
             }
+            if (beforeGroup && RewriteCallForm(seq, i)) continue;
             if (n.tok.IsWord("SYSDATE") && !beforeGroup) {
                 seq[i] = MakeWord("ora_sysdate");
                 seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(i + 1), MakeGroup({}));

@@ -497,6 +497,60 @@ void FnDateArith(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_double(ctx, r);
 }
 
+OraDateTime AddMonths(OraDateTime d, long long months) {
+    static constexpr int kLen[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    auto monthLength = [](int y, int m) {
+        const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+        return (m == 2 && leap) ? 29 : kLen[m - 1];
+    };
+    const bool wasLast = d.day == monthLength(d.year, d.month);
+    long long total = d.year * 12LL + (d.month - 1) + months;
+    d.year = static_cast<int>(total / 12);
+    d.month = static_cast<int>(total % 12) + 1;
+    // Oracle: the last day of a month stays the last day of the result month.
+    if (wasLast || d.day > monthLength(d.year, d.month)) d.day = monthLength(d.year, d.month);
+    return d;
+}
+
+void FnAddMonths(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    OraDateTime d;
+    long long months = 0;
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || !IntArg(argv[1], months)) return sqlite3_result_null(ctx);
+    if (IsNumeric(argv[0]) || !ParseStoredDateTime(TextOf(argv[0]), d)) return ResultError(ctx, kErrInvalidNumber);
+    const OraDateTime r = AddMonths(d, std::clamp(months, -120000LL, 120000LL));
+    if (r.year < 1 || r.year > 9999) return ResultError(ctx, "ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
+    ResultText(ctx, StoredDateTimeText(r, false));
+}
+
+void FnLastDay(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    OraDateTime d;
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    if (IsNumeric(argv[0]) || !ParseStoredDateTime(TextOf(argv[0]), d)) return ResultError(ctx, kErrInvalidNumber);
+    d.day = 28;
+    OraDateTime next = AddMonths(d, 1);
+    next.day = 1;
+    const OraDateTime last = DateTimeFromSeconds(DateTimeToSeconds(next) - 86400);
+    d.day = last.day;
+    ResultText(ctx, StoredDateTimeText(d, false));
+}
+
+void FnExtract(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    OraDateTime d;
+    if (sqlite3_value_type(argv[1]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    if (IsNumeric(argv[1]) || !ParseStoredDateTime(TextOf(argv[1]), d)) return ResultError(ctx, "ORA-30076: invalid extract field for extract source");
+    const std::string_view field = TextOf(argv[0]);
+    if (field == "YEAR") return sqlite3_result_int64(ctx, d.year);
+    if (field == "MONTH") return sqlite3_result_int64(ctx, d.month);
+    if (field == "DAY") return sqlite3_result_int64(ctx, d.day);
+    if (field == "HOUR") return sqlite3_result_int64(ctx, d.hour);
+    if (field == "MINUTE") return sqlite3_result_int64(ctx, d.minute);
+    if (field == "SECOND") {
+        if (d.micro == 0) return sqlite3_result_int64(ctx, d.second);
+        return sqlite3_result_double(ctx, d.second + d.micro / 1e6);
+    }
+    ResultError(ctx, "ORA-30076: invalid extract field for extract source");
+}
+
 struct FunctionDef {
     const char* name;
     int args;  // -1: any number
@@ -525,6 +579,8 @@ constexpr FunctionDef kFunctions[] = {
     {"replace", 2, FnReplace, true},         {"replace", 3, FnReplace, true},
     {"mod", 2, FnMod, true},                 {"trunc", 1, FnTrunc, true},
     {"trunc", 2, FnTrunc, true},             {"ora_date_arith", 3, FnDateArith, true},
+    {"add_months", 2, FnAddMonths, true},    {"last_day", 1, FnLastDay, true},
+    {"ora_extract", 2, FnExtract, true},
 };
 
 }  // namespace

@@ -176,6 +176,10 @@ TEST_F(Rewrite, CharacterFunctions) {
         {"select to_number('  12.50 '), to_number('1,234', '9,999'), mod(7, 3), trunc(2.789, 1) from dual",
          {{"12.5", "1234", "1", "2.7"}}},
         {"select count(*) from EMP where ENAME like 's%'", {{"0"}}},
+        {"select trim(leading '0' from '0070'), trim(trailing 'x' from 'axx'), trim(both ' ' from ' b '),"
+         " trim('x' from 'xcx') from dual",
+         {{"70", "a", "b", "c"}}},
+        {"select greatest(3, 7, 5), least('b', 'a'), greatest(1, NULL) from dual", {{"7", "a", "<null>"}}},
     });
 }
 
@@ -256,6 +260,9 @@ TEST_F(Rewrite, DateArithmeticAndRowLimitClauses) {
         {"select ENAME from EMP order by ENAME offset 1 rows fetch next 2 rows only", {{"JAMES"}, {"JONES"}}},
         {"select ENAME from EMP where EMPNO = 7369 for update", {{"SMITH"}}},
         {"select count(*) from EMP where DEPTNO ^= 30", {{"3"}}},
+        {"select add_months(to_date('2024/01/31','YYYY/MM/DD'), 1), last_day(to_date('2023/02/10','YYYY/MM/DD')),"
+         " extract(year from HIRED), extract(second from STAMP) from EMP where EMPNO = 7369",
+         {{"2024-02-29 00:00:00", "2023-02-28 00:00:00", "1980", "56.5"}}},
     });
 }
 
