@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -130,34 +131,41 @@ const unsigned char* CMyDB::RowBytes(int r, std::size_t& len) const {
     return e->ptr;
 }
 
+bool CMyDB::NextRawValue(const unsigned char* p, std::size_t len, std::size_t& pos, RawValue& out) {
+    out = RawValue{};
+    if (pos >= len || p[pos] == kTagEnd) return false;
+    const std::size_t start = pos + 1;
+    if (p[pos] & 0x02) {
+        std::size_t end = start;
+        while (end + 1 < len && (p[end] | p[end + 1])) end += 2;
+        out = RawValue{p + start, end - start, true};
+        pos = std::min(end + 2, len);
+    } else {
+        const void* z = start < len ? std::memchr(p + start, 0, len - start) : nullptr;
+        const std::size_t end = z ? static_cast<std::size_t>(static_cast<const unsigned char*>(z) - p) : len;
+        out = RawValue{p + start, end - start, false};
+        pos = std::min(end + 1, len);
+    }
+    return true;
+}
+
 bool CMyDB::ReadValue(const unsigned char* p, std::size_t len, std::size_t& pos,
                       std::u16string_view& out) const {
     out = {};
-    if (pos >= len) return false;
-    const unsigned char tag = p[pos];
-    if (tag == kTagEnd) return false;
-    std::size_t start = pos + 1;
-    if (tag & 0x02) {
-        std::size_t end = start;
-        while (end + 1 < len && (p[end] | p[end + 1])) end += 2;
-        const std::size_t chars = (end - start) / 2;
-        if (start % 2 == 0) {
-            // Items start 8-byte aligned, so an even offset is a char16_t boundary.
-            out = {reinterpret_cast<const char16_t*>(p + start), chars};
-        } else {
-            convert_.resize(chars);
-            std::memcpy(convert_.data(), p + start, chars * 2);
-            out = convert_;
-        }
-        pos = std::min(end + 2, len);
-    } else {
-        const void* z = std::memchr(p + start, 0, len - start);
-        std::size_t end = z ? static_cast<const unsigned char*>(z) - p : len;
-        convert_.resize(end - start);
-        for (std::size_t i = start; i < end; ++i) convert_[i - start] = p[i];
-        out = convert_;
-        pos = std::min(end + 1, len);
+    RawValue raw;
+    if (!NextRawValue(p, len, pos, raw)) return false;
+    const std::size_t chars = raw.wide ? raw.size / 2 : raw.size;
+    if (raw.wide && reinterpret_cast<std::uintptr_t>(raw.bytes) % alignof(char16_t) == 0) {
+        // Items start 8-byte aligned, so a value at an even offset is read in place.
+        out = {reinterpret_cast<const char16_t*>(raw.bytes), chars};
+        return true;
     }
+    convert_.resize(chars);
+    if (raw.wide)
+        std::memcpy(convert_.data(), raw.bytes, chars * 2);
+    else
+        for (std::size_t i = 0; i < chars; ++i) convert_[i] = raw.bytes[i];
+    out = convert_;
     return true;
 }
 

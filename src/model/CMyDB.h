@@ -193,9 +193,18 @@ private:
         std::uint64_t version = 0;
     };
 
+    // One stored value as it lies in the row: its bytes without terminator,
+    // one byte per character or UTF-16LE.
+    struct RawValue {
+        const unsigned char* bytes = nullptr;
+        std::size_t size = 0;
+        bool wide = false;
+    };
+
     const unsigned char* RowBytes(int r, std::size_t& len) const;
-    // Decodes the value whose tag is at pos; moves pos past it. Empty view and
-    // false at the end of the row.
+    // The value whose tag is at pos; moves pos past it. false at the end of the row.
+    static bool NextRawValue(const unsigned char* p, std::size_t len, std::size_t& pos, RawValue& out);
+    // The same, decoded to text (widened into the conversion buffer when needed).
     bool ReadValue(const unsigned char* p, std::size_t len, std::size_t& pos, std::u16string_view& out) const;
     std::size_t PackEditBuffer();
     void Changed() { ++version_; }

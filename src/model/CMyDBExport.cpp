@@ -67,9 +67,29 @@ public:
     }
 
     void Field(std::u16string_view v) {
-        if (!first_) Text(u"\t");
-        first_ = false;
+        Separate();
         Text(v);
+    }
+    // A stored value as it lies in the row: one byte per character (plain
+    // ASCII, the same bytes in the code page) or UTF-16LE.
+    void Field(const unsigned char* bytes, std::size_t size, bool wide) {
+        Separate();
+        const std::size_t at = bytes_.size();
+        if (wide && !ansi_) {
+            bytes_.append(reinterpret_cast<const char*>(bytes), size);
+        } else if (wide) {
+            wide_.resize(size / 2);
+            std::memcpy(wide_.data(), bytes, size);
+            cache_.Append(bytes_, wide_);
+        } else if (ansi_) {
+            bytes_.append(reinterpret_cast<const char*>(bytes), size);
+        } else {
+            bytes_.resize(at + size * 2);
+            for (std::size_t i = 0; i < size; ++i) {
+                bytes_[at + 2 * i] = static_cast<char>(bytes[i]);
+                bytes_[at + 2 * i + 1] = '\0';
+            }
+        }
     }
     void EndRecord() {
         Text(u"\r\n");
@@ -85,6 +105,10 @@ public:
     bool Failed() const { return failed_; }
 
 private:
+    void Separate() {
+        if (!first_) Text(u"\t");
+        first_ = false;
+    }
     void Text(std::u16string_view v) {
         if (ansi_) {
             cache_.Append(bytes_, v);
@@ -99,6 +123,7 @@ private:
     CMyFile& file_;
     const bool ansi_;
     std::string bytes_;
+    std::u16string wide_;
     AnsiCache cache_;
     bool first_ = true;
     bool failed_ = false;
@@ -141,7 +166,16 @@ int CMyDB::SaveToFile(std::u16string_view path, int header, int code) const {
             else if (IsShortRow(r))
                 limit = LeadingValues(*this, r, columns);
         }
-        for (int c = 0; c < limit; ++c) out.Field(c == 0 ? GetValue(0, r) : GetNextValue());
+        std::size_t len = 0;
+        const unsigned char* p = RowBytes(r, len);
+        std::size_t pos = 1;  // after the flag byte
+        for (int c = 0; c < limit; ++c) {
+            RawValue v;
+            if (p && NextRawValue(p, len, pos, v))
+                out.Field(v.bytes, v.size, v.wide);
+            else
+                out.Field(std::u16string_view());
+        }
         out.EndRecord();
     }
     out.Flush();
