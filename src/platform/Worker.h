@@ -17,6 +17,9 @@
 //                                                   if (self.Terminated()) break; } });
 //   QObject::connect(cancelButton, &QPushButton::clicked, [&] { job.Terminate(); });
 //   job.RunIn(dialog);    // returns when the body has returned and the dialog closed
+//
+// In place of a thread that frees itself after its end event, the progress
+// window owns its worker (std::unique_ptr) and destroys it after that event.
 #pragma once
 
 #include <QObject>
