@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <string>
 
@@ -124,6 +125,9 @@ void CMyLine::Clear() {
 
 int CMyLine::GetCount() const { return static_cast<int>(items_.size()); }
 
+// The notice when the item table cannot grow.
+static void ItemTableFull() { MsgBox(kCaution, u"メモリが足りません。", MsgStyle::OkExclamation); }
+
 // Appends empty items until the list has n of them; false (with the notice)
 // when the item table cannot grow.
 static bool GrowItems(std::vector<LINE_ENTRY>& items, std::size_t n) {
@@ -131,11 +135,8 @@ static bool GrowItems(std::vector<LINE_ENTRY>& items, std::size_t n) {
     try {
         if (n > items.capacity()) items.reserve(std::max(n, items.capacity() * 2));
         items.resize(n);
-    } catch (const std::bad_alloc&) {
-        MsgBox(kCaution, u"メモリが足りません。", MsgStyle::OkExclamation);
-        return false;
-    } catch (const std::length_error&) {
-        MsgBox(kCaution, u"メモリが足りません。", MsgStyle::OkExclamation);
+    } catch (const std::exception&) {  // out of memory or beyond what a vector can hold
+        ItemTableFull();
         return false;
     }
     return true;
@@ -242,10 +243,8 @@ void CMyLine::InsertLines(int index, int n) {
     }
     try {
         items_.insert(items_.begin() + index, static_cast<std::size_t>(n), LINE_ENTRY{});
-    } catch (const std::bad_alloc&) {
-        MsgBox(kCaution, u"メモリが足りません。", MsgStyle::OkExclamation);
-    } catch (const std::length_error&) {
-        MsgBox(kCaution, u"メモリが足りません。", MsgStyle::OkExclamation);
+    } catch (const std::exception&) {
+        ItemTableFull();
     }
 }
 
