@@ -196,6 +196,14 @@ TEST_F(Rewrite, DatesAndNumbersToText) {
         {"select to_char(1234.5, '9,999.99'), to_char(-3, '000'), to_char(0.5, 'FM990.00'), to_char(12345, '999')"
          " from dual",
          {{" 1,234.50", "-003", "0.50", "####"}}},
+        {"select to_char(0, '999'), to_char(0.5, '9.99'), to_char(-0.5, '9.99'), to_char(1234, '$9,999'),"
+         " to_char(123, 'S999'), to_char(-5, '999MI'), to_char(5, 'FM999') from dual",
+         {{"   0", "  .50", " -.50", " $1,234", "+123", "  5-", "5"}}},
+        // NUMBER values too long for INTEGER and REAL are kept as BLOBs of their decimal text.
+        {"select to_char(x), to_char(y), typeof(to_number('12345678901234567890123.45')),"
+         " to_char(to_number('-0.12345678901234567890')), decode(x, cast('12345678901234567890123.450' as blob), 'same')"
+         " from (select cast('12345678901234567890123.45' as blob) x, cast('-0.1234567890123456789' as blob) y)",
+         {{"12345678901234567890123.45", "-.1234567890123456789", "blob", "-.1234567890123456789", "same"}}},
         {"select to_char(to_date('20240105123456','YYYYMMDDHH24MISS'), 'YYYY-MM-DD HH24:MI:SS') from dual",
          {{"2024-01-05 12:34:56"}}},
         {"select to_date('2024/01/05', 'YYYY/MM/DD HH24:MI:SS'), to_date('2024/1/5 7:3', 'YYYY/MM/DD HH24:MI')"
