@@ -189,16 +189,17 @@ TEST_F(CMyFileTest, WrittenRecordsReadBack) {
         CMyFile f;
         ASSERT_EQ(f.Open(U16(p), CMyFile::kWrite, CMyFile::kCodeUnicode), 0);
         f.WriteBom();
-        for (int i = 0; i < 2000; ++i) {
+        for (int i = 0; i < 6000; ++i) {
             f.WriteField(u"鍵" + IntToU16(i));
             f.WriteFieldInt(i * 7);
             f.WriteEol();
         }
+        EXPECT_GT(f.Seek(0, CMyFile::kCurrent), 128 * 1024);  // past several write buffers
     }  // the destructor completes the file
     CMyFile f;
     ASSERT_EQ(f.Open(U16(p), CMyFile::kRead, CMyFile::kCodeUnicode), 0);
     ASSERT_EQ(f.SkipBom(), 2);
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 6000; ++i) {
         ASSERT_EQ(f.ReadLine(1), 2) << i;
         ASSERT_EQ(f.NextField(), u"鍵" + IntToU16(i));
         ASSERT_EQ(f.NextFieldInt(), i * 7);
