@@ -148,13 +148,13 @@ public:
         const int n = sqlite3_column_count(stmt_);
         names_.reserve(static_cast<std::size_t>(n));
         kinds_.resize(static_cast<std::size_t>(n), DbFieldKind::Other);
-        fixed_.resize(static_cast<std::size_t>(n), false);
+        fixed_.resize(static_cast<std::size_t>(n), 0);
         for (int i = 0; i < n; ++i) {
             const char* name = sqlite3_column_name(stmt_, i);
             names_.push_back(Utf8ToU16(name ? name : ""));
             if (const char* decl = sqlite3_column_decltype(stmt_, i)) {
                 kinds_[static_cast<std::size_t>(i)] = KindOfDeclared(decl);
-                fixed_[static_cast<std::size_t>(i)] = true;
+                fixed_[static_cast<std::size_t>(i)] = 1;
             }
         }
     }
@@ -171,21 +171,21 @@ public:
             case SQLITE_INTEGER:
             case SQLITE_FLOAT:
                 kinds_[k] = DbFieldKind::Number;
-                fixed_[k] = true;
+                fixed_[k] = 1;
                 break;
             case SQLITE_TEXT: {
                 const std::string_view s(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i)),
                                          static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)));
                 kinds_[k] = LooksStoredDate(s) ? (s.size() == 19 ? DbFieldKind::Date : DbFieldKind::Timestamp)
                                                : DbFieldKind::Text;
-                fixed_[k] = true;
+                fixed_[k] = 1;
                 break;
             }
             case SQLITE_BLOB: {
                 const std::string_view s(static_cast<const char*>(sqlite3_column_blob(stmt_, i)),
                                          static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)));
                 kinds_[k] = CanonicalDecimal(s) ? DbFieldKind::Number : DbFieldKind::Other;
-                fixed_[k] = true;
+                fixed_[k] = 1;
                 break;
             }
             default:
@@ -291,7 +291,7 @@ private:
     std::string sql_;
     std::vector<std::u16string> names_;
     mutable std::vector<DbFieldKind> kinds_;
-    mutable std::vector<bool> fixed_;
+    mutable std::vector<unsigned char> fixed_;
     bool hasRow_ = false;
     std::int64_t changes_ = 0;
 };

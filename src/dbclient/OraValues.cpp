@@ -193,10 +193,22 @@ std::string PrepareLiterals(std::string_view sql) {
     return out;
 }
 
+namespace {
+
+// Appends ASCII bytes widened to UTF-16 (one resize, no per-character growth).
+void AppendAscii(std::u16string& out, std::string_view s) {
+    const std::size_t at = out.size();
+    out.resize(at + s.size());
+    char16_t* p = out.data() + at;
+    for (char ch : s) *p++ = static_cast<char16_t>(static_cast<unsigned char>(ch));
+}
+
+}  // namespace
+
 void AppendInteger(std::u16string& out, std::int64_t value) {
     char buf[24];
     auto r = std::to_chars(buf, buf + sizeof buf, value);
-    for (const char* p = buf; p != r.ptr; ++p) out += static_cast<char16_t>(*p);
+    AppendAscii(out, std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
 }
 
 void AppendReal(std::u16string& out, double value) {
@@ -204,21 +216,26 @@ void AppendReal(std::u16string& out, double value) {
         out += std::isnan(value) ? u"Nan" : (value < 0 ? u"-Inf" : u"Inf");
         return;
     }
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", value);  // 15 significant digits, as the store keeps them
-    std::optional<std::string> canon = CanonicalDecimal(buf);
-    if (!canon) canon = std::string(buf);
-    for (char ch : *canon) out += static_cast<char16_t>(ch);
+    if (value == std::trunc(value) && std::fabs(value) < 9.0e15) {
+        AppendInteger(out, static_cast<std::int64_t>(value));
+        return;
+    }
+    // 15 significant digits, as the store keeps them; plain decimal, never an exponent.
+    char buf[48];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    const std::string_view text(buf, static_cast<std::size_t>(r.ptr - buf));
+    if (text.find('e') == std::string_view::npos) {
+        AppendAscii(out, text);
+        return;
+    }
+    std::optional<std::string> canon = CanonicalDecimal(text);
+    AppendAscii(out, canon ? std::string_view(*canon) : text);
 }
 
 namespace {
 
 bool LooksLikeStoredDate(std::string_view s) {
     return s.size() >= 19 && s[4] == '-' && s[7] == '-' && s[10] == ' ' && s[13] == ':' && s[16] == ':';
-}
-
-void AppendAscii(std::u16string& out, std::string_view s) {
-    for (char ch : s) out += static_cast<char16_t>(static_cast<unsigned char>(ch));
 }
 
 }  // namespace
@@ -228,11 +245,10 @@ void AppendDateText(std::u16string& out, std::string_view stored) {
         AppendUtf8(out, stored);
         return;
     }
-    char buf[19];
-    std::copy(stored.begin(), stored.begin() + 19, buf);
-    buf[4] = '/';
-    buf[7] = '/';
-    AppendAscii(out, std::string_view(buf, 19));
+    const std::size_t at = out.size();
+    AppendAscii(out, stored.substr(0, 19));
+    out[at + 4] = u'/';
+    out[at + 7] = u'/';
 }
 
 void AppendTimestampText(std::u16string& out, std::string_view stored) {
@@ -241,15 +257,23 @@ void AppendTimestampText(std::u16string& out, std::string_view stored) {
         return;
     }
     AppendDateText(out, stored.substr(0, 19));
-    out += u'.';
-    std::string_view frac = stored.size() > 20 && stored[19] == '.' ? stored.substr(20) : std::string_view();
-    for (int i = 0; i < 6; ++i) out += i < static_cast<int>(frac.size()) ? static_cast<char16_t>(frac[i]) : u'0';
+    char frac[7] = {'.', '0', '0', '0', '0', '0', '0'};
+    if (stored.size() > 20 && stored[19] == '.')
+        for (std::size_t i = 0; i < 6 && 20 + i < stored.size(); ++i) frac[1 + i] = stored[20 + i];
+    AppendAscii(out, std::string_view(frac, 7));
 }
 
 void AppendUtf8(std::u16string& out, std::string_view utf8) {
+    const std::size_t at = out.size();
+    out.resize(at + utf8.size());
+    char16_t* p = out.data() + at;
     std::size_t i = 0;
-    while (i < utf8.size() && static_cast<unsigned char>(utf8[i]) < 0x80) ++i;
-    AppendAscii(out, utf8.substr(0, i));
+    for (; i < utf8.size(); ++i) {
+        const unsigned char ch = static_cast<unsigned char>(utf8[i]);
+        if (ch >= 0x80) break;
+        *p++ = ch;
+    }
+    out.resize(at + i);
     if (i < utf8.size()) out += Utf8ToU16(utf8.substr(i));
 }
 
