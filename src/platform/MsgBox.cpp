@@ -30,9 +30,14 @@ int MsgBox(std::u16string_view caption, std::u16string_view text, MsgStyle style
 
 MsgBoxHandler* SetMsgBoxHandler(MsgBoxHandler* handler) { return g_handler.exchange(handler); }
 
+void MsgBoxHandler::Beep() { std::fputc('\a', stderr); }
+
 void Beep() {
     ++g_beeps;
-    std::fputc('\a', stderr);
+    if (MsgBoxHandler* h = g_handler.load())
+        h->Beep();
+    else
+        std::fputc('\a', stderr);
 }
 
 int BeepCount() { return g_beeps.load(); }

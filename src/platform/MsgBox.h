@@ -33,6 +33,8 @@ public:
     virtual ~MsgBoxHandler() = default;
     // Shows the box and returns the button pressed. May be called from any thread.
     virtual int Show(const MsgRequest& request) = 0;
+    // Sounds the beep; the default is the terminal bell.
+    virtual void Beep();
 };
 
 // Shows a box through the installed handler. Without a handler (a core test
@@ -47,7 +49,7 @@ MsgBoxHandler* SetMsgBoxHandler(MsgBoxHandler* handler);
 // The button a style takes by default.
 int DefaultAnswer(MsgStyle style);
 
-// The computer's beep (MessageBeep).
+// The computer's beep (MessageBeep), through the installed handler.
 void Beep();
 // Counts beeps; tests read it to see that an action beeped.
 int BeepCount();
@@ -62,6 +64,7 @@ public:
     ScriptedAnswerer& operator=(const ScriptedAnswerer&) = delete;
 
     int Show(const MsgRequest& request) override;
+    void Beep() override {}  // counted by BeepCount(), never sounded
     void Queue(int answer);  // the next box is answered with this
     std::vector<MsgRequest> Boxes() const;
     std::size_t Count() const;

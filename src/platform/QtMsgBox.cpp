@@ -1,6 +1,7 @@
 #include "platform/QtMsgBox.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -57,6 +58,10 @@ int ExecMsgBox(const MsgRequest& request) {
 QtMsgBoxHandler::QtMsgBoxHandler() : previous_(SetMsgBoxHandler(this)) {}
 
 QtMsgBoxHandler::~QtMsgBoxHandler() { SetMsgBoxHandler(previous_); }
+
+void QtMsgBoxHandler::Beep() {
+    PostToGuiThread([] { QApplication::beep(); });
+}
 
 int QtMsgBoxHandler::Show(const MsgRequest& request) {
     int answer = DefaultAnswer(request.style);

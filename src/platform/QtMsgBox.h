@@ -24,6 +24,7 @@ public:
     QtMsgBoxHandler& operator=(const QtMsgBoxHandler&) = delete;
 
     int Show(const MsgRequest& request) override;
+    void Beep() override;  // QApplication::beep() in the GUI thread
 
 private:
     MsgBoxHandler* previous_;
