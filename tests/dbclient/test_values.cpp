@@ -81,3 +81,38 @@ TEST(NetServices, ResolvesByNameWithoutLetterCaseFirstEntryWins) {
     EXPECT_FALSE(RegisterNetService(file, u"BAD]NAME", NetService{"embedded", "/x"}));
     EXPECT_FALSE(RegisterNetService(file, u"X", NetService{"embedded", "/x\n[DEMO]"}));
 }
+
+TEST(ValueText, RealsAndDatesAsTheClientShowsThem) {
+    const std::pair<double, const char16_t*> reals[] = {
+        {0.1 + 0.2, u"0.3"}, {1e20, u"100000000000000000000"}, {1.5e-7, u"0.00000015"}, {-2.5, u"-2.5"},
+        {123456789.125, u"123456789.125"}, {3.0, u"3"}, {-0.0, u"0"},
+    };
+    for (const auto& [value, text] : reals) {
+        std::u16string out = u"x";
+        AppendReal(out, value);
+        EXPECT_EQ(out, u"x" + std::u16string(text)) << value;
+    }
+    const std::pair<const char*, const char16_t*> dates[] = {
+        {"2024-01-05 12:34:56", u"2024/01/05 12:34:56"},
+        {"2024-01-05 12:34:56.5", u"2024/01/05 12:34:56"},
+        {"not a date", u"not a date"},
+    };
+    for (const auto& [stored, text] : dates) {
+        std::u16string out;
+        AppendDateText(out, stored);
+        EXPECT_EQ(out, text) << stored;
+    }
+    const std::pair<const char*, const char16_t*> stamps[] = {
+        {"2024-01-05 12:34:56.123456", u"2024/01/05 12:34:56.123456"},
+        {"2024-01-05 12:34:56.5", u"2024/01/05 12:34:56.500000"},
+        {"2024-01-05 12:34:56", u"2024/01/05 12:34:56.000000"},
+    };
+    for (const auto& [stored, text] : stamps) {
+        std::u16string out;
+        AppendTimestampText(out, stored);
+        EXPECT_EQ(out, text) << stored;
+    }
+    EXPECT_EQ(TextToInt64("99999999999999999999"), INT64_MAX);
+    EXPECT_EQ(TextToInt64("-12.7"), -12);
+    EXPECT_EQ(TextToInt64("abc"), 0);
+}
