@@ -1,7 +1,6 @@
 #include "files/MyPath.h"
 
-#include <pwd.h>
-#include <unistd.h>
+#include "platform/System.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -76,91 +75,6 @@ std::u16string JoinFolder(const std::u16string& folder, std::u16string_view name
     return {};
 }
 
-std::u16string Env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? Utf8ToU16(v) : std::u16string();
-}
-
-std::u16string HomeFolder() {
-    std::u16string home = Env("HOME");
-    if (!home.empty()) return home;
-    std::vector<char> buf(16384);
-    passwd pw{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir)
-        return Utf8ToU16(found->pw_dir);
-    return {};
-}
-
-// An XDG base folder: the variable when it holds an absolute path, else home + fallback.
-std::u16string XdgHome(const char* variable, std::u16string_view fallback) {
-    std::u16string v = Env(variable);
-    if (!v.empty() && v.front() == kSep) return v;
-    std::u16string home = HomeFolder();
-    if (home.empty()) return {};
-    return home + std::u16string(fallback);
-}
-
-// A folder of "user-dirs.dirs" (XDG_DESKTOP_DIR="$HOME/Desktop"), else home + fallback.
-std::u16string XdgUserDir(std::string_view key, std::u16string_view fallback) {
-    std::u16string home = HomeFolder();
-    std::u16string config = XdgHome("XDG_CONFIG_HOME", u"/.config");
-    if (!config.empty()) {
-        std::ifstream in(NativePath(config + u"/user-dirs.dirs"));
-        std::string line;
-        while (std::getline(in, line)) {
-            std::size_t p = line.find_first_not_of(" \t");
-            if (p == std::string::npos || line.compare(p, key.size(), key) != 0) continue;
-            p += key.size();
-            p = line.find_first_not_of(" \t", p);
-            if (p == std::string::npos || line[p] != '=') continue;
-            std::string value = line.substr(p + 1);
-            while (!value.empty() && (value.back() == '\r' || value.back() == ' ' || value.back() == '\t'))
-                value.pop_back();
-            if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-                value = value.substr(1, value.size() - 2);
-            std::u16string dir;
-            if (value.rfind("$HOME", 0) == 0) {
-                if (home.empty()) continue;
-                dir = home + Utf8ToU16(value.substr(5));
-            } else if (!value.empty() && value.front() == '/') {
-                dir = Utf8ToU16(value);
-            } else {
-                continue;
-            }
-            return dir;
-        }
-    }
-    if (home.empty()) return {};
-    return home + std::u16string(fallback);
-}
-
-std::u16string UserFolder(int kind) {
-    switch (kind) {
-        case 0:
-            return XdgUserDir("XDG_DESKTOP_DIR", u"/Desktop");
-        case 1: {
-            std::u16string c = XdgHome("XDG_CONFIG_HOME", u"/.config");
-            return c.empty() ? c : c + u"/autostart";
-        }
-        case 2:
-            return {};  // no send-to folder on this system
-        case 3: {
-            std::u16string d = XdgHome("XDG_DATA_HOME", u"/.local/share");
-            return d.empty() ? d : d + u"/applications";
-        }
-        case 4:
-            return XdgUserDir("XDG_DOCUMENTS_DIR", u"/Documents");
-        case 5:
-            return u"/usr";
-        case 6:
-        case 7:
-            return XdgHome("XDG_CONFIG_HOME", u"/.config");
-        default:
-            return {};
-    }
-}
-
 std::u16string_view ObjPrefix(OBJ_TYPE type) {
     switch (type) {
         case OBJ_TABLE: return u"TABLE_";
@@ -231,10 +145,8 @@ std::u16string GetBaseFilePath(std::u16string_view name) { return JoinFolder(The
 
 std::u16string GetSpecialPath(int kind, std::u16string_view name) {
     if (kind < 0 || kind > 7) return {};
-    std::u16string path = UserFolder(kind);
+    std::u16string path = SpecialFolder(kind);
     if (path.empty()) return {};
-    if (path.size() > 1 && path.back() == kSep) path.pop_back();
-    if (kind == 7) path += u"/Mirtal/Velmo";
     if (!name.empty()) {
         path += kSep;
         path += name;
