@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 #include "model/CMyLine.h"
 
@@ -19,19 +20,18 @@ enum FieldKind : FIELD_TYPE {
 };
 
 // One column definition. A plain record: it is copied byte for byte into
-// pooled lists, so it holds no pointers. Zero-fill it before filling it
-// (value-initialise: FIELD_REC rec{};).
+// pooled lists, so it holds no pointers. Every field starts at zero.
 struct FIELD_REC {
     static constexpr int kNameChars = 61;  // terminating zero included
 
-    char16_t name[kNameChars];   // column name as the database gives it
-    char16_t alias[kNameChars];  // local alias, empty when none
-    FIELD_TYPE type;
-    std::int32_t inputMax;       // most characters a value may have
-    std::int32_t key;            // 0 none, 1 primary key, 2 user (provisional) key
-    std::int32_t dataLen;        // length in the dictionary (24 date, 32 timestamp)
-    std::int32_t width;          // display width in pixels
-    std::int32_t mark;           // 1 favourite column
+    char16_t name[kNameChars]{};   // column name as the database gives it
+    char16_t alias[kNameChars]{};  // local alias, empty when none
+    FIELD_TYPE type = FIELD_TEXT;
+    std::int32_t inputMax = 0;       // most characters a value may have
+    std::int32_t key = 0;            // 0 none, 1 primary key, 2 user (provisional) key
+    std::int32_t dataLen = 0;        // length in the dictionary (24 date, 32 timestamp)
+    std::int32_t width = 0;          // display width in pixels
+    std::int32_t mark = 0;           // 1 favourite column
 
     std::u16string_view Name() const;
     std::u16string_view Alias() const;
@@ -39,6 +39,8 @@ struct FIELD_REC {
     void SetName(std::u16string_view text);
     void SetAlias(std::u16string_view text);
 };
+
+static_assert(std::is_trivially_copyable_v<FIELD_REC>);
 
 class CMyField {
 public:

@@ -73,7 +73,9 @@ TEST(CMyDB, FieldNameFilledToTheBrimStillEndsInsideTheRecord) {
     CMyDB db;
     ASSERT_EQ(db.SetFields(list), 0);
     EXPECT_EQ(db.GetField(0)->Name().size(), 60u);
-    FIELD_REC named{};
+    FIELD_REC named;
+    EXPECT_EQ(named.Name(), u"");
+    EXPECT_EQ(named.inputMax + named.key + named.dataLen + named.width + named.mark + named.type, 0);
     named.SetName(std::u16string(80, u'N'));
     EXPECT_EQ(named.Name().size(), 60u);
 }

@@ -128,6 +128,26 @@ TEST(CMyDBSort, NumbersTextsAndDescendingKeys) {
     EXPECT_EQ(Column(db, 1), (std::vector<std::u16string>{u"b", u"A", u""}));
 }
 
+// Completed dates and times order correctly as texts.
+TEST(CMyDBSort, DatesAndTimestamps) {
+    CMyDB db;
+    SetColumns(db, {{u"D", FIELD_DATE, 24}, {u"S", FIELD_TIMESTAMP, 32}});
+    db.SetYear(u"2010");
+    AddRow(db, {u"2010/1/2 0:0:1", u"2010/1/2 12:30:00.5"});
+    AddRow(db, {u"2009/12/31 23:59", u"2010/1/2 12:30:05"});
+    AddRow(db, {u"1/2", u"2010/1/2 12:30:00.12"});
+    AddRow(db, {u"", u"2010/1/2 12:30"});
+    db.AddSortKey(0, 0);
+    ASSERT_TRUE(db.Sort());
+    EXPECT_EQ(Column(db, 0),
+              (std::vector<std::u16string>{u"", u"2009/12/31 23:59", u"2010/01/02", u"2010/01/02 00:00:01"}));
+    db.ClearSortKeys();
+    db.AddSortKey(1, 0);
+    ASSERT_TRUE(db.Sort());
+    EXPECT_EQ(Column(db, 1), (std::vector<std::u16string>{u"2010/01/02 12:30", u"2010/01/02 12:30:00.12",
+                                                          u"2010/01/02 12:30:00.5", u"2010/01/02 12:30:05"}));
+}
+
 TEST(CMyDBSort, StableAndCarriesFlagsAndTheEditRow) {
     CMyDB db;
     SetColumns(db, {{u"K"}, {u"SEQ"}});
