@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 
 #include "DialectDb.h"
 #include "platform/Clock.h"
@@ -326,9 +327,52 @@ TEST(RewriteFuzz, RandomTextNeverCrashes) {
         }
         sqlite3_finalize(stmt);
     }
+    // Random masks and inputs for the conversion functions: an ORA- error or a value, never a crash.
+    static const char kMaskChars[] = "YMDHISFRAPQWJ0123456789-/:. \",\"xyz9,.$SMIFXEGL";
+    sqlite3_stmt* conv = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db.Handle(),
+                                 "select to_date(?1, ?2), to_timestamp(?1, ?2), to_char(?1, ?2), to_number(?1),"
+                                 " to_char(to_date('2024/02/29 13:14:15','YYYY/MM/DD HH24:MI:SS'), ?2)",
+                                 -1, &conv, nullptr),
+              SQLITE_OK);
+    for (int round = 0; round < 20000; ++round) {
+        std::string mask, input;
+        for (int i = static_cast<int>(rng() % 12); i > 0; --i) mask += kMaskChars[rng() % (sizeof kMaskChars - 1)];
+        for (int i = static_cast<int>(rng() % 16); i > 0; --i) input += kMaskChars[rng() % (sizeof kMaskChars - 1)];
+        sqlite3_bind_text(conv, 1, input.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(conv, 2, mask.c_str(), -1, SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(conv);
+        if (rc != SQLITE_ROW) {
+            EXPECT_EQ(std::string(sqlite3_errmsg(db.Handle())).rfind("ORA-", 0), 0u) << input << " / " << mask;
+        }
+        sqlite3_reset(conv);
+    }
+    sqlite3_finalize(conv);
     // Deep nesting is refused, not recursed into without end.
     const std::string deep = "select " + std::string(100000, '(') + "1" + std::string(100000, ')') + " from dual";
     EXPECT_EQ(RewriteOracleSql(deep, {"U"}), deep);
+}
+
+// Connections on several threads at once share nothing through the dialect.
+TEST(RewriteThreads, ConcurrentConnectionsGiveTheSameResults) {
+    std::vector<std::thread> threads;
+    std::vector<int> failures(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t, &failures] {
+            DialectDb db;
+            db.CreateSample();
+            for (int i = 0; i < 200; ++i) {
+                const QueryResult r = db.Query(
+                    "select to_char(HIRED, 'YYYY/MM/DD'), decode(DEPTNO, 10, 'A', 'B') || ENAME from EMP"
+                    " where rownum <= 2 order by 1");
+                if (r.error != "" || r.rows != std::vector<std::vector<std::string>>{{"1980/12/17", "BSMITH"},
+                                                                                     {"1981/02/20", "BALLEN"}})
+                    ++failures[t];
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(failures, std::vector<int>(4, 0));
 }
 
 }  // namespace
