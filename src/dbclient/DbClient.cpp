@@ -37,10 +37,11 @@ DbError::DbError(std::u16string description)
 DbConnection::DbConnection() = default;
 
 DbConnection::~DbConnection() {
-    try {
-        Close();
-    } catch (...) {
+    for (DbQuery* q : queries_) {
+        q->Close();
+        q->connection_ = nullptr;
     }
+    queries_.clear();
 }
 
 void DbConnection::SetConnectionString(std::u16string_view text) {
@@ -49,6 +50,8 @@ void DbConnection::SetConnectionString(std::u16string_view text) {
 }
 
 [[noreturn]] void DbConnection::Fail(std::u16string description) {
+    constexpr std::size_t kKeptErrors = 100;
+    if (errors_.size() >= kKeptErrors) errors_.erase(errors_.begin());
     errors_.push_back(DbErrorItem{description});
     throw DbError(std::move(description));
 }
@@ -135,16 +138,23 @@ std::u16string DbSqlLines::Text() const {
 
 // ---- DbQuery ----
 
-DbQuery::DbQuery(DbConnection& connection) : connection_(connection) { connection_.Attach(this); }
+DbQuery::DbQuery(DbConnection& connection) : connection_(&connection) { connection_->Attach(this); }
 
-DbQuery::~DbQuery() { connection_.Detach(this); }
+DbQuery::~DbQuery() {
+    if (connection_) connection_->Detach(this);
+}
+
+DbConnection& DbQuery::Connection() const {
+    if (!connection_) throw DbError(kClosedQuery);
+    return *connection_;
+}
 
 std::unique_ptr<DbCursor> DbQuery::Prepare() {
-    DbSession& session = connection_.Session();
+    DbSession& session = Connection().Session();
     try {
         return session.Prepare(U16ToUtf8(SQL.Text()));
     } catch (const DbProviderError& e) {
-        connection_.Fail(Utf8ToU16(e.what()));
+        Connection().Fail(Utf8ToU16(e.what()));
     }
 }
 
@@ -155,11 +165,11 @@ void DbQuery::Open() {
         if (cursor->ColumnCount() == 0) {
             // As ADO does: the statement runs, but there is no row set to open.
             cursor->Step();
-            connection_.Fail(kNoRowset);
+            Connection().Fail(kNoRowset);
         }
         eof_ = !cursor->Step();
     } catch (const DbProviderError& e) {
-        connection_.Fail(Utf8ToU16(e.what()));
+        Connection().Fail(Utf8ToU16(e.what()));
     }
     cursor_ = std::move(cursor);
 }
@@ -172,24 +182,24 @@ void DbQuery::Close() {
 bool DbQuery::Eof() const { return !cursor_ || eof_; }
 
 void DbQuery::Next() {
-    if (!cursor_) connection_.Fail(kClosedQuery);
-    if (eof_) connection_.Fail(kNoCurrentRow);
+    if (!cursor_) Connection().Fail(kClosedQuery);
+    if (eof_) Connection().Fail(kNoCurrentRow);
     try {
         eof_ = !cursor_->Step();
     } catch (const DbProviderError& e) {
         eof_ = true;
-        connection_.Fail(Utf8ToU16(e.what()));
+        Connection().Fail(Utf8ToU16(e.what()));
     }
 }
 
 void DbQuery::First() {
-    if (!cursor_) connection_.Fail(kClosedQuery);
+    if (!cursor_) Connection().Fail(kClosedQuery);
     try {
         cursor_->Rewind();
         eof_ = !cursor_->Step();
     } catch (const DbProviderError& e) {
         eof_ = true;
-        connection_.Fail(Utf8ToU16(e.what()));
+        Connection().Fail(Utf8ToU16(e.what()));
     }
 }
 
@@ -201,20 +211,20 @@ std::int64_t DbQuery::ExecSQL() {
         }
         return cursor->RowsAffected();
     } catch (const DbProviderError& e) {
-        connection_.Fail(Utf8ToU16(e.what()));
+        Connection().Fail(Utf8ToU16(e.what()));
     }
 }
 
 int DbQuery::FieldCount() const { return cursor_ ? cursor_->ColumnCount() : 0; }
 
 const DbCursor& DbQuery::Cursor() const {
-    if (!cursor_) const_cast<DbConnection&>(connection_).Fail(kClosedQuery);
+    if (!cursor_) Connection().Fail(kClosedQuery);
     return *cursor_;
 }
 
 DbField DbQuery::Field(int index) const {
     if (index < 0 || index >= FieldCount())
-        const_cast<DbConnection&>(connection_).Fail(u"Item cannot be found in the collection corresponding to the requested name or ordinal.");
+        Connection().Fail(u"Item cannot be found in the collection corresponding to the requested name or ordinal.");
     return DbField(this, index);
 }
 
@@ -234,7 +244,7 @@ DbField DbQuery::FieldByName(std::u16string_view name) const {
     bool found = false;
     DbField field = FindField(name, found);
     if (!found)
-        const_cast<DbConnection&>(connection_).Fail(u"Item cannot be found in the collection corresponding to the requested name or ordinal.");
+        Connection().Fail(u"Item cannot be found in the collection corresponding to the requested name or ordinal.");
     return field;
 }
 
@@ -253,13 +263,13 @@ std::u16string DbField::AsText() const {
 void DbField::TextInto(std::u16string& out) const {
     out.clear();
     const DbCursor& cursor = query_->Cursor();
-    if (query_->Eof()) const_cast<DbConnection&>(query_->connection_).Fail(kNoCurrentRow);
+    if (query_->Eof()) query_->Connection().Fail(kNoCurrentRow);
     cursor.AppendText(index_, out);
 }
 
 std::int64_t DbField::AsInteger() const {
     const DbCursor& cursor = query_->Cursor();
-    if (query_->Eof()) const_cast<DbConnection&>(query_->connection_).Fail(kNoCurrentRow);
+    if (query_->Eof()) query_->Connection().Fail(kNoCurrentRow);
     return cursor.Integer(index_);
 }
 

@@ -56,6 +56,7 @@ public:
     void RollbackTrans();
     bool InTransaction() const;
 
+    // The errors of failed operations, oldest first (the last 100 are kept).
     const std::vector<DbErrorItem>& Errors() const { return errors_; }
     void ClearErrors() { errors_.clear(); }
 
@@ -131,7 +132,8 @@ public:
     DbField FieldByName(std::u16string_view name) const;  // without letter case; throws when missing
     DbField FindField(std::u16string_view name, bool& found) const;
 
-    DbConnection& Connection() { return connection_; }
+    // The connection (throws DbError once the connection is gone).
+    DbConnection& Connection() const;
 
 private:
     friend class DbField;
@@ -139,7 +141,7 @@ private:
     const DbCursor& Cursor() const;
     std::unique_ptr<DbCursor> Prepare();
 
-    DbConnection& connection_;
+    DbConnection* connection_;  // cleared when the connection is destroyed first
     std::unique_ptr<DbCursor> cursor_;
     bool eof_ = true;
 };

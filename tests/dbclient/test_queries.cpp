@@ -120,3 +120,15 @@ TEST_F(QueryTest, OtherSchemaIsReachedByOwnerOnly) {
     EXPECT_EQ(ErrorOf(other, u"select * from DBA_OBJECTS"), u"ORA-00942: table or view does not exist");
     EXPECT_EQ(Value(c_, u"select OWNER from DBA_OBJECTS where OBJECT_NAME = 'ONLY2'"), u"DEMO2");
 }
+
+TEST_F(QueryTest, AQueryOutlivingItsConnectionFailsCleanly) {
+    auto connection = std::make_unique<DbConnection>();
+    Connect(*connection);
+    DbQuery q(*connection);
+    q.SQL.Add(u"select * from EMP");
+    q.Open();
+    connection.reset();
+    EXPECT_FALSE(q.Active());
+    EXPECT_THROW(q.Open(), DbError);
+    EXPECT_THROW(q.Next(), DbError);
+}
