@@ -1,7 +1,5 @@
 #include "sql/CMyWord.h"
 
-#include <climits>
-#include <cstring>
 #include <new>
 
 #include "files/CMyFile.h"
@@ -29,19 +27,18 @@ bool CMyWord::IsKeyword(std::u16string_view word, std::u16string_view keyword) {
     return KindOf(word) == kText && EqualsNoCase(TextOf(word), keyword);
 }
 
-CMyWord::CMyWord() : words_(CMyLine::kDefaultBlock) {}
+CMyWord::CMyWord() = default;
 CMyWord::~CMyWord() = default;
 
 void CMyWord::SetMode(int mode) { mode_ = mode; }
 
-int CMyWord::GetCount() const { return words_.GetCount(); }
+int CMyWord::GetCount() const { return static_cast<int>(starts_.size()) - 1; }
 
 std::u16string_view CMyWord::GetWord(int index) const {
-    const LINE_ENTRY* e = words_.GetEntry(index);
-    if (!e || !e->ptr || e->len < 4) return {};
-    // Stored as kind letter, characters and a terminating zero; the length
-    // is taken from the entry so that a zero inside a word cuts nothing.
-    return {reinterpret_cast<const char16_t*>(e->ptr), static_cast<std::size_t>(e->len / 2 - 1)};
+    if (index < 0 || index >= GetCount()) return {};
+    const std::uint32_t from = starts_[static_cast<std::size_t>(index)];
+    const std::uint32_t to = starts_[static_cast<std::size_t>(index) + 1];
+    return std::u16string_view(text_).substr(from, to - from);
 }
 
 bool CMyWord::Find(std::u16string_view text) const {
@@ -76,21 +73,26 @@ void CMyWord::ReportNoRoom() {
 void CMyWord::AddWord(char16_t kind, std::u16string_view text) { AddWord2(kind, text, {}); }
 
 void CMyWord::AddWord2(char16_t kind, std::u16string_view first, std::u16string_view second) {
-    const std::size_t chars = 1 + first.size() + second.size() + 1;
-    if (failed_ || chars > static_cast<std::size_t>(INT_MAX / 2 - 16)) {
+    if (failed_) return;
+    const std::size_t end = text_.size() + 1 + first.size() + second.size();
+    if (end > UINT32_MAX) {
         ReportNoRoom();
         return;
     }
-    const int bytes = static_cast<int>(chars * 2);
-    if (!words_.Add(nullptr, bytes)) {
+    try {
+        // Large buffers grow fourfold: fewer copies of a long script's words.
+        if (end > text_.capacity() && text_.capacity() >= (std::size_t{1} << 20)) text_.reserve(end * 4);
+        if (starts_.size() == starts_.capacity() && starts_.capacity() >= (std::size_t{1} << 20)) {
+            starts_.reserve(starts_.size() * 4);
+        }
+        text_ += kind;
+        text_.append(first).append(second);
+        starts_.push_back(static_cast<std::uint32_t>(end));
+    } catch (const std::bad_alloc&) {
+        text_.resize(starts_.back());
         ReportNoRoom();
         return;
     }
-    auto* p = reinterpret_cast<char16_t*>(words_.GetPtr(words_.GetCount() - 1));
-    p[0] = kind;
-    if (!first.empty()) std::memcpy(p + 1, first.data(), first.size() * 2);
-    if (!second.empty()) std::memcpy(p + 1 + first.size(), second.data(), second.size() * 2);
-    p[chars - 1] = 0;
     ++count_;
 }
 
@@ -363,7 +365,15 @@ void CMyWord::ScanTokens(std::u16string_view s, std::size_t pos, bool lineMode) 
 // Whole-text mode
 
 int CMyWord::Split(std::u16string_view text) {
-    words_.Clear();
+    text_.clear();
+    starts_.assign(1, 0);
+    try {
+        // Words never take more than twice the text; pages not written stay unused.
+        text_.reserve(text.size() * 2 + 16);
+        starts_.reserve(text.size() / 3 + 16);
+    } catch (const std::bad_alloc&) {
+        // grows as it goes instead
+    }
     count_ = 0;
     failed_ = false;
     quote_ = 0;
@@ -381,7 +391,8 @@ int CMyWord::Split(std::u16string_view text) {
 // Line-by-line mode
 
 void CMyWord::Clear(int mode) {
-    words_.Clear();
+    text_.clear();
+    starts_.assign(1, 0);
     count_ = 0;
     failed_ = false;
     inComment_ = 0;

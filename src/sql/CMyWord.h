@@ -7,10 +7,12 @@
 // text from one line to the next (the pieces are joined with CR LF).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "model/CMyLine.h"
+#include "sql/LargeAllocator.h"
 
 class CMyWord {
 public:
@@ -59,7 +61,7 @@ public:
     bool Find(std::u16string_view text) const;
 
     // Word i with its kind letter first; the empty text outside the list. The
-    // view stays valid until the next Split() or Clear().
+    // view stays valid until the word list changes (Split, Clear, AddLine, Flush).
     std::u16string_view GetWord(int index) const;
     int GetCount() const;
 
@@ -101,7 +103,11 @@ private:
     void AppendPending(std::u16string_view piece);  // CR LF, then the piece
     void ReportNoRoom();
 
-    CMyLine words_;
+    // The words back to back, each its kind letter and its characters, and
+    // where each one starts (plus the end of the last): one contiguous buffer
+    // keeps a large script's words at about twice its size.
+    std::basic_string<char16_t, std::char_traits<char16_t>, LargeAllocator<char16_t>> text_;
+    std::vector<std::uint32_t, LargeAllocator<std::uint32_t>> starts_{0};
     std::u16string pending_;
     int count_ = 0;
     int inComment_ = 0;
