@@ -115,7 +115,7 @@ int CompareKeyText(bool number, std::u16string_view a, std::u16string_view b) {
 }
 
 // One row's place in the sort: the first 16 key bytes inline (most
-// comparisons end there), the rest in a shared pool.
+// comparisons end there), the rest (from off, len - 16 bytes) in a shared pool.
 struct SortEntry {
     std::uint64_t head0 = 0;
     std::uint64_t head1 = 0;
@@ -185,7 +185,8 @@ bool CMyDB::Sort() {
     int lastCol = 0;
     for (int k = 0; k < sortCount_; ++k) lastCol = std::max(lastCol, sortCol_[k]);
     std::vector<std::string> colKey(lastCol + 1);
-    std::string pool;
+    std::string rowKey;
+    std::string pool;  // key bytes beyond the first 16 of each row
     std::vector<SortEntry> entries(n);
     for (int r = 0; r < n; ++r) {
         for (int c = 0; c <= lastCol; ++c) {
@@ -197,23 +198,23 @@ bool CMyDB::Sort() {
                     break;
                 }
         }
-        SortEntry& e = entries[r];
-        e.off = pool.size();
+        rowKey.clear();
         for (int k = 0; k < sortCount_; ++k) {
-            const std::string& key = colKey[sortCol_[k]];
-            const std::size_t at = pool.size();
-            pool += key;
+            const std::size_t at = rowKey.size();
+            rowKey += colKey[sortCol_[k]];
             if (sortDesc_[k])
-                for (std::size_t b = at; b < pool.size(); ++b) pool[b] = static_cast<char>(~pool[b]);
+                for (std::size_t i = at; i < rowKey.size(); ++i) rowKey[i] = static_cast<char>(~rowKey[i]);
         }
-        e.len = static_cast<std::uint32_t>(pool.size() - e.off);
+        SortEntry& e = entries[r];
+        const auto* key = reinterpret_cast<const unsigned char*>(rowKey.data());
+        e.head0 = LoadHigh(key, rowKey.size());
+        e.head1 = rowKey.size() > 8 ? LoadHigh(key + 8, rowKey.size() - 8) : 0;
+        e.len = static_cast<std::uint32_t>(rowKey.size());
+        e.off = pool.size();
+        if (rowKey.size() > 16) pool.append(rowKey, 16);
         e.row = static_cast<std::uint32_t>(r);
     }
     const auto* bytes = reinterpret_cast<const unsigned char*>(pool.data());
-    for (SortEntry& e : entries) {
-        e.head0 = LoadHigh(bytes + e.off, e.len);
-        e.head1 = e.len > 8 ? LoadHigh(bytes + e.off + 8, e.len - 8) : 0;
-    }
 
     // Equal keys keep their row order, so the result is that of a stable sort.
     std::sort(entries.begin(), entries.end(), [bytes](const SortEntry& a, const SortEntry& b) {
@@ -221,7 +222,7 @@ bool CMyDB::Sort() {
         if (a.head1 != b.head1) return a.head1 < b.head1;
         if (a.len > 16 && b.len > 16) {
             const std::size_t m = std::min(a.len, b.len) - 16;
-            const int c = std::memcmp(bytes + a.off + 16, bytes + b.off + 16, m);
+            const int c = std::memcmp(bytes + a.off, bytes + b.off, m);
             if (c != 0) return c < 0;
             if (a.len != b.len) return a.len < b.len;
         }

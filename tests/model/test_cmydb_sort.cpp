@@ -199,9 +199,12 @@ TEST(CMyDBSort, MatchesAReferenceStableSort) {
         std::u16string t, n, id;
     };
     std::vector<Row> ref;
-    const std::u16string texts[] = {u"", u"a", u"A", u"ab", u"b", u"日本", u"にほん", u"Z", u"zz~"};
+    // Some keys run past the 16 bytes that most comparisons look at.
+    const std::u16string texts[] = {u"", u"a", u"A", u"ab", u"b", u"日本", u"にほん", u"Z", u"zz~",
+                                    u"a long shared prefix, then 1", u"A LONG SHARED PREFIX, THEN 2",
+                                    u"a long shared prefix, then 1 more"};
     for (int i = 0; i < 3000; ++i) {
-        Row r{texts[rng() % 9], IntToU16(static_cast<int>(rng() % 41) - 20), IntToU16(i)};
+        Row r{texts[rng() % 12], IntToU16(static_cast<int>(rng() % 41) - 20), IntToU16(i)};
         if (rng() % 4 == 0) r.n += u".5";
         if (rng() % 7 == 0) r.n = IntToU16(static_cast<long long>(rng()) * 1000003LL);
         ref.push_back(r);
