@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -38,6 +39,7 @@ struct SessionCore {
     bool preparing = false;              // a client statement is being prepared
     std::set<std::string> qualifiers;    // names written before a '.' in that statement
     bool deniedUnqualified = false;
+    std::map<std::string, std::int64_t> currval;  // sequence values of this session
 };
 
 bool IEquals(const char* a, std::string_view b) {
@@ -429,6 +431,65 @@ private:
     bool userTxn_ = false;
 };
 
+// "SEQ" or "OWNER.SEQ" (as the dialect passes it) to owner and name.
+std::pair<std::string, std::string> SequenceName(const SessionCore& core, std::string_view text) {
+    const std::size_t dot = text.find('.');
+    if (dot == std::string_view::npos) return {core.user, std::string(text)};
+    return {std::string(text.substr(0, dot)), std::string(text.substr(dot + 1))};
+}
+
+std::string_view ArgText(sqlite3_value* v) {
+    const unsigned char* p = sqlite3_value_text(v);
+    return p ? std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(sqlite3_value_bytes(v)))
+             : std::string_view();
+}
+
+// seq.NEXTVAL: hands out the next value and keeps it as the session's CURRVAL.
+// (Unlike Oracle, a rollback of the enclosing transaction gives the value back.)
+void OraNextval(sqlite3_context* context, int, sqlite3_value** argv) {
+    auto* core = static_cast<SessionCore*>(sqlite3_user_data(context));
+    try {
+        InternalScope internal(*core);
+        auto [owner, name] = SequenceName(*core, ArgText(argv[0]));
+        SqlStmt s(core->db.get(), R"(SELECT LAST_NUMBER, INCREMENT_BY, MIN_VALUE, MAX_VALUE, CYCLE_FLAG
+                                     FROM "VELMO$CAT"."VELMO$SEQUENCES" WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2)");
+        s.Bind(1, owner).Bind(2, name);
+        if (!s.Step()) throw DbProviderError("ORA-02289: sequence does not exist");
+        const std::int64_t value = TextToInt64(s.Text(0));
+        const std::int64_t step = TextToInt64(s.Text(1));
+        const std::int64_t lo = TextToInt64(s.Text(2)), hi = TextToInt64(s.Text(3));
+        const bool cycle = s.Text(4) == "Y";
+        if (value > hi || value < lo) {
+            if (!cycle) throw DbProviderError("ORA-08004: sequence " + name + ".NEXTVAL exceeds " +
+                                              (value > hi ? "MAXVALUE" : "MINVALUE") + " and cannot be instantiated");
+        }
+        std::int64_t handed = value;
+        if (value > hi || value < lo) handed = step > 0 ? lo : hi;
+        std::int64_t next = 0;
+        if (__builtin_add_overflow(handed, step, &next)) next = step > 0 ? INT64_MAX : INT64_MIN;
+        SqlStmt u(core->db.get(), R"(UPDATE "VELMO$CAT"."VELMO$SEQUENCES" SET LAST_NUMBER = ?3
+                                     WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2)");
+        u.Bind(1, owner).Bind(2, name).Bind(3, std::to_string(next));
+        u.Run();
+        core->currval[owner + "." + name] = handed;
+        sqlite3_result_int64(context, handed);
+    } catch (const DbProviderError& e) {
+        sqlite3_result_error(context, e.what(), -1);
+    }
+}
+
+void OraCurrval(sqlite3_context* context, int, sqlite3_value** argv) {
+    auto* core = static_cast<SessionCore*>(sqlite3_user_data(context));
+    auto [owner, name] = SequenceName(*core, ArgText(argv[0]));
+    auto it = core->currval.find(owner + "." + name);
+    if (it == core->currval.end()) {
+        const std::string text = "ORA-08002: sequence " + name + ".CURRVAL is not yet defined in this session";
+        sqlite3_result_error(context, text.c_str(), -1);
+        return;
+    }
+    sqlite3_result_int64(context, it->second);
+}
+
 }  // namespace
 
 std::unique_ptr<DbSession> OpenEmbeddedSession(const std::string& folder, std::string_view userIn,
@@ -474,6 +535,11 @@ std::unique_ptr<DbSession> OpenEmbeddedSession(const std::string& folder, std::s
         core->otherSchemas.insert(other);
     }
     if (!RegisterOracleFunctions(db)) Fail("ORA-00600: internal error code, arguments: [dialect functions]");
+    // The store's own hooks of the dialect.
+    sqlite3_create_function_v2(db, "ora_nextval", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, core.get(), OraNextval, nullptr,
+                               nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ora_currval", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, core.get(), OraCurrval, nullptr,
+                               nullptr, nullptr);
     InstallOraDictionary(db, user, core->dba);
     sqlite3_set_authorizer(db, Authorize, core.get());
     return std::make_unique<EmbeddedSession>(std::move(core));

@@ -877,6 +877,136 @@ void AlterTable(const OraDdlContext& ctx, Tokens& tk) {
                  modifying ? "ORA-02296: cannot enable constraint - null values found" : nullptr);
 }
 
+// ---- PL/SQL units: kept as source (not compiled), VALID ----
+
+// CREATE [OR REPLACE] [EDITIONABLE|NONEDITIONABLE] PROCEDURE|FUNCTION|PACKAGE [BODY]|TRIGGER|TYPE [BODY] [owner.]name ...
+void CreatePlsql(const OraDdlContext& ctx, Tokens& tk) {
+    tk.AcceptWord("CREATE");
+    bool replace = false;
+    if (tk.AcceptWord("OR")) {
+        tk.ExpectWord("REPLACE", "ORA-00922: missing or invalid option");
+        replace = true;
+    }
+    if (!tk.AcceptWord("EDITIONABLE")) tk.AcceptWord("NONEDITIONABLE");
+    const std::string_view source = tk.Rest();
+    std::string type = OraUpperAscii(tk.Next().text);
+    if ((type == "PACKAGE" || type == "TYPE") && tk.AcceptWord("BODY")) type += " BODY";
+    auto [owner, name] = tk.QualifiedName(ctx.user);
+    ctx.schemaOf(owner);
+    tk.SkipToEnd();
+    if (std::optional<std::string> existing = CatalogObjectType(ctx.db, owner, name)) {
+        if (*existing != type && type.find(" BODY") == std::string::npos)
+            Fail("ORA-00955: name is already used by an existing object");
+    }
+    SqlStmt has(ctx.db, R"(SELECT 1 FROM "VELMO$CAT"."VELMO$OBJECTS" WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = ?3)");
+    has.Bind(1, owner).Bind(2, name).Bind(3, type);
+    const bool exists = has.Step();
+    if (exists && !replace) Fail("ORA-00955: name is already used by an existing object");
+    SqlStmt del(ctx.db, R"(DELETE FROM "VELMO$CAT"."VELMO$SOURCE" WHERE OWNER = ?1 AND NAME = ?2 AND TYPE = ?3)");
+    del.Bind(1, owner).Bind(2, name).Bind(3, type);
+    del.Run();
+    // One row per line, each line with its line end but the last, as the dictionary shows source.
+    std::string_view text = source;
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+        text.remove_suffix(1);
+    SqlStmt ins(ctx.db, R"(INSERT INTO "VELMO$CAT"."VELMO$SOURCE" VALUES (?1, ?2, ?3, ?4, ?5))");
+    std::int64_t line = 0;
+    for (std::size_t pos = 0; pos <= text.size();) {
+        std::size_t end = text.find('\n', pos);
+        const bool last = end == std::string_view::npos;
+        if (last) end = text.size();
+        std::string row(text.substr(pos, end - pos));
+        if (!row.empty() && row.back() == '\r') row.pop_back();
+        if (!last) row += '\n';
+        ins.Reset();
+        ins.Bind(1, owner).Bind(2, name).Bind(3, type).Bind(4, ++line).Bind(5, row);
+        ins.Run();
+        pos = end + 1;
+    }
+    if (exists) CatalogTouchObject(ctx.db, owner, name, type);
+    else CatalogAddObject(ctx.db, owner, name, type);
+}
+
+void DropPlsql(const OraDdlContext& ctx, Tokens& tk) {
+    tk.AcceptWord("DROP");
+    std::string type = OraUpperAscii(tk.Next().text);
+    if ((type == "PACKAGE" || type == "TYPE") && tk.AcceptWord("BODY")) type += " BODY";
+    auto [owner, name] = tk.QualifiedName(ctx.user);
+    tk.AcceptWord("FORCE");
+    SqlStmt has(ctx.db, R"(SELECT 1 FROM "VELMO$CAT"."VELMO$OBJECTS" WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = ?3)");
+    has.Bind(1, owner).Bind(2, name).Bind(3, type);
+    if (!has.Step()) Fail("ORA-04043: object " + name + " does not exist");
+    // Dropping a package (or type) drops its body too.
+    for (const std::string& t : type == "PACKAGE" || type == "TYPE" ? std::vector<std::string>{type, type + " BODY"}
+                                                                    : std::vector<std::string>{type}) {
+        SqlStmt del(ctx.db, R"(DELETE FROM "VELMO$CAT"."VELMO$SOURCE" WHERE OWNER = ?1 AND NAME = ?2 AND TYPE = ?3)");
+        del.Bind(1, owner).Bind(2, name).Bind(3, t);
+        del.Run();
+        CatalogDropObject(ctx.db, owner, name, t);
+    }
+}
+
+// ---- sequences ----
+
+void CreateSequence(const OraDdlContext& ctx, Tokens& tk) {
+    tk.AcceptWord("CREATE");
+    tk.ExpectWord("SEQUENCE", "ORA-00901: invalid CREATE command");
+    auto [owner, name] = tk.QualifiedName(ctx.user);
+    ctx.schemaOf(owner);
+    if (CatalogObjectType(ctx.db, owner, name)) Fail("ORA-00955: name is already used by an existing object");
+    auto number = [&]() -> std::string {
+        std::string text;
+        if (tk.AcceptSymbol("-")) text = "-";
+        else tk.AcceptSymbol("+");
+        const OraToken& t = tk.Next();
+        if (t.kind != OraTokKind::Number) Fail("ORA-01722: invalid number");
+        std::optional<std::string> canon = CanonicalDecimal(text + std::string(t.text));
+        if (!canon || canon->find('.') != std::string::npos) Fail("ORA-01722: invalid number");
+        return *canon;
+    };
+    std::string increment = "1", start, minValue, maxValue, cache = "20", cycle = "N", order = "N";
+    while (!tk.AtEnd()) {
+        if (tk.AcceptWord("INCREMENT")) {
+            tk.ExpectWord("BY", "ORA-00905: missing keyword");
+            increment = number();
+            if (increment == "0") Fail("ORA-04002: INCREMENT must be a non-zero integer");
+        } else if (tk.AcceptWord("START")) {
+            tk.ExpectWord("WITH", "ORA-00905: missing keyword");
+            start = number();
+        } else if (tk.AcceptWord("MAXVALUE")) maxValue = number();
+        else if (tk.AcceptWord("MINVALUE")) minValue = number();
+        else if (tk.AcceptWord("NOMAXVALUE")) maxValue.clear();
+        else if (tk.AcceptWord("NOMINVALUE")) minValue.clear();
+        else if (tk.AcceptWord("CYCLE")) cycle = "Y";
+        else if (tk.AcceptWord("NOCYCLE")) cycle = "N";
+        else if (tk.AcceptWord("CACHE")) cache = number();
+        else if (tk.AcceptWord("NOCACHE")) cache = "0";
+        else if (tk.AcceptWord("ORDER")) order = "Y";
+        else if (tk.AcceptWord("NOORDER")) order = "N";
+        else Fail("ORA-00933: SQL command not properly ended");
+    }
+    const bool descending = increment[0] == '-';
+    if (minValue.empty()) minValue = descending ? "-999999999999999999999999999" : "1";
+    if (maxValue.empty()) maxValue = descending ? "-1" : "9999999999999999999999999999";
+    if (start.empty()) start = descending ? maxValue : minValue;
+    SqlStmt ins(ctx.db, R"(INSERT INTO "VELMO$CAT"."VELMO$SEQUENCES" VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9))");
+    ins.Bind(1, owner).Bind(2, name).Bind(3, minValue).Bind(4, maxValue).Bind(5, increment).Bind(6, cycle).Bind(7, order);
+    ins.Bind(8, cache).Bind(9, start);
+    ins.Run();
+    CatalogAddObject(ctx.db, owner, name, "SEQUENCE");
+}
+
+void DropSequence(const OraDdlContext& ctx, Tokens& tk) {
+    tk.AcceptWord("DROP");
+    tk.ExpectWord("SEQUENCE", "ORA-00950: invalid DROP option");
+    auto [owner, name] = tk.QualifiedName(ctx.user);
+    SqlStmt del(ctx.db, R"(DELETE FROM "VELMO$CAT"."VELMO$SEQUENCES" WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2)");
+    del.Bind(1, owner).Bind(2, name);
+    del.Run();
+    if (sqlite3_changes(ctx.db) == 0) Fail("ORA-02289: sequence does not exist");
+    CatalogDropObject(ctx.db, owner, name, "SEQUENCE");
+}
+
 // ---- dispatch ----
 
 struct DdlHandler {
@@ -896,6 +1026,33 @@ const std::vector<DdlHandler>& Handlers() {
         {{"TRUNCATE", "TABLE"}, TruncateTable},
         {{"COMMENT", "ON"}, Comment},
         {{"ALTER", "TABLE"}, AlterTable},
+        {{"CREATE", "PROCEDURE"}, CreatePlsql},
+        {{"CREATE", "OR", "REPLACE", "PROCEDURE"}, CreatePlsql},
+        {{"CREATE", "OR", "REPLACE", "EDITIONABLE", "PROCEDURE"}, CreatePlsql},
+        {{"CREATE", "OR", "REPLACE", "NONEDITIONABLE", "PROCEDURE"}, CreatePlsql},
+        {{"DROP", "PROCEDURE"}, DropPlsql},
+        {{"CREATE", "FUNCTION"}, CreatePlsql},
+        {{"CREATE", "OR", "REPLACE", "FUNCTION"}, CreatePlsql},
+        {{"CREATE", "OR", "REPLACE", "EDITIONABLE", "FUNCTION"}, CreatePlsql},
+        {{"CREATE", "OR", "REPLACE", "NONEDITIONABLE", "FUNCTION"}, CreatePlsql},
+        {{"DROP", "FUNCTION"}, DropPlsql},
+        {{"CREATE", "PACKAGE"}, CreatePlsql},
+        {{"CREATE", "OR", "REPLACE", "PACKAGE"}, CreatePlsql},
+        {{"CREATE", "OR", "REPLACE", "EDITIONABLE", "PACKAGE"}, CreatePlsql},
+        {{"CREATE", "OR", "REPLACE", "NONEDITIONABLE", "PACKAGE"}, CreatePlsql},
+        {{"DROP", "PACKAGE"}, DropPlsql},
+        {{"CREATE", "TRIGGER"}, CreatePlsql},
+        {{"CREATE", "OR", "REPLACE", "TRIGGER"}, CreatePlsql},
+        {{"CREATE", "OR", "REPLACE", "EDITIONABLE", "TRIGGER"}, CreatePlsql},
+        {{"CREATE", "OR", "REPLACE", "NONEDITIONABLE", "TRIGGER"}, CreatePlsql},
+        {{"DROP", "TRIGGER"}, DropPlsql},
+        {{"CREATE", "TYPE"}, CreatePlsql},
+        {{"CREATE", "OR", "REPLACE", "TYPE"}, CreatePlsql},
+        {{"CREATE", "OR", "REPLACE", "EDITIONABLE", "TYPE"}, CreatePlsql},
+        {{"CREATE", "OR", "REPLACE", "NONEDITIONABLE", "TYPE"}, CreatePlsql},
+        {{"DROP", "TYPE"}, DropPlsql},
+        {{"CREATE", "SEQUENCE"}, CreateSequence},
+        {{"DROP", "SEQUENCE"}, DropSequence},
     };
     return handlers;
 }

@@ -5,7 +5,9 @@
 // PRIMARY KEY, UNIQUE, CHECK and FOREIGN KEY kept in the catalog, named
 // constraints), DROP TABLE, TRUNCATE TABLE, COMMENT ON TABLE / COLUMN,
 // CREATE [UNIQUE] INDEX, DROP INDEX, ALTER TABLE ADD / MODIFY / DROP COLUMN,
-// ADD / DROP CONSTRAINT, RENAME COLUMN, RENAME TO.
+// ADD / DROP CONSTRAINT, RENAME COLUMN, RENAME TO; CREATE / DROP SEQUENCE;
+// CREATE [OR REPLACE] / DROP PROCEDURE, FUNCTION, PACKAGE [BODY], TRIGGER and
+// TYPE [BODY], kept as source lines (not compiled; status VALID).
 // Each kind of statement is one entry of the handler table in OraDdl.cpp; a
 // new object kind (view, synonym, sequence, PL/SQL unit, database link,
 // cluster) is one more entry there.

@@ -125,3 +125,36 @@ TEST_F(DdlTest, TableInAnotherSchemaByOwner) {
     EXPECT_EQ(Value(other, u"select OBJECT_NAME from USER_OBJECTS"), u"SHARED");
     EXPECT_EQ(ErrorOf(c_, u"create table NOBODY.X (A number)"), u"ORA-01918: user 'NOBODY' does not exist");
 }
+
+TEST_F(DdlTest, PlsqlUnitsAreKeptAsSource) {
+    Exec(c_, u"create or replace procedure Add_Emp(p number) is\r\nbegin\r\n  insert into T values (p);\r\nend;\r\n");
+    EXPECT_EQ(Rows(u"select NAME, TYPE, LINE, TEXT from USER_SOURCE order by LINE"),
+              u"ADD_EMP|PROCEDURE|1|procedure Add_Emp(p number) is\n;ADD_EMP|PROCEDURE|2|begin\n;"
+              u"ADD_EMP|PROCEDURE|3|  insert into T values (p);\n;ADD_EMP|PROCEDURE|4|end;;");
+    EXPECT_EQ(ErrorOf(c_, u"create procedure ADD_EMP is begin null; end;"), u"ORA-00955: name is already used by an existing object");
+    Exec(c_, u"create or replace procedure ADD_EMP is begin null; end;");
+    EXPECT_EQ(Rows(u"select count(*) from USER_SOURCE"), u"1;");
+    Exec(c_, u"create package PK is procedure x; end;");
+    Exec(c_, u"create package body PK is procedure x is begin null; end; end;");
+    EXPECT_EQ(Rows(u"select OBJECT_NAME, OBJECT_TYPE, STATUS from USER_OBJECTS order by 1, 2"),
+              u"ADD_EMP|PROCEDURE|VALID;PK|PACKAGE|VALID;PK|PACKAGE BODY|VALID;");
+    Exec(c_, u"drop package PK");
+    Exec(c_, u"drop procedure ADD_EMP");
+    EXPECT_EQ(Rows(u"select count(*) from USER_OBJECTS"), u"0;");
+    EXPECT_EQ(ErrorOf(c_, u"drop function NOPE"), u"ORA-04043: object NOPE does not exist");
+}
+
+TEST_F(DdlTest, SequencesHandOutValues) {
+    Exec(c_, u"create sequence S start with 10 increment by 5 maxvalue 20 nocache");
+    Exec(c_, u"create table T (A number)");
+    EXPECT_EQ(ErrorOf(c_, u"select S.CURRVAL from dual"), u"ORA-08002: sequence S.CURRVAL is not yet defined in this session");
+    Exec(c_, u"insert into T values (S.NEXTVAL)");
+    EXPECT_EQ(Value(c_, u"select S.NEXTVAL from dual"), u"15");
+    EXPECT_EQ(Value(c_, u"select S.CURRVAL from dual"), u"15");
+    EXPECT_EQ(Value(c_, u"select DEMO.S.NEXTVAL from dual"), u"20");
+    EXPECT_EQ(ErrorOf(c_, u"select S.NEXTVAL from dual"), u"ORA-08004: sequence S.NEXTVAL exceeds MAXVALUE and cannot be instantiated");
+    EXPECT_EQ(Rows(u"select A from T"), u"10;");
+    EXPECT_EQ(Rows(u"select SEQUENCE_NAME, MIN_VALUE, MAX_VALUE, INCREMENT_BY, LAST_NUMBER from USER_SEQUENCES"), u"S|1|20|5|25;");
+    Exec(c_, u"drop sequence S");
+    EXPECT_EQ(ErrorOf(c_, u"select S.NEXTVAL from dual"), u"ORA-02289: sequence does not exist");
+}
