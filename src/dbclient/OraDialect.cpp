@@ -893,6 +893,21 @@ bool RewriteLevel(Seq& seq, const DialectContext& ctx, int depth) {
         if (n.group && !RewriteLevel(n.kids, ctx, depth + 1)) return false;
     RewriteWords(seq, ctx);
     RewriteChains(seq);
+    // SQLite takes no parenthesised query as a statement or as a member of
+    // UNION/MINUS/INTERSECT: (SELECT ...) becomes SELECT * FROM (SELECT ...).
+    for (std::size_t i = 0; i < seq.size(); ++i) {
+        if (!seq[i].group || seq[i].kids.empty() || !(IsKw(seq[i].kids[0], "SELECT") || IsKw(seq[i].kids[0], "WITH")))
+            continue;
+        const bool statement = depth == 0 && i == 0;
+        const bool member = (i > 0 && (IsSetOperator(seq[i - 1]) || IsKw(seq[i - 1], "ALL"))) ||
+                            (i + 1 < seq.size() && IsSetOperator(seq[i + 1]));
+        const bool subqueryStart = i == 0 && seq.size() > 1 && IsSetOperator(seq[1]);
+        if (!statement && !member && !subqueryStart) continue;
+        Node query = std::move(seq[i]);
+        seq[i] = MakeWord("SELECT");
+        seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(i + 1), {MakeSym("*"), MakeWord("FROM"), std::move(query)});
+        i += 3;
+    }
     if (hasSelect) {
         std::vector<Block> blocks = FindBlocks(seq);
         for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {

@@ -159,6 +159,10 @@ TEST_F(Rewrite, UnionMinusDualUserAndNesting) {
          " order by \r\n1\r\n",
          {{"10", "ACCOUNTING"}}},
         {"select q'[it's]', n'x', 'a''b' from dual /* hint */", {{"it's", "x", "a'b"}}},
+        // Parenthesised queries as a statement and as members of a compound query.
+        {"(select 1 as k from dual) union all (select 2 from dual) order by 1", {{"1"}, {"2"}}},
+        {"(select DNAME from DEPT where DEPTNO = 10)", {{"ACCOUNTING"}}},
+        {"select count(*) from ((select 1 from dual) union (select 1 from dual))", {{"1"}}},
     });
 }
 
