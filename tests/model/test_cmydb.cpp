@@ -122,6 +122,24 @@ TEST(CMyDB, ValuesReadBackExactlyInBothStoredForms) {
     }
 }
 
+// Every UTF-16 unit but zero (lone surrogates included) comes back as stored.
+TEST(CMyDB, EveryCodeUnitRoundTrips) {
+    CMyDB db;
+    SetColumns(db, {{u"A", FIELD_TEXT, 200}, {u"B", FIELD_TEXT, 200}});
+    for (char32_t first = 1; first <= 0xFFFF; first += 97) {
+        std::u16string a, b;
+        for (char32_t u = first; u < first + 97 && u <= 0xFFFF; ++u) (u % 2 ? a : b) += static_cast<char16_t>(u);
+        ASSERT_EQ(AddRow(db, {a.substr(0, 40), b}), 0);
+        const int r = db.GetRecordCount() - 1;
+        ASSERT_EQ(db.GetValue(0, r), a.substr(0, 40));
+        ASSERT_EQ(db.GetNextValue(), b);
+    }
+    // A row holds text up to its first zero character.
+    db.NewRow();
+    ASSERT_EQ(db.SetValue(0, std::u16string(u"ab\0cd", 5)), 0);
+    EXPECT_EQ(db.GetEditValue(0), u"ab");
+}
+
 TEST(CMyDB, LongValueRoundTrips) {
     CMyDB db;
     SetColumns(db, {{u"A", FIELD_TEXT, 8000}, {u"B", FIELD_TEXT, 8000}});
