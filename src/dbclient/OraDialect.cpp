@@ -399,8 +399,8 @@ Seq Slice(const Seq& seq, std::size_t a, std::size_t b) {
     return Seq(seq.begin() + static_cast<std::ptrdiff_t>(a), seq.begin() + static_cast<std::ptrdiff_t>(b));
 }
 
-// Oracle gives || the precedence of + and -, below * and /. In a chain that
-// starts with a date, + and - go through ora_date_arith (date +/- days).
+// Oracle gives || the precedence of + and -, below * and /. With dateArith, +
+// and - go through ora_date_arith (date +/- days, date - date, else numbers).
 Seq FoldChain(const std::vector<Seq>& terms, const std::vector<std::string>& ops, bool dateArith) {
     // factors joined by * and /
     std::vector<Seq> factors{terms[0]};
@@ -446,17 +446,18 @@ Seq FoldChain(const std::vector<Seq>& terms, const std::vector<std::string>& ops
     return acc;
 }
 
-bool StartsWithDate(const Seq& term) {
-    return !term.empty() && (IsKw(term[0], "ora_sysdate") || IsKw(term[0], "ora_systimestamp") ||
-                             IsKw(term[0], "to_date") || IsKw(term[0], "to_timestamp"));
+// A term that is a number written in the statement; any other term (a column,
+// a call, a text) may be a date, whose + and - SQLite would get wrong.
+bool IsNumberLiteral(const Seq& term) {
+    std::size_t k = 0;
+    while (k < term.size() && (IsSym(term[k], "-") || IsSym(term[k], "+"))) ++k;
+    return k + 1 == term.size() && !term[k].group &&
+           (term[k].tok.kind == OraTokKind::Number || term[k].tok.kind == OraTokKind::Bind || IsKw(term[k], "NULL"));
 }
 
 void RewriteChains(Seq& seq) {
-    const bool anyConcat = ContainsDeep(seq, [](const Node& n) { return IsSym(n, "||"); });
-    const bool anyDate = std::any_of(seq.begin(), seq.end(), [](const Node& n) {
-        return IsKw(n, "ora_sysdate") || IsKw(n, "ora_systimestamp") || IsKw(n, "to_date") || IsKw(n, "to_timestamp");
-    });
-    if (!anyConcat && !anyDate) return;
+    if (!std::any_of(seq.begin(), seq.end(), [](const Node& n) { return IsSym(n, "||") || IsSym(n, "+") || IsSym(n, "-"); }))
+        return;
     std::size_t i = 0;
     while (i < seq.size()) {
         std::size_t e = ParseTerm(seq, i);
@@ -474,8 +475,9 @@ void RewriteChains(Seq& seq) {
             e = next;
         }
         const bool concat = std::find(ops.begin(), ops.end(), "||") != ops.end();
-        const bool dateArith = StartsWithDate(terms[0]) &&
-                               std::any_of(ops.begin(), ops.end(), [](const std::string& op) { return op == "+" || op == "-"; });
+        const bool dateArith =
+            std::any_of(ops.begin(), ops.end(), [](const std::string& op) { return op == "+" || op == "-"; }) &&
+            !std::all_of(terms.begin(), terms.end(), IsNumberLiteral);
         if (!concat && !dateArith) {
             i = e;
             continue;

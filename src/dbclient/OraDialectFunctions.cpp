@@ -475,7 +475,8 @@ void FnDateArith(sqlite3_context* ctx, int, sqlite3_value** argv) {
         if (!minus) return ResultError(ctx, "ORA-00975: date + date not allowed");
         const double days = (static_cast<double>(DateTimeToSeconds(da) - DateTimeToSeconds(db)) +
                              (da.micro - db.micro) / 1e6) / 86400.0;
-        return ResultDecimal(ctx, DecimalFromDouble(days));
+        if (days == std::floor(days) && std::fabs(days) < 1e15) return sqlite3_result_int64(ctx, static_cast<std::int64_t>(days));
+        return sqlite3_result_double(ctx, days);
     }
     if (aDate || (bDate && !minus)) {
         const OraDateTime& d = aDate ? da : db;

@@ -270,6 +270,10 @@ TEST_F(Rewrite, DateArithmeticAndRowLimitClauses) {
          " from dual",
          {{"2024-02-29 06:00:00", "2024-03-01 07:00:00", "29"}}},
         {"select count(*) from EMP where HIRED > sysdate - 365 * 50", {{"5"}}},
+        {"select HIRED + 1, HIRED - to_date('1981/02/01','YYYY/MM/DD'), SAL + COMM, SAL - 0.5, -SAL + 1, 1 + 2"
+         " from EMP where EMPNO = 7521",
+         {{"1981-02-23 13:45:00", "21.5729166666667", "1750", "1249.5", "-1249", "3"}}},
+        {"select count(*) from EMP where SAL + nvl(COMM, 0) > 2000", {{"2"}}},
         {"select ENAME from EMP order by ENAME offset 1 rows fetch next 2 rows only", {{"JAMES"}, {"JONES"}}},
         {"select ENAME from EMP where EMPNO = 7369 for update", {{"SMITH"}}},
         {"select count(*) from EMP where DEPTNO ^= 30", {{"3"}}},
@@ -303,6 +307,8 @@ TEST_F(Rewrite, UnreadableTextGoesThroughUnchanged) {
     // SQLite then refuses it with an error, never a crash.
     EXPECT_NE(db.Query("select 'abc from dual").error, "");
     EXPECT_NE(db.Query("select x(+) from EMP").error, "");
+    // A double-quoted word is always a name, as on Oracle: never taken as a string.
+    EXPECT_EQ(db.Query("select \"NOPE\" from dual").error, "no such column: NOPE");
 }
 
 TEST(RewriteFuzz, RandomTextNeverCrashes) {
