@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -334,7 +335,13 @@ std::size_t CMyDB::PackEditBuffer() {
 
 int CMyDB::StoreRow() {
     if (editRow_ >= rows_.GetCount()) return -1;
-    const std::size_t n = PackEditBuffer();
+    std::size_t n = 0;
+    try {
+        n = PackEditBuffer();
+    } catch (const std::bad_alloc&) {
+        return -1;  // rows unchanged, editing stays on
+    }
+    if (n > static_cast<std::size_t>(INT_MAX / 2)) return -1;
     const int at = editRow_ < 0 ? rows_.GetCount() : editRow_;
     if (!rows_.Set(at, pack_.data(), static_cast<int>(n))) return -1;
     Changed();

@@ -207,6 +207,7 @@ private:
     // The same, decoded to text (widened into the conversion buffer when needed).
     bool ReadValue(const unsigned char* p, std::size_t len, std::size_t& pos, std::u16string_view& out) const;
     std::size_t PackEditBuffer();
+    void SortRows();  // the keys are valid; may throw std::bad_alloc before any row moves
     void Changed() { ++version_; }
     void MarkLayout() { layoutChanged_ = true; }
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cstdint>
-#include <limits>
+#include <new>
 #include <string>
 
 #include "model/CMyDB.h"
@@ -178,8 +178,19 @@ bool CMyDB::Sort() {
             return false;
         }
     }
+    try {
+        SortRows();
+    } catch (const std::bad_alloc&) {
+        // The rows move only after every buffer was had, so they stay as they were.
+        MsgBox(u"注意", u"メモリが足りません。", MsgStyle::OkExclamation);
+        return false;
+    }
+    return true;
+}
+
+void CMyDB::SortRows() {
     const int n = rows_.GetCount();
-    if (n < 2) return true;
+    if (n < 2) return;
 
     // Every row's keys as one byte string, read in one walk of the row.
     int lastCol = 0;
@@ -256,7 +267,6 @@ bool CMyDB::Sort() {
             }
     }
     Changed();
-    return true;
 }
 
 int CMyDB::CompareRow(int r, std::span<const std::u16string> keys) const {
