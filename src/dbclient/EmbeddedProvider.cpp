@@ -320,6 +320,19 @@ private:
     std::u16string empty_;
 };
 
+OraDdlContext DdlContext(SessionCore& session) {
+    OraDdlContext ctx;
+    ctx.db = session.db.get();
+    ctx.user = session.user;
+    ctx.schemaOf = [core = &session](const std::string& owner) -> std::string {
+        if (owner == core->user) return "main";
+        if (core->otherSchemas.count(owner)) return owner;
+        if (!CatalogLoadUser(core->db.get(), owner)) Fail("ORA-01918: user '" + owner + "' does not exist");
+        Fail("ORA-01031: insufficient privileges");
+    };
+    return ctx;
+}
+
 class EmbeddedSession final : public DbSession {
 public:
     explicit EmbeddedSession(std::shared_ptr<SessionCore> core) : core_(std::move(core)) {}
@@ -407,15 +420,7 @@ private:
         Exec("BEGIN IMMEDIATE");
         try {
             InternalScope internal(*core_);
-            OraDdlContext ctx;
-            ctx.db = core_->db.get();
-            ctx.user = core_->user;
-            ctx.schemaOf = [core = core_.get()](const std::string& owner) -> std::string {
-                if (owner == core->user) return "main";
-                if (core->otherSchemas.count(owner)) return owner;
-                if (!CatalogLoadUser(core->db.get(), owner)) Fail("ORA-01918: user '" + owner + "' does not exist");
-                Fail("ORA-01031: insufficient privileges");
-            };
+            const OraDdlContext ctx = DdlContext(*core_);
             RunOraDdl(ctx, sql);
             Exec("COMMIT");
         } catch (...) {
@@ -541,6 +546,7 @@ std::unique_ptr<DbSession> OpenEmbeddedSession(const std::string& folder, std::s
     sqlite3_create_function_v2(db, "ora_currval", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, core.get(), OraCurrval, nullptr,
                                nullptr, nullptr);
     InstallOraDictionary(db, user, core->dba);
+    InstallSessionViews(DdlContext(*core));
     sqlite3_set_authorizer(db, Authorize, core.get());
     return std::make_unique<EmbeddedSession>(std::move(core));
 }

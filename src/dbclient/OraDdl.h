@@ -7,7 +7,9 @@
 // CREATE [UNIQUE] INDEX, DROP INDEX, ALTER TABLE ADD / MODIFY / DROP COLUMN,
 // ADD / DROP CONSTRAINT, RENAME COLUMN, RENAME TO; CREATE / DROP SEQUENCE;
 // CREATE [OR REPLACE] / DROP PROCEDURE, FUNCTION, PACKAGE [BODY], TRIGGER and
-// TYPE [BODY], kept as source lines (not compiled; status VALID).
+// TYPE [BODY], kept as source lines (not compiled; status VALID);
+// CREATE [OR REPLACE] [FORCE] VIEW, DROP VIEW, CREATE [OR REPLACE] [PUBLIC]
+// SYNONYM, DROP [PUBLIC] SYNONYM.
 // Each kind of statement is one entry of the handler table in OraDdl.cpp; a
 // new object kind (view, synonym, sequence, PL/SQL unit, database link,
 // cluster) is one more entry there.
@@ -36,6 +38,11 @@ bool IsOraDdl(const std::vector<OraToken>& significant);
 // Runs one definition statement (inside a transaction the caller opened).
 // Throws DbProviderError with an "ORA-nnnnn: ..." text.
 void RunOraDdl(const OraDdlContext& context, std::string_view sql);
+
+// Makes the TEMP views of a new session: the user's views and synonyms that
+// cannot live in the schema file (they read other schemas or the
+// dictionary), and the public synonyms.
+void InstallSessionViews(const OraDdlContext& context);
 
 // SQLite CREATE TABLE text of a catalog table definition.
 struct OraTableDef;

@@ -74,7 +74,7 @@ TEST_F(DdlTest, DefinitionErrorsAndNothingHalfMade) {
         {u"create table T2 (A number(40))", u"ORA-01727: numeric precision specifier is out of range (1 to 38)"},
         {u"drop table NOSUCH", u"ORA-00942: table or view does not exist"},
         {u"create user X identified by secretpw", u"ORA-01031: insufficient privileges"},
-        {u"create view V as select 1 from dual", u"ORA-00900: invalid SQL statement"},
+        {u"create materialized view V as select 1 from dual", u"ORA-00900: invalid SQL statement"},
         {u"create table T2 (A number", u"ORA-00907: missing right parenthesis"},
     };
     for (const auto& [sql, text] : cases) EXPECT_EQ(ErrorOf(c_, sql), text) << U16ToUtf8(sql);
@@ -157,4 +157,71 @@ TEST_F(DdlTest, SequencesHandOutValues) {
     EXPECT_EQ(Rows(u"select SEQUENCE_NAME, MIN_VALUE, MAX_VALUE, INCREMENT_BY, LAST_NUMBER from USER_SEQUENCES"), u"S|1|20|5|25;");
     Exec(c_, u"drop sequence S");
     EXPECT_EQ(ErrorOf(c_, u"select S.NEXTVAL from dual"), u"ORA-02289: sequence does not exist");
+}
+
+TEST_F(DdlTest, ViewsReadLikeTablesAndShowTheirColumns) {
+    Exec(c_, u"create table EMP (EMPNO number(4) primary key, ENAME varchar2(10), HIRED date)");
+    Exec(c_, u"insert into EMP values (1, 'A', NULL)");
+    Exec(c_, u"insert into EMP values (2, 'B', NULL)");
+    Exec(c_, u"create or replace view EMP_V (NO, NAME) as\r\nselect EMPNO, ENAME from EMP where EMPNO > 1\r\nwith read only");
+    EXPECT_EQ(Rows(u"select * from EMP_V"), u"2|B;");
+    EXPECT_EQ(Rows(u"select COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION from USER_TAB_COLUMNS "
+                   u"where TABLE_NAME = 'EMP_V' order by COLUMN_ID"),
+              u"NO|NUMBER|22|4;NAME|VARCHAR2|10|;");
+    EXPECT_EQ(Rows(u"select VIEW_NAME, TEXT from USER_VIEWS"), u"EMP_V|select EMPNO, ENAME from EMP where EMPNO > 1;");
+    // a view over the dictionary cannot live in the schema file: it is made per session
+    Exec(c_, u"create view MY_TABLES as select TABLE_NAME from USER_TABLES");
+    EXPECT_EQ(Rows(u"select * from MY_TABLES"), u"EMP;");
+    DbConnection again;
+    Connect(again);
+    EXPECT_EQ(Value(again, u"select TABLE_NAME from MY_TABLES"), u"EMP");
+    // the view in the schema file is reached from another schema by owner
+    DbConnection other;
+    Connect(other, "DEMO2", kDemo2Password);
+    EXPECT_EQ(Value(other, u"select NAME from DEMO.EMP_V"), u"B");
+    // changing the table keeps the view
+    Exec(c_, u"alter table EMP add (SAL number)");
+    EXPECT_EQ(Rows(u"select * from EMP_V"), u"2|B;");
+    EXPECT_EQ(ErrorOf(c_, u"create view EMP_V as select 1 from EMP"), u"ORA-00955: name is already used by an existing object");
+    EXPECT_EQ(ErrorOf(c_, u"create view BAD as select * from NOSUCH"), u"ORA-00942: table or view does not exist");
+    Exec(c_, u"drop view EMP_V");
+    Exec(c_, u"drop view MY_TABLES");
+    EXPECT_EQ(ErrorOf(c_, u"select * from EMP_V"), u"ORA-00942: table or view does not exist");
+    EXPECT_EQ(Rows(u"select OBJECT_NAME from USER_OBJECTS order by 1"), u"EMP;");
+    EXPECT_EQ(Rows(u"select count(*) from USER_TAB_COLUMNS where TABLE_NAME <> 'EMP'"), u"0;");
+}
+
+TEST_F(DdlTest, SynonymsReachTheirTarget) {
+    DbConnection other;
+    Connect(other, "DEMO2", kDemo2Password);
+    Exec(other, u"create table DEPT (DEPTNO number(2), DNAME varchar2(14))");
+    Exec(other, u"insert into DEPT values (10, 'ACCOUNTING')");
+    Exec(c_, u"create synonym DEPT for DEMO2.DEPT");
+    Exec(c_, u"create table LOCAL_T (A number)");
+    Exec(c_, u"create synonym LT for LOCAL_T");
+    Exec(c_, u"insert into LOCAL_T values (7)");
+    EXPECT_EQ(Rows(u"select DNAME from DEPT"), u"ACCOUNTING;");
+    EXPECT_EQ(Rows(u"select A from LT"), u"7;");
+    EXPECT_EQ(Rows(u"select SYNONYM_NAME, TABLE_OWNER, TABLE_NAME from USER_SYNONYMS order by 1"),
+              u"DEPT|DEMO2|DEPT;LT|DEMO|LOCAL_T;");
+    // the column dictionary follows a synonym through the DBA views
+    EXPECT_EQ(Rows(u"select sn.TABLE_OWNER, ob.OBJECT_TYPE from USER_SYNONYMS sn, DBA_OBJECTS ob "
+                   u"where sn.SYNONYM_NAME = 'DEPT' and ob.OWNER = sn.TABLE_OWNER and ob.OBJECT_NAME = sn.TABLE_NAME "
+                   u"and ob.OBJECT_TYPE in ('TABLE','VIEW')"),
+              u"DEMO2|TABLE;");
+    // a new session makes the cross-schema synonym again
+    DbConnection again;
+    Connect(again);
+    EXPECT_EQ(Value(again, u"select DEPTNO from DEPT"), u"10");
+    // public synonyms reach everyone, but never hide an own object
+    Exec(c_, u"create public synonym PUB_DEPT for DEMO2.DEPT");
+    Exec(c_, u"create public synonym LOCAL_T for DEMO2.DEPT");
+    DbConnection third;
+    Connect(third);
+    EXPECT_EQ(Value(third, u"select DNAME from PUB_DEPT"), u"ACCOUNTING");
+    EXPECT_EQ(Value(third, u"select A from LOCAL_T"), u"7");
+    Exec(c_, u"drop synonym DEPT");
+    Exec(c_, u"drop public synonym PUB_DEPT");
+    EXPECT_EQ(ErrorOf(c_, u"select * from DEPT"), u"ORA-00942: table or view does not exist");
+    EXPECT_EQ(ErrorOf(c_, u"drop synonym DEPT"), u"ORA-01434: private synonym to be dropped does not exist");
 }
