@@ -124,6 +124,7 @@ public:
     // GetValue of the column named name; nullopt when there is no such column.
     std::optional<std::u16string_view> GetValueByName(std::u16string_view name, int r) const;
     // 1 when row r was removed (later rows move up); 0 when there is no row r.
+    // The edit row follows its row; an edit of the removed row ends.
     int DeleteRow(int r);
     int ClearRows();  // 1
     bool TestRowFlag(int r, unsigned mask) const;
@@ -168,9 +169,9 @@ public:
     int GetSortKeyCount() const { return sortCount_; }
     int GetSortKeyCol(int i) const;     // -1 outside 0..count-1
     bool IsSortKeyDesc(int i) const;
-    // Sorts the rows by the keys (stable; numbers by value, other columns by
-    // text ignoring letter case). false after a notice when there is no key or
-    // a key names no column.
+    // Sorts the rows by the keys (stable; numbers by exact value, other columns
+    // by text ignoring letter case; the edit row follows its row). false after
+    // a notice when there is no key, a key names no column, or memory ran out.
     bool Sort();
     // Compares row r with key values given in key order (as many as given, at
     // most the key count): negative, 0 or positive.
