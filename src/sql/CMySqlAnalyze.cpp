@@ -20,7 +20,7 @@ int DaysInMonth(int year, int month) {
 
 }  // namespace
 
-CMySqlAnalyze::CMySqlAnalyze() {
+CMySqlAnalyze::CMySqlAnalyze(std::size_t maxChars) : words_(maxChars) {
     out_.reserve(1000);
     Reset();
 }

@@ -42,7 +42,8 @@ public:
     static constexpr int kMaxLevels = 10;   // formatter: laid-out parenthesis levels
     static constexpr int kMaxIndent = 240;  // formatter: blanks before a line at most
 
-    CMySqlAnalyze();
+    // maxChars: the splitter's limit (CMyWord::kMaxChars unless a test needs less).
+    explicit CMySqlAnalyze(std::size_t maxChars = CMyWord::kMaxChars);
     ~CMySqlAnalyze();
     CMySqlAnalyze(const CMySqlAnalyze&) = delete;
     CMySqlAnalyze& operator=(const CMySqlAnalyze&) = delete;

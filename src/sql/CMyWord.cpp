@@ -1,5 +1,6 @@
 #include "sql/CMyWord.h"
 
+#include <algorithm>
 #include <new>
 
 #include "files/CMyFile.h"
@@ -27,7 +28,7 @@ bool CMyWord::IsKeyword(std::u16string_view word, std::u16string_view keyword) {
     return KindOf(word) == kText && EqualsNoCase(TextOf(word), keyword);
 }
 
-CMyWord::CMyWord() = default;
+CMyWord::CMyWord(std::size_t maxChars) : maxChars_(std::min(maxChars, kMaxChars)) {}
 CMyWord::~CMyWord() = default;
 
 void CMyWord::SetMode(int mode) { mode_ = mode; }
@@ -75,7 +76,7 @@ void CMyWord::AddWord(char16_t kind, std::u16string_view text) { AddWord2(kind, 
 void CMyWord::AddWord2(char16_t kind, std::u16string_view first, std::u16string_view second) {
     if (failed_) return;
     const std::size_t end = text_.size() + 1 + first.size() + second.size();
-    if (end > UINT32_MAX) {
+    if (end > maxChars_) {
         ReportNoRoom();
         return;
     }
@@ -93,11 +94,15 @@ void CMyWord::AddWord2(char16_t kind, std::u16string_view first, std::u16string_
         ReportNoRoom();
         return;
     }
-    ++count_;
 }
 
 void CMyWord::StorePending(std::u16string_view piece) {
     if (failed_) return;
+    if (text_.size() + piece.size() > maxChars_) {
+        pending_.clear();
+        ReportNoRoom();
+        return;
+    }
     try {
         pending_.assign(piece);
     } catch (const std::bad_alloc&) {
@@ -108,6 +113,10 @@ void CMyWord::StorePending(std::u16string_view piece) {
 
 void CMyWord::AppendPending(std::u16string_view piece) {
     if (failed_) return;
+    if (text_.size() + pending_.size() + 2 + piece.size() > maxChars_) {
+        ReportNoRoom();
+        return;
+    }
     try {
         pending_.append(u"\r\n").append(piece);
     } catch (const std::bad_alloc&) {
@@ -130,7 +139,7 @@ bool CMyWord::IsHostPrefix(std::u16string_view s, std::size_t pos) {
 
 // "#" opens a date value only in VAR name = #...#, i.e. three words after VAR.
 bool CMyWord::HashOpensQuote() const {
-    if (count_ < 3) return false;
+    if (GetCount() < 3) return false;
     std::u16string_view w = GetWord(GetCount() - 3);
     return !w.empty() && w[0] == kText && EqualsNoCase(w.substr(1), u"VAR");
 }
@@ -374,7 +383,6 @@ int CMyWord::Split(std::u16string_view text) {
     } catch (const std::bad_alloc&) {
         // grows as it goes instead
     }
-    count_ = 0;
     failed_ = false;
     quote_ = 0;
     quoteClose_ = 0;
@@ -384,7 +392,7 @@ int CMyWord::Split(std::u16string_view text) {
     quote_ = 0;
     quoteClose_ = 0;
     pending_.clear();
-    return count_;
+    return GetCount();
 }
 
 // ---------------------------------------------------------------------------
@@ -393,7 +401,6 @@ int CMyWord::Split(std::u16string_view text) {
 void CMyWord::Clear(int mode) {
     text_.clear();
     starts_.assign(1, 0);
-    count_ = 0;
     failed_ = false;
     inComment_ = 0;
     quote_ = 0;

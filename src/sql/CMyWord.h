@@ -37,7 +37,11 @@ public:
         return KindOf(word) == kSymbol && TextOf(word) == symbol;
     }
 
-    CMyWord();
+    // The most characters the words and a pending piece may take together;
+    // beyond it the splitter fails as when memory runs out.
+    static constexpr std::size_t kMaxChars = UINT32_MAX;
+
+    explicit CMyWord(std::size_t maxChars = kMaxChars);
     ~CMyWord();
     CMyWord(const CMyWord&) = delete;
     CMyWord& operator=(const CMyWord&) = delete;
@@ -109,7 +113,7 @@ private:
     std::basic_string<char16_t, std::char_traits<char16_t>, LargeAllocator<char16_t>> text_;
     std::vector<std::uint32_t, LargeAllocator<std::uint32_t>> starts_{0};
     std::u16string pending_;
-    int count_ = 0;
+    std::size_t maxChars_;
     int inComment_ = 0;
     char16_t quote_ = 0;       // the character that opened a quoted text still open
     char16_t quoteClose_ = 0;  // what closes it (differs for q'[...]' texts)

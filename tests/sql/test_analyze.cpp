@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "SqlTestUtil.h"
+#include "platform/MsgBox.h"
 
 using Lines = std::vector<std::string>;
 
@@ -248,4 +249,39 @@ TEST(SqlAnalyze, BadInput) {
     ASSERT_TRUE(s);
     EXPECT_EQ(s->size(), big.size());
     EXPECT_EQ(a.NextStatement(), std::u16string_view(u""));
+}
+
+// Words that do not fit are never left out silently: the splitter says so
+// once, and the analyser and the formatter refuse the text.
+TEST(SqlAnalyze, TextBeyondTheLimitIsRefusedNotCut) {
+    ScriptedAnswerer answers;
+    CMySqlAnalyze a(40);
+    a.SetText(u"select a from t; delete from t where name = 'a long name that does not fit';",
+              CMyWord::kDropComments);
+    ASSERT_EQ(answers.Count(), 1u);
+    EXPECT_EQ(answers.Last().caption, u"単語取得中");
+    EXPECT_EQ(answers.Last().text, u"領域の確保に失敗しました。");
+    EXPECT_EQ(a.CountStatements(), -1);
+    EXPECT_EQ(a.GetErrCode(), CMySqlAnalyze::kErrNoRoom);
+    EXPECT_EQ(a.GetErrMsg(), u"領域の確保に失敗しました。");
+    a.Reset();
+    EXPECT_FALSE(a.NextFormatLine());
+    EXPECT_EQ(a.GetErrCode(), CMySqlAnalyze::kErrNoRoom);
+
+    // a quoted text that spans lines counts against the limit while it is pending
+    CMySqlAnalyze b(40);
+    b.BeginText(CMyWord::kDropComments);
+    b.AddText(u"insert into t values ('first line");
+    b.AddText(u"second line of the same text");
+    b.AddText(u"');");
+    b.EndText();
+    EXPECT_FALSE(b.NextStatement());
+    EXPECT_EQ(b.GetErrCode(), CMySqlAnalyze::kErrNoRoom);
+    EXPECT_EQ(answers.Count(), 2u);
+
+    // within the limit nothing is refused
+    CMySqlAnalyze c(200);
+    c.SetText(u"select a from t; delete from t where name = 'a long name that does fit';", CMyWord::kDropComments);
+    EXPECT_EQ(c.CountStatements(), 2);
+    EXPECT_EQ(answers.Count(), 2u);
 }
