@@ -887,6 +887,29 @@ Seq RewriteBlock(const Seq& seq, const Block& b) {
 
 // ---- levels ----
 
+// Oracle sorts NULL after every value (before them with DESC); SQLite the
+// other way round. Every ORDER BY item without NULLS FIRST/LAST gets Oracle's.
+void AddOracleNullOrder(Seq& seq) {
+    for (std::size_t i = 0; i + 1 < seq.size(); ++i) {
+        if (!IsKw(seq[i], "ORDER") || !IsKw(seq[i + 1], "BY")) continue;
+        std::size_t end = i + 2;
+        while (end < seq.size() && !IsKw(seq[end], "LIMIT") && !IsKw(seq[end], "OFFSET") && !IsKw(seq[end], "FETCH") &&
+               !IsKw(seq[end], "FOR") && !IsSetOperator(seq[end]) && !IsSym(seq[end], ";"))
+            ++end;
+        std::vector<Seq> items = SplitCommas(Slice(seq, i + 2, end));
+        for (Seq& item : items) {
+            if (item.empty() || (item.size() >= 2 && IsKw(item[item.size() - 2], "NULLS"))) continue;
+            const bool desc = IsKw(item.back(), "DESC");
+            item.push_back(MakeWord("NULLS"));
+            item.push_back(MakeWord(desc ? "FIRST" : "LAST"));
+        }
+        const Seq joined = JoinWith(items, MakeSym(","));
+        seq.erase(seq.begin() + static_cast<std::ptrdiff_t>(i + 2), seq.begin() + static_cast<std::ptrdiff_t>(end));
+        seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(i + 2), joined.begin(), joined.end());
+        i += 1 + joined.size();
+    }
+}
+
 bool RewriteLevel(Seq& seq, const DialectContext& ctx, int depth) {
     if (depth > kMaxDepth) return false;
     const bool hasSelect = std::any_of(seq.begin(), seq.end(), [](const Node& n) { return IsKw(n, "SELECT"); });
@@ -904,7 +927,8 @@ bool RewriteLevel(Seq& seq, const DialectContext& ctx, int depth) {
         const bool member = (i > 0 && (IsSetOperator(seq[i - 1]) || IsKw(seq[i - 1], "ALL"))) ||
                             (i + 1 < seq.size() && IsSetOperator(seq[i + 1]));
         const bool subqueryStart = i == 0 && seq.size() > 1 && IsSetOperator(seq[1]);
-        if (!statement && !member && !subqueryStart) continue;
+        const bool insertSource = depth == 0 && !seq.empty() && IsKw(seq[0], "INSERT");
+        if (!statement && !member && !subqueryStart && !insertSource) continue;
         Node query = std::move(seq[i]);
         seq[i] = MakeWord("SELECT");
         seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(i + 1), {MakeSym("*"), MakeWord("FROM"), std::move(query)});
@@ -918,6 +942,7 @@ bool RewriteLevel(Seq& seq, const DialectContext& ctx, int depth) {
             seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(it->begin), block.begin(), block.end());
         }
     }
+    AddOracleNullOrder(seq);
     return true;
 }
 

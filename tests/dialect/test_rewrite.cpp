@@ -146,6 +146,10 @@ TEST_F(Rewrite, ColumnNamesAsOracleGivesThem) {
 TEST_F(Rewrite, UnionMinusDualUserAndNesting) {
     ExpectRows({
         {"select DEPTNO from DEPT minus select DEPTNO from EMP order by 1", {{"40"}}},
+        // NULL sorts last, and first with DESC, as on Oracle.
+        {"select COMM from EMP where EMPNO in (7369, 7499, 7839) order by COMM", {{"0"}, {"300"}, {"<null>"}}},
+        {"select COMM from EMP where EMPNO in (7369, 7499, 7839) order by 1 desc", {{"<null>"}, {"300"}, {"0"}}},
+        {"select COMM from EMP where EMPNO in (7369, 7499) order by COMM nulls first", {{"<null>"}, {"300"}}},
         {"select 1 as k, 'a' from dual union all select 2, 'b' from dual order by k desc", {{"2", "b"}, {"1", "a"}}},
         {"select user from dual", {{"SCOTT"}}},
         {"select * from dual", {{"X"}}},
@@ -293,7 +297,9 @@ TEST_F(Rewrite, ActionStatements) {
         const QueryResult r = db.Query(sql);
         EXPECT_EQ(r.error, "") << Show(r);
     }
-    ExpectRows({{"select ID, NAME, D from T order by ID", {{"1", "x!", "2024-01-05 00:00:00"}, {"2", "b", "<null>"}}}});
+    EXPECT_EQ(db.Query("insert into T (ID, NAME) (select EMPNO, ENAME from EMP where EMPNO = 7369)").error, "");
+    ExpectRows({{"select ID, NAME, D from T order by ID",
+                 {{"1", "x!", "2024-01-05 00:00:00"}, {"2", "b", "<null>"}, {"7369", "SMITH", "<null>"}}}});
     EXPECT_EQ(db.Query("truncate table T").error, "");
     ExpectRows({{"select count(*) from T", {{"0"}}}});
 }
