@@ -71,6 +71,28 @@ public:
         return true;
     }
 
+    // Converts until the end or the first character that cannot be converted;
+    // true at the end, false with used = the bytes consumed before that character.
+    bool ConvertPrefix(const char* in, std::size_t inLen, std::string& out, std::size_t& used) {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        char buf[4096];
+        char* src = const_cast<char*>(in);
+        std::size_t left = inLen;
+        bool done = true;
+        while (left > 0) {
+            char* dst = buf;
+            std::size_t room = sizeof buf;
+            std::size_t r = iconv(cd_, &src, &left, &dst, &room);
+            out.append(buf, static_cast<std::size_t>(dst - buf));
+            if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
+                done = false;
+                break;
+            }
+        }
+        used = static_cast<std::size_t>(src - in);
+        return done;
+    }
+
 private:
     iconv_t cd_;
 };
@@ -146,32 +168,37 @@ std::string U16ToUtf8(std::u16string_view t) {
 
 std::string U16ToAnsi(std::u16string_view t) {
     std::string out;
-    out.reserve(t.size());
+    out.reserve(t.size() * 2);
     // Plain ASCII needs no converter.
     std::size_t i = 0;
     while (i < t.size() && t[i] < 0x80) out += static_cast<char>(t[i++]);
     if (i == t.size()) return out;
-    Iconv cv("CP932", "UTF-16LE");
-    for (; i < t.size(); ++i) {
-        char16_t c = t[i];
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            continue;
-        }
+    // One converter per thread; the rest is converted in runs, and a character
+    // the code page lacks becomes one '?'.
+    thread_local Iconv cv("CP932", "UTF-16LE");
+    if (!cv.ok()) {
+        for (; i < t.size(); ++i) out += t[i] < 0x80 ? static_cast<char>(t[i]) : '?';
+        return out;
+    }
+    std::string bytes;
+    bytes.resize((t.size() - i) * 2);
+    for (std::size_t k = i; k < t.size(); ++k) {
+        bytes[2 * (k - i)] = static_cast<char>(t[k] & 0xFF);
+        bytes[2 * (k - i) + 1] = static_cast<char>(t[k] >> 8);
+    }
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        std::size_t used = 0;
+        if (cv.ConvertPrefix(bytes.data() + pos, bytes.size() - pos, out, used)) break;
+        pos += used;
+        // Skip the character that could not be converted: a whole surrogate pair, else one unit.
+        std::size_t unit = pos / 2 + i;
         std::size_t n = 1;
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < t.size() && t[i + 1] >= 0xDC00 && t[i + 1] <= 0xDFFF) n = 2;
-        char in[4];
-        for (std::size_t k = 0; k < n; ++k) {
-            in[2 * k] = static_cast<char>(t[i + k] & 0xFF);
-            in[2 * k + 1] = static_cast<char>(t[i + k] >> 8);
-        }
-        std::string piece;
-        if (cv.ok() && cv.Convert(in, 2 * n, piece) && !piece.empty()) {
-            out += piece;
-        } else {
-            out += '?';
-        }
-        i += n - 1;
+        if (unit < t.size() && t[unit] >= 0xD800 && t[unit] <= 0xDBFF && unit + 1 < t.size() &&
+            t[unit + 1] >= 0xDC00 && t[unit + 1] <= 0xDFFF)
+            n = 2;
+        out += '?';
+        pos += 2 * n;
     }
     return out;
 }

@@ -18,6 +18,13 @@ TEST(Text, Cp932ConvertsAndMarksUnmappable) {
     EXPECT_EQ(U16ToAnsi(u"ｱ"), "\xB1");
     // One '?' per character CP932 cannot hold, also for a surrogate pair.
     EXPECT_EQ(U16ToAnsi(u"a\u00E9b\U0001F600c"), "a?b?c");
+    // Lone surrogates and runs longer than the converter's buffer.
+    EXPECT_EQ(U16ToAnsi(std::u16string(u"表\xD800x\xDC00")), "\x95\x5C?x?");
+    std::u16string longText(5000, u'表');
+    longText += u"\u00E9z";
+    std::string longAnsi = U16ToAnsi(longText);
+    ASSERT_EQ(longAnsi.size(), 10002u);
+    EXPECT_EQ(longAnsi.substr(9998), "\x95\x5C?z");
     EXPECT_EQ(AnsiToU16("\x95\x5C" "a\xB1"), u"表aｱ");
     EXPECT_EQ(AnsiLength(u"表a"), 3u);
 }
