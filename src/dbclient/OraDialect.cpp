@@ -282,7 +282,24 @@ bool RewriteCallForm(Seq& seq, std::size_t i) {
     return false;
 }
 
+// Oracle divides exactly: 7 / 2 is 3.5, not SQLite's integer 3. "* 1.0"
+// before every "/" makes the left operand a real number.
+void RewriteDivisions(Seq& seq) {
+    if (std::none_of(seq.begin(), seq.end(), [](const Node& n) { return IsSym(n, "/"); })) return;
+    Seq out;
+    out.reserve(seq.size() + 8);
+    for (Node& n : seq) {
+        if (IsSym(n, "/")) {
+            out.push_back(MakeSym("*"));
+            out.push_back(MakeTok(OraTokKind::Number, "1.0"));
+        }
+        out.push_back(std::move(n));
+    }
+    seq = std::move(out);
+}
+
 void RewriteWords(Seq& seq, const DialectContext& ctx) {
+    RewriteDivisions(seq);
     for (std::size_t i = 0; i < seq.size(); ++i) {
         Node& n = seq[i];
         if (n.group) continue;
@@ -293,10 +310,7 @@ void RewriteWords(Seq& seq, const DialectContext& ctx) {
             n = MakeWord("NULL");
         } else if (IsSym(n, "^=")) {
             n = MakeSym("!=");
-        } else if (IsSym(n, "/")) {
-            // Oracle divides exactly: 7 / 2 is 3.5, not SQLite's integer 3.
-            seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(i), {MakeSym("*"), MakeTok(OraTokKind::Number, "1.0")});
-            i += 2;
+
         } else if (n.tok.kind == OraTokKind::Word) {
             if (n.tok.text.find('#') != std::string::npos) {
                 n = MakeTok(OraTokKind::QuotedName, SqlQuotedName(UpperAscii(n.tok.text)));
@@ -358,21 +372,19 @@ void RewriteWords(Seq& seq, const DialectContext& ctx) {
 
 // ---- a || b ----
 
-std::size_t ParseTerm(const Seq& seq, std::size_t i) {
+std::size_t ParseTerm(const Seq& seq, const std::size_t start) {
     const std::size_t n = seq.size();
-    if (i >= n) return i;
+    std::size_t i = start;
+    while (i < n && (IsSym(seq[i], "-") || IsSym(seq[i], "+"))) ++i;  // unary signs
+    if (i >= n) return start;
     const Node& t = seq[i];
-    if (IsSym(t, "-") || IsSym(t, "+")) {
-        const std::size_t j = ParseTerm(seq, i + 1);
-        return j == i + 1 ? i : j;
-    }
     if (IsKw(t, "CASE")) {
         int depth = 0;
         for (std::size_t j = i; j < n; ++j) {
             if (IsKw(seq[j], "CASE")) ++depth;
             if (IsKw(seq[j], "END") && --depth == 0) return j + 1;
         }
-        return i;
+        return start;
     }
     std::size_t j = i;
     if (t.group) {
@@ -388,7 +400,7 @@ std::size_t ParseTerm(const Seq& seq, std::size_t i) {
                IsKw(t, "NULL")) {
         j = i + 1;
     } else {
-        return i;
+        return start;
     }
     return j;
 }
@@ -458,11 +470,13 @@ bool IsNumberLiteral(const Seq& term) {
 void RewriteChains(Seq& seq) {
     if (!std::any_of(seq.begin(), seq.end(), [](const Node& n) { return IsSym(n, "||") || IsSym(n, "+") || IsSym(n, "-"); }))
         return;
+    Seq out;
+    out.reserve(seq.size());
     std::size_t i = 0;
     while (i < seq.size()) {
         std::size_t e = ParseTerm(seq, i);
         if (e == i) {
-            ++i;
+            out.push_back(std::move(seq[i++]));
             continue;
         }
         std::vector<Seq> terms{Slice(seq, i, e)};
@@ -479,14 +493,14 @@ void RewriteChains(Seq& seq) {
             std::any_of(ops.begin(), ops.end(), [](const std::string& op) { return op == "+" || op == "-"; }) &&
             !std::all_of(terms.begin(), terms.end(), IsNumberLiteral);
         if (!concat && !dateArith) {
-            i = e;
+            for (; i < e; ++i) out.push_back(std::move(seq[i]));
             continue;
         }
         Seq folded = FoldChain(terms, ops, dateArith);
-        seq.erase(seq.begin() + static_cast<std::ptrdiff_t>(i), seq.begin() + static_cast<std::ptrdiff_t>(e));
-        seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(i), folded.begin(), folded.end());
-        i += folded.size();
+        for (Node& n : folded) out.push_back(std::move(n));
+        i = e;
     }
+    seq = std::move(out);
 }
 
 // ---- FROM, WHERE, (+) and rownum ----

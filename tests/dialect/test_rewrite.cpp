@@ -367,6 +367,11 @@ TEST(RewriteFuzz, RandomTextNeverCrashes) {
     // Deep nesting is refused, not recursed into without end.
     const std::string deep = "select " + std::string(100000, '(') + "1" + std::string(100000, ')') + " from dual";
     EXPECT_EQ(RewriteOracleSql(deep, {"U"}), deep);
+    // A long run of signs or operators at one level is read without deep recursion.
+    std::string signs = "select ";
+    for (int i = 0; i < 100000; ++i) signs += "- ";
+    signs += "1 || 'a' from dual";
+    EXPECT_FALSE(RewriteOracleSql(signs, {"U"}).empty());
 }
 
 // Connections on several threads at once share nothing through the dialect.
