@@ -1,0 +1,228 @@
+#include "db/DB_Main.h"
+
+#include "dbclient/ConnString.h"
+#include "files/CMyFile.h"
+#include "files/MyLog.h"
+#include "files/MyPath.h"
+#include "files/OwnSqlFile.h"
+#include "model/CMyDB.h"
+#include "model/CMyLine.h"
+#include "platform/MsgBox.h"
+#include "platform/Services.h"
+#include "platform/Text.h"
+#include "sql/CMySqlAnalyze.h"
+
+#include <sodium.h>
+
+std::unique_ptr<TDB> DB;
+
+namespace {
+
+constexpr std::u16string_view kCaution = u"注意";
+// When an exception carries no error of the provider (the text is ours to choose).
+constexpr std::u16string_view kUnexpected = u"予期しないエラーが発生しました。";
+
+void WipeText(std::u16string& text) {
+    if (!text.empty()) sodium_memzero(text.data(), text.size() * sizeof(char16_t));
+    text.clear();
+}
+
+}  // namespace
+
+std::u16string SqlLiteralText(std::u16string_view name) {
+    std::u16string out;
+    out.reserve(name.size() + 2);
+    for (char16_t c : name) {
+        out += c;
+        if (c == u'\'') out += u'\'';
+    }
+    return out;
+}
+
+std::u16string QuotedName(std::u16string_view name) {
+    std::u16string out = u"\"";
+    for (char16_t c : name) {
+        out += c;
+        if (c == u'"') out += u'"';
+    }
+    out += u'"';
+    return out;
+}
+
+// ---- life cycle ----
+
+TDB::TDB() = default;
+
+TDB::~TDB() {
+    DataModuleDestroy();
+    WipeText(password_);
+}
+
+void TDB::DataModuleDestroy() {
+    workDB_.reset();
+    for (std::unique_ptr<CMyDB>& slot : slots_) {
+        if (!slot) continue;
+        if (slot->IsLayoutChanged()) SaveLayout(slot.get());
+        slot.reset();
+    }
+}
+
+// ---- failure handling ----
+
+std::u16string TDB::FailureText(std::size_t errorsBefore, const std::exception* e) const {
+    const auto& errors = dbConnection.Errors();
+    // The last item of the error list, when this failure added one.
+    if (errors.size() > errorsBefore) return errors.back().Description;
+    if (const auto* db = dynamic_cast<const DbError*>(e)) return db->Description();
+    return std::u16string(kUnexpected);
+}
+
+void TDB::HandleDbError(const DbFailPolicy& policy, const DbQuery& query, const DbFailure& failure) {
+    if (policy.notice) {
+        MsgBox(kCaution, policy.fixedText.empty() ? std::u16string_view(failure.text) : policy.fixedText,
+               MsgStyle::OkExclamation);
+    }
+    const std::u16string sql = query.SQL.Text();
+    if (policy.errLog) WriteErrLog(sql);
+    if (policy.velmoErrLog) ErrLogWrite(failure.text, sql);
+    if (policy.setErrFlag) errFlag_ = 1;
+    if (policy.rollback) {
+        try {
+            dbConnection.RollbackTrans();
+        } catch (...) {
+            // The error list holds the reason; the statement's error was shown.
+        }
+    }
+}
+
+// ---- connection and accessors ----
+
+int TDB::Connect(std::u16string_view dataSource, std::u16string_view userId, std::u16string_view password) {
+    connected_ = false;
+    dataSource_ = std::u16string(dataSource);
+    userId_ = std::u16string(userId);
+    WipeText(password_);
+    password_ = std::u16string(password);
+
+    std::optional<HourglassCursor> busy(std::in_place);
+    // Each value quoted as the connection string needs it, so that no value
+    // can set another key.
+    dbConnection.SetConnectionString(MakeOracleConnString(password_, userId_, dataSource_));
+
+    DbFailure failure;
+    dbQuery.Close();
+    dbQuery.SQL.Clear();
+    dbQuery.SQL.Add(u"select * from USER_OBJECTS");
+    if (!TryDb([&] {
+            dbQuery.Open();
+            dbQuery.Close();
+        }, failure)) {
+        dbQuery.Close();
+        busy.reset();
+        HandleDbError(DbFail::AccessProbe, dbQuery, failure);
+        return 0;
+    }
+
+    dbQuery.SQL.Clear();
+    dbQuery.SQL.Add(u"select * from DBA_OBJECTS" u" where OWNER = '" + SqlLiteralText(userId_) + u"' " +
+                    u"   and ROWNUM = 1");
+    dbaOn_ = Guarded(DbFail::DbaProbe, dbQuery, [&] {
+        dbQuery.Open();
+        dbQuery.Close();
+    });
+    dbQuery.Close();
+
+    busy.reset();
+    connected_ = true;
+    return 1;
+}
+
+CMyDB* TDB::GetMyDB(int slot) const {
+    if (slot < 0 || slot >= kSlots) return nullptr;
+    return slots_[static_cast<std::size_t>(slot)].get();
+}
+
+void TDB::BeginTrans() { dbConnection.BeginTrans(); }
+void TDB::CommitTrans() { dbConnection.CommitTrans(); }
+void TDB::RollbackTrans() { dbConnection.RollbackTrans(); }
+
+void TDB::SetDBName(int slot, std::u16string_view name) {
+    if (CMyDB* db = GetMyDB(slot)) db->SetName(name);
+}
+
+// ---- statements ----
+
+int TDB::ExecSQL(std::u16string_view text) {
+    errFlag_ = 0;
+    const bool done = Guarded(DbFail::ExecSQL, dbRun, [&] {
+        dbRun.Close();
+        dbRun.SQL.Clear();
+        dbRun.SQL.Add(text);
+        dbRun.ExecSQL();
+        dbRun.Close();
+    });
+    if (!done) dbRun.Close();
+    return done ? 0 : -1;
+}
+
+int TDB::ExecSQLs(CMySqlAnalyze& analyzer) {
+    errFlag_ = 0;
+    int result = 0;
+    const bool ran = Guarded(DbFail::ExecSQLs, dbRun, [&] {
+        dbRun.Close();
+        dbRun.SQL.Clear();  // a failed begin logs no statement of an earlier call
+        dbConnection.BeginTrans();
+        analyzer.Reset();
+        for (;;) {
+            const std::optional<std::u16string_view> statement = analyzer.NextStatement();
+            if (!statement) {
+                dbConnection.RollbackTrans();
+                MsgBox(kCaution, analyzer.GetErrMsg(), MsgStyle::OkExclamation);
+                result = -1;
+                return;
+            }
+            if (statement->empty()) {
+                dbConnection.CommitTrans();
+                return;
+            }
+            dbRun.SQL.Clear();
+            dbRun.SQL.Add(*statement);
+            dbRun.ExecSQL();
+            dbRun.Close();
+        }
+    });
+    if (!ran) {
+        dbRun.Close();
+        return -1;
+    }
+    return result;
+}
+
+int TDB::RunSqlFile(std::u16string_view name) {
+    errFlag_ = 0;
+    dbRun.Close();
+    dbRun.SQL.Clear();
+    OwnSqlContent content;
+    if (ReadOwnSqlFile(MakeFileName(FK_SQL, OBJ_MYSQL, name), OwnSqlReader::RunFile, content) != 0) {
+        MsgBox(kCaution, u"ファイルのオープンに失敗しました。", MsgStyle::OkExclamation);
+        return -1;
+    }
+    for (const std::u16string& line : content.lines) dbRun.SQL.Add(line);
+    const bool done = Guarded(DbFail::RunSqlFile, dbRun, [&] {
+        dbRun.ExecSQL();
+        dbRun.Close();
+    });
+    if (!done) dbRun.Close();
+    return done ? 0 : -1;
+}
+
+void TDB::WriteErrLog(std::u16string_view text) {
+    const std::u16string path = GetBaseFilePath(u"err.log");
+    if (path.empty()) return;
+    CMyFile file;
+    if (file.Open(path, CMyFile::kWrite, CMyFile::kCodeUnicode) != 0) return;
+    file.WriteW(text);
+    file.Close();
+}
+
+bool TDB::IsHead(std::u16string_view line, std::u16string_view head) { return IsSqlHead(line, head, true); }

@@ -1,0 +1,247 @@
+// The data module TDB (one instance, the global DB): the one door to the
+// database. It owns the connection and the three queries every statement goes
+// through, the 100 sheet slots holding the record sets of all open sheets, the
+// login strings and the flags the windows read.
+//
+// Its operations live in several units:
+//   DB_Main.cpp      life cycle, connect, accessors, statements, failure handling
+//   DB_Field.cpp     column dictionary and sheet layouts
+//   DB_Load.cpp      loading a sheet                          (FindDB ... DeleteDB)
+//   DB_Write.cpp     row writes                               (MakeValueText ... SaveToFile)
+//   DB_OwnSql.cpp    saved SQL sheets and multi-select runs   (OpenB, MakeDB_OpenNextSel, ReadField)
+//   DB_Dep.cpp       dependency analysis                      (ReadDep)
+//   DB_Ddl.cpp       definition SQL files                     (MakeSourceSql ... GetDDL)
+//
+// Every operation that sends SQL runs its work through Guarded() with the
+// DbFailPolicy of its row in DbFail: one handler shows the notice, writes the
+// logs, sets the error flag and rolls back, as the policy says.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "dbclient/DbClient.h"
+#include "model/ObjType.h"
+#include "model/MyField.h"
+
+class CMyDB;
+class CMyField;
+class CMyFile;
+class CMyLine;
+class CMySqlAnalyze;
+class ConditionList;
+class QWidget;
+
+// What the data module does after a database error. The notice (caption
+// "注意", OK, exclamation, no owner) shows the error text, or the fixed text
+// when one is given; then the logs, the flag and the rollback as marked.
+struct DbFailPolicy {
+    bool notice = true;              // show a notice at all
+    std::u16string_view fixedText;   // shown instead of the error text when not empty
+    bool errLog = false;             // "err.log" gets the failing SQL
+    bool velmoErrLog = false;        // "VelmoErr.log" gets the error text and the SQL
+    bool setErrFlag = false;         // the error flag becomes 1
+    bool rollback = false;           // the transaction is rolled back
+};
+
+// The policy of every operation, one row each.
+namespace DbFail {
+inline constexpr DbFailPolicy AccessProbe{true, u"接続できません。\nまたは参照権限がありません。", false, false, false, false};
+inline constexpr DbFailPolicy DbaProbe{false, {}, false, false, false, false};
+inline constexpr DbFailPolicy ExecSQL{true, {}, false, true, true, false};
+inline constexpr DbFailPolicy ExecSQLs{true, {}, false, true, true, true};
+inline constexpr DbFailPolicy RunSqlFile{true, {}, true, true, true, false};
+inline constexpr DbFailPolicy ReadFieldDefs{true, {}, false, true, true, false};
+inline constexpr DbFailPolicy Open{true, {}, true, true, true, false};
+inline constexpr DbFailPolicy RowCount{true, {}, false, true, true, false};
+inline constexpr DbFailPolicy Read{true, {}, false, false, false, false};
+inline constexpr DbFailPolicy Close{true, {}, false, false, false, false};
+inline constexpr DbFailPolicy RowWrite{true, {}, true, true, true, false};   // InsertRow, UpdateRow, DeleteRow, DeleteRows
+inline constexpr DbFailPolicy OpenB{true, {}, true, true, true, false};
+inline constexpr DbFailPolicy OpenNextSel{true, {}, false, true, true, false};
+inline constexpr DbFailPolicy ReadField{true, {}, false, false, false, false};
+inline constexpr DbFailPolicy ReadDep{true, {}, false, false, false, false};
+inline constexpr DbFailPolicy Definition{true, {}, true, true, true, false};  // MakeSourceSql ... MakeSynonymSql
+}  // namespace DbFail
+
+// A name inside an SQL text literal: every single quote doubled (the quotes
+// around it are the caller's).
+std::u16string SqlLiteralText(std::u16string_view name);
+// A quoted identifier: the name in double quotes, inner double quotes doubled.
+std::u16string QuotedName(std::u16string_view name);
+
+class TDB {
+public:
+    static constexpr int kSlots = 100;
+    static constexpr int kFieldMaxDefault = 100;  // multi-select column count at start
+    static constexpr int kAliasChars = 60;        // local alias kept from the FdLocalFile
+
+    TDB();
+    ~TDB();  // runs DataModuleDestroy
+    TDB(const TDB&) = delete;
+    TDB& operator=(const TDB&) = delete;
+
+    // ---- components ----
+    DbConnection dbConnection;
+    DbQuery dbQuery{dbConnection};      // every SELECT of the module; stays open while a sheet is fetched
+    DbQuery dbRun{dbConnection};        // every statement that is executed
+    DbQuery dbQueryWork{dbConnection};  // dependency analysis and the main window's dictionary queries
+
+    // OnDestroy: saves changed layouts and frees every record set.
+    void DataModuleDestroy();
+
+    // ---- connection and accessors ----
+    // 1 connected, 0 failed (after the notice).
+    int Connect(std::u16string_view dataSource, std::u16string_view userId, std::u16string_view password);
+    bool IsConnected() const { return connected_; }
+    int GetErrFlag() const { return errFlag_; }
+    const std::u16string& GetUserId() const { return userId_; }
+    const std::u16string& GetDataSource() const { return dataSource_; }
+    // For the external tools' parameter files only; never logged.
+    const std::u16string& GetPassword() const { return password_; }
+    bool IsDbaOn() const { return dbaOn_; }
+    bool GetSelFieldOn() const { return selFieldOn_; }
+    void SetSelFieldOn(bool on) { selFieldOn_ = on; }
+    // The slot's record set; nullptr for an empty slot or one outside 0-99.
+    CMyDB* GetMyDB(int slot) const;
+    void BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+    int GetObjListKind() const { return objListKind_; }
+    void SetDBName(int slot, std::u16string_view name);
+
+    // ---- statements ----
+    // 0 done, -1 after a database error.
+    int ExecSQL(std::u16string_view text);
+    // The analysed script in one transaction: 0 all done and committed, -1
+    // failed and rolled back.
+    int ExecSQLs(CMySqlAnalyze& analyzer);
+    // The body of the saved SQL of that name: 0 done, -1 failed.
+    int RunSqlFile(std::u16string_view name);
+    // Rewrites "err.log" of the working folder with the text (UTF-16LE, no
+    // byte-order mark, no line end); silent when it cannot be written.
+    void WriteErrLog(std::u16string_view text);
+    // The line starts with head after leading spaces (code 32 only).
+    static bool IsHead(std::u16string_view line, std::u16string_view head);
+
+    // ---- column dictionary and sheet layouts (DB_Field.cpp) ----
+    // Columns read, 0 when the dictionary has none, -1 after a database error.
+    int ReadFieldDefs(CMyDB* db, std::u16string_view name, OBJ_TYPE type);
+    int LoadLayout(CMyDB* db);  // 0
+    // 0 saved or nothing to save, -1 when the file cannot be written.
+    int SaveLayout(CMyDB* db);
+    // -1 bad or empty slot, 0 layout unchanged, else SaveLayout.
+    int SaveLayoutSlot(int slot);
+    // At most n characters of source, always terminated within target.
+    static void CopyMax(std::span<char16_t> target, std::u16string_view source, int n);
+
+    // ---- loading a sheet (DB_Load.cpp) ----
+    int FindDB(std::u16string_view owner, std::u16string_view name, int mayTakeFree);
+    // Null owner or name: re-load the slot as it is.
+    int MakeDB(int slot, std::optional<std::u16string_view> owner, std::optional<std::u16string_view> name,
+               std::u16string_view alias, OBJ_TYPE type, int unused = 0);
+    int Open(int slot, std::u16string_view owner, std::u16string_view name, OBJ_TYPE type, int limit, int total);
+    std::u16string MakeSelectColumn(int index, FIELD_TYPE type, int dataLen, std::u16string_view name) const;
+    int Read(int slot);
+    void ReadBreak(int slot);
+    int Close();
+    static bool HasWhere(const ConditionList* lines);
+    void DeleteDB(int slot);
+
+    // ---- row writes (DB_Write.cpp) ----
+    static std::u16string MakeValueText(FIELD_TYPE type, std::u16string_view text);
+    int InsertRow(QWidget* owner, int slot);
+    int UpdateRow(QWidget* owner, int slot);
+    int DeleteRow(int slot, int row);
+    int DeleteRows(int slot, int useFilter);
+    int SaveToFile(int slot, std::u16string_view path, int code);
+
+    // ---- saved SQL sheets (DB_OwnSql.cpp) ----
+    int OpenB(int slot, std::u16string_view owner, std::u16string_view name, std::u16string_view fileKey,
+              OBJ_TYPE type);
+    int MakeDB_OpenNextSel();
+    int ReadField(int slot);
+
+    // ---- dependency analysis (DB_Dep.cpp) ----
+    int ReadDep(int slot);
+
+    // ---- definition SQL files (DB_Ddl.cpp); the path written, or empty ----
+    std::u16string MakeSourceSql(OBJ_TYPE type, std::u16string_view name, int bothParts);
+    std::u16string MakeTableSql(std::u16string_view name, int userFlag, int lineWidth, int quoteFlag);
+    std::u16string MakeViewSql(std::u16string_view name, int userFlag, int lineWidth, int quoteFlag);
+    std::u16string MakeSynonymSql(std::u16string_view name, int userFlag, int lineWidth, int quoteFlag);
+    // True when a line had to be broken by force.
+    bool GetDDL(CMyFile& file, std::u16string_view kind, std::u16string_view name);
+
+protected:
+    // ---- failure handling ----
+    struct DbFailure {
+        std::u16string text;  // the error text shown and logged
+    };
+    // Runs work; on any exception fills failure and returns false.
+    template <class Work>
+    bool TryDb(Work&& work, DbFailure& failure);
+    // The one failure handler: the steps of the policy for the failing query.
+    void HandleDbError(const DbFailPolicy& policy, const DbQuery& query, const DbFailure& failure);
+    // TryDb, then HandleDbError on failure. True when the work ran through.
+    template <class Work>
+    bool Guarded(const DbFailPolicy& policy, const DbQuery& query, Work&& work);
+
+    // The texts of one failure from the connection's error list.
+    std::u16string FailureText(std::size_t errorsBefore, const std::exception* e) const;
+
+    // ---- fields ----
+    std::array<std::unique_ptr<CMyDB>, kSlots> slots_;
+    int loadSlot_ = 0;                    // the slot of the load in progress
+    std::unique_ptr<CMyDB> workDB_;       // the record set a load is building
+    std::u16string startTime_;            // "yyyy/MM/dd HH:mm:ss" of the load
+    std::u16string endTime_;
+    std::u16string stmtTime_;             // start of the current multi-select statement
+    int errFlag_ = 0;
+    bool connected_ = false;
+    std::u16string dataSource_;
+    std::u16string userId_;
+    std::u16string password_;
+    bool dbaOn_ = false;                  // the DBA_ views may be read
+    bool selFieldOn_ = false;             // a sheet's SELECT names every column
+    bool convNeeded_ = false;             // a column must be read through to_char
+    int selFieldMax_ = kFieldMaxDefault;  // columns of a multi-select sheet
+    int curFieldCount_ = 0;               // columns of the statement being read
+    std::unique_ptr<CMySqlAnalyze> analyzer_;  // the analyser of a multi-select run
+    int sectionNo_ = 0;
+    int objListFieldCount_ = 0;
+    int objListKind_ = 0;
+    int objListNext_ = 0;
+    std::unique_ptr<CMyLine> objNames_;
+};
+
+template <class Work>
+bool TDB::TryDb(Work&& work, DbFailure& failure) {
+    const std::size_t before = dbConnection.Errors().size();
+    try {
+        work();
+        return true;
+    } catch (const std::exception& e) {
+        failure.text = FailureText(before, &e);
+    } catch (...) {
+        failure.text = FailureText(before, nullptr);
+    }
+    return false;
+}
+
+template <class Work>
+bool TDB::Guarded(const DbFailPolicy& policy, const DbQuery& query, Work&& work) {
+    DbFailure failure;
+    if (TryDb(work, failure)) return true;
+    HandleDbError(policy, query, failure);
+    return false;
+}
+
+// The data module of the run; made by the program entry before the login.
+extern std::unique_ptr<TDB> DB;

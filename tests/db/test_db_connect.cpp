@@ -1,0 +1,81 @@
+#include "DbFixture.h"
+
+namespace {
+
+constexpr std::u16string_view kCannotConnect = u"接続できません。\nまたは参照権限がありません。";
+
+using ConnectTest = DbModuleTest;
+
+TEST_F(ConnectTest, FailedLoginsShowTheConnectNoticeOnlyAndAGoodOneThenConnects) {
+    struct Case {
+        std::u16string service, user, password;
+    };
+    const Case cases[] = {
+        {u"TESTDB", u"DEMO", u"wrong"},
+        {u"NOSUCH", u"DEMO", Utf8ToU16(kDemoPassword)},  // a name the client cannot resolve
+        {u"TESTDB", u"NOBODY", Utf8ToU16(kDemoPassword)},
+        // A password that would set another key if it were not quoted.
+        {u"TESTDB", u"DEMO2", u"x;User ID=DEMO;Password=" + Utf8ToU16(kDemoPassword)},
+    };
+    for (const Case& c : cases) {
+        boxes_.Clear();
+        EXPECT_EQ(db_.Connect(c.service, c.user, c.password), 0) << U16ToUtf8(c.password);
+        EXPECT_FALSE(db_.IsConnected());
+        ASSERT_EQ(boxes_.Count(), 1u);
+        EXPECT_EQ(boxes_.Last().caption, u"注意");
+        EXPECT_EQ(boxes_.Last().text, kCannotConnect);
+        EXPECT_EQ(boxes_.Last().style, MsgStyle::OkExclamation);
+        EXPECT_EQ(db_.GetErrFlag(), 0);
+        EXPECT_FALSE(Exists(WorkFile(u"err.log")));
+        EXPECT_FALSE(Exists(WorkFile(u"VelmoErr.log")));
+    }
+    boxes_.Clear();
+    EXPECT_EQ(db_.Connect(u"TESTDB", u"DEMO", Utf8ToU16(kDemoPassword)), 1);
+    EXPECT_TRUE(db_.IsConnected());
+    EXPECT_TRUE(db_.IsDbaOn());
+    EXPECT_EQ(boxes_.Count(), 0u);
+    EXPECT_EQ(db_.GetDataSource(), u"TESTDB");
+    EXPECT_EQ(db_.GetUserId(), u"DEMO");
+    EXPECT_EQ(db_.GetPassword(), Utf8ToU16(kDemoPassword));
+}
+
+TEST_F(ConnectTest, UserWithoutDbaViewsConnectsSilentlyWithTheDbaFlagOff) {
+    EXPECT_EQ(db_.Connect(u"TESTDB", u"DEMO2", Utf8ToU16(kDemo2Password)), 1);
+    EXPECT_TRUE(db_.IsConnected());
+    EXPECT_FALSE(db_.IsDbaOn());
+    EXPECT_EQ(boxes_.Count(), 0u);
+    EXPECT_EQ(db_.GetErrFlag(), 0);
+}
+
+TEST_F(ConnectTest, LowerCaseUserIdFindsNoDbaRowButTheProbeSucceeds) {
+    EXPECT_EQ(db_.Connect(u"TESTDB", u"demo", Utf8ToU16(kDemoPassword)), 1);
+    EXPECT_TRUE(db_.IsDbaOn());
+    EXPECT_EQ(db_.GetUserId(), u"demo");  // kept as typed
+    EXPECT_EQ(boxes_.Count(), 0u);
+}
+
+TEST_F(ConnectTest, DbaFlagFollowsTheLastConnect) {
+    Login();
+    EXPECT_TRUE(db_.IsDbaOn());
+    EXPECT_EQ(db_.Connect(u"TESTDB", u"DEMO2", Utf8ToU16(kDemo2Password)), 1);
+    EXPECT_FALSE(db_.IsDbaOn());
+    EXPECT_EQ(db_.GetUserId(), u"DEMO2");
+}
+
+TEST_F(ConnectTest, PasswordStaysOutOfEveryLogAndNotice) {
+    const std::u16string password = Utf8ToU16(kDemoPassword);
+    db_.Connect(u"TESTDB", u"DEMO", u"bad-" + password);
+    Login();
+    LogOpen(1);
+    db_.ExecSQL(u"insert into NO_TABLE values (1)");
+    db_.RunSqlFile(u"none");
+    LogOpen(0);
+    for (const MsgRequest& box : boxes_.Boxes()) EXPECT_EQ(box.text.find(password), std::u16string::npos);
+    for (std::u16string_view name : {u"err.log", u"VelmoErr.log", u"Velmo.log"}) {
+        const std::string bytes = ReadBytes(WorkFile(name));
+        EXPECT_EQ(bytes.find(Utf16Le(password)), std::string::npos) << U16ToUtf8(name);
+        EXPECT_EQ(bytes.find(kDemoPassword), std::string::npos) << U16ToUtf8(name);
+    }
+}
+
+}  // namespace
