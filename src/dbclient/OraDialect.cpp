@@ -652,23 +652,31 @@ std::optional<Seq> BuildOuterJoins(const std::vector<FromItem>& items, std::vect
 // A conjunct "rownum <op> number" (either side): the row limit it sets, or -1
 // for no limit. Nothing when it is not such a conjunct.
 std::optional<long long> RownumLimit(const Seq& cond) {
-    if (cond.size() != 3) return std::nullopt;
-    std::size_t numIdx = 2;
-    std::string op = cond[1].group ? "" : cond[1].tok.text;
-    if (IsKw(cond[2], "ROWNUM")) {
-        numIdx = 0;
+    // rownum <op> [sign] number, or [sign] number <op> rownum
+    const bool left = !cond.empty() && IsKw(cond[0], "ROWNUM");
+    const bool right = !cond.empty() && IsKw(cond.back(), "ROWNUM");
+    if (left == right || cond.size() < 3 || cond.size() > 4) return std::nullopt;
+    const Node& opNode = left ? cond[1] : cond[cond.size() - 2];
+    std::size_t numAt = left ? 2 : 0;
+    const std::size_t numEnd = left ? cond.size() : cond.size() - 2;
+    bool negative = false;
+    if (numEnd - numAt == 2 && (IsSym(cond[numAt], "-") || IsSym(cond[numAt], "+"))) {
+        negative = IsSym(cond[numAt], "-");
+        ++numAt;
+    }
+    if (numEnd - numAt != 1 || opNode.group) return std::nullopt;
+    const Node& num = cond[numAt];
+    if (num.group || num.tok.kind != OraTokKind::Number) return std::nullopt;
+    std::string op = opNode.tok.text;
+    if (right) {
         if (op == "<") op = ">";
         else if (op == ">") op = "<";
         else if (op == "<=") op = ">=";
         else if (op == ">=") op = "<=";
-    } else if (!IsKw(cond[0], "ROWNUM")) {
-        return std::nullopt;
     }
-    const Node& num = cond[numIdx];
-    if (num.group || num.tok.kind != OraTokKind::Number) return std::nullopt;
     OraDecimal d;
     if (!ParseOraDecimal(num.tok.text, d)) return std::nullopt;
-    const double v = std::min(DecimalToDouble(d), 9e18);
+    const double v = std::clamp(DecimalToDouble(d) * (negative ? -1.0 : 1.0), -1.0, 9e18);
     if (op == "<=") return std::max(0LL, static_cast<long long>(std::floor(v)));
     if (op == "<") return std::max(0LL, static_cast<long long>(std::ceil(v)) - 1);
     if (op == "=") return v == 1.0 ? 1 : 0;

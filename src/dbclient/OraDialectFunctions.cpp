@@ -482,6 +482,7 @@ void FnDateArith(sqlite3_context* ctx, int, sqlite3_value** argv) {
         const OraDateTime& d = aDate ? da : db;
         if (!DecimalOf(aDate ? b : a, na)) return ResultError(ctx, kErrInvalidNumber);
         const double days = DecimalToDouble(na) * (minus ? -1.0 : 1.0);
+        if (!(std::fabs(days) < 4e6)) return ResultError(ctx, "ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
         const long long seconds = DateTimeToSeconds(d) + std::llround(days * 86400.0);
         const OraDateTime r = DateTimeFromSeconds(seconds);
         if (r.year < 1 || r.year > 9999) return ResultError(ctx, "ORA-01841: (full) year must be between -4713 and +9999, and not be 0");

@@ -50,6 +50,7 @@ TEST_F(Rewrite, RownumCountsRowsBeforeOrderBy) {
         {"select ENAME from EMP where rownum = 2", {}},
         {"select count(*) from EMP where rownum > 0", {{"6"}}},
         {"select count(*) from EMP where rownum > 1", {{"0"}}},
+        {"select count(*) from EMP where rownum > -1e300 and rownum <= 1e300", {{"6"}}},
         // The limit applies before aggregation and grouping.
         {"select count(*) as cu from EMP where rownum <= 4", {{"4"}}},
         {"select DEPTNO, count(*) from EMP where rownum <= 3 group by DEPTNO order by 1", {{"20", "1"}, {"30", "2"}}},
@@ -240,6 +241,7 @@ TEST_F(Rewrite, ConversionErrorsAreOracleTexts) {
          "ORA-01858: a non-numeric character was found where a numeric was expected"},
         {"select to_char(HIRED, 'YYYY-BAD') from EMP", "ORA-01821: date format not recognized"},
         {"select to_number('12a') from dual", "ORA-01722: invalid number"},
+        {"select sysdate + 1e300 from dual", "ORA-01841: (full) year must be between -4713 and +9999, and not be 0"},
         {"select to_char(12, 'X9Z') from dual", "ORA-01481: invalid number format model"},
     };
     for (const auto& [sql, error] : cases) {
