@@ -1,0 +1,45 @@
+// The program entry: the application's title, then the main window, the data
+// module, the find dialog and the SQL window in this order, and the message
+// loop. The program reads no command line.
+#include <QApplication>
+#include <memory>
+
+#include "db/DB_Main.h"
+#include "main/F_Main.h"
+#include "platform/QtMsgBox.h"
+#include "sheet/F_Find.h"
+#include "sqlwin/F_Sql.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QtMsgBoxHandler boxes;
+    QApplication::setApplicationName(QStringLiteral("Velmo"));
+    SetAppHelpFile(u"");
+
+    // The main window's FormCreate runs inside its construction, before the
+    // data module exists.
+    auto mainWindow = std::make_unique<TfrmMain>();
+    frmMain = mainWindow.get();
+    DB = std::make_unique<TDB>();
+    auto find = std::make_unique<TfrmFind>();
+    frmFind = find.get();
+    auto sql = std::make_unique<TfrmSql>();
+    frmSql = sql.get();
+    // Only closing the main window ends the program.
+    find->setAttribute(Qt::WA_QuitOnClose, false);
+    sql->setAttribute(Qt::WA_QuitOnClose, false);
+
+    mainWindow->show();
+    const int result = app.exec();
+    (void)result;
+
+    // The main window first; the data module last (it saves the changed
+    // sheet layouts as it goes).
+    mainWindow.reset();
+    sql.reset();
+    frmSql = nullptr;
+    find.reset();
+    frmFind = nullptr;
+    DB.reset();
+    return 0;
+}

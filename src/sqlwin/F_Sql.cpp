@@ -1,0 +1,5 @@
+#include "sqlwin/F_Sql.h"
+
+TfrmSql* frmSql = nullptr;
+
+TfrmSql::TfrmSql(QWidget* owner) : VelmoDialog(owner) {}
