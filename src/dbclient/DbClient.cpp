@@ -250,9 +250,16 @@ DbField DbQuery::FieldByName(std::u16string_view name) const {
 
 // ---- DbField ----
 
-const std::u16string& DbField::Name() const { return query_->Cursor().ColumnName(index_); }
+const DbCursor& DbField::Cursor() const {
+    const DbCursor& cursor = query_->Cursor();
+    if (index_ < 0 || index_ >= cursor.ColumnCount())
+        query_->Connection().Fail(u"Item cannot be found in the collection corresponding to the requested name or ordinal.");
+    return cursor;
+}
 
-DbFieldKind DbField::Kind() const { return query_->Cursor().ColumnKind(index_); }
+const std::u16string& DbField::Name() const { return Cursor().ColumnName(index_); }
+
+DbFieldKind DbField::Kind() const { return Cursor().ColumnKind(index_); }
 
 std::u16string DbField::AsText() const {
     std::u16string text;
@@ -262,19 +269,19 @@ std::u16string DbField::AsText() const {
 
 void DbField::TextInto(std::u16string& out) const {
     out.clear();
-    const DbCursor& cursor = query_->Cursor();
+    const DbCursor& cursor = Cursor();
     if (query_->Eof()) query_->Connection().Fail(kNoCurrentRow);
     cursor.AppendText(index_, out);
 }
 
 std::int64_t DbField::AsInteger() const {
-    const DbCursor& cursor = query_->Cursor();
+    const DbCursor& cursor = Cursor();
     if (query_->Eof()) query_->Connection().Fail(kNoCurrentRow);
     return cursor.Integer(index_);
 }
 
 bool DbField::IsNull() const {
-    const DbCursor& cursor = query_->Cursor();
+    const DbCursor& cursor = Cursor();
     if (query_->Eof()) return true;
     return cursor.IsNull(index_);
 }

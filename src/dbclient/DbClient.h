@@ -106,6 +106,7 @@ public:
 private:
     friend class DbQuery;
     DbField(const DbQuery* query, int index) : query_(query), index_(index) {}
+    const DbCursor& Cursor() const;  // throws for a field that is not there
     const DbQuery* query_;
     int index_;
 };

@@ -39,6 +39,10 @@ TEST_F(QueryTest, ReadsRowsRewindsAndFindsFieldsWithoutLetterCase) {
     EXPECT_FALSE(q.Eof());
     EXPECT_EQ(q.FieldByName(u"empno").AsInteger(), 1);
     EXPECT_THROW(q.FieldByName(u"NOPE"), DbError);
+    bool found = true;
+    DbField missing = q.FindField(u"NOPE", found);
+    EXPECT_FALSE(found);
+    EXPECT_THROW(missing.AsText(), DbError);
     EXPECT_THROW(q.Field(2), DbError);
     q.Close();
     EXPECT_FALSE(q.Active());
