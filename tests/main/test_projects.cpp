@@ -1,0 +1,273 @@
+// "projct.lst" and the login dialog's commands.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QAction>
+#include <QPushButton>
+
+#include "MainFixture.h"
+#include "main/F_Login.h"
+#include "main/ProjectList.h"
+#include "model/CMyLine.h"
+
+namespace {
+
+// An item of the older form: four 32-unit fields, the password in the clear.
+std::string OldItem(std::u16string_view name, std::u16string_view service, std::u16string_view user,
+                    std::u16string_view password) {
+    std::string item;
+    for (std::u16string_view field : {name, service, user, password}) {
+        std::string bytes = Utf16Bytes(field);
+        bytes.resize(64, '\0');
+        item += bytes;
+    }
+    return item;
+}
+
+void WriteList(const std::u16string& path, const std::vector<std::string>& items) {
+    CMyLine list;
+    for (const std::string& item : items) list.Add(item.data(), static_cast<int>(item.size()));
+    ASSERT_GE(list.SaveBinFile(path), 0);
+}
+
+TEST(ProjectNameTest, NamesThatWouldLeaveTheProjectFolderAreRefused) {
+    struct Case {
+        std::u16string_view name;
+        bool valid;
+    };
+    for (const Case& c : {Case{u"demo", true}, Case{u"日本語 名前", true}, Case{u"a.b", true}, Case{u"..a", true},
+                          Case{u"", false}, Case{u".", false}, Case{u"..", false}, Case{u"../x", false},
+                          Case{u"a/b", false}, Case{u"a\\b", false}, Case{u"a\tb", false}, Case{u"a\x7f", false}}) {
+        EXPECT_EQ(IsValidProjectName(c.name), c.valid) << U16ToUtf8(c.name);
+    }
+}
+
+class ProjectListTest : public MainTest {};
+
+TEST_F(ProjectListTest, KeptPasswordIsSealedAndReadBackOldClearTextIsReadAndWrittenSealed) {
+    const std::u16string path = Work() + u"/projct.lst";
+    const std::string foreign = OldItem(u"win", u"ORCL", u"SCOTT", u"") + Utf16Bytes(u"AQAAANCMnd8BFdERjHoAwE") + std::string(2, '\0');
+    WriteList(path, {OldItem(u"old", u"ORCL", u"SCOTT", u"clearpw"), foreign});
+
+    ProjectList list;
+    list.Load(path);
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.Get(0).password, u"clearpw");
+    EXPECT_EQ(list.Get(0).userId, u"SCOTT");
+    // A password protected some other way reads as none kept.
+    EXPECT_EQ(list.Get(1).projectName, u"win");
+    EXPECT_EQ(list.Get(1).password, u"");
+
+    ASSERT_TRUE(list.Save(path));
+    const std::string bytes = ReadBytes(U16ToUtf8(path));
+    EXPECT_EQ(bytes.find(Utf16Bytes(u"clearpw")), std::string::npos);
+    ProjectList again;
+    again.Load(path);
+    ASSERT_EQ(again.GetCount(), 2);
+    EXPECT_EQ(again.Get(0).password, u"clearpw");
+    EXPECT_EQ(again.Get(0).netService, u"ORCL");
+    // The first three fields keep their places for older readers.
+    EXPECT_EQ(bytes.substr(10, 6), Utf16Bytes(u"old"));
+}
+
+TEST_F(ProjectListTest, MissingOrBrokenFileIsAnEmptyList) {
+    ProjectList list;
+    list.Load(Work() + u"/none.lst");
+    EXPECT_EQ(list.GetCount(), 0);
+    std::ofstream(WorkPath("bad.lst"), std::ios::binary) << "LI\x01\0\0\0\xff\xff\xff\x7f";
+    list.Load(Work() + u"/bad.lst");
+    EXPECT_EQ(list.GetCount(), 0);
+}
+
+class LoginTest : public MainTest {
+protected:
+    void SetUp() override {
+        MainTest::SetUp();
+        UseWorkFolder();
+        std::filesystem::create_directories(WorkPath("Project"));
+    }
+    std::u16string ListPath() const { return Work() + u"/Project/projct.lst"; }
+    static void Select(TfrmLogin& d, int row) {
+        d.lst_Project->setCurrentRow(row);
+        d.lst_ProjectClick();
+    }
+    static void Fill(TfrmLogin& d, const char16_t* project, const char* password) {
+        d.txt_Project->setText(QStr(project));
+        d.txt_DB->setText(QStringLiteral("TESTDB"));
+        d.txt_User->setText(QStringLiteral("DEMO"));
+        d.txt_Password->setText(QString::fromUtf8(password));
+    }
+    std::vector<std::u16string> Names() const {
+        ProjectList list;
+        list.Load(ListPath());
+        std::vector<std::u16string> names;
+        for (int i = 0; i < list.GetCount(); ++i) names.push_back(list.Get(i).projectName);
+        return names;
+    }
+    void Seed(std::initializer_list<std::u16string_view> names) {
+        std::vector<std::string> items;
+        for (auto n : names) items.push_back(OldItem(n, u"TESTDB", u"DEMO", u""));
+        WriteList(ListPath(), items);
+    }
+};
+
+TEST_F(LoginTest, NewProjectIsAppendedWithItsFolderAndPasswordOnlyWhenAsked) {
+    Seed({u"first"});
+    TfrmLogin d;
+    EXPECT_EQ(d.lst_Project->currentRow(), 0);  // no current project
+    Fill(d, u"second", kUserPassword);
+    d.chk_PasswordSave->setChecked(false);
+    d.cmd_ConnectClick();
+    EXPECT_EQ(d.GetResult(), 1);
+    EXPECT_EQ(U16(d.lbl_Msg->text()), u"接続に完了しました。");
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"first", u"second"}));
+    EXPECT_TRUE(std::filesystem::is_directory(WorkPath("Project/second")));
+    EXPECT_EQ(GetProjectPath(), Work() + u"/Project/second/");
+    EXPECT_EQ(MyGlobal->GetProjectName(), u"second");
+    ProjectList list;
+    list.Load(ListPath());
+    EXPECT_EQ(list.Get(1).password, u"");
+}
+
+TEST_F(LoginTest, RequiredFieldsInOrderDuplicatesAndBadNamesStopBeforeConnecting) {
+    Seed({u"Alpha"});
+    TfrmLogin d;
+    struct Case {
+        const char16_t* project;
+        const char16_t* service;
+        const char* password;
+        std::u16string_view notice;
+    };
+    for (const Case& c : {Case{u"", u"", "", u"プロジェクト名を入力してください。"},
+                          Case{u"p", u"", "", u"ネットサービス名を入力してください。"},
+                          Case{u"p", u"TESTDB", "", u"パスワードを入力してください。"},
+                          Case{u"Alpha", u"TESTDB", "x", u"既に登録されたプロジェクト名です。"},
+                          Case{u"..", u"TESTDB", "x", u"不正なプロジェクト名です。"},
+                          Case{u"../up", u"TESTDB", "x", u"不正なプロジェクト名です。"}}) {
+        d.txt_Project->setText(QStr(c.project));
+        d.txt_DB->setText(QStr(c.service));
+        d.txt_User->setText(QStringLiteral("DEMO"));
+        d.txt_Password->setText(QString::fromUtf8(c.password));
+        boxes_.Clear();
+        d.cmd_ConnectClick();
+        ASSERT_EQ(boxes_.Count(), 1u) << U16ToUtf8(c.notice);
+        EXPECT_EQ(boxes_.Last().text, c.notice);
+        EXPECT_EQ(d.GetResult(), 0);
+        EXPECT_FALSE(DB->IsConnected());
+    }
+    EXPECT_FALSE(std::filesystem::exists(WorkPath("up")));
+    // Only an exact match is a duplicate.
+    Fill(d, u"alpha", kUserPassword);
+    boxes_.Clear();
+    d.cmd_ConnectClick();
+    EXPECT_EQ(d.GetResult(), 1);
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Alpha", u"alpha"}));
+}
+
+TEST_F(LoginTest, RenameMovesTheFolderAndAFailedConnectMovesItBack) {
+    Seed({u"a"});
+    std::filesystem::create_directories(WorkPath("Project/a"));
+    std::ofstream(WorkPath("Project/a/ini.prj")) << "x";
+    {
+        TfrmLogin d;
+        Select(d, 1);
+        EXPECT_FALSE(d.txt_Project->isEnabled());
+        d.cmd_NameChgClick();
+        EXPECT_TRUE(d.txt_Project->isEnabled());
+        EXPECT_FALSE(d.cmd_NameChg->isEnabled());
+        Fill(d, u"b", "wrong");
+        d.cmd_ConnectClick();
+        EXPECT_EQ(d.GetResult(), 0);
+        EXPECT_EQ(U16(d.lbl_Msg->text()), u"接続に失敗しました。");
+        EXPECT_TRUE(std::filesystem::is_regular_file(WorkPath("Project/a/ini.prj")));
+        EXPECT_FALSE(std::filesystem::exists(WorkPath("Project/b")));
+        EXPECT_EQ(Names(), std::vector<std::u16string>{u"a"});
+
+        d.txt_Password->setText(QString::fromUtf8(kUserPassword));
+        d.cmd_ConnectClick();
+        EXPECT_EQ(d.GetResult(), 1);
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(WorkPath("Project/b/ini.prj")));
+    EXPECT_FALSE(std::filesystem::exists(WorkPath("Project/a")));
+    EXPECT_EQ(Names(), std::vector<std::u16string>{u"b"});
+}
+
+TEST_F(LoginTest, RenameOntoAnExistingFolderStops) {
+    Seed({u"a"});
+    std::filesystem::create_directories(WorkPath("Project/a"));
+    std::filesystem::create_directories(WorkPath("Project/b"));
+    TfrmLogin d;
+    Select(d, 1);
+    d.cmd_NameChgClick();
+    Fill(d, u"b", kUserPassword);
+    d.cmd_ConnectClick();
+    EXPECT_EQ(boxes_.Last().text, u"変更先のプロジェクト名と同じフォルダが既に存在します。");
+    EXPECT_FALSE(DB->IsConnected());
+    EXPECT_TRUE(std::filesystem::is_directory(WorkPath("Project/a")));
+}
+
+TEST_F(LoginTest, PreselectsTheCurrentProjectAndMovesAndRemovesProjects) {
+    Seed({u"one", u"two", u"three"});
+    std::filesystem::create_directories(WorkPath("Project/two"));
+    MyGlobal->SetProjectName(u"two");
+    TfrmLogin d;
+    EXPECT_EQ(d.lst_Project->currentRow(), 2);
+    EXPECT_EQ(U16(d.txt_Project->text()), u"two");
+    EXPECT_FALSE(d.chk_PasswordSave->isChecked());
+    EXPECT_EQ(U16(d.lbl_NewUp->text()), u"更新");
+
+    d.mnu_UpClick(-1);
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"two", u"one", u"three"}));
+    EXPECT_EQ(d.lst_Project->currentRow(), 1);
+    EXPECT_EQ(U16(d.lst_Project->item(1)->text()), u"two");
+    boxes_.Clear();
+    d.mnu_UpClick(-1);
+    EXPECT_EQ(boxes_.Last().text, u"上に移動できません。");
+    Select(d, 3);
+    d.mnu_UpClick(1);
+    EXPECT_EQ(boxes_.Last().text, u"下に移動できません。");
+    Select(d, 0);
+    EXPECT_FALSE(d.mnu_Del->isEnabled());
+    d.mnu_UpClick(1);
+    EXPECT_EQ(boxes_.Last().text, u"移動できない項目です。");
+    d.mnu_DelClick();
+    EXPECT_EQ(boxes_.Last().text, u"新規プロジェクトは削除できません。");
+    EXPECT_EQ(Names().size(), 3u);
+
+    Select(d, 1);
+    boxes_.Queue(IDNO);
+    d.mnu_DelClick();
+    EXPECT_EQ(Names().size(), 3u);
+    d.mnu_DelClick();  // answered Yes
+    EXPECT_EQ(boxes_.Last().text, u"削除します。よろしいですか？");
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"one", u"three"}));
+    EXPECT_EQ(d.lst_Project->count(), 3);
+    EXPECT_EQ(d.lst_Project->currentRow(), 0);
+    EXPECT_TRUE(d.txt_Project->text().isEmpty());
+    // The folder stays on disk.
+    EXPECT_TRUE(std::filesystem::is_directory(WorkPath("Project/two")));
+}
+
+TEST_F(LoginTest, NewButtonKeepsTheConnectionFieldsAndOpenConnectionDisablesConnect) {
+    Seed({u"one"});
+    MyGlobal->SetProjectName(u"one");
+    {
+        TfrmLogin d;
+        boxes_.Queue(IDNO);
+        d.Button1Click();
+        EXPECT_EQ(d.lst_Project->currentRow(), 1);
+        d.Button1Click();
+        EXPECT_EQ(boxes_.Last().text, u"新規プロジェクトを作成します。\nよろしいですか？");
+        EXPECT_EQ(d.lst_Project->currentRow(), 0);
+        EXPECT_TRUE(d.txt_Project->text().isEmpty());
+        EXPECT_EQ(U16(d.txt_DB->text()), u"TESTDB");
+        EXPECT_TRUE(d.txt_Project->isEnabled());
+    }
+    ASSERT_TRUE(DB->Connect(u"TESTDB", u"DEMO", Utf8ToU16(kUserPassword)));
+    TfrmLogin d;
+    EXPECT_FALSE(d.cmd_Connect->isEnabled());
+    EXPECT_EQ(U16(d.lbl_Msg->text()), u"接続の変更は一度閉じてください。");
+}
+
+}  // namespace
