@@ -381,7 +381,7 @@ public:
     }
 
     void Begin() override {
-        if (userTxn_) Fail("ORA-00600: internal error code, arguments: [transaction already started]");
+        if (userTxn_) Fail("Only one transaction can be active on this session.");
         Exec("BEGIN");
         userTxn_ = true;
     }

@@ -69,3 +69,12 @@ TEST_F(TransactionTest, CommitAndRollbackSentAsSql) {
     c_.RollbackTrans();
     EXPECT_EQ(Value(c_, u"select count(*) from T"), u"0");
 }
+
+TEST_F(TransactionTest, ASecondBeginFailsAndKeepsTheFirst) {
+    c_.BeginTrans();
+    Exec(c_, u"insert into T values (1, 'a')");
+    EXPECT_THROW(c_.BeginTrans(), DbError);
+    EXPECT_TRUE(c_.InTransaction());
+    c_.RollbackTrans();
+    EXPECT_EQ(Value(c_, u"select count(*) from T"), u"0");
+}
