@@ -11,6 +11,10 @@
 #include "main/F_Login.h"
 #include "main/F_Main.h"
 #include "platform/IniFile.h"
+#include "files/MyLog.h"
+
+#include <QMenu>
+#include <QPointer>
 
 namespace {
 
@@ -145,6 +149,105 @@ TEST_F(StartupTest, StoredFolderThatIsGoneAsksAgainAndCancelEndsTheProgram) {
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(window->IsLoggedIn());
     EXPECT_EQ(ReadBytes(root_ + "/bin/Velmo.ini"), "[APL]\nBASE_POS=2\nBASE=" + root_ + "/gone/\n");
+}
+
+TEST_F(StartupTest, ShutdownKeepsTheFirstUsedDataWindowFreesTheUsedOnesAndDeletesTheRunsTemporarySql) {
+    {
+        std::ofstream(root_ + "/bin/Velmo.ini") << "[APL]\nBASE_POS=1\n";
+    }
+    ModalDriver driver;
+    driver.Then<TfrmLogin>([](TfrmLogin& d) {
+        Fill(d, u"p", u"TESTDB", u"DEMO", kUserPassword, false);
+        d.cmd_ConnectClick();
+    });
+    auto window = Start(driver);
+    ASSERT_TRUE(window->IsLoggedIn());
+
+    // Data windows in slots 1, 2 and 4; slot 3 holds one that is no longer in use.
+    std::array<QPointer<QWidget>, 5> forms;
+    for (int slot : {1, 2, 3, 4}) {
+        auto* form = new QWidget(window.get(), Qt::Window);
+        form->setGeometry(100 + slot, 200 + slot, 300 + slot, 400 + slot);
+        window->SetDataForm(slot, form);
+        MyGlobal->SetWinUse(slot, slot != 3);
+        forms[static_cast<std::size_t>(slot)] = form;
+    }
+    // Two temporary SQL names handed out in this run; a third file is not this run's.
+    const std::u16string stamp = MyGlobal->GetStartTime();
+    EXPECT_EQ(MyGlobal->TmpCount(1), 1);
+    EXPECT_EQ(MyGlobal->TmpCount(1), 2);
+    std::vector<std::u16string> tmp;
+    for (int i = 1; i <= 3; ++i) {
+        tmp.push_back(MakeFileName(FK_SQL, OBJ_MYSQL, u"_TMP" + stamp + u"_" + IntToU16(i)));
+        std::ofstream(U16ToUtf8(tmp.back())) << "select 1 from dual";
+    }
+    window->close();
+
+    EXPECT_EQ(CheckPath(tmp[0]), 0);
+    EXPECT_EQ(CheckPath(tmp[1]), 0);
+    EXPECT_EQ(CheckPath(tmp[2]), 1);
+    EXPECT_TRUE(forms[1].isNull());
+    EXPECT_TRUE(forms[2].isNull());
+    EXPECT_FALSE(forms[3].isNull());
+    EXPECT_TRUE(forms[4].isNull());
+    InitExePathFrom(ExePath());
+    CMyGlobal saved;
+    saved.LoadIni();
+    const FormRect r = saved.GetFormPos(3);
+    EXPECT_EQ(r.left, 101);
+    EXPECT_EQ(r.top, 201);
+    EXPECT_EQ(r.width, 301);
+    EXPECT_EQ(r.height, 401);
+    EXPECT_EQ(saved.GetProjectName(), u"p");
+}
+
+TEST_F(StartupTest, LogMenuFollowsTheTraceAndStartAsksFirst) {
+    InitExePathFrom(ExePath());
+    TfrmMain window(nullptr, ExePath());
+    SetBasePath(Work());
+    window.mnuHelpLogClick();
+    EXPECT_TRUE(window.mnuHelpLogStart->isEnabled());
+    EXPECT_FALSE(window.mnuHelpLogStop->isEnabled());
+    boxes_.Queue(IDNO);
+    window.mnuHelpLogStartClick();
+    EXPECT_EQ(boxes_.Last().caption, u"確認");
+    EXPECT_EQ(boxes_.Last().style, MsgStyle::YesNoQuestion);
+    EXPECT_FALSE(IsLogOpen());
+    window.mnuHelpLogStartClick();
+    EXPECT_TRUE(IsLogOpen());
+    window.mnuHelpLogClick();
+    EXPECT_FALSE(window.mnuHelpLogStart->isEnabled());
+    EXPECT_TRUE(window.mnuHelpLogStop->isEnabled());
+    window.mnuHelpLogStopClick();
+    EXPECT_FALSE(IsLogOpen());
+}
+
+TEST_F(StartupTest, HelpWithoutItsFileSaysSoAndKeepsTheHelpFileNameEmpty) {
+    TfrmMain window(nullptr, ExePath());
+    SetAppHelpFile(u"");
+    window.mnuHelpHelpClick();
+    EXPECT_EQ(boxes_.Last().text, u"ファイルが見付かりません。");
+    EXPECT_EQ(GetAppHelpFile(), u"");
+}
+
+TEST_F(StartupTest, BrokenOwnSqlListLinesAreSkippedAndLongNamesCut) {
+    UseWorkFolder();
+    std::filesystem::create_directories(WorkPath("Project/p"));
+    SetProjectPath(Work() + u"/Project/p");
+    const std::u16string longName(80, u'名');
+    std::ofstream(WorkPath("Project/p/mylist.lst"), std::ios::binary)
+        << Utf16Bytes(u"9\tq1\t\t2\r\n\r\n9\t" + longName + u"\tc\r\n9\tq3");
+    TfrmMain window(nullptr, ExePath());
+    SetBasePath(Work());
+    SetProjectPath(Work() + u"/Project/p");
+    EXPECT_EQ(window.LoadMyList(), 3);
+    ASSERT_EQ(window.GetObjCount(), 3);
+    EXPECT_EQ(std::u16string_view(window.GetObj(0)->name), u"q1");
+    EXPECT_EQ(window.GetObj(0)->sqlKind, 2);
+    EXPECT_EQ(window.GetObj(0)->fdLast, -1);
+    EXPECT_EQ(std::u16string_view(window.GetObj(1)->name), longName.substr(0, 61));
+    EXPECT_EQ(window.GetObj(1)->sqlKind, 0);
+    EXPECT_EQ(std::u16string_view(window.GetObj(2)->name), u"q3");
 }
 
 }  // namespace
