@@ -86,6 +86,7 @@ void Report(benchmark::State& state, double accounted, std::size_t heapBefore, s
 
 void BM_Build_CMyLine(benchmark::State& state) {
     Texts();
+    malloc_trim(0);
     double accounted = 0;
     std::size_t before = 0, after = 0;
     for (auto _ : state) {
@@ -95,6 +96,7 @@ void BM_Build_CMyLine(benchmark::State& state) {
         after = HeapInUse();
         accounted = LineBytesPerItem(*list);
         list.reset();
+        malloc_trim(0);  // every build starts on memory the process must fault in
         state.ResumeTiming();
     }
     Report(state, accounted, before, after, kItems);
@@ -102,6 +104,7 @@ void BM_Build_CMyLine(benchmark::State& state) {
 
 void BM_Build_Vector(benchmark::State& state) {
     Texts();
+    malloc_trim(0);
     double accounted = 0;
     std::size_t before = 0, after = 0;
     for (auto _ : state) {
@@ -111,6 +114,7 @@ void BM_Build_Vector(benchmark::State& state) {
         after = HeapInUse();
         accounted = VectorBytesPerItem(*v);
         v.reset();
+        malloc_trim(0);
         state.ResumeTiming();
     }
     Report(state, accounted, before, after, kItems);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -11,10 +12,17 @@
 #include "platform/FileIo.h"
 #include "platform/MsgBox.h"
 
+namespace {
+// calloc gives zero-filled memory without clearing pages that are fresh from the system.
+struct BlockFree {
+    void operator()(unsigned char* p) const { std::free(p); }
+};
+}  // namespace
+
 // One pooled block. Its memory is zero-filled when allocated and never moves
 // while it lives, so item addresses stay valid until the item itself moves.
 struct CMyLine::Block {
-    std::unique_ptr<unsigned char[]> data;  // none once the block was freed
+    std::unique_ptr<unsigned char, BlockFree> data;  // none once the block was freed
     int used = 0;   // bytes taken from the start (item starts rounded up to 8)
     int size = 0;   // bytes in the block
     int items = 0;  // items whose bytes lie in this block
@@ -81,7 +89,8 @@ CMyLine::~CMyLine() = default;
 bool CMyLine::NewBlock(int size) {
     try {
         Block b;
-        b.data = std::make_unique<unsigned char[]>(static_cast<std::size_t>(std::max(size, 1)));
+        b.data.reset(static_cast<unsigned char*>(std::calloc(static_cast<std::size_t>(std::max(size, 1)), 1)));
+        if (!b.data) return false;
         b.size = size;
         blocks_.push_back(std::move(b));
     } catch (const std::bad_alloc&) {
@@ -132,6 +141,10 @@ static void ItemTableFull() { MsgBox(kCaution, u"メモリが足りません。"
 // when the item table cannot grow.
 static bool GrowItems(std::vector<LINE_ENTRY>& items, std::size_t n) {
     if (items.size() >= n) return true;
+    if (n == items.size() + 1 && n <= items.capacity()) {
+        items.emplace_back();  // the common case: one item appended
+        return true;
+    }
     try {
         if (n > items.capacity()) items.reserve(std::max(n, items.capacity() * 2));
         items.resize(n);
