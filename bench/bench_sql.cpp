@@ -102,8 +102,9 @@ void BM_Format(benchmark::State& state) {
 
 }  // namespace
 
-// At least three runs of the largest script, so that one slow run does not decide.
-#define VELMO_SIZES ->Arg(1)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond)->MinTime(2.0)
+// A warm-up first (the process's first large blocks cost more), then at least
+// three runs of the largest script, so that one slow run does not decide.
+#define VELMO_SIZES ->Arg(1)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->MinTime(2.0)
 BENCHMARK(BM_Split) VELMO_SIZES;
 BENCHMARK(BM_SplitLines) VELMO_SIZES;
 BENCHMARK(BM_Analyse) VELMO_SIZES;

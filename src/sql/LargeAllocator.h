@@ -1,5 +1,5 @@
 // Allocator for the splitter's word buffers, which grow to about twice the
-// size of a script. Blocks of 4 MB and more are aligned to 2 MB and offered to
+// size of a script. Blocks of 1 MB and more are aligned to 2 MB and offered to
 // the kernel for huge pages: a 40 MB script then costs a few hundred page
 // faults instead of tens of thousands. Smaller blocks come from operator new.
 #pragma once
@@ -15,7 +15,7 @@ struct LargeAllocator {
     using value_type = T;
 
     static constexpr std::size_t kHuge = std::size_t{2} << 20;
-    static constexpr std::size_t kLarge = std::size_t{4} << 20;
+    static constexpr std::size_t kLarge = std::size_t{1} << 20;
 
     LargeAllocator() = default;
     template <class U>
