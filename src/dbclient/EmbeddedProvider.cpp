@@ -320,13 +320,35 @@ private:
     std::u16string empty_;
 };
 
+// Attaches another user's schema on first use (a user made after this
+// session opened, or one beyond the files attached at connect), as far as
+// SQLite's limit of attached files allows. False when it cannot be reached.
+bool EnsureAttached(SessionCore& core, const std::string& owner) {
+    if (owner == core.user || core.otherSchemas.count(owner)) return true;
+    if (!IsValidStoreUserName(owner)) return false;
+    InternalScope internal(core);
+    if (!CatalogLoadUser(core.db.get(), owner)) return false;
+    const int room = sqlite3_limit(core.db.get(), SQLITE_LIMIT_ATTACHED, -1) - 1;
+    if (static_cast<int>(core.otherSchemas.size()) >= room) return false;
+    try {
+        // SQLite attaches only outside a transaction; inside one the schema stays out of reach.
+        SqlStmt attach(core.db.get(), "ATTACH DATABASE ?1 AS " + SqlQuoteName(owner));
+        attach.Bind(1, StoreSchemaPath(core.folder, owner));
+        attach.Run();
+    } catch (const DbProviderError&) {
+        return false;
+    }
+    core.otherSchemas.insert(owner);
+    return true;
+}
+
 OraDdlContext DdlContext(SessionCore& session) {
     OraDdlContext ctx;
     ctx.db = session.db.get();
     ctx.user = session.user;
     ctx.schemaOf = [core = &session](const std::string& owner) -> std::string {
         if (owner == core->user) return "main";
-        if (core->otherSchemas.count(owner)) return owner;
+        if (EnsureAttached(*core, owner)) return owner;
         if (!CatalogLoadUser(core->db.get(), owner)) Fail("ORA-01918: user '" + owner + "' does not exist");
         Fail("ORA-01031: insufficient privileges");
     };
@@ -361,6 +383,8 @@ public:
             if ((sig[i].kind == OraTokKind::Word || sig[i].kind == OraTokKind::Quoted) &&
                 sig[i + 1].kind == OraTokKind::Symbol && sig[i + 1].text == ".")
                 core_->qualifiers.insert(OraNameOf(sig[i]));
+        for (const std::string& q : core_->qualifiers)
+            if (q != kCatalogSchema) EnsureAttached(*core_, q);
         core_->preparing = true;
         core_->deniedUnqualified = false;
         sqlite3_stmt* stmt = nullptr;
@@ -417,6 +441,12 @@ private:
     // Definitions commit the work before them (as on Oracle) and run atomically.
     void RunDdl(const std::string& sql) {
         if (!sqlite3_get_autocommit(core_->db.get())) Exec("COMMIT");
+        // Schemas named by the statement are attached before its transaction starts.
+        const std::vector<OraToken> sig = OraLexSignificant(sql);
+        for (std::size_t i = 0; i + 1 < sig.size(); ++i)
+            if ((sig[i].kind == OraTokKind::Word || sig[i].kind == OraTokKind::Quoted) &&
+                sig[i + 1].kind == OraTokKind::Symbol && sig[i + 1].text == ".")
+                EnsureAttached(*core_, OraNameOf(sig[i]));
         Exec("BEGIN IMMEDIATE");
         try {
             InternalScope internal(*core_);

@@ -136,3 +136,22 @@ TEST_F(QueryTest, AQueryOutlivingItsConnectionFailsCleanly) {
     EXPECT_THROW(q.Open(), DbError);
     EXPECT_THROW(q.Next(), DbError);
 }
+
+TEST_F(QueryTest, AUserMadeAfterTheSessionOpenedIsReachedByOwner) {
+    AddStoreUser(store_, "LATER", "later-pw", false, PasswordCost::Minimal);
+    DbConnection later;
+    Connect(later, "LATER", "later-pw");
+    Exec(later, u"create table L (X number)");
+    Exec(later, u"insert into L values (3)");
+    EXPECT_EQ(Value(c_, u"select X from LATER.L"), u"3");
+    EXPECT_EQ(ErrorOf(c_, u"select X from NOBODY.L"), u"ORA-00942: table or view does not exist");
+}
+
+TEST_F(QueryTest, DefinitionInTheSchemaOfAUserMadeLater) {
+    AddStoreUser(store_, "LATER2", "later-pw", false, PasswordCost::Minimal);
+    Exec(c_, u"create table LATER2.M (X number)");
+    c_.BeginTrans();
+    Exec(c_, u"insert into LATER2.M values (1)");
+    c_.CommitTrans();
+    EXPECT_EQ(Value(c_, u"select count(*) from LATER2.M"), u"1");
+}
