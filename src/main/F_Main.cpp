@@ -52,6 +52,12 @@ void SetAppHelpFile(std::u16string_view path) {
     if (qApp) qApp->setProperty(kHelpFileProperty, QStr(path));
 }
 
+std::u16string ProjectFolderForShell() {
+    std::u16string path = MakeFileName(FK_FOLDER, -1, u"");
+    if (!path.empty() && path.back() == u'/') path.pop_back();
+    return path;
+}
+
 // ---- life cycle ----------------------------------------------------------------
 
 TfrmMain::TfrmMain(QWidget* owner, std::u16string_view exePath)
@@ -316,7 +322,5 @@ void TfrmMain::mnuHelpHelpClick() {
 }
 
 void TfrmMain::mnuHelpParentDirClick() {
-    std::u16string path = MakeFileName(FK_FOLDER, -1, u"");
-    if (!path.empty() && path.back() == u'/') path.pop_back();
-    if (!OpenWithDesktop(path)) MsgBox(u"注意", u"フォルダを開くのに失敗しました。");
+    if (!OpenWithDesktop(ProjectFolderForShell())) MsgBox(u"注意", u"フォルダを開くのに失敗しました。");
 }

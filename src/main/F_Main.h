@@ -59,6 +59,9 @@ struct TAB_REC {
 std::u16string GetAppHelpFile();
 void SetAppHelpFile(std::u16string_view path);
 
+// The project folder as the shell opens it: without its trailing separator.
+std::u16string ProjectFolderForShell();
+
 class TfrmMain : public VelmoMainWindow {
 public:
     static constexpr int kDataSlots = 5;

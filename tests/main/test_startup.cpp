@@ -230,6 +230,12 @@ TEST_F(StartupTest, HelpWithoutItsFileSaysSoAndKeepsTheHelpFileNameEmpty) {
     EXPECT_EQ(GetAppHelpFile(), u"");
 }
 
+TEST_F(StartupTest, ProjectFolderGoesToTheShellWithoutTrailingSeparator) {
+    UseWorkFolder();
+    SetProjectPath(Work() + u"/Project/p");
+    EXPECT_EQ(ProjectFolderForShell(), Work() + u"/Project/p");
+}
+
 TEST_F(StartupTest, BrokenOwnSqlListLinesAreSkippedAndLongNamesCut) {
     UseWorkFolder();
     std::filesystem::create_directories(WorkPath("Project/p"));
