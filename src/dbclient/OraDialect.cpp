@@ -16,6 +16,10 @@ using namespace oradialect;
 bool RewriteCallForm(Seq& seq, std::size_t i) {
     Node& name = seq[i];
     Seq& args = seq[i + 1].kids;
+    if (name.tok.IsWord("CHR") || name.tok.IsWord("ASCII")) {
+        name = MakeWord(name.tok.IsWord("CHR") ? "char" : "unicode");
+        return true;
+    }
     if (name.tok.IsWord("GREATEST") || name.tok.IsWord("LEAST")) {
         // SQLite's many-argument max/min: NULL when any argument is NULL, as on Oracle.
         name = MakeWord(name.tok.IsWord("GREATEST") ? "max" : "min");
@@ -125,6 +129,8 @@ void RewriteWords(Seq& seq, const DialectContext& ctx) {
                 ++i;
             } else if (n.tok.IsWord("USER") && !beforeGroup) {
                 n = MakeTok(OraTokKind::String, SqlStringLiteral(ctx.user));
+            } else if (n.tok.IsWord("UNIQUE") && i > 0 && IsKw(seq[i - 1], "SELECT")) {
+                n = MakeWord("DISTINCT");
             } else if (n.tok.IsWord("MINUS")) {
                 n = MakeWord("EXCEPT");
             } else if ((n.tok.IsWord("DATE") || n.tok.IsWord("TIMESTAMP")) && i + 1 < seq.size() &&

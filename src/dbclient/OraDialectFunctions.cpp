@@ -355,6 +355,20 @@ void FnUpper(sqlite3_context* ctx, int, sqlite3_value** argv) {
     ResultText(ctx, U16ToUtf8(UpperStr(Utf8ToU16(ImplicitText(argv[0])))));
 }
 
+// initcap: the first letter of every word upper-case, the others lower-case.
+void FnInitcap(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    std::string text = ImplicitText(argv[0]);
+    bool start = true;
+    for (char& c : text) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool alnum = letter || (c >= '0' && c <= '9') || static_cast<unsigned char>(c) >= 0x80;
+        if (letter) c = start ? static_cast<char>(c & ~0x20) : static_cast<char>(c | 0x20);
+        start = !alnum;
+    }
+    ResultText(ctx, text);
+}
+
 // trim / ltrim / rtrim: the set of characters (default a blank) removed from the ends.
 void Trim(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool front, bool back) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || (argc == 2 && sqlite3_value_type(argv[1]) == SQLITE_NULL))
@@ -575,7 +589,7 @@ constexpr FunctionDef kFunctions[] = {
     {"instr", 3, FnInstr, true},             {"instr", 4, FnInstr, true},
     {"lpad", 2, FnLpad, true},               {"lpad", 3, FnLpad, true},
     {"rpad", 2, FnRpad, true},               {"rpad", 3, FnRpad, true},
-    {"upper", 1, FnUpper, true},             {"trim", 1, FnTrim, true},
+    {"upper", 1, FnUpper, true},             {"initcap", 1, FnInitcap, true},             {"trim", 1, FnTrim, true},
     {"ltrim", 1, FnLtrim, true},             {"ltrim", 2, FnLtrim, true},
     {"rtrim", 1, FnRtrim, true},             {"rtrim", 2, FnRtrim, true},
     {"replace", 2, FnReplace, true},         {"replace", 3, FnReplace, true},

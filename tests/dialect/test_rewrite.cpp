@@ -190,6 +190,8 @@ TEST_F(Rewrite, CharacterFunctions) {
          " trim('x' from 'xcx') from dual",
          {{"70", "a", "b", "c"}}},
         {"select greatest(3, 7, 5), least('b', 'a'), greatest(1, NULL) from dual", {{"7", "a", "<null>"}}},
+        {"select chr(65) || ascii('a'), initcap('hello wORLD-x1y') from dual", {{"A97", "Hello World-X1y"}}},
+        {"select unique DEPTNO from EMP where DEPTNO = 30", {{"30"}}},
     });
 }
 
