@@ -204,7 +204,7 @@ void TfrmLogin::mnu_DelClick() {
     // The project's folder and its files stay on disk.
     projects_->Delete(i);
     SaveList();
-    delete lst_Project->takeItem(i + 1);
+    std::unique_ptr<QListWidgetItem> removed(lst_Project->takeItem(i + 1));
     SetItemIndex(*lst_Project, 0);
     SetNewUp();
     ClearEdits();
