@@ -9,10 +9,16 @@
 //    GROUP BY and aggregates, as Oracle numbers rows; rownum in a select list
 //    numbers the rows;
 //  - '' is NULL; a || b follows Oracle's NULL rule (calls ora_concat);
+//  - + and - of anything but number literals call ora_date_arith (DATE +/- days,
+//    DATE - DATE in days, numbers otherwise); a / b divides exactly;
 //  - SYSDATE, SYSTIMESTAMP (ora_sysdate(), ora_systimestamp()), USER (the
 //    context's user as a literal), DATE '...' and TIMESTAMP '...' literals;
 //  - FROM DUAL reads a one-row table with the column DUMMY;
-//  - MINUS becomes EXCEPT; TRUNCATE TABLE t becomes DELETE FROM t;
+//  - MINUS becomes EXCEPT; SELECT UNIQUE becomes DISTINCT; TRUNCATE TABLE t
+//    becomes DELETE FROM t; OFFSET/FETCH FIRST become LIMIT; FOR UPDATE is
+//    dropped; (SELECT ...) as a statement or UNION member is wrapped;
+//  - TRIM(... FROM s), EXTRACT(f FROM d), GREATEST, LEAST, CHR, ASCII;
+//  - ORDER BY items without NULLS FIRST/LAST sort NULL as Oracle does;
 //  - every select-list item gets Oracle's column name as alias: unquoted
 //    aliases upper-cased, quoted ones kept, a column its upper-case name and an
 //    expression its text upper-cased without blanks ("count(*)" -> COUNT(*)).
@@ -47,8 +53,10 @@ std::string RewriteOracleSql(std::string_view oracleSql, const DialectContext& c
 
 // Registers the Oracle SQL functions on a connection (to_char, to_date,
 // to_timestamp, to_number, decode, nvl, nvl2, ora_concat, concat,
-// ora_sysdate, ora_systimestamp, and Oracle's substr, instr, lpad, rpad,
-// upper, trim, ltrim, rtrim, replace, mod, trunc), and makes LIKE compare
-// letter case and double-quoted texts always names, as on Oracle.
+// ora_sysdate, ora_systimestamp, ora_date_arith, ora_extract, add_months,
+// last_day, initcap, and Oracle's substr, instr, lpad, rpad, upper, trim,
+// ltrim, rtrim, replace, mod, trunc, which replace SQLite's own on this
+// connection), and makes LIKE compare letter case and double-quoted texts
+// always names, as on Oracle.
 // Call it before the store registers its own hooks. Returns false on failure.
 bool RegisterOracleFunctions(sqlite3* db);

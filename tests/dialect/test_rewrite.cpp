@@ -60,6 +60,7 @@ TEST_F(Rewrite, RownumCountsRowsBeforeOrderBy) {
          {{"JONES"}, {"SMITH"}}},
         // rownum in the select list numbers the rows.
         {"select rownum, ENAME from EMP where DEPTNO = 30", {{"1", "ALLEN"}, {"2", "WARD"}}},
+        {"select ENAME, rownum from EMP where rownum <= 3 order by ENAME", {{"ALLEN", "2"}, {"SMITH", "1"}, {"WARD", "3"}}},
         // Top-N over a sorted subquery, and the paging idiom.
         {"select * from (select ENAME from EMP order by SAL desc) where rownum <= 2", {{"KING"}, {"JONES"}}},
         {"select ENAME from (select a.*, rownum rn from (select ENAME from EMP order by ENAME) a where rownum <= 4)"
