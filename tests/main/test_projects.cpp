@@ -130,6 +130,21 @@ TEST_F(LoginTest, NewProjectIsAppendedWithItsFolderAndPasswordOnlyWhenAsked) {
     EXPECT_EQ(list.Get(1).password, u"");
 }
 
+TEST_F(LoginTest, OldRecordWithClearPasswordLogsInAndIsWrittenBackSealed) {
+    WriteList(ListPath(), {OldItem(u"old", u"TESTDB", u"DEMO", Utf8ToU16(kUserPassword))});
+    MyGlobal->SetProjectName(u"old");
+    TfrmLogin d;
+    EXPECT_EQ(d.lst_Project->currentRow(), 1);
+    EXPECT_TRUE(d.chk_PasswordSave->isChecked());
+    d.cmd_ConnectClick();
+    ASSERT_EQ(d.GetResult(), 1);
+    const std::string bytes = ReadBytes(U16ToUtf8(ListPath()));
+    EXPECT_EQ(bytes.find(Utf16Bytes(Utf8ToU16(kUserPassword))), std::string::npos);
+    ProjectList list;
+    list.Load(ListPath());
+    EXPECT_EQ(list.Get(0).password, Utf8ToU16(kUserPassword));
+}
+
 TEST_F(LoginTest, RequiredFieldsInOrderDuplicatesAndBadNamesStopBeforeConnecting) {
     Seed({u"Alpha"});
     TfrmLogin d;
