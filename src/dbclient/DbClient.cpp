@@ -261,6 +261,8 @@ const std::u16string& DbField::Name() const { return Cursor().ColumnName(index_)
 
 DbFieldKind DbField::Kind() const { return Cursor().ColumnKind(index_); }
 
+const std::u16string& DbField::TypeName() const { return Cursor().ColumnType(index_); }
+
 std::u16string DbField::AsText() const {
     std::u16string text;
     TextInto(text);

@@ -98,6 +98,9 @@ class DbField {
 public:
     const std::u16string& Name() const;
     DbFieldKind Kind() const;
+    // The declared database type of the column ("NUMBER(10)", "VARCHAR2(20)",
+    // "DATE", "BINARY_DOUBLE", ...); empty for an expression.
+    const std::u16string& TypeName() const;
     std::u16string AsText() const;              // empty for NULL
     void TextInto(std::u16string& out) const;   // the same, into a reused buffer
     std::int64_t AsInteger() const;             // 0 for NULL or a non-number

@@ -23,6 +23,9 @@ public:
     virtual int ColumnCount() const = 0;
     virtual const std::u16string& ColumnName(int i) const = 0;
     virtual DbFieldKind ColumnKind(int i) const = 0;
+    // The column's declared database type ("NUMBER(10)", "VARCHAR2(20)",
+    // "BINARY_DOUBLE", ...); empty for an expression.
+    virtual const std::u16string& ColumnType(int i) const = 0;
     // Moves to the next row; false at the end. The first call reads the first row.
     virtual bool Step() = 0;
     // Starts over (the statement runs again).

@@ -128,6 +128,20 @@ DbFieldKind KindOfDeclared(const char* decl) {
     return DbFieldKind::Other;
 }
 
+// The Oracle type text of an SQLite declared type made by the store
+// ("RAW_TEXT(16)" is RAW(16)); SQLite's own names as they are.
+std::u16string OracleTypeText(const char* decl) {
+    std::string t = OraUpperAscii(decl);
+    const std::pair<std::string_view, std::string_view> renames[] = {
+        {"RAW_TEXT", "RAW"}, {"LONG_RAW_BLOB", "LONG RAW"}, {"LONG_TEXT", "LONG"}, {"ROWID_TEXT", "ROWID"}};
+    for (const auto& [from, to] : renames)
+        if (t.rfind(from, 0) == 0) {
+            t = std::string(to) + t.substr(from.size());
+            break;
+        }
+    return Utf8ToU16(t);
+}
+
 bool LooksStoredDate(std::string_view s) {
     return s.size() >= 19 && s[4] == '-' && s[7] == '-' && s[10] == ' ' && s[13] == ':' && s[16] == ':' &&
            s[0] >= '0' && s[0] <= '9';
@@ -149,12 +163,14 @@ public:
         : core_(std::move(core)), stmt_(stmt), sql_(std::move(oracleSql)) {
         const int n = sqlite3_column_count(stmt_);
         names_.reserve(static_cast<std::size_t>(n));
+        types_.resize(static_cast<std::size_t>(n));
         kinds_.resize(static_cast<std::size_t>(n), DbFieldKind::Other);
         fixed_.resize(static_cast<std::size_t>(n), 0);
         for (int i = 0; i < n; ++i) {
             const char* name = sqlite3_column_name(stmt_, i);
             names_.push_back(Utf8ToU16(name ? name : ""));
             if (const char* decl = sqlite3_column_decltype(stmt_, i)) {
+                types_[static_cast<std::size_t>(i)] = OracleTypeText(decl);
                 kinds_[static_cast<std::size_t>(i)] = KindOfDeclared(decl);
                 fixed_[static_cast<std::size_t>(i)] = 1;
             }
@@ -164,6 +180,7 @@ public:
 
     int ColumnCount() const override { return static_cast<int>(names_.size()); }
     const std::u16string& ColumnName(int i) const override { return names_[static_cast<std::size_t>(i)]; }
+    const std::u16string& ColumnType(int i) const override { return types_[static_cast<std::size_t>(i)]; }
 
     DbFieldKind ColumnKind(int i) const override {
         const auto k = static_cast<std::size_t>(i);
@@ -292,6 +309,7 @@ private:
     sqlite3_stmt* stmt_;
     std::string sql_;
     std::vector<std::u16string> names_;
+    std::vector<std::u16string> types_;
     mutable std::vector<DbFieldKind> kinds_;
     mutable std::vector<unsigned char> fixed_;
     bool hasRow_ = false;
@@ -305,6 +323,7 @@ public:
     int ColumnCount() const override { return 0; }
     const std::u16string& ColumnName(int) const override { return empty_; }
     DbFieldKind ColumnKind(int) const override { return DbFieldKind::Other; }
+    const std::u16string& ColumnType(int) const override { return empty_; }
     bool Step() override {
         action_();
         return false;

@@ -343,7 +343,8 @@ std::string SqliteColumnType(const OraColumnDef& c) {
     const std::string& t = c.dataType;
     auto withLength = [&](const std::string& base) { return base + "(" + std::to_string(c.charLength ? c.charLength : c.dataLength) + ")"; };
     if (t == "NUMBER") {
-        if (c.precision && c.scale) return "NUMBER(" + std::to_string(*c.precision) + "," + std::to_string(*c.scale) + ")";
+        if (c.precision && c.scale && *c.scale != 0)
+            return "NUMBER(" + std::to_string(*c.precision) + "," + std::to_string(*c.scale) + ")";
         if (c.precision) return "NUMBER(" + std::to_string(*c.precision) + ")";
         return "NUMBER";
     }

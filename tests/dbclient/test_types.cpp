@@ -37,6 +37,11 @@ TEST_F(TypesTest, EveryTypeRoundTripsExactly) {
         {u"CL", DbFieldKind::Text}, {u"BL", DbFieldKind::Other}, {u"R", DbFieldKind::Other},
     };
     for (const auto& [name, kind] : kinds) EXPECT_EQ(q.FieldByName(name).Kind(), kind) << U16ToUtf8(name);
+    const std::pair<const char16_t*, const char16_t*> types[] = {
+        {u"ID", u"NUMBER(10)"}, {u"V", u"VARCHAR2(10)"}, {u"N", u"NUMBER"}, {u"NP", u"NUMBER(5,2)"}, {u"D", u"DATE"},
+        {u"TS", u"TIMESTAMP(6)"}, {u"BD", u"BINARY_DOUBLE"}, {u"R", u"RAW(8)"}, {u"L", u"LONG"},
+    };
+    for (const auto& [name, type] : types) EXPECT_EQ(q.FieldByName(name).TypeName(), type) << U16ToUtf8(name);
     // the long number also matches as a key
     EXPECT_EQ(Value(c_, u"select ID from ALLTYPES where N = 12345678901234567890123.45"), u"1");
 }
