@@ -131,6 +131,19 @@ int ValueCount(int fields) { return fields > 1 ? fields - 1 : 0; }
 
 }  // namespace
 
+int WriteFdLocalFile(std::u16string_view table, std::span<const std::u16string> aliases, std::span<const int> marks) {
+    CMyFile file;
+    if (file.Open(MakeFileName(FK_FDLOCAL, OBJ_TABLE, table), CMyFile::kWrite, CMyFile::kCodeUnicode) != 0) return -1;
+    file.WriteBom();
+    file.WriteField(kAliasRec);
+    for (const std::u16string& alias : aliases) file.WriteField(alias);
+    file.WriteEol();
+    file.WriteField(kFavoriteRec);
+    for (std::size_t i = 0; i < aliases.size(); ++i) file.WriteField(i < marks.size() && marks[i] == 1 ? u"1" : u"0");
+    file.WriteEol();
+    return file.Close() ? 0 : -1;
+}
+
 int TDB::ReadFieldDefs(CMyDB* db, std::u16string_view name, OBJ_TYPE type) {
     CMyField fields;
     fields.Clear();

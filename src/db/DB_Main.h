@@ -20,6 +20,7 @@
 #include <array>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -70,11 +71,34 @@ inline constexpr DbFailPolicy ReadDep{true, {}, false, false, false, false};
 inline constexpr DbFailPolicy Definition{true, {}, true, true, true, false};  // MakeSourceSql ... MakeSynonymSql
 }  // namespace DbFail
 
+// The entries the data module writes to the SQL trace ("Velmo.log") at the
+// start of these operations; never an SQL text or a login string.
+namespace DbTrace {
+inline constexpr std::u16string_view Close = u"Close";
+inline constexpr std::u16string_view Read = u"Read";
+inline constexpr std::u16string_view ReadBreak = u"ReadBreak";
+inline constexpr std::u16string_view OpenB = u"OpenB";
+inline constexpr std::u16string_view ReadDep = u"ReadDep";
+inline constexpr std::u16string_view MakeDB_OpenNextSel = u"MakeDB_OpenNextSel";
+inline constexpr std::u16string_view ReadField = u"ReadField";
+}  // namespace DbTrace
+
 // A name inside an SQL text literal: every single quote doubled (the quotes
 // around it are the caller's).
 std::u16string SqlLiteralText(std::u16string_view name);
 // A quoted identifier: the name in double quotes, inner double quotes doubled.
 std::u16string QuotedName(std::u16string_view name);
+// Adds a sheet's filter lines as a WHERE: " where (", every line unchanged,
+// then ")" on a line of its own, so that a condition such as "A = 1 or B = 2"
+// (or a trailing comment line) cannot reach what follows.
+void AddFilterLines(DbSqlLines& sql, const CMyLine& lines);
+
+// Writes a table's FdLocalFile ("_FD_" + table + ".fd2"): the byte-order
+// mark, then "--&&ALIAS" with one alias per column and "--&&FAVORITE" with
+// "1" or "0" per column, in column order (marks missing at the end count as
+// 0). 0 written; -1 when the file cannot be written (the old one stays
+// whole; the caller reports it).
+int WriteFdLocalFile(std::u16string_view table, std::span<const std::u16string> aliases, std::span<const int> marks);
 
 class TDB {
 public:
@@ -153,6 +177,16 @@ public:
     int Close();
     static bool HasWhere(const ConditionList* lines);
     void DeleteDB(int slot);
+    // The fetch of the rows after the first 20 of a plain load: Read until no
+    // row or an error; after each row progress(rows processed, counted from
+    // 20) and then stop() is asked; a stop records the break row (ReadBreak).
+    // 1 stopped, 0 all rows read, -1 a read failed. Either function may be empty.
+    int FetchRest(int slot, const std::function<bool()>& stop, const std::function<void(int)>& progress);
+    // The job that fetches the rest of a load behind the progress window
+    // (slot, analyser of a multi-select run or null). Without one, MakeDB
+    // runs FetchRest itself.
+    using FetchJob = std::function<void(int slot, CMySqlAnalyze* analyzer)>;
+    void SetFetchJob(FetchJob job) { fetchJob_ = std::move(job); }
 
     // ---- row writes (DB_Write.cpp) ----
     static std::u16string MakeValueText(FIELD_TYPE type, std::u16string_view text);
@@ -219,6 +253,7 @@ protected:
     int objListKind_ = 0;
     int objListNext_ = 0;
     std::unique_ptr<CMyLine> objNames_;
+    FetchJob fetchJob_;                   // set by the job layer; empty: fetch in this thread
 };
 
 template <class Work>
@@ -243,5 +278,7 @@ bool TDB::Guarded(const DbFailPolicy& policy, const DbQuery& query, Work&& work)
     return false;
 }
 
-// The data module of the run; made by the program entry before the login.
+// The data module of the run; made by the program entry before the login and
+// reset by it before main returns (its shutdown saves layouts through the
+// folder functions, which must still be alive).
 extern std::unique_ptr<TDB> DB;

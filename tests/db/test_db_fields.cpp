@@ -95,6 +95,22 @@ TEST_F(FieldDefsTest, SynonymIsFollowedThroughTheDbaViews) {
     if (!ErrorOf(admin_, u"create synonym S for DEMO2.D2T").empty()) GTEST_SKIP() << "no synonyms in the store yet";
     CMyDB rs;
     ASSERT_EQ(db_.ReadFieldDefs(&rs, u"S", OBJ_SYNONYM), 2);
+    EXPECT_EQ(db_.dbQuery.SQL.Text(),
+              u"select tb.*, pk.COLUMN_NAME as PK_UMU "
+              u"  from DBA_TAB_COLUMNS tb "
+              u" , (SELECT ucc.COLUMN_NAME "
+              u"      FROM DBA_CONS_COLUMNS ucc, DBA_CONSTRAINTS uc "
+              u"     WHERE ucc.OWNER = 'DEMO2' "
+              u"       AND ucc.TABLE_NAME = 'D2T' "
+              u"       AND uc.OWNER = ucc.OWNER"
+              u"       AND uc.CONSTRAINT_NAME = ucc.CONSTRAINT_NAME"
+              u"       AND uc.CONSTRAINT_TYPE = 'P' "
+              u"      GROUP BY ucc.COLUMN_NAME"
+              u"    ) pk "
+              u" where tb.OWNER = 'DEMO2' "
+              u"   and tb.TABLE_NAME = 'D2T' "
+              u"   and pk.COLUMN_NAME(+) = tb.COLUMN_NAME"
+              u" order by tb.TABLE_NAME, tb.COLUMN_ID \r\n");
     EXPECT_EQ(rs.GetField(0)->Name(), u"X");
     EXPECT_EQ(rs.GetField(0)->key, 1);
     EXPECT_EQ(rs.GetField(1)->type, FIELD_DATE);
@@ -108,6 +124,27 @@ TEST_F(FieldDefsTest, SynonymIsFollowedThroughTheDbaViews) {
     Admin(u"create synonym SS for SQ");
     EXPECT_EQ(db_.ReadFieldDefs(&none, u"SS", OBJ_SYNONYM), 0);
     EXPECT_EQ(boxes_.Count(), 0u);
+}
+
+TEST_F(FieldDefsTest, FailedSynonymLookupLogsItsSqlAndFails) {
+    // A user who may not read the DBA views, taken for one who may.
+    ASSERT_EQ(db_.Connect(u"TESTDB", u"DEMO2", Utf8ToU16(kDemo2Password)), 1);
+    db_.SetDbaOn(true);
+    CMyDB rs;
+    EXPECT_EQ(db_.ReadFieldDefs(&rs, u"S'1", OBJ_SYNONYM), -1);
+    EXPECT_EQ(db_.GetErrFlag(), 1);
+    ASSERT_EQ(boxes_.Count(), 1u);
+    const std::u16string sql = u"select sn.*, ob.OBJECT_TYPE "
+                               u" from USER_SYNONYMS sn "
+                               u" ,  DBA_OBJECTS ob "
+                               u" where sn.SYNONYM_NAME = 'S''1'"
+                               u"   and ob.OWNER = sn.TABLE_OWNER"
+                               u"   and ob.OBJECT_NAME = sn.TABLE_NAME"
+                               u"   and ob.OBJECT_TYPE in ('TABLE','VIEW')"
+                               u" order by sn.SYNONYM_NAME \r\n";
+    EXPECT_EQ(ReadBytes(WorkFile(u"VelmoErr.log")), ErrLogBytes(boxes_.Last().text, sql));
+    EXPECT_FALSE(Exists(WorkFile(u"err.log")));
+    EXPECT_EQ(rs.GetFieldCount(), 0);
 }
 
 // ---- layouts ----
@@ -255,6 +292,20 @@ TEST_F(LayoutTest, LocalAliasesAndMarksAreReadWhereverTheyStand) {
     EXPECT_EQ(rs->GetField(2)->mark, 0);
     EXPECT_EQ(rs->GetField(3)->mark, 1);  // "x" leaves it
     EXPECT_EQ(boxes_.Count(), 0u);
+}
+
+TEST_F(LayoutTest, LocalFileIsWrittenByteForByteAndReadBack) {
+    const std::vector<std::u16string> aliases = {u"番号", u"", u"氏名"};
+    const std::vector<int> marks = {0, 1};
+    ASSERT_EQ(WriteFdLocalFile(u"EMP", aliases, marks), 0);
+    EXPECT_EQ(ReadBytes(ProjectFile(u"_FD_EMP.fd2")),
+              kBom + Utf16Le(u"--&&ALIAS\t番号\t\t氏名\r\n--&&FAVORITE\t0\t1\t0\r\n"));
+    auto rs = MakeSheet(u"EMP", OBJ_TABLE, 3);
+    db_.LoadLayout(rs.get());
+    EXPECT_EQ(rs->GetField(2)->Alias(), u"氏名");
+    EXPECT_EQ(rs->GetField(1)->mark, 1);
+    ASSERT_EQ(SetProjectPath(project_ + u"gone/"), 0);
+    EXPECT_EQ(WriteFdLocalFile(u"EMP", aliases, marks), -1);
 }
 
 TEST_F(LayoutTest, MissingFilesLeaveTheDefaults) {

@@ -1,0 +1,347 @@
+// Loading a sheet: the row count and its question, the SELECT of a table,
+// view or synonym, the row fetch into a work record set built beside the slot,
+// and the swap into the slot at the end, so that the old sheet stays whole
+// while the new one is read.
+#include "db/DB_Main.h"
+
+#include <climits>
+
+#include "files/MyLog.h"
+#include "model/CMyDB.h"
+#include "model/ConditionList.h"
+#include "platform/Clock.h"
+#include "platform/MsgBox.h"
+#include "platform/Text.h"
+#include "settings/CMyGlobal.h"
+#include "sql/CMySqlAnalyze.h"
+
+namespace {
+
+constexpr std::u16string_view kCaution = u"注意";
+constexpr std::u16string_view kConfirm = u"確認";
+constexpr int kHeadRows = 20;         // rows read before the progress window
+constexpr std::size_t kOrderListMax = 250;
+constexpr int kNumberByName = 15;     // longer number keys are ordered by name (they are read as text)
+constexpr int kLimitCuDefault = 15000;
+constexpr int kLimitViewDefault = 1000;
+
+int LimitCu() { return MyGlobal ? MyGlobal->GetLimitCu() : kLimitCuDefault; }
+int LimitView() { return MyGlobal ? MyGlobal->GetLimitView() : kLimitViewDefault; }
+
+std::u16string NowText() { return StampDateTime(Now()); }
+
+std::u16string ManyRowsQuestion(int total, int limit) {
+    return u"データが多いですが全件出力します。\nよろしいですか？\n「はい」：全件出力(" + IntToU16(total) +
+           u"件)\n「いいえ」：件数を絞って出力(" + IntToU16(limit) + u"件)";
+}
+
+}  // namespace
+
+void AddFilterLines(DbSqlLines& sql, const CMyLine& lines) {
+    sql.Add(u" where (");
+    for (int i = 0; i < lines.GetCount(); ++i) sql.Add(lines.GetStr(i));
+    sql.Add(u")");
+}
+
+int TDB::FindDB(std::u16string_view owner, std::u16string_view name, int mayTakeFree) {
+    for (int i = 0; i < kSlots; ++i) {
+        const CMyDB* db = slots_[static_cast<std::size_t>(i)].get();
+        if (db && db->GetOwner() == owner && db->GetName() == name) return i;
+    }
+    if (mayTakeFree == 1) {
+        for (int i = 0; i < kSlots; ++i)
+            if (!slots_[static_cast<std::size_t>(i)]) return i;
+    }
+    return -1;
+}
+
+bool TDB::HasWhere(const ConditionList* lines) {
+    if (!lines || lines->GetCount() == 0) return false;
+    bool condition = false;
+    for (int i = 0; i < lines->GetCount(); ++i) {
+        const std::u16string_view line = lines->GetStr(i);
+        if (line.substr(0, kDirectiveHead.size()) == kDirectiveHead &&
+            line.substr(kDirectiveHead.size()) == u"FULLDATA")
+            return false;
+        std::size_t at = 0;
+        while (at < line.size() && (line[at] == u' ' || line[at] == u'\t')) ++at;
+        if (line.substr(at, 2) != u"--") condition = true;
+    }
+    return condition;
+}
+
+int TDB::MakeDB(int slot, std::optional<std::u16string_view> owner, std::optional<std::u16string_view> name,
+                std::u16string_view alias, OBJ_TYPE type, int /*unused*/) {
+    errFlag_ = 0;
+    std::u16string ownerText, nameText, aliasText(alias);
+    if (!owner || !name) {
+        const CMyDB* current = GetMyDB(slot);
+        if (!current) {
+            MsgBox(kCaution, u"オブジェクト名を指定してください。", MsgStyle::OkExclamation);
+            return -1;
+        }
+        ownerText = current->GetOwner();
+        nameText = current->GetName();
+        aliasText = current->GetAlias();
+        type = current->GetType();
+    } else {
+        ownerText = *owner;
+        nameText = *name;
+    }
+    startTime_ = NowText();
+    endTime_.clear();
+    stmtTime_.clear();
+
+    int opened = 0;
+    if (type == OBJ_MYSQL) {
+        // Saved SQL sheets are opened by OpenB (DB_OwnSql.cpp), which is not
+        // part of this build yet.
+        MsgBox(kCaution, u"オブジェクトの種類が不正です。", MsgStyle::OkExclamation);
+        return -1;
+    } else {
+        int total = 0, limit = 0;
+        if (LimitCu() > 0) {
+            const CMyDB* current = GetMyDB(slot);
+            const ConditionList* where = current ? current->GetWhere() : nullptr;
+            dbQuery.Close();
+            dbQuery.SQL.Clear();
+            dbQuery.SQL.Add(u"select count(*) as cu from ");
+            dbQuery.SQL.Add(QuotedName(nameText));
+            if (where && where->GetCount() > 0 && HasWhere(where)) AddFilterLines(dbQuery.SQL, *where);
+            const bool counted = Guarded(DbFail::RowCount, dbQuery, [&] {
+                dbQuery.Open();
+                if (!dbQuery.Eof()) {
+                    const std::int64_t cu = dbQuery.FieldByName(u"cu").AsInteger();
+                    total = cu > INT_MAX ? INT_MAX : cu < 0 ? 0 : static_cast<int>(cu);
+                }
+                dbQuery.Close();
+            });
+            if (!counted) {
+                dbQuery.Close();
+                return -1;
+            }
+            if (total >= LimitCu() &&
+                MsgBox(kConfirm, ManyRowsQuestion(total, LimitView()), MsgStyle::YesNoQuestion) != IDYES)
+                limit = LimitView();
+        }
+        opened = Open(slot, ownerText, nameText, type, limit, total);
+    }
+    if (opened < 0) return -1;
+    if (workDB_) workDB_->SetAlias(aliasText);
+
+    if (analyzer_ || objListKind_ >= 1) {
+        // A multi-select run or an object list: every row by the fetch job.
+        if (fetchJob_) fetchJob_(slot, analyzer_.get());
+    } else {
+        int got = 0;
+        for (int i = 0; i < kHeadRows; ++i) {
+            got = Read(slot);
+            if (got < 1) break;
+        }
+        if (got == 1) {
+            if (fetchJob_) {
+                fetchJob_(slot, nullptr);
+            } else {
+                FetchRest(slot, {}, {});
+            }
+        }
+    }
+    Close();
+    return 0;
+}
+
+int TDB::Open(int slot, std::u16string_view owner, std::u16string_view name, OBJ_TYPE type, int limit, int total) {
+    if (workDB_) {
+        MsgBox(kCaution, u"異常終了した恐れがあります。クリアして実行し直します。", MsgStyle::OkExclamation);
+        workDB_.reset();
+    }
+    if (slot < 0 || slot >= kSlots) {
+        MsgBox(kCaution, u"DB指定数を超えました。", MsgStyle::OkExclamation);
+        return -1;
+    }
+    loadSlot_ = slot;
+    workDB_ = std::make_unique<CMyDB>();
+    workDB_->SetOwner(owner);
+    workDB_->SetName(name);
+    workDB_->SetType(type);
+    workDB_->SetYear(IntToU16(Now().year));
+
+    if (ReadFieldDefs(workDB_.get(), name, type) <= 0 || workDB_->GetFieldCount() == 0) {
+        MsgBox(kCaution, u"フィールドの取得に失敗しました。", MsgStyle::OkExclamation);
+        workDB_.reset();
+        return -2;
+    }
+    LoadLayout(workDB_.get());
+
+    CMyDB& db = *workDB_;
+    const bool opened = Guarded(DbFail::Open, dbQuery, [&] {
+        // Order list: the primary key columns, ascending.
+        db.ClearSortKeys();
+        std::u16string order;
+        for (int i = 0; i < db.GetFieldCount(); ++i) {
+            const FIELD_REC& f = *db.GetField(i);
+            if (f.key != 1) continue;
+            const std::u16string item =
+                u"," + (f.type == FIELD_NUMBER && f.dataLen > kNumberByName ? QuotedName(f.Name()) : IntToU16(i + 1));
+            if (order.size() + item.size() > kOrderListMax) break;
+            order += item;
+            db.AddSortKey(i, 0);
+        }
+        if (order.empty()) db.AddSortKey(0, 0);
+
+        dbQuery.Close();
+        dbQuery.SQL.Clear();
+        dbQuery.SQL.Add(u"select ");
+        if (selFieldOn_ || convNeeded_) {
+            for (int i = 0; i < db.GetFieldCount(); ++i) {
+                const FIELD_REC& f = *db.GetField(i);
+                dbQuery.SQL.Add(MakeSelectColumn(i, f.type, f.dataLen, f.Name()));
+            }
+        } else {
+            dbQuery.SQL.Add(u" * ");
+        }
+        dbQuery.SQL.Add(u" from " + QuotedName(name) + u" ");
+
+        bool condition = false;
+        const CMyDB* previous = GetMyDB(slot);
+        const ConditionList* lines = previous ? previous->GetWhere() : nullptr;
+        if (lines && lines->GetCount() > 0) {
+            condition = HasWhere(lines);
+            ConditionList& copy = *db.GetWhere(1);
+            for (int i = 0; i < lines->GetCount(); ++i) {
+                const std::u16string_view line = lines->GetStr(i);
+                if (!copy.SetStr(copy.GetCount(), line)) throw std::bad_alloc();
+                if (IsHead(line, kSortLineHead)) {
+                    const std::size_t at = line.find(kSortLineHead);
+                    order = std::u16string(line.substr(at + kSortLineHead.size()));
+                }
+            }
+            if (condition) AddFilterLines(dbQuery.SQL, *lines);
+        }
+        if (limit > 0) {
+            dbQuery.SQL.Add(condition ? u" and " : u" where ");
+            dbQuery.SQL.Add(u" rownum <= " + IntToU16(limit));
+            db.SetLimit(limit);
+            db.SetTotalCount(total);
+        }
+        dbQuery.SQL.Add(u" order by ");
+        dbQuery.SQL.Add(order.empty() ? std::u16string(u"1") : order.substr(1));
+        dbQuery.Open();
+    });
+    if (!opened) {
+        dbQuery.Close();
+        workDB_.reset();
+        return -1;
+    }
+    return 0;
+}
+
+std::u16string TDB::MakeSelectColumn(int index, FIELD_TYPE type, int dataLen, std::u16string_view name) const {
+    std::u16string item = index == 0 ? u"" : u",";
+    const std::u16string quoted = QuotedName(name);
+    if (type == FIELD_DATE) {
+        item += u"to_char(" + quoted + u", 'YYYY/MM/DD HH24:MI:SS') ";
+    } else if (type == FIELD_TIMESTAMP) {
+        item += u"to_char(" + quoted + u", 'YYYY/MM/DD HH24:MI:SS.FF') ";
+    } else if (type == FIELD_NUMBER && dataLen >= 16) {
+        item += u"to_char(" + quoted + u") ";
+    } else {
+        item += quoted;
+    }
+    return item;
+}
+
+int TDB::Read(int slot) {
+    LogWrite(DbTrace::Read);
+    if (slot < 0 || slot >= kSlots) return -1;
+    if (!workDB_) return -2;
+    CMyDB& db = *workDB_;
+    int n = db.GetFieldCount();
+    if (analyzer_ && curFieldCount_ >= 1) n = curFieldCount_;
+
+    int result = 0;
+    const bool read = Guarded(DbFail::Read, dbQuery, [&] {
+        if (dbQuery.Eof()) return;
+        db.NewRow();
+        std::u16string text;
+        for (int i = 0; i < n; ++i) {
+            dbQuery.Field(i).TextInto(text);
+            db.SetValue(i, text);
+        }
+        if (db.StoreRow() != 0) throw std::bad_alloc();
+        dbQuery.Next();
+        result = 1;
+    });
+    if (!read) {
+        db.CancelEdit();
+        return -1;
+    }
+    return result;
+}
+
+void TDB::ReadBreak(int slot) {
+    LogWrite(DbTrace::ReadBreak);
+    if (slot < kSlots && workDB_) workDB_->SetBreakRow();
+}
+
+int TDB::FetchRest(int slot, const std::function<bool()>& stop, const std::function<void(int)>& progress) {
+    int processed = kHeadRows;
+    for (;;) {
+        const int got = Read(slot);
+        if (got < 1) return got < 0 ? -1 : 0;
+        ++processed;
+        if (progress) progress(processed);
+        if (stop && stop()) {
+            ReadBreak(slot);
+            return 1;
+        }
+    }
+}
+
+int TDB::Close() {
+    LogWrite(DbTrace::Close);
+    endTime_ = NowText();
+    dbQuery.Close();
+    if (!workDB_) return -1;
+    auto dropRun = [&] {
+        analyzer_.reset();
+        curFieldCount_ = 0;
+        objNames_.reset();
+        objListKind_ = 0;
+    };
+    DbFailure failure;
+    const bool closed = TryDb([&] {
+        CMyDB& db = *workDB_;
+        if (analyzer_ && db.GetRecordCount() > 0) {
+            db.LoadRow(0);
+            db.SetValue(5, u"終了：" + endTime_);
+            if (db.StoreRow() != 0) throw std::bad_alloc();
+            db.SetStatusRow(0, true);
+            db.SetSqlSheet(true);
+        }
+        if (objListKind_ > 0) db.SetObjListKind(objListKind_);
+        std::unique_ptr<CMyDB>& target = slots_[static_cast<std::size_t>(loadSlot_)];
+        if (target) {
+            if (target->IsLayoutChanged()) SaveLayout(target.get());
+            target.reset();
+        }
+        target = std::move(workDB_);
+        dropRun();
+    }, failure);
+    if (!closed) {
+        HandleDbError(DbFail::Close, dbQuery, failure);
+        workDB_.reset();
+        loadSlot_ = 0;
+        dropRun();
+        return -1;
+    }
+    return 0;
+}
+
+void TDB::DeleteDB(int slot) {
+    if (slot < 0 || slot >= kSlots) return;
+    std::unique_ptr<CMyDB>& target = slots_[static_cast<std::size_t>(slot)];
+    if (!target) return;
+    if (target->IsLayoutChanged()) SaveLayout(target.get());
+    target.reset();
+}

@@ -1,0 +1,238 @@
+// Row writes: the INSERT of the edit buffer, the UPDATE of its changed
+// columns keyed by the row's stored key values, the DELETE of one row or of
+// all rows, and the sheet's text export. Every value goes into the statement
+// as a literal of its column type.
+#include "db/DB_Main.h"
+
+#include "model/CMyDB.h"
+#include "model/ConditionList.h"
+#include "platform/MsgBox.h"
+
+namespace {
+
+constexpr std::u16string_view kCaution = u"注意";
+constexpr std::size_t kDateDigits = 14;
+constexpr std::size_t kTimestampDigits = 16;
+
+// The digits of a date text, padded with "0" up to count.
+std::u16string DateDigits(std::u16string_view text, std::size_t count) {
+    std::u16string digits;
+    digits.reserve(count + 8);
+    for (char16_t c : text)
+        if (c >= u'0' && c <= u'9') digits += c;
+    if (digits.size() < count) digits.append(count - digits.size(), u'0');
+    return digits;
+}
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// An SQL numeric literal: blanks, an optional sign, digits with an optional
+// decimal point (at least one digit), an optional exponent, blanks. Anything
+// else in a number column could change what the statement does.
+bool IsNumberLiteral(std::u16string_view text) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n && text[i] == u' ') ++i;
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) ++i;
+    std::size_t digits = 0;
+    while (i < n && IsDigit(text[i])) ++i, ++digits;
+    if (i < n && text[i] == u'.') {
+        ++i;
+        while (i < n && IsDigit(text[i])) ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        if (i < n && (text[i] == u'+' || text[i] == u'-')) ++i;
+        std::size_t exponent = 0;
+        while (i < n && IsDigit(text[i])) ++i, ++exponent;
+        if (exponent == 0) return false;
+    }
+    while (i < n && text[i] == u' ') ++i;
+    return i == n;
+}
+
+// A number value that may go into a statement: empty (NULL) or a numeric literal.
+bool NumberValueOk(FIELD_TYPE type, std::u16string_view text) {
+    return type != FIELD_NUMBER || text.empty() || IsNumberLiteral(text);
+}
+
+// The notice for a number column whose value is not a number; nothing is sent.
+void NotANumber(QWidget* owner, const FIELD_REC& f, std::u16string_view text) {
+    MsgBox(kCaution,
+           u"数値項目に数値以外の値が指定されているため書き込みませんでした。\n項目：" + std::u16string(f.Name()) +
+               u"\n値：" + std::u16string(text),
+           MsgStyle::OkExclamation, owner);
+}
+
+}  // namespace
+
+std::u16string TDB::MakeValueText(FIELD_TYPE type, std::u16string_view text) {
+    switch (type) {
+    case FIELD_TEXT:
+        return u"'" + SqlLiteralText(text) + u"' ";
+    case FIELD_NUMBER:
+        return text.empty() ? std::u16string(u"NULL") : std::u16string(text);
+    case FIELD_DATE:
+        if (text.empty()) return u"NULL";
+        return u"to_date('" + DateDigits(text, kDateDigits) + u"','YYYYMMDDHH24MISS')";
+    case FIELD_TIMESTAMP:
+        if (text.empty()) return u"NULL";
+        return u"to_timestamp('" + DateDigits(text, kTimestampDigits) + u"','YYYYMMDDHH24MISSFF')";
+    default:
+        return u"NULL";
+    }
+}
+
+int TDB::InsertRow(QWidget* owner, int slot) {
+    CMyDB* db = GetMyDB(slot);
+    if (!db) {
+        MsgBox(kCaution, u"DBが存在しません。", MsgStyle::OkExclamation, owner);
+        return -1;
+    }
+    const int n = db->GetFieldCount();
+    for (int i = 0; i < n; ++i) {
+        const FIELD_REC& f = *db->GetField(i);
+        if (!NumberValueOk(f.type, db->GetEditValue(i))) {
+            NotANumber(owner, f, db->GetEditValue(i));
+            return -1;
+        }
+    }
+    const bool done = Guarded(DbFail::RowWrite, dbRun, [&] {
+        dbRun.Close();
+        dbRun.SQL.Clear();
+        dbRun.SQL.Add(u"insert into " + QuotedName(db->GetName()) + u" values (");
+        for (int i = 0; i < n; ++i)
+            dbRun.SQL.Add((i ? u"," : u"") + MakeValueText(db->GetField(i)->type, db->GetEditValue(i)));
+        dbRun.SQL.Add(u")");
+        dbRun.ExecSQL();
+        dbRun.Close();
+    });
+    if (!done) dbRun.Close();
+    return done ? 0 : -1;
+}
+
+int TDB::UpdateRow(QWidget* owner, int slot) {
+    CMyDB* db = GetMyDB(slot);
+    if (!db) {
+        MsgBox(kCaution, u"DBが存在しません。", MsgStyle::OkExclamation, owner);
+        return -1;
+    }
+    const int row = db->GetEditRow();
+    const int n = db->GetFieldCount();
+    // The stored texts are copied: each GetValue may reuse the buffer of the last.
+    std::vector<std::u16string> stored(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) stored[static_cast<std::size_t>(i)] = db->GetValue(i, row);
+
+    std::vector<std::u16string> set, where;
+    for (int i = 0; i < n; ++i) {
+        const FIELD_REC& f = *db->GetField(i);
+        const std::u16string_view edit = db->GetEditValue(i);
+        const std::u16string& old = stored[static_cast<std::size_t>(i)];
+        if (edit != old) {
+            if (!NumberValueOk(f.type, edit)) {
+                NotANumber(owner, f, edit);
+                return -1;
+            }
+            set.push_back((set.empty() ? u"" : u",") + QuotedName(f.Name()) + u" = " + MakeValueText(f.type, edit));
+        }
+    }
+    if (set.empty()) return 0;
+    for (int i = 0; i < n; ++i) {
+        const FIELD_REC& f = *db->GetField(i);
+        if (f.key != 1 && f.key != 2) continue;
+        const std::u16string& old = stored[static_cast<std::size_t>(i)];
+        if (!NumberValueOk(f.type, old)) {
+            NotANumber(owner, f, old);
+            return -1;
+        }
+        where.push_back((where.empty() ? u" WHERE " : u" AND ") + std::u16string(u" ") + QuotedName(f.Name()) +
+                        u" = " + MakeValueText(f.type, old));
+    }
+
+    dbRun.Close();
+    dbRun.SQL.Clear();
+    dbRun.SQL.Add(u"update " + QuotedName(db->GetName()) + u" set ");
+    for (const std::u16string& line : set) dbRun.SQL.Add(line);
+    if (where.empty()) {
+        MsgBox(kCaution, u"更新キーが存在しないため更新しませんでした。", MsgStyle::OkExclamation, owner);
+        dbRun.Close();
+        return -1;
+    }
+    for (const std::u16string& line : where) dbRun.SQL.Add(line);
+    const bool done = Guarded(DbFail::RowWrite, dbRun, [&] {
+        dbRun.ExecSQL();
+        dbRun.Close();
+    });
+    if (!done) dbRun.Close();
+    return done ? 0 : -1;
+}
+
+int TDB::DeleteRow(int slot, int row) {
+    CMyDB* db = GetMyDB(slot);
+    if (!db) {
+        MsgBox(kCaution, u"DBが存在しません。", MsgStyle::OkExclamation);
+        return -1;
+    }
+    if (row < 0 || row >= db->GetRecordCount()) {
+        MsgBox(kCaution, u"データが存在しません。", MsgStyle::OkExclamation);
+        return -1;
+    }
+    std::vector<std::u16string> where;
+    for (int i = 0; i < db->GetFieldCount(); ++i) {
+        const FIELD_REC& f = *db->GetField(i);
+        if (f.key != 1 && f.key != 2) continue;
+        const std::u16string old(db->GetValue(i, row));
+        if (!NumberValueOk(f.type, old)) {
+            NotANumber(nullptr, f, old);
+            return -1;
+        }
+        where.push_back((where.empty() ? u" where " : u" and ") + std::u16string(u" ") + QuotedName(f.Name()) +
+                        u" = " + MakeValueText(f.type, old));
+    }
+    dbRun.Close();
+    dbRun.SQL.Clear();
+    dbRun.SQL.Add(u"delete from " + QuotedName(db->GetName()) + u" ");
+    if (where.empty()) {
+        MsgBox(kCaution, u"更新キーが存在しないため削除しませんでした。", MsgStyle::OkExclamation);
+        dbRun.Close();
+        return -1;
+    }
+    for (const std::u16string& line : where) dbRun.SQL.Add(line);
+    const bool done = Guarded(DbFail::RowWrite, dbRun, [&] {
+        dbRun.ExecSQL();
+        dbRun.Close();
+    });
+    if (!done) dbRun.Close();
+    return done ? 0 : -1;
+}
+
+int TDB::DeleteRows(int slot, int useFilter) {
+    CMyDB* db = GetMyDB(slot);
+    if (!db) {
+        MsgBox(kCaution, u"DBが存在しません。", MsgStyle::OkExclamation);
+        return -1;
+    }
+    const bool done = Guarded(DbFail::RowWrite, dbRun, [&] {
+        dbRun.Close();
+        dbRun.SQL.Clear();
+        dbRun.SQL.Add(u"delete from " + QuotedName(db->GetName()) + u" ");
+        const ConditionList* lines = db->GetWhere();
+        if (useFilter == 1 && lines && lines->GetCount() > 0) {
+            AddFilterLines(dbRun.SQL, *lines);
+        }
+        dbRun.ExecSQL();
+        dbRun.Close();
+    });
+    if (!done) dbRun.Close();
+    return done ? 0 : -1;
+}
+
+int TDB::SaveToFile(int slot, std::u16string_view path, int code) {
+    const CMyDB* db = GetMyDB(slot);
+    if (!db) {
+        MsgBox(kCaution, u"オブジェクトが作成されていません。", MsgStyle::OkExclamation);
+        return -1;
+    }
+    return db->SaveToFile(path, db->IsSqlSheet() ? 0 : 1, code);
+}
