@@ -293,8 +293,8 @@ bool RewriteLevel(Seq& seq, const DialectContext& ctx, int depth) {
         if (!seq[i].group || seq[i].kids.empty() || !(IsKw(seq[i].kids[0], "SELECT") || IsKw(seq[i].kids[0], "WITH")))
             continue;
         const bool statement = depth == 0 && i == 0;
-        const bool member = (i > 0 && (IsSetOperator(seq[i - 1]) || IsKw(seq[i - 1], "ALL"))) ||
-                            (i + 1 < seq.size() && IsSetOperator(seq[i + 1]));
+        const bool member = i > 0 && (IsSetOperator(seq[i - 1]) ||
+                                      (IsKw(seq[i - 1], "ALL") && i > 1 && IsSetOperator(seq[i - 2])));
         const bool subqueryStart = i == 0 && seq.size() > 1 && IsSetOperator(seq[1]);
         const bool insertSource = depth == 0 && !seq.empty() && IsKw(seq[0], "INSERT");
         if (!statement && !member && !subqueryStart && !insertSource) continue;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 
 #include "dbclient/OraDialectFormat.h"
@@ -252,9 +253,13 @@ bool HasAggregate(const Seq& seq) {
     for (std::size_t i = 0; i < seq.size(); ++i) {
         const Node& n = seq[i];
         if (n.group) {
-            if (HasAggregate(n.kids)) return true;
+            // a subquery aggregates for itself
+            if (!(!n.kids.empty() && IsKw(n.kids[0], "SELECT")) && HasAggregate(n.kids)) return true;
             continue;
         }
+        const bool oneArgument = i + 1 < seq.size() && seq[i + 1].group &&
+                                 std::none_of(seq[i + 1].kids.begin(), seq[i + 1].kids.end(), [](const Node& k) { return IsSym(k, ","); });
+        if ((n.tok.IsWord("MIN") || n.tok.IsWord("MAX")) && !oneArgument) continue;  // max(a, b) is a scalar
         if (i + 1 < seq.size() && seq[i + 1].group &&
             (n.tok.IsWord("COUNT") || n.tok.IsWord("SUM") || n.tok.IsWord("MIN") || n.tok.IsWord("MAX") ||
              n.tok.IsWord("AVG") || n.tok.IsWord("LISTAGG") || n.tok.IsWord("STDDEV") || n.tok.IsWord("VARIANCE") ||
@@ -307,8 +312,64 @@ Seq OrderByPositions(const Seq& orderBody, const std::vector<Seq>& listItems) {
                 break;
             }
         }
+        // q.col of a column the list shows through q.*: the outer query knows it as col.
+        if (exprEnd == 3 && IsPlainName(item[0]) && IsSym(item[1], ".") && IsName(item[2])) item.erase(item.begin(), item.begin() + 2);
     }
     return JoinWith(items, MakeSym(","));
+}
+
+// SELECT list FROM ... LIMIT n, then ORDER BY over the limited rows, when the
+// ORDER BY may name columns the list does not show:
+//   SELECT "ORA$C1" AS "H1", ... FROM (SELECT e1 AS "ORA$C1", ..., o1 AS "ORA$O1"
+//   FROM ... LIMIT n) ORDER BY "ORA$O1" ...
+// Nothing when the list holds a * item.
+std::optional<Seq> LimitThenSort(const Seq& select, const std::vector<Seq>& items, const Seq& fromToLimit,
+                                 const Seq& orderBody) {
+    Seq inner = select, outer{MakeWord("SELECT")};
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const Seq& item = items[k];
+        if (item.empty() || IsSym(item.back(), "*") || !IsName(item.back())) return std::nullopt;
+        std::size_t exprEnd = item.size() - 1;
+        if (exprEnd > 0 && IsKw(item[exprEnd - 1], "AS")) --exprEnd;
+        if (exprEnd == 0) return std::nullopt;
+        const std::string hidden = "ORA$C" + std::to_string(k + 1);
+        if (k > 0) {
+            inner.push_back(MakeSym(","));
+            outer.push_back(MakeSym(","));
+        }
+        inner.insert(inner.end(), item.begin(), item.begin() + static_cast<std::ptrdiff_t>(exprEnd));
+        inner.push_back(MakeWord("AS"));
+        inner.push_back(MakeTok(OraTokKind::QuotedName, SqlQuotedName(hidden)));
+        outer.push_back(MakeTok(OraTokKind::QuotedName, SqlQuotedName(hidden)));
+        outer.push_back(MakeWord("AS"));
+        outer.push_back(item.back());
+    }
+    std::vector<Seq> order = SplitCommas(orderBody);
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        Seq& item = order[k];
+        std::size_t exprEnd = item.size();
+        while (exprEnd > 0 && (IsKw(item[exprEnd - 1], "ASC") || IsKw(item[exprEnd - 1], "DESC") ||
+                               IsKw(item[exprEnd - 1], "FIRST") || IsKw(item[exprEnd - 1], "LAST") ||
+                               IsKw(item[exprEnd - 1], "NULLS")))
+            --exprEnd;
+        if (exprEnd == 1 && !item[0].group && item[0].tok.kind == OraTokKind::Number) continue;  // a position
+        const std::string hidden = "ORA$O" + std::to_string(k + 1);
+        inner.push_back(MakeSym(","));
+        inner.insert(inner.end(), item.begin(), item.begin() + static_cast<std::ptrdiff_t>(exprEnd));
+        inner.push_back(MakeWord("AS"));
+        inner.push_back(MakeTok(OraTokKind::QuotedName, SqlQuotedName(hidden)));
+        Seq replaced{MakeTok(OraTokKind::QuotedName, SqlQuotedName(hidden))};
+        replaced.insert(replaced.end(), item.begin() + static_cast<std::ptrdiff_t>(exprEnd), item.end());
+        item = std::move(replaced);
+    }
+    inner.insert(inner.end(), fromToLimit.begin(), fromToLimit.end());
+    outer.push_back(MakeWord("FROM"));
+    outer.push_back(MakeGroup(std::move(inner)));
+    outer.push_back(MakeWord("ORDER"));
+    outer.push_back(MakeWord("BY"));
+    const Seq joined = JoinWith(order, MakeSym(","));
+    outer.insert(outer.end(), joined.begin(), joined.end());
+    return outer;
 }
 
 // The clauses after WHERE in SQLite's words: OFFSET m ROWS FETCH FIRST n ROWS
@@ -346,7 +407,7 @@ void RewriteTailClauses(Seq& rest) {
 }
 
 // (+) joins, DUAL and rownum of one SELECT block; returns the new block.
-Seq RewriteBlock(const Seq& seq, const Block& b) {
+Seq RewriteBlock(const Seq& seq, const Block& b, bool inCompound) {
     const std::size_t listEnd = ListEnd(b);
     Seq head = Slice(seq, b.begin, listEnd);  // SELECT [DISTINCT] list
     const Seq list = Slice(seq, b.listBegin, listEnd);
@@ -462,10 +523,18 @@ Seq RewriteBlock(const Seq& seq, const Block& b) {
     out.insert(out.end(), rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(orderPos));
     const Seq lim = limitNodes();
     out.insert(out.end(), lim.begin(), lim.end());
-    if (orderPos == rest.size()) return out;
+    if (orderPos == rest.size()) {
+        // SQLite takes no LIMIT inside a member of UNION/MINUS/INTERSECT.
+        if (inCompound) return Seq{MakeWord("SELECT"), MakeSym("*"), MakeWord("FROM"), MakeGroup(std::move(out))};
+        return out;
+    }
     // A join with ORDER BY: limit first, then sort the limited rows.
+    const std::size_t listAt = b.listBegin - b.begin;
+    if (auto sorted = LimitThenSort(Slice(head, 0, listAt), SplitCommas(Slice(head, listAt, head.size())),
+                                    Slice(out, head.size(), out.size()), Slice(rest, orderPos + 2, rest.size())))
+        return *sorted;
     Seq wrapped{MakeWord("SELECT"), MakeSym("*"), MakeWord("FROM"), MakeGroup(std::move(out)), MakeWord("ORDER"), MakeWord("BY")};
-    const Seq mapped = OrderByPositions(Slice(rest, orderPos + 2, rest.size()), SplitCommas(Slice(head, b.listBegin - b.begin, head.size())));
+    const Seq mapped = OrderByPositions(Slice(rest, orderPos + 2, rest.size()), SplitCommas(Slice(head, listAt, head.size())));
     wrapped.insert(wrapped.end(), mapped.begin(), mapped.end());
     return wrapped;
 }
@@ -525,7 +594,7 @@ void NameSelectItems(Seq& seq) {
 void RewriteQueryBlocks(Seq& seq) {
     std::vector<Block> blocks = FindBlocks(seq);
     for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
-        Seq block = RewriteBlock(seq, *it);
+        Seq block = RewriteBlock(seq, *it, blocks.size() > 1);
         seq.erase(seq.begin() + static_cast<std::ptrdiff_t>(it->begin), seq.begin() + static_cast<std::ptrdiff_t>(it->end));
         seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(it->begin), block.begin(), block.end());
     }

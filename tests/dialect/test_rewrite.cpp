@@ -379,6 +379,37 @@ TEST(RewriteFuzz, RandomTextNeverCrashes) {
     EXPECT_FALSE(RewriteOracleSql(signs, {"U"}).empty());
 }
 
+// Queries put together from the dialect's features at random: every one must
+// come out as SQL that SQLite runs.
+TEST(RewriteFuzz, ComposedQueriesAlwaysRun) {
+    DialectDb db;
+    db.CreateSample();
+    static const char* kItems[] = {"e.ENAME", "ENAME x", "nvl(e.COMM, 0)", "decode(e.DEPTNO, 10, 'A', NULL, 'N', 'B') k",
+                                   "e.ENAME || '-' || e.SAL", "rownum", "sysdate - 1", "to_char(e.HIRED, 'YYYY/MM')",
+                                   "e.SAL / 3", "'' as z", "user", "(select count(*) from DEPT) c", "e.*"};
+    static const char* kConds[] = {"rownum <= 3", "e.SAL > 1000", "e.ENAME like 'S%'", "e.HIRED < sysdate",
+                                   "e.DEPTNO in (select DEPTNO from DEPT where DNAME <> 'X')", "rownum = 1",
+                                   "(e.COMM is null or e.COMM > 0)", "e.SAL between 100 and 3000", "1 < rownum"};
+    std::mt19937 rng(777);
+    for (int round = 0; round < 400; ++round) {
+        std::string sql = "select ";
+        const int items = 1 + static_cast<int>(rng() % 3);
+        for (int i = 0; i < items; ++i) sql += std::string(i ? ", " : "") + kItems[rng() % std::size(kItems)];
+        const bool join = rng() % 2;
+        sql += join ? " from EMP e, DEPT d where d.DEPTNO(+) = e.DEPTNO" : " from EMP e where 1 = 1";
+        for (int i = static_cast<int>(rng() % 3); i > 0; --i) sql += std::string(" and ") + kConds[rng() % std::size(kConds)];
+        const bool compound = rng() % 4 == 0;
+        if (compound)
+            sql += " union all select e.ENAME" + std::string(items > 1 ? ", NULL" : "") + (items > 2 ? ", NULL" : "") +
+                   " from EMP e where rownum <= 1";
+        if (rng() % 2) sql += (rng() % 2 || compound) ? " order by 1 desc" : " order by e.ENAME";
+        const QueryResult r = db.Query(sql);
+        // Star items with a compound may not match in width: that is SQL's own error.
+        if (sql.find("e.*") != std::string::npos && sql.find("union") != std::string::npos) continue;
+        EXPECT_EQ(r.error, "") << sql << "\n" << r.sql;
+    }
+}
+
 // Connections on several threads at once share nothing through the dialect.
 TEST(RewriteThreads, ConcurrentConnectionsGiveTheSameResults) {
     std::vector<std::thread> threads;
