@@ -65,6 +65,8 @@ std::u16string ProjectFolderForShell();
 class TfrmMain : public VelmoMainWindow {
 public:
     static constexpr int kDataSlots = 5;
+    // The filter of the window's open and save dialogs (OpenDialog, SaveDialog).
+    static constexpr std::u16string_view kFileFilter = u"すべてのファイル (*.*)|*.*";
 
     // exePath: the program file whose folder is the program folder; empty
     // means the running program.
