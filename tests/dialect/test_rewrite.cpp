@@ -395,14 +395,30 @@ TEST(RewriteFuzz, ComposedQueriesAlwaysRun) {
         std::string sql = "select ";
         const int items = 1 + static_cast<int>(rng() % 3);
         for (int i = 0; i < items; ++i) sql += std::string(i ? ", " : "") + kItems[rng() % std::size(kItems)];
-        const bool join = rng() % 2;
-        sql += join ? " from EMP e, DEPT d where d.DEPTNO(+) = e.DEPTNO" : " from EMP e where 1 = 1";
+        static const char* kFroms[] = {
+            " from EMP e, DEPT d where d.DEPTNO(+) = e.DEPTNO",
+            " from EMP e where 1 = 1",
+            " from (select * from EMP order by SAL desc) e where 1 = 1",
+            " from EMP e, DEPT d, (select DEPTNO, count(*) CU from EMP group by DEPTNO) g"
+            " where d.DEPTNO(+) = e.DEPTNO and g.DEPTNO(+) = d.DEPTNO and g.CU(+) > 0",
+            " from EMP e, DEPT d where e.DEPTNO = d.DEPTNO and d.DNAME || 'x' <> decode(e.DEPTNO, 1, 'y', 'z')",
+        };
+        sql += kFroms[rng() % std::size(kFroms)];
         for (int i = static_cast<int>(rng() % 3); i > 0; --i) sql += std::string(" and ") + kConds[rng() % std::size(kConds)];
         const bool compound = rng() % 4 == 0;
         if (compound)
             sql += " union all select e.ENAME" + std::string(items > 1 ? ", NULL" : "") + (items > 2 ? ", NULL" : "") +
                    " from EMP e where rownum <= 1";
         if (rng() % 2) sql += (rng() % 2 || compound) ? " order by 1 desc" : " order by e.ENAME";
+        if (round % 5 == 0) {
+            // A grouped query over one table or subquery.
+            sql = std::string("select ") + (rng() % 2 ? "distinct " : "") + "e.DEPTNO, count(*) n, max(e.SAL) " +
+                  (rng() % 2 ? " from EMP e where 1 = 1" : " from (select * from EMP order by SAL) e where 1 = 1");
+            for (int i = static_cast<int>(rng() % 3); i > 0; --i) sql += std::string(" and ") + kConds[rng() % std::size(kConds)];
+            sql += " group by e.DEPTNO";
+            if (rng() % 2) sql += " having count(*) > 0";
+            if (rng() % 2) sql += " order by 2 desc, e.DEPTNO";
+        }
         const QueryResult r = db.Query(sql);
         // Star items with a compound may not match in width: that is SQL's own error.
         if (sql.find("e.*") != std::string::npos && sql.find("union") != std::string::npos) continue;
