@@ -156,10 +156,10 @@ static bool GrowItems(std::vector<LINE_ENTRY>& items, std::size_t n) {
 }
 
 int CMyLine::Set(int index, const void* data, int len) {
-    return Store(index, data, data ? len : 0, len);
+    return Store(index, data, data ? len : 0, len, -1);
 }
 
-int CMyLine::Store(int index, const void* data, int dataLen, int len) {
+int CMyLine::Store(int index, const void* data, int dataLen, int len, int textLen) {
     if (index < 0 || len < 0 || len > kMaxItem) return 0;
     if (!GrowItems(items_, static_cast<std::size_t>(index) + 1)) return 0;
 
@@ -197,6 +197,7 @@ int CMyLine::Store(int index, const void* data, int dataLen, int len) {
         if (hadData) ReleaseFrom(oldBlock);
     }
     e.len = len;
+    e.textLen = textLen;
     return 1;
 }
 
@@ -208,11 +209,14 @@ int CMyLine::SetStr(int index, std::u16string_view text) {
     // The text and its terminating zero character.
     static constexpr char16_t kNone[1] = {0};
     const void* data = chars > 0 ? static_cast<const void*>(text.data()) : static_cast<const void*>(kNone);
-    return Store(index, data, chars * 2, (chars + 1) * 2);
+    // Its length is kept, so reading it back needs no search for the zero.
+    const int textLen = static_cast<int>(std::min(text.find(u'\0'), text.size()));
+    return Store(index, data, chars * 2, (chars + 1) * 2, textLen);
 }
 
 unsigned char* CMyLine::GetPtr(int index) {
     if (index < 0 || index >= GetCount()) return nullptr;
+    items_[index].textLen = -1;  // the caller may change the bytes
     return items_[index].ptr;
 }
 
@@ -225,9 +229,10 @@ std::u16string_view CMyLine::GetStr(int index) const {
     static constexpr char16_t kEmpty[1] = {0};
     const unsigned char* p = GetPtr(index);
     if (!p) return std::u16string_view(kEmpty, 0);
+    const auto* s = reinterpret_cast<const char16_t*>(p);
+    if (items_[index].textLen >= 0) return std::u16string_view(s, static_cast<std::size_t>(items_[index].textLen));
     // Up to the first zero character, never past the item's own bytes and
     // the two zero bytes that follow them.
-    const auto* s = reinterpret_cast<const char16_t*>(p);
     const std::size_t limit = (static_cast<std::size_t>(items_[index].len) + 1) / 2;
     std::size_t n = 0;
     while (n < limit && s[n] != 0) ++n;

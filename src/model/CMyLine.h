@@ -14,6 +14,8 @@ struct LINE_ENTRY {
     int len = 0;                   // bytes stored
     int block = 0;                 // index of the block that holds the bytes
     int cap = 0;                   // bytes of room (length at placement + 10)
+    int textLen = -1;              // characters before the first zero, known only while the
+                                   // item holds what SetStr stored (else -1: found by reading)
 };
 
 class CMyLine {
@@ -40,6 +42,8 @@ public:
 
     // The item's bytes; nullptr outside 0..count-1 or when the item holds no data.
     // Item bytes start on an 8-byte boundary, so fixed-size records can be read in place.
+    // Write an item's bytes only through this non-const form, and only until the
+    // item is stored again (it forgets the item's known text length).
     unsigned char* GetPtr(int index);
     const unsigned char* GetPtr(int index) const;
     // The item as text up to its first zero character; empty when missing.
@@ -74,7 +78,7 @@ private:
     struct Block;
     // Stores an item of len bytes; the first dataLen come from data, the rest
     // are zeroed (data null: room reserved, not written).
-    int Store(int index, const void* data, int dataLen, int len);
+    int Store(int index, const void* data, int dataLen, int len, int textLen);
     bool NewBlock(int size);
     void FreeBlock(int index);
     void ReleaseFrom(int block);  // the block lost one item; free it when it holds none

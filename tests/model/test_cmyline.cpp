@@ -164,6 +164,23 @@ TEST(CMyLine, GetStrStopsAtTheFirstZeroWithinTheItem) {
     ASSERT_EQ(list.Set(2, "", 0), 1);
     EXPECT_NE(list.GetPtr(2), nullptr);
     EXPECT_EQ(list.GetStr(2), u"");
+    // A text with a zero inside ends there.
+    ASSERT_EQ(list.SetStr(3, std::u16string(u"ab\0cd", 5)), 1);
+    EXPECT_EQ(list.GetStr(3), u"ab");
+    EXPECT_EQ(list.GetEntry(3)->len, 12);
+    // Bytes changed through GetPtr are what the text reads afterwards.
+    ASSERT_EQ(list.SetStr(4, u"abcdef"), 1);
+    EXPECT_EQ(list.GetStr(4), u"abcdef");
+    auto* w = reinterpret_cast<char16_t*>(list.GetPtr(4));
+    w[3] = 0;
+    EXPECT_EQ(list.GetStr(4), u"abc");
+    w[3] = u'X';
+    EXPECT_EQ(list.GetStr(4), u"abcXef");
+    // Stored again: known again, and swapped or moved along with the item.
+    ASSERT_EQ(list.SetStr(4, u"xyz"), 1);
+    list.InsertLines(0, 1);
+    ASSERT_EQ(list.Swap(0, 5), 1);
+    EXPECT_EQ(list.GetStr(0), u"xyz");
 }
 
 TEST(CMyLine, LargeItemGetsItsOwnBlock) {
