@@ -79,3 +79,35 @@ TEST_F(ConnectTest, PasswordStaysOutOfEveryLogAndNotice) {
 }
 
 }  // namespace
+
+#include <QApplication>
+
+namespace {
+
+// Records whether the hourglass was up while a box was shown.
+class CursorAtBox : public MsgBoxHandler {
+public:
+    CursorAtBox() : previous_(SetMsgBoxHandler(this)) {}
+    ~CursorAtBox() override { SetMsgBoxHandler(previous_); }
+    int Show(const MsgRequest& request) override {
+        hourglassAtBox = QApplication::overrideCursor() != nullptr;
+        return DefaultAnswer(request.style);
+    }
+    bool hourglassAtBox = true;
+
+private:
+    MsgBoxHandler* previous_;
+};
+
+TEST_F(ConnectTest, HourglassIsGoneBeforeTheNoticeAndAfterTheConnect) {
+    {
+        CursorAtBox handler;
+        EXPECT_EQ(db_.Connect(u"TESTDB", u"DEMO", u"wrong"), 0);
+        EXPECT_FALSE(handler.hourglassAtBox);
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    Login();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace
