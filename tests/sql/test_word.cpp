@@ -61,8 +61,8 @@ TEST(SqlWord, WordClasses) {
         // joiners and host prefixes
         {u"a.b a . b a. b t@lnk", {"Ta", "R.", "Tb", "Ta", "S.", "Tb", "Ta", "S.", "Tb", "Tt", "R@", "Tlnk"}},
         {u"&name :name a&name & x a:b", {"H&", "Tname", "H:", "Tname", "Ta", "R&", "Tname", "S&", "Tx", "Ta", "R:", "Tb"}},
-        // a quoted text counts as a word for the joiner rule
-        {u"'a'.b", {"T'a'", "R.", "Tb"}},
+        // a quoted text counts as a word for the joiner rule; after a comment nothing does
+        {u"'a'.b a/*x*/.b", {"T'a'", "R.", "Tb", "Ta", "C/*x*/", "S.", "Tb"}},
         // # opens a quoted text only as the value of VAR
         {u"VAR d = #2024/05/31#; a # b", {"TVAR", "Td", "S=", "T#2024/05/31#", "S;", "Ta", "S#", "Tb"}},
         {u"VAR d = #20##", {"TVAR", "Td", "S=", "T#20#", "S#"}},
