@@ -82,9 +82,18 @@ void CMyWord::AddWord2(char16_t kind, std::u16string_view first, std::u16string_
     }
     try {
         // Large buffers grow fourfold: fewer copies of a long script's words.
-        if (end > text_.capacity() && text_.capacity() >= (std::size_t{1} << 20)) text_.reserve(end * 4);
+        // When that much cannot be had, they grow as usual.
+        if (end > text_.capacity() && text_.capacity() >= (std::size_t{1} << 20)) {
+            try {
+                text_.reserve(std::min(end * 4, maxChars_));
+            } catch (const std::bad_alloc&) {
+            }
+        }
         if (starts_.size() == starts_.capacity() && starts_.capacity() >= (std::size_t{1} << 20)) {
-            starts_.reserve(starts_.size() * 4);
+            try {
+                starts_.reserve(starts_.size() * 4);
+            } catch (const std::bad_alloc&) {
+            }
         }
         text_ += kind;
         text_.append(first).append(second);
