@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -342,4 +343,28 @@ TEST_F(CMyFileTest, FailedReadShowsItsNoticeAndEndsTheFile) {
     EXPECT_EQ(boxes_.Last().style, MsgStyle::OkExclamation);
     EXPECT_EQ(f.SkipBom(), -1);
     EXPECT_EQ(f.FindLine(u"x"), 0);
+}
+
+TEST_F(CMyFileTest, GarbageBytesReadCleanly) {
+    std::mt19937 rng(99);
+    for (int round = 0; round < 100; ++round) {
+        std::string bytes;
+        const std::size_t n = rng() % 6000;
+        for (std::size_t i = 0; i < n; ++i) {
+            // Plenty of TAB, CR and LF bytes among the rest.
+            const unsigned r = rng() % 8;
+            bytes.push_back(static_cast<char>(r == 0 ? 9 : r == 1 ? 13 : r == 2 ? 10 : r == 3 ? 0 : rng() & 0xFF));
+        }
+        CMyFile f;
+        OpenBytes(f, bytes);
+        std::size_t chars = 0;
+        int n2;
+        while ((n2 = f.ReadLine(1)) >= 1) {
+            for (int i = 0; i < n2; ++i) chars += f.GetField(i).size();
+            ASSERT_LE(chars, n / 2) << round;
+        }
+        EXPECT_EQ(n2, 0);
+        EXPECT_EQ(f.FindLine(u"no such key"), 0);
+    }
+    EXPECT_EQ(boxes_.Count(), 0u);
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -481,4 +482,31 @@ TEST_F(CMyLineFiles, LoadBinFromAPipeNeverTrustsTheLength) {
     std::fclose(f);
     ASSERT_EQ(list.GetCount(), 1);
     EXPECT_EQ(std::memcmp(list.GetPtr(0), "hi", 2), 0);
+}
+
+TEST_F(CMyLineFiles, GarbageFilesEndCleanly) {
+    // Random lengths and bytes after a valid head: every load ends with the
+    // items it could read, never reading or allocating past the file.
+    std::mt19937 rng(2024);
+    const fs::path p = dir_ / "garbage.lst";
+    for (int round = 0; round < 100; ++round) {
+        std::string bytes = "LI";
+        const int n = static_cast<int>(rng() % 64);
+        for (int i = 0; i < n; ++i) {
+            const unsigned r = rng();
+            // Mostly small lengths, some negative or huge ones.
+            const std::uint32_t v = (r % 4 == 0) ? rng() : (r % 24);
+            for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
+        }
+        WriteAll(p, bytes);
+        CMyLine list;
+        const int result = list.LoadBinFile(U16(p));
+        ASSERT_GE(result, 0) << round;
+        ASSERT_EQ(list.GetCount(), result);
+        int total = 0;
+        for (int i = 0; i < result; ++i) total += list.GetEntry(i)->len;
+        EXPECT_LE(total, static_cast<int>(bytes.size()));
+        // And the same bytes read as a text file.
+        EXPECT_GE(list.LoadText(U16(p)), 0);
+    }
 }
