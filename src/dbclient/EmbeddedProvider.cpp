@@ -5,6 +5,7 @@
 #include "dbclient/OraDialect.h"
 #include "dbclient/OraDictionary.h"
 #include "dbclient/OraErrors.h"
+#include "dbclient/OraGetDdl.h"
 #include "dbclient/OraLexer.h"
 #include "dbclient/OraStore.h"
 #include "dbclient/OraValues.h"
@@ -39,6 +40,7 @@ struct SessionCore {
     bool preparing = false;              // a client statement is being prepared
     std::set<std::string> qualifiers;    // names written before a '.' in that statement
     bool deniedUnqualified = false;
+    bool namesCatalog = false;           // that statement writes a catalog name (VELMO$...) itself
     std::map<std::string, std::int64_t> currval;  // sequence values of this session
 };
 
@@ -83,6 +85,10 @@ int Authorize(void* arg, int action, const char* a, const char* b, const char* d
         if (IEquals(dbName, kCatalogSchema)) {
             // The catalog is read through the dictionary views only, and never written by a client statement.
             if (action == SQLITE_READ && view) return SQLITE_OK;
+            // count(*) of a dictionary view is counted on the catalog table
+            // itself (no view named, no column): allowed when the client's
+            // text names no catalog table, so that the rows came by a view.
+            if (action == SQLITE_READ && b && !*b && core->preparing && !core->namesCatalog) return SQLITE_OK;
             return SQLITE_DENY;
         }
         (void)a;
@@ -406,6 +412,7 @@ public:
             if (q != kCatalogSchema) EnsureAttached(*core_, q);
         core_->preparing = true;
         core_->deniedUnqualified = false;
+        core_->namesCatalog = OraUpperAscii(sql).find("VELMO$") != std::string::npos;
         sqlite3_stmt* stmt = nullptr;
         const char* tail = nullptr;
         const int rc = sqlite3_prepare_v3(core_->db.get(), rewritten.data(), static_cast<int>(rewritten.size()),
@@ -594,6 +601,8 @@ std::unique_ptr<DbSession> OpenEmbeddedSession(const std::string& folder, std::s
                                nullptr, nullptr);
     sqlite3_create_function_v2(db, "ora_currval", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, core.get(), OraCurrval, nullptr,
                                nullptr, nullptr);
+    if (!RegisterOraGetDdl(db, user, &core->internal))
+        Fail("ORA-00600: internal error code, arguments: [store functions]");
     InstallOraDictionary(db, user, core->dba);
     InstallSessionViews(DdlContext(*core));
     sqlite3_set_authorizer(db, Authorize, core.get());

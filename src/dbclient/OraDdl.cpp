@@ -2,6 +2,7 @@
 
 #include "dbclient/OraCatalog.h"
 #include "dbclient/OraDialect.h"
+#include "dbclient/OraObjects.h"
 #include "dbclient/OraValues.h"
 #include "dbclient/SqliteUtil.h"
 
@@ -1350,6 +1351,10 @@ bool IsOraDdl(const std::vector<OraToken>& significant) {
 
 void RunOraDdl(const OraDdlContext& context, std::string_view sql) {
     const std::vector<OraToken> sig = OraLexSignificant(sql);
+    if (IsOraObjectDdl(sig)) {
+        RunOraObjectDdl(context, sql);
+        return;
+    }
     const DdlHandler* handler = FindHandler(sig);
     if (!handler) {
         if (!sig.empty() && (OraIsWord(sig[0], "GRANT") || OraIsWord(sig[0], "REVOKE") ||
@@ -1360,6 +1365,7 @@ void RunOraDdl(const OraDdlContext& context, std::string_view sql) {
     Tokens tk(sql);
     handler->run(context, tk);
     if (!tk.AtEnd()) Fail("ORA-00933: SQL command not properly ended");
+    UpdateOraReferences(context, sql);
 }
 
 void InstallSessionViews(const OraDdlContext& ctx) {

@@ -296,7 +296,10 @@ bool RewriteLevel(Seq& seq, const DialectContext& ctx, int depth) {
         const bool member = i > 0 && (IsSetOperator(seq[i - 1]) ||
                                       (IsKw(seq[i - 1], "ALL") && i > 1 && IsSetOperator(seq[i - 2])));
         const bool subqueryStart = i == 0 && seq.size() > 1 && IsSetOperator(seq[1]);
-        const bool insertSource = depth == 0 && !seq.empty() && IsKw(seq[0], "INSERT");
+        // INSERT INTO [owner.]name [(columns)] (SELECT ...): only the query right after the target.
+        const bool insertSource = depth == 0 && i >= 3 && IsKw(seq[0], "INSERT") && IsKw(seq[1], "INTO") &&
+                                  (i == 3 || (i == 5 && IsSym(seq[3], ".")) ||
+                                   (seq[i - 1].group && (i == 4 || (i == 6 && IsSym(seq[3], ".")))));
         if (!statement && !member && !subqueryStart && !insertSource) continue;
         Node query = std::move(seq[i]);
         seq[i] = MakeWord("SELECT");
