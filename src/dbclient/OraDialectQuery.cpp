@@ -11,7 +11,6 @@
 namespace oradialect {
 namespace {
 
-
 // Clause positions of one SELECT block [begin, end) of a level.
 struct Block {
     std::size_t begin = 0, end = 0;
@@ -19,7 +18,6 @@ struct Block {
     std::size_t from = SIZE_MAX, where = SIZE_MAX, rest = SIZE_MAX, order = SIZE_MAX;
     bool distinct = false;
 };
-
 
 bool IsClauseStart(const Seq& seq, std::size_t i) {
     const Node& n = seq[i];

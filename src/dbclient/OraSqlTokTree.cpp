@@ -34,7 +34,6 @@ bool IsKeyword(const Node& n) {
 }
 bool IsPlainName(const Node& n) { return IsName(n) && !IsKeyword(n); }
 
-
 std::optional<Seq> BuildTree(std::vector<OraTok>& toks) {
     std::vector<Seq> stack(1);
     for (OraTok& t : toks) {
@@ -87,7 +86,6 @@ void HeadingText(const Seq& seq, std::string& out) {
         }
     }
 }
-
 
 // Splits at top-level commas.
 std::vector<Seq> SplitCommas(const Seq& seq) {
