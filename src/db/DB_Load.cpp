@@ -92,6 +92,8 @@ int TDB::MakeDB(int slot, std::optional<std::u16string_view> owner, std::optiona
     endTime_.clear();
     stmtTime_.clear();
 
+    // The alias names the sheet of a saved SQL only (its layout key); a table's
+    // record set keeps none.
     int opened = 0;
     if (type == OBJ_MYSQL) {
         // Saved SQL sheets are opened by OpenB (DB_OwnSql.cpp), which is not
@@ -127,7 +129,6 @@ int TDB::MakeDB(int slot, std::optional<std::u16string_view> owner, std::optiona
         opened = Open(slot, ownerText, nameText, type, limit, total);
     }
     if (opened < 0) return -1;
-    if (workDB_) workDB_->SetAlias(aliasText);
 
     if (analyzer_ || objListKind_ >= 1) {
         // A multi-select run or an object list: every row by the fetch job.
@@ -171,6 +172,9 @@ int TDB::Open(int slot, std::u16string_view owner, std::u16string_view name, OBJ
         workDB_.reset();
         return -2;
     }
+    // The sheet being replaced keeps its changed widths: saved before the new
+    // one reads them, not only when it goes.
+    if (CMyDB* previous = GetMyDB(slot); previous && previous->IsLayoutChanged()) SaveLayout(previous);
     LoadLayout(workDB_.get());
 
     CMyDB& db = *workDB_;
