@@ -589,6 +589,55 @@ void NameSelectItems(Seq& seq) {
     }
 }
 
+void RewriteActionRownum(Seq& seq) {
+    if (seq.empty() || !(IsKw(seq[0], "DELETE") || IsKw(seq[0], "UPDATE"))) return;
+    const bool del = IsKw(seq[0], "DELETE");
+    std::size_t tableBegin = 1;
+    if (del && tableBegin < seq.size() && IsKw(seq[tableBegin], "FROM")) ++tableBegin;
+    std::size_t tableEnd = tableBegin, where = seq.size();
+    for (std::size_t k = tableBegin; k < seq.size(); ++k) {
+        if (tableEnd == tableBegin && (IsKw(seq[k], del ? "WHERE" : "SET"))) tableEnd = k;
+        if (IsKw(seq[k], "WHERE")) {
+            where = k;
+            break;
+        }
+    }
+    if (where == seq.size() || tableEnd == tableBegin) return;
+    std::size_t whereEnd = seq.size();
+    if (whereEnd > where && IsSym(seq[whereEnd - 1], ";")) --whereEnd;
+    std::vector<Seq> conds = SplitConjuncts(Slice(seq, where + 1, whereEnd));
+    long long limit = -1;
+    bool any = false;
+    std::vector<Seq> others;
+    for (Seq& c : conds) {
+        if (auto l = RownumLimit(c)) {
+            any = true;
+            if (*l >= 0) limit = limit < 0 ? *l : std::min(limit, *l);
+        } else {
+            others.push_back(std::move(c));
+        }
+    }
+    if (!any) return;
+    Seq out = Slice(seq, 0, where);
+    Seq inner{MakeWord("SELECT"), MakeWord("rowid"), MakeWord("FROM")};
+    const Seq table = Slice(seq, tableBegin, tableEnd);
+    inner.insert(inner.end(), table.begin(), table.end());
+    if (!others.empty()) {
+        inner.push_back(MakeWord("WHERE"));
+        const Seq rest = JoinWith(others, MakeWord("AND"));
+        inner.insert(inner.end(), rest.begin(), rest.end());
+    }
+    if (limit >= 0) {
+        inner.push_back(MakeWord("LIMIT"));
+        inner.push_back(MakeTok(OraTokKind::Number, std::to_string(limit)));
+    }
+    out.push_back(MakeWord("WHERE"));
+    out.push_back(MakeWord("rowid"));
+    out.push_back(MakeWord("IN"));
+    out.push_back(MakeGroup(std::move(inner)));
+    seq = std::move(out);
+}
+
 void RewriteQueryBlocks(Seq& seq) {
     std::vector<Block> blocks = FindBlocks(seq);
     for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {

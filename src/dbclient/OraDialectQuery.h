@@ -11,6 +11,8 @@ bool IsSetOperator(const Node& n);  // UNION, INTERSECT, MINUS, EXCEPT
 void NameSelectItems(Seq& seq);
 // (+) joins, DUAL and rownum of every SELECT block of the level.
 void RewriteQueryBlocks(Seq& seq);
+// DELETE/UPDATE ... WHERE rownum <= n: the first n rows of the table.
+void RewriteActionRownum(Seq& statement);
 // Oracle sorts NULL last (first with DESC): every ORDER BY item of the level says so.
 void AddOracleNullOrder(Seq& seq);
 

@@ -305,6 +305,11 @@ TEST_F(Rewrite, ActionStatements) {
     EXPECT_EQ(db.Query("insert into T (ID, NAME) (select EMPNO, ENAME from EMP where EMPNO = 7369)").error, "");
     ExpectRows({{"select ID, NAME, D from T order by ID",
                  {{"1", "x!", "2024-01-05 00:00:00"}, {"2", "b", "<null>"}, {"7369", "SMITH", "<null>"}}}});
+    // rownum in DELETE and UPDATE limits the rows touched; DELETE without FROM.
+    EXPECT_EQ(db.Query("update T set NAME = 'upd' where NAME is not null and rownum <= 1").error, "");
+    ExpectRows({{"select count(*) from T where NAME = 'upd'", {{"1"}}}});
+    EXPECT_EQ(db.Query("delete T where rownum < 3").error, "");
+    ExpectRows({{"select count(*) from T", {{"1"}}}});
     EXPECT_EQ(db.Query("truncate table T").error, "");
     ExpectRows({{"select count(*) from T", {{"0"}}}});
 }
