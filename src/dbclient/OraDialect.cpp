@@ -311,7 +311,7 @@ bool RewriteLevel(Seq& seq, const DialectContext& ctx, int depth) {
         // DELETE t WHERE ...: Oracle's FROM is optional, SQLite's is not.
         if (seq.size() > 1 && IsKw(seq[0], "DELETE") && !IsKw(seq[1], "FROM"))
             seq.insert(seq.begin() + 1, MakeWord("FROM"));
-        RewriteActionRownum(seq);
+        RewriteActionStatement(seq);
     }
     AddOracleNullOrder(seq);
     return true;

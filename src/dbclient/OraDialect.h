@@ -19,6 +19,8 @@
 //    dropped; (SELECT ...) as a statement or UNION member is wrapped;
 //  - TRIM(... FROM s), EXTRACT(f FROM d), GREATEST, LEAST, CHR, ASCII;
 //  - ORDER BY items without NULLS FIRST/LAST sort NULL as Oracle does;
+//  - DELETE without FROM, "UPDATE t e SET e.col = ...", and rownum in the
+//    WHERE of DELETE and UPDATE (rowid IN (SELECT rowid ... LIMIT n));
 //  - every select-list item gets Oracle's column name as alias: unquoted
 //    aliases upper-cased, quoted ones kept, a column its upper-case name and an
 //    expression its text upper-cased without blanks ("count(*)" -> COUNT(*)).

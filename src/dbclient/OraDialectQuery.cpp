@@ -589,18 +589,35 @@ void NameSelectItems(Seq& seq) {
     }
 }
 
-void RewriteActionRownum(Seq& seq) {
+void RewriteActionStatement(Seq& seq) {
     if (seq.empty() || !(IsKw(seq[0], "DELETE") || IsKw(seq[0], "UPDATE"))) return;
     const bool del = IsKw(seq[0], "DELETE");
     std::size_t tableBegin = 1;
     if (del && tableBegin < seq.size() && IsKw(seq[tableBegin], "FROM")) ++tableBegin;
-    std::size_t tableEnd = tableBegin, where = seq.size();
-    for (std::size_t k = tableBegin; k < seq.size(); ++k) {
-        if (tableEnd == tableBegin && (IsKw(seq[k], del ? "WHERE" : "SET"))) tableEnd = k;
+    std::size_t tableEnd = tableBegin;
+    while (tableEnd < seq.size() && !IsKw(seq[tableEnd], del ? "WHERE" : "SET")) ++tableEnd;
+    // "t e": SQLite wants "t AS e".
+    if (tableEnd - tableBegin >= 2 && IsPlainName(seq[tableEnd - 1]) && IsName(seq[tableEnd - 2])) {
+        seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(tableEnd - 1), MakeWord("AS"));
+        ++tableEnd;
+    }
+    std::size_t where = seq.size();
+    for (std::size_t k = tableEnd; k < seq.size(); ++k)
         if (IsKw(seq[k], "WHERE")) {
             where = k;
             break;
         }
+    if (!del && tableEnd < seq.size()) {
+        // SET e.col = ...: SQLite names the column alone.
+        Seq set = Slice(seq, tableEnd + 1, where);
+        std::vector<Seq> items = SplitCommas(set);
+        for (Seq& item : items)
+            if (item.size() >= 4 && IsPlainName(item[0]) && IsSym(item[1], ".") && IsName(item[2]) && IsSym(item[3], "="))
+                item.erase(item.begin(), item.begin() + 2);
+        const Seq joined = JoinWith(items, MakeSym(","));
+        seq.erase(seq.begin() + static_cast<std::ptrdiff_t>(tableEnd + 1), seq.begin() + static_cast<std::ptrdiff_t>(where));
+        seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(tableEnd + 1), joined.begin(), joined.end());
+        where = tableEnd + 1 + joined.size();
     }
     if (where == seq.size() || tableEnd == tableBegin) return;
     std::size_t whereEnd = seq.size();

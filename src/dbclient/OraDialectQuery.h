@@ -11,8 +11,9 @@ bool IsSetOperator(const Node& n);  // UNION, INTERSECT, MINUS, EXCEPT
 void NameSelectItems(Seq& seq);
 // (+) joins, DUAL and rownum of every SELECT block of the level.
 void RewriteQueryBlocks(Seq& seq);
-// DELETE/UPDATE ... WHERE rownum <= n: the first n rows of the table.
-void RewriteActionRownum(Seq& statement);
+// DELETE/UPDATE in SQLite's words: "t AS e", SET col without qualifier, and
+// WHERE rownum <= n as the first n rows of the table.
+void RewriteActionStatement(Seq& statement);
 // Oracle sorts NULL last (first with DESC): every ORDER BY item of the level says so.
 void AddOracleNullOrder(Seq& seq);
 

@@ -308,6 +308,8 @@ TEST_F(Rewrite, ActionStatements) {
     // rownum in DELETE and UPDATE limits the rows touched; DELETE without FROM.
     EXPECT_EQ(db.Query("update T set NAME = 'upd' where NAME is not null and rownum <= 1").error, "");
     ExpectRows({{"select count(*) from T where NAME = 'upd'", {{"1"}}}});
+    EXPECT_EQ(db.Query("update T t set t.NAME = t.NAME || '2' where t.NAME = 'upd'").error, "");
+    ExpectRows({{"select count(*) from T where NAME = 'upd2'", {{"1"}}}});
     EXPECT_EQ(db.Query("delete T where rownum < 3").error, "");
     ExpectRows({{"select count(*) from T", {{"1"}}}});
     EXPECT_EQ(db.Query("truncate table T").error, "");
