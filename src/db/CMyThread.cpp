@@ -1,0 +1,398 @@
+#include "db/CMyThread.h"
+
+#include <QLabel>
+#include <QString>
+#include <algorithm>
+
+#include "db/DB_Main.h"
+#include "model/CMyDB.h"
+#include "platform/MsgBox.h"
+#include "platform/Text.h"
+
+namespace {
+
+constexpr std::u16string_view kConfirm = u"確認";
+constexpr std::u16string_view kCaution = u"注意";
+constexpr std::u16string_view kErrorQuestion =
+    u"エラーが発生しました。処理を取り消しますか？\n「はい」：処理を取り消します。\n「いいえ」：中断するまでの内容を反映します。";
+constexpr std::u16string_view kCancelQuestion =
+    u"処理を取り消しますか？\n「はい」：処理を取り消します。\n「いいえ」：中断するまでの内容を反映します。";
+
+// A pasted value that its column refuses (too long for it, or not a date).
+void RefusedValueNotice(QWidget* owner, const CMyDB& rs, int col, int row) {
+    const FIELD_REC* f = rs.GetField(col);
+    MsgBox(kCaution,
+           u"値が項目に入らないため書き込みませんでした。\n項目：" + std::u16string(f ? f->Name() : u"") + u"\n行：" +
+               IntToU16(row + 1),
+           MsgStyle::OkExclamation, owner);
+}
+
+}  // namespace
+
+// The job's transaction: begun on first use, ended exactly once (commit or
+// rollback); one still open when the job ends by an exception is rolled back.
+class CMyThread::JobTransaction {
+public:
+    explicit JobTransaction(TDB& db) : db_(db) {}
+    ~JobTransaction() {
+        if (open_) Rollback();
+    }
+    JobTransaction(const JobTransaction&) = delete;
+    JobTransaction& operator=(const JobTransaction&) = delete;
+
+    void Begin() {
+        if (open_ || ended_) return;
+        db_.BeginTrans();
+        open_ = true;
+    }
+    bool IsOpen() const { return open_; }
+    // False when the commit failed: the database's text was shown and the
+    // work rolled back.
+    bool Commit() {
+        if (!open_) return true;
+        open_ = false;
+        ended_ = true;
+        try {
+            db_.CommitTrans();
+            return true;
+        } catch (const DbError& e) {
+            MsgBox(kCaution, e.Description(), MsgStyle::OkExclamation);
+        }
+        RollbackQuietly();
+        return false;
+    }
+    void Rollback() {
+        if (!open_) return;
+        open_ = false;
+        ended_ = true;
+        RollbackQuietly();
+    }
+
+private:
+    void RollbackQuietly() {
+        try {
+            db_.RollbackTrans();
+        } catch (...) {
+            // Nothing more can be done; the connection's error list keeps the reason.
+        }
+    }
+
+    TDB& db_;
+    bool open_ = false;
+    bool ended_ = false;
+};
+
+CMyThread::CMyThread(TDB* db) : db_(db) {}
+
+CMyThread::~CMyThread() { Shutdown(); }
+
+TDB& CMyThread::Db() const { return db_ ? *db_ : *DB; }
+
+void CMyThread::SetOwner(QWidget* owner, QLabel* counter) {
+    owner_ = owner;
+    counter_ = counter;
+}
+
+void CMyThread::SetFetchJob(int slot, CMySqlAnalyze* analyzer) {
+    job_ = kJobFetch;
+    slot_ = slot;
+    analyzer_ = analyzer;
+}
+
+void CMyThread::SetPasteJob(int slot, int csv, const std::u16string* text, int startCol, int startRow) {
+    job_ = kJobPaste;
+    slot_ = slot;
+    csv_ = csv;
+    text_ = text;
+    startCol_ = startCol;
+    startRow_ = startRow;
+}
+
+void CMyThread::SetClearJob(int slot, int firstCol, int firstRow, int lastCol, int lastRow) {
+    job_ = kJobClear;
+    slot_ = slot;
+    firstCol_ = firstCol;
+    firstRow_ = firstRow;
+    lastCol_ = lastCol;
+    lastRow_ = lastRow;
+}
+
+void CMyThread::SetDeleteJob(int slot, int firstRow, int lastRow) {
+    job_ = kJobDelete;
+    slot_ = slot;
+    firstRow_ = firstRow;
+    lastRow_ = lastRow;
+}
+
+void CMyThread::Execute() {
+    interrupted_ = false;
+    rolledBack_ = false;
+    switch (job_) {
+    case kJobPaste: DoPaste(); break;
+    case kJobClear: DoClear(); break;
+    case kJobDelete: DoDelete(); break;
+    default: DoFetch(); break;
+    }
+}
+
+void CMyThread::Step() {
+    ++processed_;
+    ShowProgress();
+}
+
+void CMyThread::ShowProgress() {
+    shownCount_.store(processed_, std::memory_order_relaxed);
+    if (!counter_) return;
+    // Rows come much faster than the window paints: while one update waits
+    // in the GUI thread, later counts only replace the number it will show.
+    if (showPending_.exchange(true)) return;
+    Queue([this] {
+        showPending_.store(false);
+        counter_->setText(QString::number(shownCount_.load(std::memory_order_relaxed)));
+    });
+}
+
+void CMyThread::AskRollback(JobTransaction& trans, bool afterError) {
+    const int answer = afterError ? MsgBox(kConfirm, kErrorQuestion, MsgStyle::YesNoExclamation, owner_)
+                                  : MsgBox(kConfirm, kCancelQuestion, MsgStyle::YesNoQuestion, owner_);
+    if (answer == IDYES) {
+        trans.Rollback();
+        rolledBack_ = true;
+    } else if (!trans.Commit()) {
+        rolledBack_ = true;
+    }
+}
+
+// ---- fetch -----------------------------------------------------------------
+
+void CMyThread::DoFetch() {
+    TDB& db = Db();
+    auto stopped = [&] {
+        if (!Terminated()) return false;
+        db.ReadBreak(slot_);
+        interrupted_ = true;
+        return true;
+    };
+    if (analyzer_) {
+        // A multi-select run: each statement's head rows, then its rows.
+        processed_ = 0;
+        db.ReadField(slot_);
+        Step();
+        if (stopped()) return;
+        for (;;) {
+            if (db.Read(slot_) < 1) {
+                if (db.MakeDB_OpenNextSel() < 1) return;
+                db.ReadField(slot_);
+            }
+            Step();
+            if (stopped()) return;
+        }
+    }
+    if (db.GetObjListKind() >= 1) {
+        processed_ = 0;
+        while (db.ReadDep(slot_) >= 1) {
+            Step();
+            if (stopped()) return;
+        }
+        return;
+    }
+    processed_ = kHeadRows;
+    const int result = db.FetchRest(
+        slot_, [this] { return Terminated(); },
+        [this](int processed) {
+            processed_ = processed;
+            ShowProgress();
+        });
+    if (result == 1) interrupted_ = true;
+}
+
+// ---- paste -----------------------------------------------------------------
+
+std::size_t CMyThread::ParseField(int csv, std::u16string_view text, std::size_t pos, std::u16string& target) {
+    const char16_t sep = csv == 1 ? u',' : u'\t';
+    target.clear();
+    bool quoted = false;
+    const std::size_t n = text.size();
+    while (pos < n) {
+        const char16_t c = text[pos];
+        if (!quoted) {
+            if (c == u'"') {
+                quoted = true;
+                ++pos;
+                continue;
+            }
+            if (c == u'\r' || c == sep) return pos;
+            target += c;
+            ++pos;
+            continue;
+        }
+        if (c == u'"') {
+            if (pos + 1 < n && text[pos + 1] == u'"') {
+                target += u'"';
+                pos += 2;
+            } else {
+                quoted = false;
+                ++pos;
+            }
+            continue;
+        }
+        if (c == u'\n') {
+            target += u'\r';
+            ++pos;
+            continue;
+        }
+        if (c == u'\r' && pos + 1 < n && text[pos + 1] == u'\n') {
+            target += u"\r\n";
+            pos += 2;
+            continue;
+        }
+        target += c;
+        ++pos;
+    }
+    return pos;
+}
+
+int CMyThread::DoPaste() {
+    if (!text_) return -1;
+    const std::u16string_view text = *text_;
+    if (text.empty()) return 0;
+    TDB& db = Db();
+    CMyDB* rs = db.GetMyDB(slot_);
+    if (!rs) return -1;
+    JobTransaction trans(db);
+
+    int row = startRow_;
+    int refused = -1;  // first column of the current line that refused its value
+    // The edit buffer as one row write; false after the error question.
+    auto writeRow = [&]() {
+        int result = -1;
+        if (refused >= 0) {
+            RefusedValueNotice(owner_, *rs, refused, rs->GetEditRow() < 0 ? rs->GetRecordCount() : rs->GetEditRow());
+        } else {
+            trans.Begin();
+            result = rs->GetEditRow() == -1 ? db.InsertRow(owner_, slot_) : db.UpdateRow(owner_, slot_);
+            if (result == 0 && rs->StoreRow() != 0) result = -1;
+        }
+        if (result != 0) {
+            rs->CancelEdit();
+            trans.Begin();
+            AskRollback(trans, true);
+            return false;
+        }
+        return true;
+    };
+
+    // A pending edit of another row is that row's, not the first line's:
+    // it is written first, as the sheet would when the cursor leaves it.
+    if (rs->IsEditing()) {
+        const int editRow = rs->GetEditRow();
+        const bool sameRow = editRow == row || (editRow == -1 && row >= rs->GetRecordCount());
+        if (!sameRow && !writeRow()) return 0;
+    }
+
+    const int cols = rs->GetFieldCount();
+    const int rows = rs->GetRecordCount();
+    const char16_t sep = csv_ == 1 ? u',' : u'\t';
+    int col = startCol_;
+    auto loadRow = [&] {
+        refused = -1;
+        if (row >= 0 && row < rows) {
+            rs->LoadRow(row);
+        } else {
+            rs->NewRow();
+        }
+    };
+    if (!rs->IsEditing()) loadRow();
+
+    bool lineDone = false;
+    std::size_t pos = 0;
+    std::u16string field;
+    while (pos < text.size()) {
+        pos = ParseField(csv_, text, pos, field);
+        if (col >= 0 && col < cols && rs->SetValue(col, field) != 0 && refused < 0) refused = col;
+        if (pos >= text.size()) break;
+        if (text[pos] == sep) {
+            ++pos;
+            ++col;
+            continue;
+        }
+        ++pos;  // the CR
+        if (pos < text.size() && text[pos] == u'\n') ++pos;
+        if (pos >= text.size()) break;
+        lineDone = true;
+        if (!writeRow()) return 0;
+        Step();
+        if (Terminated()) {
+            interrupted_ = true;
+            AskRollback(trans, false);
+            return 0;
+        }
+        col = startCol_;
+        ++row;
+        loadRow();
+    }
+    if (lineDone) {
+        if (!writeRow()) return 0;
+    } else if (refused >= 0) {
+        // A single line stays in the edit buffer; say which value it lacks.
+        RefusedValueNotice(owner_, *rs, refused, rs->GetEditRow() < 0 ? rs->GetRecordCount() : rs->GetEditRow());
+    }
+    if (!trans.Commit()) rolledBack_ = true;
+    return 0;
+}
+
+// ---- clear -----------------------------------------------------------------
+
+int CMyThread::DoClear() {
+    TDB& db = Db();
+    CMyDB* rs = db.GetMyDB(slot_);
+    if (!rs) return -1;
+    const int lastCol = std::min(rs->GetFieldCount() - 1, lastCol_);
+    const int lastRow = std::min(rs->GetRecordCount() - 1, lastRow_);
+    const int firstCol = std::max(0, firstCol_);
+    processed_ = 0;
+    JobTransaction trans(db);
+    trans.Begin();
+    for (int r = std::max(0, firstRow_); r <= lastRow; ++r) {
+        rs->LoadRow(r);
+        for (int c = firstCol; c <= lastCol; ++c) rs->SetValue(c, u"");
+        if (db.UpdateRow(owner_, slot_) != 0 || rs->StoreRow() != 0) {
+            rs->CancelEdit();
+            AskRollback(trans, true);
+            return 0;
+        }
+        Step();
+        if (Terminated()) {
+            interrupted_ = true;
+            AskRollback(trans, false);
+            return 0;
+        }
+    }
+    if (!trans.Commit()) rolledBack_ = true;
+    return 0;
+}
+
+// ---- delete ----------------------------------------------------------------
+
+int CMyThread::DoDelete() {
+    TDB& db = Db();
+    CMyDB* rs = db.GetMyDB(slot_);
+    if (!rs) return -1;
+    const int lastRow = std::min(rs->GetRecordCount() - 1, lastRow_);
+    processed_ = 0;
+    JobTransaction trans(db);
+    trans.Begin();
+    // The rows move up after each deletion: the first row's index names the next one.
+    for (int i = firstRow_; i <= lastRow; ++i) {
+        if (db.DeleteRow(slot_, firstRow_) != 0) break;  // its notice is shown; the rows before stay deleted
+        rs->DeleteRow(firstRow_);
+        Step();
+        if (Terminated()) {
+            interrupted_ = true;
+            AskRollback(trans, false);
+            return 0;
+        }
+    }
+    if (!trans.Commit()) rolledBack_ = true;
+    return 0;
+}

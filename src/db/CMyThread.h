@@ -1,0 +1,94 @@
+// The background job behind the progress window: fetch the rest of a load,
+// paste text into a sheet, clear a rectangle of cells, delete rows. The last
+// three run in one transaction that the job begins and ends exactly once;
+// when the user stops them, or a write fails, the user chooses between
+// rolling everything back and keeping what was done.
+//
+// The worker touches no window: the counter reaches the progress window
+// through calls queued into the GUI thread, and its questions are message
+// boxes owned by that window, shown by the GUI thread.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <string_view>
+
+#include "platform/Worker.h"
+
+class CMySqlAnalyze;
+class QLabel;
+class QWidget;
+class TDB;
+
+class CMyThread : public WorkerThread {
+public:
+    static constexpr int kJobFetch = 0;
+    static constexpr int kJobPaste = 1;
+    static constexpr int kJobClear = 2;
+    static constexpr int kJobDelete = 3;
+    static constexpr int kHeadRows = 20;  // rows a plain load reads before the job
+
+    // Made suspended; db null means the global data module.
+    explicit CMyThread(TDB* db = nullptr);
+    ~CMyThread() override;
+
+    // The progress window (owner of the job's questions and of the row
+    // writers' notices) and its counter label, which only the GUI thread touches.
+    void SetOwner(QWidget* owner, QLabel* counter);
+    void SetFetchJob(int slot, CMySqlAnalyze* analyzer);
+    // text is not owned and must live until the job has ended; null: no text.
+    void SetPasteJob(int slot, int csv, const std::u16string* text, int startCol, int startRow);
+    void SetClearJob(int slot, int firstCol, int firstRow, int lastCol, int lastRow);
+    void SetDeleteJob(int slot, int firstRow, int lastRow);
+
+    bool IsRolledBack() const { return rolledBack_; }
+    bool IsInterrupted() const { return interrupted_; }
+    int GetProcessed() const { return processed_; }
+
+    // Reads one pasted field from pos into target; returns where it stopped
+    // (a separator, a CR or the end of the text). Quoted fields may hold the
+    // separator, line breaks (LF arrives as CR, CR LF as CR LF) and doubled
+    // quotes. The field is kept whole, however long.
+    static std::size_t ParseField(int csv, std::u16string_view text, std::size_t pos, std::u16string& target);
+
+    // The job bodies (run by Execute in the worker; tests may run them in place).
+    int DoPaste();
+    int DoClear();
+    int DoDelete();
+    void DoFetch();
+
+protected:
+    void Execute() override;
+
+private:
+    class JobTransaction;
+
+    TDB& Db() const;
+    // processed + 1 and the counter shown.
+    void Step();
+    // The counter shown: one queued call at a time, carrying the latest count.
+    void ShowProgress();
+    // The error question or the cancel question; ends the transaction.
+    void AskRollback(JobTransaction& trans, bool afterError);
+
+    TDB* db_;
+    int job_ = kJobFetch;
+    int slot_ = 0;
+    bool interrupted_ = false;
+    bool rolledBack_ = false;
+    int processed_ = 0;
+    QWidget* owner_ = nullptr;
+    QLabel* counter_ = nullptr;
+    int csv_ = 0;
+    const std::u16string* text_ = nullptr;
+    int startCol_ = 0;
+    int startRow_ = 0;
+    int firstCol_ = 0;
+    int firstRow_ = 0;
+    int lastCol_ = 0;
+    int lastRow_ = 0;
+    CMySqlAnalyze* analyzer_ = nullptr;
+
+    std::atomic<int> shownCount_{0};
+    std::atomic<bool> showPending_{false};
+};

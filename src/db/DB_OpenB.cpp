@@ -1,0 +1,288 @@
+// Saved SQL sheets: a saved SQL opened as a sheet of its query, several
+// SELECT statements as one multi-select sheet with a section each, or an
+// object list for the dependency analysis; and the head rows of each later
+// section while the fetch job reads the rows.
+#include "db/DB_Main.h"
+
+#include <algorithm>
+#include <new>
+
+#include "files/MyLog.h"
+#include "files/MyPath.h"
+#include "files/OwnSqlFile.h"
+#include "model/CMyDB.h"
+#include "model/CMyLine.h"
+#include "model/MyField.h"
+#include "platform/Clock.h"
+#include "platform/MsgBox.h"
+#include "platform/Text.h"
+#include "sql/CMySqlAnalyze.h"
+
+namespace {
+
+constexpr std::u16string_view kCaution = u"注意";
+constexpr int kSqlColumnChars = 10000;  // input limit and data length of a saved SQL sheet's columns
+constexpr int kSqlColumnWidth = 70;
+constexpr int kObjListNameChars = 1000;
+constexpr int kObjListNumberChars = 10;
+constexpr int kObjNamesBlock = 2048;
+
+// The dependency sheet: name and whether the column holds a number.
+struct ObjListColumn {
+    std::u16string_view name;
+    bool number;
+};
+constexpr ObjListColumn kObjListColumns[] = {
+    {u"No", true},         {u"ソース名", false}, {u"オブジェクトユーザ", false}, {u"オブジェクト名", false},
+    {u"オブジェクトタイプ", false}, {u"INSERT数", true}, {u"UPDATE数", true},      {u"DELETE数", true},
+};
+
+FIELD_REC SqlColumn(std::u16string_view name, FIELD_TYPE type, int chars) {
+    FIELD_REC f;
+    f.SetName(name);
+    f.type = type;
+    f.inputMax = chars;
+    f.dataLen = chars;
+    f.width = kSqlColumnWidth;
+    return f;
+}
+
+// Decimal digits of "NUMBER(p)" with no scale; 0 for any other type text.
+int IntegerPrecision(std::u16string_view type) {
+    constexpr std::u16string_view head = u"NUMBER(";
+    if (type.substr(0, head.size()) != head || type.back() != u')') return 0;
+    const std::u16string_view inner = type.substr(head.size(), type.size() - head.size() - 1);
+    if (inner.empty() || inner.size() > 2) return 0;  // a scale (",") or a long precision
+    for (char16_t c : inner)
+        if (c < u'0' || c > u'9') return 0;
+    return U16ToInt(inner);
+}
+
+// A query column's sheet type as the provider's field types fall: integers
+// that fit 32 bits and floating-point values are numbers, dates and times
+// are dates, and every other (decimal NUMBER, text, ...) is text.
+FIELD_TYPE SqlColumnType(const DbField& field) {
+    switch (field.Kind()) {
+    case DbFieldKind::Date:
+    case DbFieldKind::Timestamp: return FIELD_DATE;
+    case DbFieldKind::Number: {
+        const std::u16string& type = field.TypeName();
+        if (type == u"BINARY_DOUBLE" || type == u"BINARY_FLOAT" || type.substr(0, 5) == u"FLOAT") return FIELD_NUMBER;
+        const int precision = IntegerPrecision(type);
+        return precision >= 1 && precision <= 9 ? FIELD_NUMBER : FIELD_TEXT;
+    }
+    default: return FIELD_TEXT;
+    }
+}
+
+}  // namespace
+
+int TDB::OpenB(int slot, std::u16string_view owner, std::u16string_view name, std::u16string_view fileKey,
+               OBJ_TYPE type) {
+    int step = 1;
+    LogWrite(DbTrace::OpenB);
+    LogWrite(name);
+    LogWrite(fileKey);
+    if (workDB_) {
+        MsgBox(kCaution, u"異常終了した恐れがあります。クリアして実行し直します。", MsgStyle::OkExclamation);
+        workDB_.reset();
+    }
+    if (slot < 0 || slot >= kSlots) {
+        MsgBox(kCaution, u"DB指定数を超えました。", MsgStyle::OkExclamation);
+        return -1;
+    }
+    auto dropRun = [&] {
+        analyzer_.reset();
+        curFieldCount_ = 0;
+        objListKind_ = 0;
+        objListNext_ = 0;
+        objNames_.reset();
+        objListFieldCount_ = 0;
+    };
+    try {
+        loadSlot_ = slot;
+        workDB_ = std::make_unique<CMyDB>();
+        dropRun();
+        sectionNo_ = 0;
+        CMyDB& db = *workDB_;
+        db.SetOwner(owner);
+        db.SetName(name);
+        db.SetAlias(fileKey);
+        db.SetType(type);
+        db.SetYear(IntToU16(Now().year));
+
+        step = 10;
+        dbQuery.Close();
+        dbQuery.SQL.Clear();
+        OwnSqlContent content;
+        if (ReadOwnSqlFile(MakeFileName(FK_SQL, OBJ_MYSQL, fileKey), OwnSqlReader::DataModule, content) != 0) {
+            workDB_.reset();
+            MsgBox(kCaution, u"ファイルのオープンに失敗しました。", MsgStyle::OkExclamation);
+            return -1;
+        }
+
+        // The body goes to the object-name list, the analyser or the query.
+        step = 11;
+        LogWrite(u"FRead");
+        if (content.objListKind >= 1) {
+            objListKind_ = content.objListKind;
+            objNames_ = std::make_unique<CMyLine>(kObjNamesBlock);
+            dbQuery.SQL.Add(u"select * from dual");
+            for (const std::u16string& line : content.lines)
+                if (!objNames_->SetStr(objNames_->GetCount(), line)) throw std::bad_alloc();
+        } else if (content.anaSel) {
+            analyzer_ = std::make_unique<CMySqlAnalyze>();
+            analyzer_->BeginText(0);
+            for (const std::u16string& line : content.lines) analyzer_->AddText(line);
+        } else {
+            for (const std::u16string& line : content.lines) dbQuery.SQL.Add(line);
+        }
+
+        if (analyzer_) {
+            analyzer_->EndText();
+            auto refuse = [&] {
+                MsgBox(kCaution, analyzer_->GetErrMsg(), MsgStyle::OkExclamation);
+                analyzer_.reset();
+                curFieldCount_ = 0;
+                workDB_.reset();
+                return -1;
+            };
+            std::optional<std::u16string_view> statement = analyzer_->NextStatement();
+            if (!statement) return refuse();
+            dbQuery.SQL.Add(*statement);
+            statement = analyzer_->NextStatement();
+            if (!statement) return refuse();
+            if (statement->empty()) {
+                analyzer_.reset();  // one statement: a plain sheet
+            } else {
+                // Back before the first statement, so that its directives are
+                // in force again and the run goes on after it.
+                analyzer_->Reset();
+                analyzer_->NextStatement();
+                selFieldMax_ = analyzer_->GetFieldMax();
+            }
+        }
+
+        step = 20;
+        LogWrite(u"OpenB-open");
+        CMyField fields;
+        int badField = 0;  // 1 when a column could not be added
+        auto add = [&](const FIELD_REC& f) {
+            if (fields.Add(f) != 0) badField = 1;
+            return badField == 0;
+        };
+        const bool opened = Guarded(DbFail::OpenB, dbQuery, [&] {
+            dbQuery.Open();
+            step = 30;
+            LogWrite(u"OpenB-field");
+            if (analyzer_) {
+                curFieldCount_ = std::min(dbQuery.FieldCount(), selFieldMax_);
+                for (int i = 0; i < selFieldMax_; ++i) {
+                    const std::u16string column = u"F" + IntToU16(i + 1);
+                    LogWrite(column);
+                    step = 20000 + i;
+                    if (!add(SqlColumn(column, FIELD_TEXT, kSqlColumnChars))) return;
+                }
+            } else if (objListKind_ < 1) {
+                for (int i = 0; i < dbQuery.FieldCount(); ++i) {
+                    const DbField field = dbQuery.Field(i);
+                    LogWrite(field.Name());
+                    step = 10000 + i;
+                    const FIELD_TYPE columnType = SqlColumnType(field);
+                    LogWrite(u"set");
+                    step = 80;
+                    if (!add(SqlColumn(field.Name(), columnType, kSqlColumnChars))) return;
+                }
+            } else if (objListKind_ == 1) {
+                for (const ObjListColumn& c : kObjListColumns) {
+                    if (!add(SqlColumn(c.name, c.number ? FIELD_NUMBER : FIELD_TEXT,
+                                       c.number ? kObjListNumberChars : kObjListNameChars)))
+                        return;
+                }
+                objListFieldCount_ = static_cast<int>(std::size(kObjListColumns));
+            }
+        });
+        if (!opened) {
+            dbQuery.Close();
+            workDB_.reset();
+            dropRun();
+            return -1;
+        }
+        if (badField) {
+            MsgBox(kCaution, u"不正なフィールドです。", MsgStyle::OkExclamation);
+            dbQuery.Close();
+            workDB_.reset();
+            dropRun();
+            return -2;
+        }
+        db.SetFields(fields);
+
+        LogWrite(u"OpenB-field_define");
+        step = 100;
+        LoadLayout(&db);
+        return 0;
+    } catch (...) {
+        // Anything but the database: the step tells where it stopped. The work
+        // record set stays for the next load to report and drop.
+        const std::u16string message = u"予期しないエラーの発生(" + IntToU16(step) + u")";
+        MsgBox(u"警告", message, MsgStyle::OkExclamation);
+        ErrLogWrite(message, dbQuery.SQL.Text());
+        return -1;
+    }
+}
+
+int TDB::MakeDB_OpenNextSel() {
+    LogWrite(DbTrace::MakeDB_OpenNextSel);
+    if (!workDB_) return -2;
+    CMyDB& db = *workDB_;
+    dbQuery.Close();
+    // The empty row between two sections, and after the last one.
+    db.NewRow();
+    db.SetValue(0, u"");
+    if (db.StoreRow() != 0) db.CancelEdit();
+
+    if (!analyzer_) return -1;
+    const std::optional<std::u16string_view> statement = analyzer_->NextStatement();
+    if (!statement) return -1;  // the sheet ends with the sections read so far
+    if (statement->empty()) return 0;
+    stmtTime_ = StampDateTime(Now());
+    dbQuery.SQL.Clear();
+    dbQuery.SQL.Add(*statement);
+    const bool opened = Guarded(DbFail::OpenNextSel, dbQuery, [&] {
+        dbQuery.Open();
+        curFieldCount_ = dbQuery.FieldCount();
+    });
+    if (!opened) {
+        dbQuery.Close();
+        return -1;
+    }
+    return 1;
+}
+
+int TDB::ReadField(int slot) {
+    LogWrite(DbTrace::ReadField);
+    if (slot < 0 || slot >= kSlots) return -1;
+    if (!workDB_) return -2;
+    if (!analyzer_ || curFieldCount_ == 0) return -3;
+    CMyDB& db = *workDB_;
+    ++sectionNo_;
+    const bool done = Guarded(DbFail::ReadField, dbQuery, [&] {
+        const std::u16string no = u"(" + IntToU16(sectionNo_) + u")";
+        const std::optional<std::u16string_view> title = analyzer_->GetTitle();
+        db.NewRow();
+        db.SetValue(0, title ? u"■" + std::u16string(*title) + no : u"■選択" + no);
+        db.SetValue(4, sectionNo_ == 1 ? u"開始：" + startTime_ : u"経過：" + stmtTime_);
+        if (db.StoreRow() != 0) throw std::bad_alloc();
+        db.SetStatusRow(db.GetRecordCount() - 1, true);
+
+        db.NewRow();
+        for (int i = 0; i < curFieldCount_ && i < db.GetFieldCount(); ++i) db.SetValue(i, dbQuery.Field(i).Name());
+        if (db.StoreRow() != 0) throw std::bad_alloc();
+        db.SetShortRow(db.GetRecordCount() - 1, true);
+    });
+    if (!done) {
+        db.CancelEdit();
+        return -1;
+    }
+    return 1;
+}

@@ -1,0 +1,76 @@
+// The progress window of a background job: "処理中です。 n 件" and a cancel
+// button, modal and on top while the job runs. The opener makes it, gives it
+// one job, shows it modally (ShowModal returns when the job has ended), reads
+// IsRolledBack where it needs it and deletes it.
+//
+// While a paste, clear or delete job changes a sheet's record set, no other
+// window of the program paints (the sheets behind would read that record
+// set); they are repainted when the job has ended.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/Form.h"
+
+class CMySqlAnalyze;
+class CMyThread;
+class QLabel;
+class QPushButton;
+class TDB;
+
+class TfrmRunSql : public VelmoDialog {
+public:
+    // db null means the global data module.
+    explicit TfrmRunSql(QWidget* owner = nullptr, TDB* db = nullptr);
+    ~TfrmRunSql() override;
+
+    void SetFetchJob(int slot, CMySqlAnalyze* analyzer);
+    // text must live until ShowModal has returned.
+    void SetPasteJob(int slot, int csv, const std::u16string* text, int startCol, int startRow);
+    void SetClearJob(int slot, int firstCol, int firstRow, int lastCol, int lastRow);
+    void SetDeleteJob(int slot, int firstRow, int lastRow);
+
+    int IsRolledBack() const { return rolledBack_; }
+    int IsInterrupted() const { return interrupted_; }
+    // The rows the job counted (read, written or deleted).
+    int GetProcessed() const { return processed_; }
+
+    void cmd_CancelClick();
+    void ThreadEnd();
+
+    QLabel* Label1 = nullptr;
+    QLabel* lbl_Count = nullptr;
+    QLabel* Label2 = nullptr;
+    QPushButton* cmd_Cancel = nullptr;
+
+protected:
+    void FormCreate();
+    void FormShow() override;
+    void FormCloseQuery(bool& canClose) override;
+
+private:
+    class PaintHold;
+
+    TDB* db_;
+    std::unique_ptr<CMyThread> thread_;
+    std::unique_ptr<PaintHold> paintHold_;
+    int job_ = 0;
+    int slot_ = 0;
+    int interrupted_ = 0;
+    int rolledBack_ = 0;
+    int processed_ = 0;
+    int csv_ = 0;
+    const std::u16string* text_ = nullptr;
+    int startCol_ = 0;
+    int startRow_ = 0;
+    int firstCol_ = 0;
+    int firstRow_ = 0;
+    int lastCol_ = 0;
+    int lastRow_ = 0;
+    CMySqlAnalyze* analyzer_ = nullptr;
+    bool running_ = false;
+};
+
+// Makes the data module fetch the rest of every load behind this window.
+void InstallFetchWindow(TDB& db);
