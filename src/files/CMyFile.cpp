@@ -216,6 +216,16 @@ bool CMyFile::Close() {
     return ok;
 }
 
+void CMyFile::Abandon() {
+    Impl& d = *d_;
+    if (d.CanWrite()) {
+        d.wbuf.clear();
+        d.save.Abandon();
+        d.mode = -1;
+    }
+    Close();
+}
+
 bool CMyFile::IsOpen() const { return d_->IsOpen(); }
 
 std::u16string_view CMyFile::GetErrMsg() const { return d_->error; }

@@ -27,6 +27,9 @@ public:
     // Closes the file. For a file opened for writing: true when every write and
     // the final replacement succeeded (else the old file is left whole).
     bool Close();
+    // Closes a file opened for writing without replacing the target: what was
+    // written is dropped and the old file stays whole. Otherwise as Close().
+    void Abandon();
     bool IsOpen() const;
     std::u16string_view GetErrMsg() const;
 

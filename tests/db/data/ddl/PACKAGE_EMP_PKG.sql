@@ -1,0 +1,6 @@
+CREATE OR REPLACE PACKAGE EMP_PKG IS
+  -- ŽÐˆõ‚ÌˆÙ“®‚Æ”„ã‚Ì®—
+  PROCEDURE MOVE_DEPT(p_emp_no IN NUMBER, p_dept_cd IN VARCHAR2);
+  PROCEDURE CLEAR_SALES(p_sale_ym IN VARCHAR2);
+END EMP_PKG;
+/
