@@ -294,6 +294,34 @@ TEST_F(DdlScratchTest, TypeColumnAndSizesOfATable) {
     EXPECT_EQ(boxes_.Last().text, u"デフォルト値が長すぎます。デフォルト値は取得しません。");
 }
 
+TEST_F(DdlScratchTest, QuotedNamesAndIntegerColumnsRunBack) {
+    // Only the quote flag makes these names valid in the file.
+    Admin(u"create table \"a/b\" (\"Mixed Case\" INTEGER, \"x\"\"y\" NUMBER(*, 2) not null,"
+          u" constraint \"pk a\" primary key (\"x\"\"y\", \"Mixed Case\"))");
+    const std::u16string columns = AdminValue(u"select count(*) from USER_TAB_COLUMNS where TABLE_NAME = 'a/b'");
+    ASSERT_EQ(columns, u"2");
+    auto dictionary = [&] {
+        std::u16string rows;
+        DbQuery q(admin_);
+        q.SQL.Add(u"select COLUMN_NAME, DATA_TYPE, DATA_PRECISION, DATA_SCALE, NULLABLE, COLUMN_ID from USER_TAB_COLUMNS"
+                  u" where TABLE_NAME = 'a/b' order by COLUMN_ID");
+        for (q.Open(); !q.Eof(); q.Next())
+            for (int i = 0; i < q.FieldCount(); ++i) rows += q.Field(i).AsText() + u"|";
+        rows += AdminValue(u"select CONSTRAINT_NAME from USER_CONSTRAINTS where TABLE_NAME = 'a/b' and CONSTRAINT_TYPE = 'P'");
+        return rows;
+    };
+    const std::u16string before = dictionary();
+    const std::u16string path = db_.MakeTableSql(u"a/b", 1, 120, 1);
+    ASSERT_EQ(path, ProjectFile(u"TB_SQL_a／b.sql"));
+    Admin(u"drop table \"a/b\"");
+    std::unique_ptr<DbSession> session = OpenEmbeddedSession(store_, "DEMO", kDemoPassword);
+    const std::string script = U16ToUtf8(AnsiToU16(File(path)));
+    const std::vector<std::string> failures = RunOraScript(*session, script);
+    EXPECT_TRUE(failures.empty()) << failures.front() << "\n" << script;
+    EXPECT_EQ(dictionary(), before);
+    EXPECT_EQ(boxes_.Count(), 0u);
+}
+
 TEST_F(DdlScratchTest, LongViewLinesBreakAtABlankOrByForce) {
     // 950 characters with a blank after the 901st, then 1200 without any.
     const std::u16string lineA = u"select '" + std::u16string(892, u'a') + u"' as A , '" + std::u16string(33, u'b') + u"' as B,";
