@@ -66,6 +66,7 @@ TfrmMain::TfrmMain(QWidget* owner, std::u16string_view exePath)
     fdWidths_.fill(64);
     BuildLayout();
     BuildMenus();
+    BindObjList();
     FormCreate();
 }
 
@@ -252,20 +253,16 @@ bool TfrmMain::SaveMyList() {
     return ok;
 }
 
-// The object list pane, the detail pane and the marks come with their own
-// units; until then the window keeps their entry points so that the life
-// cycle calls them in the right order.
-void TfrmMain::txt_FilterChange() {
-    visibleObj_.clear();
-    for (int i = 0; i < GetObjCount(); ++i) {
-        if (const OBJ_REC* rec = GetObj(i); rec && rec->type == OBJ_MYSQL) visibleObj_.push_back(i);
-    }
-}
+// The detail pane comes with its own units; until then the window keeps its
+// entry points so that the life cycle and the object list call them in the
+// right order.
 void TfrmMain::SetFdHScroll() {}
 void TfrmMain::SetFdVScroll() {}
-void TfrmMain::SetObjHScroll() {}
-void TfrmMain::SetObjVScroll() {}
-void TfrmMain::SaveObjMark(int) {}
+void TfrmMain::ClearFdCache() {}
+void TfrmMain::LoadMySqlText(std::u16string_view) {}
+void TfrmMain::LoadFdList(OBJ_REC*) {}
+void TfrmMain::LoadSourceText(OBJ_REC*, int) {}
+void TfrmMain::LoadEtcDetail(std::u16string_view) {}
 
 QWidget* TfrmMain::GetDataForm(int slot) const {
     if (slot < 0 || slot >= kDataSlots) return nullptr;

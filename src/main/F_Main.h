@@ -12,11 +12,15 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "main/ObjRec.h"
 #include "model/ObjType.h"
 #include "platform/Form.h"
+#include "platform/Input.h"
 
+class Canvas;
 class CMyFile;
 class CMyLine;
 class PaintBox;
@@ -32,28 +36,7 @@ class QSplitter;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
-
-// One item of the object list (a fixed-size record of the list's CMyLine).
-struct OBJ_REC {
-    static constexpr std::size_t kNameUnits = 62;      // at most 61 characters
-    static constexpr std::size_t kCommentUnits = 152;  // at most 151 characters
-    std::int32_t type = 0;         // OBJ_TYPE
-    std::int32_t fdFirst = 0;      // first record of its columns in the detail cache
-    std::int32_t fdLast = -1;      // last such record; -1 when not loaded
-    char16_t name[kNameUnits] = {};
-    char16_t comment[kCommentUnits] = {};
-    std::int32_t mark = 0;         // 1 marked
-    std::int32_t sqlKind = 0;      // own SQL: 0 not run yet, 1 SELECT, 2 action
-    std::int32_t ddlWritten = 0;   // 1 once its definition file was written in this run
-};
-
-// The saved view of one tab of the object list.
-struct TAB_REC {
-    std::int32_t selRow = -1;
-    std::int32_t scrollPos = 0;
-    char16_t filter[62] = {};
-    std::int32_t kindIndex = 0;
-};
+class QWheelEvent;
 
 // The application's help file name (empty until the Help command sets it).
 std::u16string GetAppHelpFile();
@@ -98,6 +81,54 @@ public:
     void SetObjHScroll();
     void SetObjVScroll();
     void SaveObjMark(int tab);
+
+    // ---- object list: loading, marks and filter (F_MainObjList.cpp) ----
+    // The kind's type name ("TABLE" ... "DBLINK", "MY"; "" for other numbers).
+    std::u16string GetObjTypeName(int type) const;
+    int DeleteObjType(int type);
+    void LoadObjList(int t1, int t2 = -1, int t3 = -1, int t4 = -1);
+    void LoadTabObj(bool forced);
+    void tbt_RequeryClick();
+    void tab_ObjChanging(bool& allowChange);
+    void tab_ObjChange();
+    void cbo_EtcChange();
+    static bool IsMatch(std::u16string_view text, std::u16string_view filter);
+    void chk_FilterFavoriteClick();
+    void mnusTbFavoriteClick();
+    void PopupMenuTablePopup();
+    // The record of the selected row; nullptr (with ask: after the notice).
+    OBJ_REC* GetSelObj(bool ask);
+    int GetObjVisibleCount() const { return static_cast<int>(visibleObj_.size()); }
+    int GetObjSelRow() const { return selRow_; }
+    const TAB_REC& GetTabState(int tab) const { return tabStates_.at(static_cast<std::size_t>(tab)); }
+
+    // ---- object pane: drawing, selection and input (F_MainObjPane.cpp) ----
+    void pai_ObjPaint(Canvas& dc);
+    int GetObjColCount() const;
+    int GetObjWidth(int col) const { return objWidths_.at(static_cast<std::size_t>(col)); }
+    void DrawObjSel(int row, bool eraseOld);
+    void SelectObj(int row);
+    void pai_ObjMouseDown(Qt::MouseButton button, int shift, int x, int y);
+    void pai_ObjMouseMove(int shift, int x, int y);
+    void pai_ObjMouseUp(Qt::MouseButton button, int shift, int x, int y);
+    void scr_RightChange();
+    void scr_BottomChange();
+    void FormMouseWheelDown(bool& handled);
+    void FormMouseWheelUp(bool& handled);
+    bool MoveObjSel(int step);
+    void txt_FilterKeyDown(int& key, int shift);
+    void txt_FilterKeyPress(char16_t& ch);
+    void Panel1MouseMove();
+    void tab_ObjMouseMove();
+    std::u16string CopyObjName(bool toClipboard);
+    void mnusCopyNameClick();
+
+    // ---- detail pane entry points (its own unit fills them) ----
+    void ClearFdCache();
+    void LoadMySqlText(std::u16string_view name);
+    void LoadFdList(OBJ_REC* rec);
+    void LoadSourceText(OBJ_REC* rec, int bothParts);
+    void LoadEtcDetail(std::u16string_view name);
 
     // The data window of a slot (none: nullptr); set by the data-window services.
     QWidget* GetDataForm(int slot) const;
@@ -224,6 +255,7 @@ protected:
     void FormShow() override;
     void FormClose() override;
     void FormResize() override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void BuildLayout();
@@ -231,6 +263,11 @@ private:
     // The objects' temporary own-SQL files of this run.
     void DeleteTmpSqlFiles();
     void FreeLists();
+    // Binds the object list's components to their handlers (F_MainObjPane.cpp).
+    void BindObjList();
+    // Rows of the object pane that fit, the first shown row.
+    int ObjRowsFit() const;
+    int ObjTopRow() const;
 
     // ---- the window's state ----
     bool scrollSetting_ = false;               // scroll bars being recomputed
@@ -258,6 +295,10 @@ private:
     std::array<QWidget*, kDataSlots> dataForms_{};  // owned as Qt children
     int keyRouting_ = 0;                       // Up/Down in a filter edit: 0 none, 1 objects, 2 details
     std::u16string exePath_;
+    QMenu* objPopup_ = nullptr;                // pop-up of the current tab on pai_Obj
+    bool objListReady_ = false;                // the first refilter made the visible rows
+    WheelSteps wheelSteps_;                    // wheel notches of the form
+    std::unordered_map<std::u16string, int> markEdits_;  // marks toggled since the last save: name -> mark
 };
 
 // The main window of the run; made by the program entry, owned there.
