@@ -100,7 +100,7 @@ private:
         SqlStmt obj(cat.get(), R"(INSERT INTO "VELMO$CAT"."VELMO$OBJECTS" (OWNER, OBJECT_NAME, OBJECT_TYPE, CREATED, LAST_DDL_TIME)
                                  VALUES ('BENCH', ?1, ?2, '2024-01-01 00:00:00', '2024-01-01 00:00:00'))");
         SqlStmt com(cat.get(), R"(INSERT INTO "VELMO$CAT"."VELMO$TAB_COMMENTS" (OWNER, TABLE_NAME, TABLE_TYPE, COMMENTS)
-                                 VALUES ('BENCH', ?1, 'TABLE', ?2))");
+                                 VALUES ('BENCH', ?1, ?2, ?3))");
         for (int i = 1; i < kObjects; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "OBJ_%05d", i);
@@ -108,11 +108,12 @@ private:
             obj.Reset();
             obj.Bind(1, name).Bind(2, type);
             obj.Run();
-            if (i % 2 == 0 && std::string_view(type) == "TABLE") {
-                com.Reset();
-                com.Bind(1, name).Bind(2, std::string("テーブル ") + name);
-                com.Run();
-            }
+            if (std::string_view(type) == "SYNONYM") continue;
+            // Every table and view has its comment row, as the definitions make it.
+            com.Reset();
+            com.Bind(1, name).Bind(2, type);
+            if (i % 2 == 0) com.Bind(3, std::string("テーブル ") + name); else com.BindNull(3);
+            com.Run();
         }
         SqlExec(cat.get(), "COMMIT");
     }

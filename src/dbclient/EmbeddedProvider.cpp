@@ -82,6 +82,10 @@ int Authorize(void* arg, int action, const char* a, const char* b, const char* d
     case SQLITE_INSERT:
     case SQLITE_UPDATE:
     case SQLITE_DELETE: {
+        // A row count names no schema (SQLite gives none for count(*) of an
+        // unqualified table): a client text that names a catalog table gets none.
+        if (action == SQLITE_READ && !dbName && b && !*b && !view && core->preparing && core->namesCatalog)
+            return SQLITE_DENY;
         if (IEquals(dbName, kCatalogSchema)) {
             // The catalog is read through the dictionary views only, and never written by a client statement.
             if (action == SQLITE_READ && view) return SQLITE_OK;

@@ -262,7 +262,9 @@ std::vector<OraIndexDef> CatalogTableIndexes(sqlite3* db, std::string_view owner
 }
 
 void CatalogSetTableComment(sqlite3* db, std::string_view owner, std::string_view table, std::string_view text) {
-    SqlStmt s(db, R"(INSERT OR REPLACE INTO "VELMO$CAT"."VELMO$TAB_COMMENTS" VALUES (?1, ?2, 'TABLE', ?3))");
+    SqlStmt s(db, R"(INSERT OR REPLACE INTO "VELMO$CAT"."VELMO$TAB_COMMENTS" VALUES (?1, ?2,
+                       coalesce((SELECT OBJECT_TYPE FROM "VELMO$CAT"."VELMO$OBJECTS" WHERE OWNER = ?1 AND OBJECT_NAME = ?2
+                                   AND OBJECT_TYPE IN ('TABLE', 'VIEW')), 'TABLE'), ?3))");
     s.Bind(1, owner).Bind(2, table);
     if (text.empty()) s.BindNull(3); else s.Bind(3, text);
     s.Run();

@@ -1175,6 +1175,7 @@ void CreateView(const OraDdlContext& ctx, Tokens& tk) {
     v.Bind(1, owner).Bind(2, name).Bind(3, text);
     v.Run();
     CatalogAddObject(ctx.db, owner, name, "VIEW");
+    CatalogSetTableComment(ctx.db, owner, name, "");  // the row USER_TAB_COMMENTS shows
 }
 
 void DropView(const OraDdlContext& ctx, Tokens& tk) {

@@ -50,14 +50,10 @@ const DictView kViews[] = {
                DELETE_RULE, STATUS, GENERATED, INDEX_NAME FROM "VELMO$CAT"."VELMO$CONSTRAINTS")"},
     {"CONS_COLUMNS", "OWNER", "CONSTRAINT_NAME, TABLE_NAME, COLUMN_NAME, POSITION",
      R"(SELECT OWNER, CONSTRAINT_NAME, TABLE_NAME, COLUMN_NAME, POSITION FROM "VELMO$CAT"."VELMO$CONS_COLUMNS")"},
-    // The comment as a scalar subquery rather than a join: a query that joins
-    // this view with (+) then reads it through the objects' index instead of
-    // building it whole.
+    // Every table and view has its row (made with the object), so a (+) join
+    // with this view is one index look-up per row.
     {"TAB_COMMENTS", "OWNER", "TABLE_NAME, TABLE_TYPE, COMMENTS",
-     R"(SELECT o.OWNER, o.OBJECT_NAME AS TABLE_NAME, o.OBJECT_TYPE AS TABLE_TYPE,
-               (SELECT c.COMMENTS FROM "VELMO$CAT"."VELMO$TAB_COMMENTS" c
-                 WHERE c.OWNER = o.OWNER AND c.TABLE_NAME = o.OBJECT_NAME) AS COMMENTS
-        FROM "VELMO$CAT"."VELMO$OBJECTS" o WHERE o.OBJECT_TYPE IN ('TABLE', 'VIEW'))"},
+     R"(SELECT OWNER, TABLE_NAME, TABLE_TYPE, COMMENTS FROM "VELMO$CAT"."VELMO$TAB_COMMENTS")"},
     {"COL_COMMENTS", "OWNER", "TABLE_NAME, COLUMN_NAME, COMMENTS",
      R"(SELECT t.OWNER, t.TABLE_NAME, t.COLUMN_NAME, c.COMMENTS
         FROM "VELMO$CAT"."VELMO$TAB_COLUMNS" t LEFT JOIN "VELMO$CAT"."VELMO$COL_COMMENTS" c

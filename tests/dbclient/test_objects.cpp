@@ -147,6 +147,17 @@ TEST_F(ObjectsTest, DictionaryViewsFollowTheUsersRight) {
     EXPECT_EQ(Value(other, u"select USERNAME from V$SESSION where TYPE = 'USER'"), u"DEMO2");
     for (const char16_t* view : {u"DBA_OBJECTS", u"DBA_TAB_COLUMNS", u"DBA_USERS", u"DBA_DEPENDENCIES"})
         EXPECT_EQ(ErrorOf(c_, u"select * from " + std::u16string(view)), u"") << U16ToUtf8(view);
+    // Rows of the dictionary may be counted; the catalog itself stays closed.
+    EXPECT_EQ(Value(c_, u"select count(*) from DBA_USERS"), u"2");
+    EXPECT_EQ(Value(other, u"select count(*) from USER_OBJECTS"), u"0");
+    for (const char16_t* sql : {u"select count(*) from \"VELMO$CAT\".\"VELMO$USERS\"", u"select count(*) from \"VELMO$USERS\"",
+                                u"select PASSWORD_HASH from \"VELMO$USERS\""})
+        EXPECT_NE(ErrorOf(c_, sql), u"") << U16ToUtf8(sql);
+    // Tables and views have their comment rows, with their kind.
+    Exec(c_, u"create table T (A number)");
+    Exec(c_, u"create view V as select A from T");
+    Exec(c_, u"comment on table V is 'ビュー'");
+    EXPECT_EQ(Rows(u"select TABLE_NAME, TABLE_TYPE, COMMENTS from USER_TAB_COMMENTS order by 1"), u"T|TABLE|<null>;V|VIEW|ビュー;");
 }
 
 }  // namespace
