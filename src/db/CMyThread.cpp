@@ -138,6 +138,7 @@ void CMyThread::Execute() {
 void CMyThread::Step() {
     ++processed_;
     ShowProgress();
+    if (OnStep) OnStep(processed_);
 }
 
 void CMyThread::ShowProgress() {
@@ -202,6 +203,7 @@ void CMyThread::DoFetch() {
         [this](int processed) {
             processed_ = processed;
             ShowProgress();
+            if (OnStep) OnStep(processed_);
         });
     if (result == 1) interrupted_ = true;
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,9 @@ public:
     bool IsRolledBack() const { return rolledBack_; }
     bool IsInterrupted() const { return interrupted_; }
     int GetProcessed() const { return processed_; }
+    // Runs in the worker after each counted step, before the stop request is
+    // tested (a watcher of the job; it reaches windows only through the GUI thread).
+    std::function<void(int processed)> OnStep;
 
     // Reads one pasted field from pos into target; returns where it stopped
     // (a separator, a CR or the end of the text). Quoted fields may hold the

@@ -123,6 +123,7 @@ void TfrmRunSql::FormShow() {
     }
     if (job_ == CMyThread::kJobPaste || job_ == CMyThread::kJobClear || job_ == CMyThread::kJobDelete)
         paintHold_ = std::make_unique<PaintHold>(this);
+    thread_->OnStep = OnStep;
     thread_->OnTerminate = [this] { ThreadEnd(); };
     running_ = true;
     thread_->Start();

@@ -8,6 +8,7 @@
 // set); they are repainted when the job has ended.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,9 @@ public:
     int IsInterrupted() const { return interrupted_; }
     // The rows the job counted (read, written or deleted).
     int GetProcessed() const { return processed_; }
+
+    // Handed to the job's worker: runs there after each counted step.
+    std::function<void(int processed)> OnStep;
 
     void cmd_CancelClick();
     void ThreadEnd();
