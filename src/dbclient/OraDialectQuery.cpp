@@ -447,6 +447,25 @@ Seq RewriteBlock(const Seq& seq, const Block& b, bool inCompound) {
             fromBody = std::move(*joined);
             conds = std::move(trial);
             itemsValid = false;  // now a join
+            // The join may list the tables in another order: a bare * keeps
+            // Oracle's column order as t1.*, t2.*, ... in FROM order.
+            const std::size_t listAt = b.listBegin - b.begin;
+            const bool named = std::all_of(items.begin(), items.end(), [](const FromItem& it) { return !it.ref.empty(); });
+            for (std::size_t k = listAt; named && k < head.size(); ++k) {
+                const bool bare = IsSym(head[k], "*") && (k == listAt || IsSym(head[k - 1], ",")) &&
+                                  (k + 1 == head.size() || IsSym(head[k + 1], ","));
+                if (!bare) continue;
+                Seq stars;
+                for (const FromItem& it : items) {
+                    if (!stars.empty()) stars.push_back(MakeSym(","));
+                    stars.push_back(MakeTok(OraTokKind::QuotedName, SqlQuotedName(it.ref)));
+                    stars.push_back(MakeSym("."));
+                    stars.push_back(MakeSym("*"));
+                }
+                head.erase(head.begin() + static_cast<std::ptrdiff_t>(k));
+                head.insert(head.begin() + static_cast<std::ptrdiff_t>(k), stars.begin(), stars.end());
+                break;
+            }
         }
     }
 

@@ -87,6 +87,9 @@ TEST_F(Rewrite, OuterJoinsWithPlusMarks) {
         {"select d.DNAME, pk.CU from DEPT d , (SELECT DEPTNO, count(*) CU FROM EMP GROUP BY DEPTNO) pk"
          " where pk.DEPTNO(+) = d.DEPTNO order by d.DEPTNO",
          {{"ACCOUNTING", "1"}, {"RESEARCH", "2"}, {"SALES", "2"}, {"OPERATIONS", "<null>"}}},
+        // The optional table first in FROM: * keeps Oracle's column order.
+        {"select * from EMP e, DEPT d where e.DEPTNO(+) = d.DEPTNO and d.DEPTNO = 40",
+         {{"<null>", "<null>", "<null>", "<null>", "<null>", "<null>", "<null>", "40", "OPERATIONS"}}},
         // Two optional tables, the second depending on the first.
         {"select d.DNAME, e.ENAME, m.ENAME from DEPT d, EMP e, EMP m where e.DEPTNO(+) = d.DEPTNO"
          " and m.EMPNO(+) = e.EMPNO and d.DEPTNO = 10",
