@@ -100,6 +100,10 @@ public:
     OBJ_REC* GetSelObj(bool ask);
     int GetObjVisibleCount() const { return static_cast<int>(visibleObj_.size()); }
     int GetObjSelRow() const { return selRow_; }
+    // The list index of a visible row; -1 outside the visible rows.
+    int GetObjVisibleIndex(int row) const {
+        return row >= 0 && row < GetObjVisibleCount() ? visibleObj_[static_cast<std::size_t>(row)] : -1;
+    }
     const TAB_REC& GetTabState(int tab) const { return tabStates_.at(static_cast<std::size_t>(tab)); }
 
     // ---- object pane: drawing, selection and input (F_MainObjPane.cpp) ----
