@@ -160,4 +160,24 @@ TEST_F(ObjectsTest, DictionaryViewsFollowTheUsersRight) {
     EXPECT_EQ(Rows(u"select TABLE_NAME, TABLE_TYPE, COMMENTS from USER_TAB_COMMENTS order by 1"), u"T|TABLE|<null>;V|VIEW|ビュー;");
 }
 
+TEST_F(ObjectsTest, CutOrOddStatementsFailWithOracleTexts) {
+    // Every cut of these statements either runs or fails with an ORA- text.
+    for (std::u16string full : {u"create public database link L.X connect to U identified by \"p w\" using 'S'",
+                                u"create cluster DEMO.C (K number(2), J varchar2(3)) size 512", u"drop public database link L.X",
+                                u"drop cluster DEMO.C including tables"}) {
+        for (std::size_t cut = 0; cut <= full.size(); ++cut) {
+            const std::u16string part = full.substr(0, cut);
+            const std::u16string error = ErrorOf(c_, part);
+            EXPECT_TRUE(error.empty() || error.rfind(u"ORA-", 0) == 0) << U16ToUtf8(part) << " -> " << U16ToUtf8(error);
+        }
+    }
+    for (const char16_t* sql : {u"select dbms_metadata.get_ddl(NULL, NULL) from dual",
+                                u"select dbms_metadata.get_ddl('TABLE', NULL) from dual",
+                                u"select dbms_metadata.get_ddl(1, 2, 3) from dual",
+                                u"select dbms_metadata.get_ddl('PACKAGE_BODY', 'X''Y', 'NOBODY') from dual"}) {
+        const std::u16string error = ErrorOf(c_, sql);
+        EXPECT_EQ(error.substr(0, 8), u"ORA-3160") << U16ToUtf8(sql) << " -> " << U16ToUtf8(error);
+    }
+}
+
 }  // namespace
