@@ -195,6 +195,8 @@ public:
     int DeleteRow(int slot, int row);
     int DeleteRows(int slot, int useFilter);
     int SaveToFile(int slot, std::u16string_view path, int code);
+    // Rows of the table that the key lines (" where ...") match, through dbRun.
+    std::int64_t CountKeyRows(std::u16string_view table, std::span<const std::u16string> where);
 
     // ---- saved SQL sheets (DB_OwnSql.cpp) ----
     int OpenB(int slot, std::u16string_view owner, std::u16string_view name, std::u16string_view fileKey,

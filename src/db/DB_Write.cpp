@@ -8,6 +8,8 @@
 #include "model/ConditionList.h"
 #include "platform/MsgBox.h"
 
+#include <vector>
+
 namespace {
 
 constexpr std::u16string_view kCaution = u"注意";
@@ -65,7 +67,32 @@ void NotANumber(QWidget* owner, const FIELD_REC& f, std::u16string_view text) {
            MsgStyle::OkExclamation, owner);
 }
 
+std::vector<std::u16string> Lines(const DbSqlLines& sql) {
+    std::vector<std::u16string> out;
+    for (int i = 0; i < sql.Count(); ++i) out.push_back(sql[i]);
+    return out;
+}
+
+bool HasProvisionalKey(const CMyDB& db) {
+    for (int i = 0; i < db.GetFieldCount(); ++i)
+        if (db.GetField(i)->key == 2) return true;
+    return false;
+}
+
 }  // namespace
+
+// Rows the key lines match: a key the user chose need not be unique, and an
+// UPDATE or DELETE through it must not reach other rows.
+std::int64_t TDB::CountKeyRows(std::u16string_view table, std::span<const std::u16string> where) {
+    dbRun.Close();
+    dbRun.SQL.Clear();
+    dbRun.SQL.Add(u"select count(*) as cu from " + QuotedName(table) + u" ");
+    for (const std::u16string& line : where) dbRun.SQL.Add(line);
+    dbRun.Open();
+    const std::int64_t n = dbRun.Eof() ? 0 : dbRun.FieldByName(u"cu").AsInteger();
+    dbRun.Close();
+    return n;
+}
 
 std::u16string TDB::MakeValueText(FIELD_TYPE type, std::u16string_view text) {
     switch (type) {
@@ -159,13 +186,32 @@ int TDB::UpdateRow(QWidget* owner, int slot) {
         dbRun.Close();
         return -1;
     }
-    for (const std::u16string& line : where) dbRun.SQL.Add(line);
+    const std::vector<std::u16string> setLines = Lines(dbRun.SQL);
+    std::int64_t matching = 1, changed = 1;
     const bool done = Guarded(DbFail::RowWrite, dbRun, [&] {
-        dbRun.ExecSQL();
+        if (HasProvisionalKey(*db)) matching = CountKeyRows(db->GetName(), where);
+        if (matching > 1) return;
+        dbRun.SQL.Clear();
+        for (const std::u16string& line : setLines) dbRun.SQL.Add(line);
+        for (const std::u16string& line : where) dbRun.SQL.Add(line);
+        changed = dbRun.ExecSQL();
         dbRun.Close();
     });
-    if (!done) dbRun.Close();
-    return done ? 0 : -1;
+    if (!done) {
+        dbRun.Close();
+        return -1;
+    }
+    if (matching > 1) {
+        MsgBox(kCaution, u"更新キーに一致する行が複数あるため更新しませんでした。", MsgStyle::OkExclamation);
+        return -1;
+    }
+    if (changed == 0) {
+        // The row is no longer there as it was read: the sheet must not show
+        // values that the database does not hold.
+        MsgBox(kCaution, u"更新対象の行が見つからないため更新しませんでした。", MsgStyle::OkExclamation);
+        return -1;
+    }
+    return 0;
 }
 
 int TDB::DeleteRow(int slot, int row) {
@@ -198,13 +244,25 @@ int TDB::DeleteRow(int slot, int row) {
         dbRun.Close();
         return -1;
     }
-    for (const std::u16string& line : where) dbRun.SQL.Add(line);
+    std::int64_t matching = 1;
     const bool done = Guarded(DbFail::RowWrite, dbRun, [&] {
+        if (HasProvisionalKey(*db)) matching = CountKeyRows(db->GetName(), where);
+        if (matching > 1) return;
+        dbRun.SQL.Clear();
+        dbRun.SQL.Add(u"delete from " + QuotedName(db->GetName()) + u" ");
+        for (const std::u16string& line : where) dbRun.SQL.Add(line);
         dbRun.ExecSQL();
         dbRun.Close();
     });
-    if (!done) dbRun.Close();
-    return done ? 0 : -1;
+    if (!done) {
+        dbRun.Close();
+        return -1;
+    }
+    if (matching > 1) {
+        MsgBox(kCaution, u"更新キーに一致する行が複数あるため削除しませんでした。", MsgStyle::OkExclamation);
+        return -1;
+    }
+    return 0;
 }
 
 int TDB::DeleteRows(int slot, int useFilter) {
