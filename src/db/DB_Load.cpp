@@ -96,10 +96,7 @@ int TDB::MakeDB(int slot, std::optional<std::u16string_view> owner, std::optiona
     // record set keeps none.
     int opened = 0;
     if (type == OBJ_MYSQL) {
-        // Saved SQL sheets are opened by OpenB (DB_OwnSql.cpp), which is not
-        // part of this build yet.
-        MsgBox(kCaution, u"オブジェクトの種類が不正です。", MsgStyle::OkExclamation);
-        return -1;
+        opened = OpenB(slot, ownerText, nameText, aliasText, type);
     } else {
         int total = 0, limit = 0;
         if (LimitCu() > 0) {
@@ -132,6 +129,7 @@ int TDB::MakeDB(int slot, std::optional<std::u16string_view> owner, std::optiona
 
     if (analyzer_ || objListKind_ >= 1) {
         // A multi-select run or an object list: every row by the fetch job.
+        if (analyzer_) sectionNo_ = 0;
         if (fetchJob_) fetchJob_(slot, analyzer_.get());
     } else {
         int got = 0;
