@@ -325,6 +325,17 @@ TEST_F(Rewrite, UnreadableTextGoesThroughUnchanged) {
                             "BEGIN x := 'a' || ''; END;", ""}) {
         EXPECT_EQ(RewriteOracleSql(sql, {"U"}), sql);
     }
+    // Broken statements the rewriter does read: SQLite refuses what comes out.
+    for (const char* sql : {"select", "select from", "select , from t", "select * from where", "select a from t where and",
+                            "select a from EMP where rownum", "select a from EMP e, where e.x(+) = y", "delete", "update",
+                            "update set", "delete from", "update T t set", "select (+) from EMP where (+) = (+)",
+                            "select a from EMP where rownum <= ", "select * from (", "select || from dual",
+                            "select 1 from dual union", "(select 1 from dual) union all", "select * from EMP order by",
+                            "select a.nextval from", "select sysdate - from dual", "select trim(from) from dual",
+                            "select extract(from d) from dual", "insert into T (select)", "select case when end from dual"}) {
+        const QueryResult r = db.Query(sql);
+        EXPECT_NE(r.error, "") << sql << " -> " << r.sql;
+    }
     // SQLite then refuses it with an error, never a crash.
     EXPECT_NE(db.Query("select 'abc from dual").error, "");
     EXPECT_NE(db.Query("select x(+) from EMP").error, "");
