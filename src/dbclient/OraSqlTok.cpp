@@ -1,5 +1,6 @@
 #include "dbclient/OraSqlTok.h"
 
+namespace oradialect {
 namespace {
 
 bool IsIdStart(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80; }
@@ -216,3 +217,5 @@ std::optional<std::vector<OraTok>> TokenizeOracleSql(std::string_view sql) {
     }
     return toks;
 }
+
+}  // namespace oradialect

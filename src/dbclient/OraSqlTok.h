@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+// In a namespace of its own: the store's lexer has names of the same kind.
+namespace oradialect {
+
 enum class OraTokKind {
     Word,        // unquoted identifier or keyword (letters, digits, _, $, #, bytes >= 0x80)
     QuotedName,  // "quoted identifier"; text holds the quotes, doubled quotes inside
@@ -40,3 +43,5 @@ std::string OraNameOf(const OraTok& tok);
 std::string SqlStringLiteral(std::string_view text);
 // A SQLite quoted identifier for a name ("" doubled).
 std::string SqlQuotedName(std::string_view name);
+
+}  // namespace oradialect
