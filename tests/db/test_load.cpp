@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "files/OwnSqlFile.h"
+
 namespace {
 
 using Lines = std::vector<std::u16string>;
@@ -382,6 +384,24 @@ TEST_F(SheetLoadTest, FailedRowReadKeepsTheRowsReadSoFar) {
     EXPECT_EQ(boxes_.Last().text.substr(0, 4), u"ORA-");
     EXPECT_EQ(db_.GetErrFlag(), 0);
     EXPECT_FALSE(Exists(WorkFile(u"VelmoErr.log")));
+}
+
+
+// A saved SQL opens through the same road: its rows, its alias kept on a re-read.
+TEST_F(SheetLoadTest, SavedSqlSheetLoadsThroughTheSameRoad) {
+    MakeRows(25);
+    ASSERT_EQ(WriteOwnSqlFile(OwnSqlFilePath(u"my"), SqlHead::None,
+                              std::vector<std::u16string>{u"select K, V from R", u" where W >= 0"}),
+              0);
+    ASSERT_EQ(db_.MakeDB(4, u"DEMO", u"my", u"my", OBJ_MYSQL), 0);
+    const CMyDB* rs = db_.GetMyDB(4);
+    ASSERT_NE(rs, nullptr);
+    EXPECT_EQ(rs->GetRecordCount(), 25);  // beyond the first 20: fetched here without a job
+    EXPECT_EQ(rs->GetType(), OBJ_MYSQL);
+    ASSERT_EQ(Reload(4), 0);
+    EXPECT_EQ(db_.GetMyDB(4)->GetAlias(), u"my");
+    EXPECT_EQ(db_.GetMyDB(4)->GetRecordCount(), 25);
+    EXPECT_EQ(db_.GetErrFlag(), 0);
 }
 
 }  // namespace
