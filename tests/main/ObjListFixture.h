@@ -3,6 +3,7 @@
 // its large table), with the working folder beside the program.
 #pragma once
 
+#include <QComboBox>
 #include <QScrollBar>
 #include <QTabBar>
 
@@ -56,7 +57,7 @@ protected:
             d.cmd_ConnectClick();
         });
         auto window = std::make_unique<TfrmMain>(nullptr, ExePath());
-        window->resize(480, 640);
+        window->resize(800, 640);
         driver.Start();
         window->show();
         TfrmMain* w = window.get();
