@@ -15,6 +15,7 @@
 #include "platform/Text.h"
 #include "settings/CMyGlobal.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
