@@ -8,6 +8,7 @@
 
 #include "platform/Clock.h"
 
+namespace oradialect {
 namespace {
 
 constexpr const char* kErrBadFormat = "ORA-01821: date format not recognized";
@@ -930,3 +931,5 @@ bool FormatNumberByMask(const OraDecimal& value, std::string_view maskIn, std::s
     out = number;
     return true;
 }
+
+}  // namespace oradialect

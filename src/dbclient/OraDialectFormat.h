@@ -13,6 +13,8 @@
 
 struct LocalTime;
 
+namespace oradialect {
+
 struct OraDateTime {
     int year = 1, month = 1, day = 1, hour = 0, minute = 0, second = 0;
     int micro = 0;             // fraction of the second in microseconds
@@ -86,3 +88,5 @@ double DecimalToDouble(const OraDecimal& value);
 
 // to_char of a number with an Oracle number mask (9 0 , . G D $ S MI PR FM).
 bool FormatNumberByMask(const OraDecimal& value, std::string_view mask, std::string& out, std::string& error);
+
+}  // namespace oradialect

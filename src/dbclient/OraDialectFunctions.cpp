@@ -19,6 +19,8 @@
 
 namespace {
 
+using namespace oradialect;
+
 constexpr const char* kErrInvalidNumber = "ORA-01722: invalid number";
 constexpr const char* kErrArgCount = "ORA-00909: invalid number of arguments";
 
