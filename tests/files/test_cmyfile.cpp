@@ -304,6 +304,22 @@ TEST_F(CMyFileTest, WriteReplacesTheFileOnlyWhenClosed) {
     EXPECT_EQ(ReadAll(p), "");
 }
 
+TEST_F(CMyFileTest, AbandonedWriteLeavesTheOldFile) {
+    const fs::path p = dir_ / "keep.txt";
+    WriteAll(p, "old");
+    CMyFile f;
+    ASSERT_EQ(f.Open(U16(p), CMyFile::kWrite, CMyFile::kCodeAnsi), 0);
+    f.WriteText(u"new");
+    f.Abandon();
+    EXPECT_FALSE(f.IsOpen());
+    EXPECT_EQ(ReadAll(p), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+    // The object can be opened again.
+    ASSERT_EQ(f.Open(U16(p), CMyFile::kRead, 0), 0);
+    f.Abandon();  // a file opened for reading is simply closed
+    EXPECT_FALSE(f.IsOpen());
+}
+
 TEST_F(CMyFileTest, ReadAndWriteOnANewFile) {
     const fs::path p = dir_ / "rw.txt";
     WriteAll(p, "previous");
