@@ -323,4 +323,22 @@ TEST_F(RowWriteTest, SaveToFileWritesTheSheetWithItsHeader) {
     EXPECT_NE(bytes.find(Utf16Le(u"D030\t開発部\t福岡")), std::string::npos);
 }
 
+
+// Names with quotes stay names: the dictionary literal doubles the single
+// quote, the identifiers double the double quote.
+TEST_F(RowWriteTest, QuotesInNamesStayInsideTheirLiterals) {
+    if (!ErrorOf(admin_, u"create table \"O'T\" (\"K\"\"1\" number(2) primary key, \"B'\" varchar2(5))").empty())
+        GTEST_SKIP() << "the store takes no such names";
+    Admin(u"insert into \"O'T\" values (1, 'a')");
+    ASSERT_EQ(Load(0, u"O'T"), 0);
+    ASSERT_EQ(db_.GetMyDB(0)->GetFieldCount(), 2);
+    EXPECT_EQ(db_.GetMyDB(0)->GetField(0)->Name(), u"K\"1");
+    EXPECT_EQ(SlotRows(0), u"1|a;");
+    Edit(0, 0, {{u"B'", u"b'c"}});
+    ASSERT_EQ(Commit(0), 0);
+    EXPECT_EQ(SqlLines(db_.dbRun), (Lines{u"update \"O'T\" set ", u"\"B'\" = 'b''c' ", u" WHERE  \"K\"\"1\" = 1"}));
+    EXPECT_EQ(DbRows(u"select * from \"O'T\""), u"1|b'c;");
+    EXPECT_EQ(boxes_.Count(), 0u);
+}
+
 }  // namespace
