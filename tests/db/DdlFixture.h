@@ -1,7 +1,7 @@
-// The data module logged in as DEMO to the demo schema (sql/demo/*.sql), made
-// once per test program in a temporary store; each test has its own working
-// and project folders, records every box and fixes the clock. The tests only
-// read the demo schema. A statement of the schema that fails is written to
+// The data module logged in as DEMO to the demo schema (sql/demo/*.sql, its
+// objects without their rows), made once per test program in a temporary
+// store; each test has its own working and project folders, records every
+// box and fixes the clock. The tests only read the demo schema. A statement of the schema that fails is written to
 // standard error; the files' expected bytes show what it changes.
 #pragma once
 
@@ -11,6 +11,7 @@
 #include "dbclient/OraScript.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -18,11 +19,21 @@
 
 inline constexpr char kDemoSchemaPassword[] = "demo";
 
-// Runs a script of SQL*Plus statements as the session's user; the failures
-// as "line: error".
-inline std::vector<std::string> RunOraScript(DbSession& session, std::string_view script) {
+// The statement begins with INSERT.
+inline bool OraIsInsert(std::string_view sql) {
+    const std::size_t start = sql.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos) return false;
+    std::string word(sql.substr(start, 6));
+    for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return word == "INSERT";
+}
+
+// Runs a script of SQL*Plus statements as the session's user (with
+// schemaOnly, its INSERT statements are left out); the failures as "line: error".
+inline std::vector<std::string> RunOraScript(DbSession& session, std::string_view script, bool schemaOnly = false) {
     std::vector<std::string> failures;
     for (const OraScriptStatement& s : SplitOraScript(script)) {
+        if (schemaOnly && OraIsInsert(s.text)) continue;
         try {
             std::unique_ptr<DbCursor> cursor = session.Prepare(s.text);
             while (cursor->Step()) {
@@ -54,7 +65,7 @@ protected:
         for (const auto& path : scripts) {
             std::ifstream in(path, std::ios::binary);
             const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            for (const std::string& f : RunOraScript(*session, text))
+            for (const std::string& f : RunOraScript(*session, text, true))
                 std::fprintf(stderr, "demo schema: %s:%s\n", path.filename().string().c_str(), f.c_str());
         }
     }
