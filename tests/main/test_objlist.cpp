@@ -8,6 +8,7 @@
 #include <map>
 
 #include "ObjListFixture.h"
+#include "dbclient/ConnString.h"
 #include "files/CMyFile.h"
 #include "model/CMyLine.h"
 
@@ -362,6 +363,26 @@ TEST_F(ObjListTest, TablePopupWithoutSelectionAsksForOneAndKeepsTheMarkCheck) {
     w->PopupMenuTablePopup();
     EXPECT_FALSE(w->mnusTbFavorite->isChecked());
     EXPECT_EQ(boxes_.Count(), 1u);
+    w->close();
+}
+
+TEST_F(ObjListTest, AFailedDictionaryReadEndsInTheNoticeAndLongNamesAreCut) {
+    auto w = StartLoggedIn();
+    const std::u16string longName(70, u'L');
+    ASSERT_EQ(DB->ExecSQL(u"create table " + longName + u" (ID number)"), 0);
+    SwitchTab(*w, 1);
+    ASSERT_EQ(w->GetObjVisibleCount(), 10);
+    EXPECT_EQ(RecText(VisibleObj(*w, 6)->name), longName.substr(0, 61));
+
+    // The connection is gone: the load reports the database's error and the tab stays empty.
+    DB->dbConnection.SetConnectionString(MakeOracleConnString(u"wrong", u"DEMO", u"TESTDB"));
+    boxes_.Clear();
+    w->tbt_RequeryClick();
+    ASSERT_EQ(boxes_.Count(), 1u);
+    EXPECT_EQ(boxes_.Last().caption, u"注意");
+    EXPECT_EQ(boxes_.Last().text.substr(0, 4), u"ORA-");
+    EXPECT_EQ(w->GetObjVisibleCount(), 0);
+    EXPECT_EQ(w->GetSelObj(false), nullptr);
     w->close();
 }
 
