@@ -31,4 +31,4 @@ velmo_build() {
   cmake --build "$dir" -j "$JOBS"
 }
 
-velmo_build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+velmo_build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=Release
