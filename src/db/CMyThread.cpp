@@ -144,8 +144,12 @@ void CMyThread::Step() {
 void CMyThread::ShowProgress() {
     shownCount_.store(processed_, std::memory_order_relaxed);
     if (!counter_) return;
-    // Rows come much faster than the window paints: while one update waits
-    // in the GUI thread, later counts only replace the number it will show.
+    // Rows come much faster than anyone reads a counter: a repaint per row
+    // would cost the GUI thread more than the fetch. Later counts only
+    // replace the number the next update shows; the end shows the last one.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastShown_ < std::chrono::milliseconds(50)) return;
+    lastShown_ = now;
     if (showPending_.exchange(true)) return;
     Queue([this] {
         showPending_.store(false);

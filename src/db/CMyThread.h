@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -70,7 +71,8 @@ private:
     TDB& Db() const;
     // processed + 1 and the counter shown.
     void Step();
-    // The counter shown: one queued call at a time, carrying the latest count.
+    // The counter shown: at most one queued call at a time and about 20 a
+    // second, each carrying the latest count.
     void ShowProgress();
     // The error question or the cancel question; ends the transaction.
     void AskRollback(JobTransaction& trans, bool afterError);
@@ -93,6 +95,7 @@ private:
     int lastRow_ = 0;
     CMySqlAnalyze* analyzer_ = nullptr;
 
+    std::chrono::steady_clock::time_point lastShown_{};  // worker only
     std::atomic<int> shownCount_{0};
     std::atomic<bool> showPending_{false};
 };

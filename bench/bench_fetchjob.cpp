@@ -1,0 +1,175 @@
+// Loading a sheet of 1,000,000 rows: the rows after the first 20 fetched by
+// the job behind the progress window (worker thread, counter queued into the
+// GUI thread, stop request tested after each row) against the same load read
+// directly in the calling thread. Both load the same table through
+// TDB::MakeDB into the same slot; the summary gives both times and their
+// ratio (goal: the window at most 1.10 times the direct load). The two loads
+// run in alternating rounds; medians and minimums are reported.
+#include "db/DB_Main.h"
+#include "db/F_RunSql.h"
+#include "dbclient/ConnString.h"
+#include "dbclient/NetServices.h"
+#include "dbclient/OraStore.h"
+#include "files/MyPath.h"
+#include "model/CMyDB.h"
+#include "platform/MsgBox.h"
+#include "platform/Text.h"
+#include "settings/CMyGlobal.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRows = 1'000'000;
+constexpr char kPassword[] = "bench-password";
+
+// The store and the working folders, made once per run and removed at exit.
+class BenchStore {
+public:
+    BenchStore() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "velmo-fetch-XXXXXX").string();
+        folder_ = mkdtemp(tmpl.data());
+        store_ = folder_ + "/store";
+        services_ = Utf8ToU16(folder_ + "/netservices.ini");
+        CreateStore(store_);
+        AddStoreUser(store_, "BENCH", kPassword, false, PasswordCost::Minimal);
+        RegisterNetService(services_, u"BENCH", NetService{"embedded", store_});
+        DbConnection c;
+        Connect(c);
+        DbQuery q(c);
+        q.SQL.Add(u"create table BIG (ID number(10) primary key, CODE varchar2(10), NAME varchar2(40),");
+        q.SQL.Add(u"  AMOUNT number(12,2), MADE_ON date)");
+        q.ExecSQL();
+        Fill();
+        std::filesystem::create_directories(folder_ + "/work/prj");
+        SetBasePath(Utf8ToU16(folder_ + "/work/"));
+        SetProjectPath(Utf8ToU16(folder_ + "/work/prj/"));
+    }
+    ~BenchStore() {
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+    void Connect(DbConnection& c) const {
+        c.SetServicesFile(services_);
+        c.SetConnectionString(MakeOracleConnString(Utf8ToU16(kPassword), u"BENCH", u"BENCH"));
+        c.Open();
+    }
+    void Login(TDB& db) const {
+        db.dbConnection.SetServicesFile(services_);
+        if (db.Connect(u"BENCH", u"BENCH", Utf8ToU16(kPassword)) != 1) std::exit(1);
+    }
+
+private:
+    void Fill() const {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(StoreSchemaPath(store_, "BENCH").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* ins = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO BIG VALUES (?1, ?2, ?3, ?4, ?5)", -1, &ins, nullptr);
+        char buf[64];
+        for (int i = 1; i <= kRows; ++i) {
+            sqlite3_bind_int64(ins, 1, i);
+            std::snprintf(buf, sizeof buf, "C%07d", i);
+            sqlite3_bind_text(ins, 2, buf, -1, SQLITE_TRANSIENT);
+            std::snprintf(buf, sizeof buf, "Row %d", i);
+            sqlite3_bind_text(ins, 3, buf, -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(ins, 4, (i * 37 % 100000) / 100.0);
+            std::snprintf(buf, sizeof buf, "2024-%02d-%02d 00:00:00", i % 12 + 1, i % 28 + 1);
+            sqlite3_bind_text(ins, 5, buf, -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(ins) != SQLITE_DONE) {
+                std::fprintf(stderr, "fill failed: %s\n", sqlite3_errmsg(db));
+                std::exit(1);
+            }
+            sqlite3_reset(ins);
+        }
+        sqlite3_finalize(ins);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+
+    std::string folder_, store_;
+    std::u16string services_;
+};
+
+BenchStore& Store() {
+    static BenchStore store;
+    return store;
+}
+
+template <bool Window>
+void Load(benchmark::State& state) {
+    TDB db;
+    Store().Login(db);
+    if constexpr (Window) InstallFetchWindow(db);
+    for (auto _ : state) {
+        if (db.MakeDB(0, u"BENCH", u"BIG", u"BIG", OBJ_TABLE) != 0) state.SkipWithError("load failed");
+        const CMyDB* rs = db.GetMyDB(0);
+        state.counters["rows"] = rs ? rs->GetRecordCount() : 0;
+    }
+}
+
+void BM_DirectLoad(benchmark::State& state) { Load<false>(state); }
+void BM_FetchWindowLoad(benchmark::State& state) { Load<true>(state); }
+
+constexpr int kRounds = 5;
+
+// Console output plus the two loads' medians and minimums and their ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.iterations > 0) seconds_[r.run_name.function_name].push_back(r.real_accumulated_time / r.iterations);
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::vector<double> direct = seconds_["BM_DirectLoad"], window = seconds_["BM_FetchWindowLoad"];
+        if (direct.empty() || window.empty()) return;
+        std::sort(direct.begin(), direct.end());
+        std::sort(window.begin(), window.end());
+        const double dMed = direct[direct.size() / 2], wMed = window[window.size() / 2];
+        std::printf("\n1,000,000 rows, %zu alternating rounds each\n", direct.size());
+        std::printf("direct load:            median %.0f ms, min %.0f ms\n", dMed * 1000, direct.front() * 1000);
+        std::printf("behind progress window: median %.0f ms, min %.0f ms\n", wMed * 1000, window.front() * 1000);
+        std::printf("ratio: median %.3f, min %.3f (goal <= 1.10)\n", wMed / dMed, window.front() / direct.front());
+    }
+
+private:
+    std::map<std::string, std::vector<double>> seconds_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    ScriptedAnswerer boxes;  // no box waits for a user
+    MyGlobal = std::make_unique<CMyGlobal>();
+    MyGlobal->SetLimitCu(0);  // no row-count question
+    benchmark::Initialize(&argc, argv);
+    Store();  // build the table before any timing
+    // Alternating rounds, so that a machine whose load changes meanwhile
+    // weighs on both loads alike.
+    for (int i = 0; i < kRounds; ++i) {
+        benchmark::RegisterBenchmark("BM_DirectLoad", BM_DirectLoad)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+        benchmark::RegisterBenchmark("BM_FetchWindowLoad", BM_FetchWindowLoad)
+            ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    MyGlobal.reset();
+    return 0;
+}
