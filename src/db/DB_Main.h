@@ -8,7 +8,7 @@
 //   DB_Field.cpp     column dictionary and sheet layouts
 //   DB_Load.cpp      loading a sheet                          (FindDB ... DeleteDB)
 //   DB_Write.cpp     row writes                               (MakeValueText ... SaveToFile)
-//   DB_OwnSql.cpp    saved SQL sheets and multi-select runs   (OpenB, MakeDB_OpenNextSel, ReadField)
+//   DB_OpenB.cpp     saved SQL sheets and multi-select runs   (OpenB, MakeDB_OpenNextSel, ReadField)
 //   DB_Dep.cpp       dependency analysis                      (ReadDep)
 //   DB_Ddl.cpp       definition SQL files                     (MakeSourceSql ... GetDDL)
 //
@@ -198,7 +198,7 @@ public:
     // Rows of the table that the key lines (" where ...") match, through dbRun.
     std::int64_t CountKeyRows(std::u16string_view table, std::span<const std::u16string> where);
 
-    // ---- saved SQL sheets (DB_OwnSql.cpp) ----
+    // ---- saved SQL sheets (DB_OpenB.cpp) ----
     int OpenB(int slot, std::u16string_view owner, std::u16string_view name, std::u16string_view fileKey,
               OBJ_TYPE type);
     int MakeDB_OpenNextSel();

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QWidget>
 
 namespace {
 
@@ -365,4 +366,40 @@ TEST_F(JobTest, DeleteCancelledAfterTwoRows) {
         jdb_.DeleteDB(0);
         boxes_.Clear();
     }
+}
+
+namespace {
+
+class PaintCounter : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+}  // namespace
+
+TEST_F(PasteTest, OtherWindowsDoNotPaintWhileTheJobChangesTheSheet) {
+    MakeTable(u"PT", 0);
+    JobLogin();
+    ASSERT_EQ(LoadTable(0, u"PT"), 0);
+    PaintCounter sheet;
+    sheet.resize(100, 100);
+    sheet.show();
+    QApplication::processEvents();
+    int before = -1, during = -1;
+    Paste(0, Lines(1, 3), 0, 0, [&](TfrmRunSql&, int n) {
+        if (n != 1) return;
+        RunInGuiThread([&] {
+            before = sheet.paints;
+            sheet.repaint();
+            during = sheet.paints;
+        });
+    });
+    EXPECT_EQ(during, before);
+    // What was held back is painted once the job has ended.
+    for (int i = 0; i < 5 && sheet.paints == during; ++i) QApplication::processEvents();
+    EXPECT_GT(sheet.paints, during);
+    EXPECT_EQ(Count(u"PT"), 3);
 }
