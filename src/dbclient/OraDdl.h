@@ -9,10 +9,11 @@
 // CREATE [OR REPLACE] / DROP PROCEDURE, FUNCTION, PACKAGE [BODY], TRIGGER and
 // TYPE [BODY], kept as source lines (not compiled; status VALID);
 // CREATE [OR REPLACE] [FORCE] VIEW, DROP VIEW, CREATE [OR REPLACE] [PUBLIC]
-// SYNONYM, DROP [PUBLIC] SYNONYM.
+// SYNONYM, DROP [PUBLIC] SYNONYM. Database links and clusters, kept in the
+// catalog only, are run by OraObjects.h; after every definition the
+// references of views and PL/SQL units are brought up to date there too.
 // Each kind of statement is one entry of the handler table in OraDdl.cpp; a
-// new object kind (view, synonym, sequence, PL/SQL unit, database link,
-// cluster) is one more entry there.
+// new object kind is one more entry there.
 #pragma once
 
 #include "dbclient/OraLexer.h"
