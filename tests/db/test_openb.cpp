@@ -155,3 +155,20 @@ TEST_F(OpenBTest, SectionStepsOutsideARun) {
     EXPECT_EQ(jdb_.ReadField(0), -3);
     jdb_.Close();
 }
+
+TEST_F(OpenBTest, LoadThroughMakeDBAndTheInstalledProgressWindow) {
+    InstallFetchWindow(jdb_);
+    SaveSql(u"M", SqlHead::AnaSel, {u"select A from T1 where A = 1;", u"select B from T1 where A = 2;"});
+    ASSERT_EQ(jdb_.MakeDB(4, u"DEMO", u"M", u"M", OBJ_MYSQL), 0);
+    EXPECT_EQ(boxes_.Count(), 0u);
+    EXPECT_EQ(Rows(4, 1), u"■選択(1);A;1;;■選択(2);B;y;;");
+    EXPECT_EQ(jdb_.GetMyDB(4)->GetAlias(), u"M");
+    // A plain saved SQL of more than 20 rows: the rest through the window too.
+    Admin(u"CREATE TABLE T30 (N NUMBER(6))");
+    Admin(u"INSERT INTO T30 (N) WITH n (i) AS (SELECT 1 FROM DUAL UNION ALL SELECT i + 1 FROM n WHERE i < 30) "
+          u"SELECT i FROM n");
+    SaveSql(u"P", SqlHead::None, {u"select N from T30 order by N"});
+    ASSERT_EQ(jdb_.MakeDB(5, u"DEMO", u"P", u"P", OBJ_MYSQL), 0);
+    EXPECT_EQ(jdb_.GetMyDB(5)->GetRecordCount(), 30);
+    EXPECT_EQ(jdb_.GetMyDB(5)->GetValue(0, 29), u"30");
+}
