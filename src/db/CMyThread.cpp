@@ -214,6 +214,25 @@ void CMyThread::DoFetch() {
 
 // ---- paste -----------------------------------------------------------------
 
+bool CMyThread::WriteEdit(CMyDB& rs, JobTransaction& trans, int refusedCol) {
+    TDB& db = Db();
+    int result = -1;
+    if (refusedCol >= 0) {
+        RefusedValueNotice(owner_, rs, refusedCol, rs.GetEditRow() < 0 ? rs.GetRecordCount() : rs.GetEditRow());
+    } else {
+        trans.Begin();
+        result = rs.GetEditRow() == -1 ? db.InsertRow(owner_, slot_) : db.UpdateRow(owner_, slot_);
+        if (result == 0 && rs.StoreRow() != 0) result = -1;
+    }
+    if (result != 0) {
+        rs.CancelEdit();
+        trans.Begin();
+        AskRollback(trans, true);
+        return false;
+    }
+    return true;
+}
+
 std::size_t CMyThread::ParseField(int csv, std::u16string_view text, std::size_t pos, std::u16string& target) {
     const char16_t sep = csv == 1 ? u',' : u'\t';
     target.clear();
@@ -269,24 +288,7 @@ int CMyThread::DoPaste() {
 
     int row = startRow_;
     int refused = -1;  // first column of the current line that refused its value
-    // The edit buffer as one row write; false after the error question.
-    auto writeRow = [&]() {
-        int result = -1;
-        if (refused >= 0) {
-            RefusedValueNotice(owner_, *rs, refused, rs->GetEditRow() < 0 ? rs->GetRecordCount() : rs->GetEditRow());
-        } else {
-            trans.Begin();
-            result = rs->GetEditRow() == -1 ? db.InsertRow(owner_, slot_) : db.UpdateRow(owner_, slot_);
-            if (result == 0 && rs->StoreRow() != 0) result = -1;
-        }
-        if (result != 0) {
-            rs->CancelEdit();
-            trans.Begin();
-            AskRollback(trans, true);
-            return false;
-        }
-        return true;
-    };
+    auto writeRow = [&] { return WriteEdit(*rs, trans, refused); };
 
     // A pending edit of another row is that row's, not the first line's:
     // it is written first, as the sheet would when the cursor leaves it.
@@ -359,6 +361,8 @@ int CMyThread::DoClear() {
     processed_ = 0;
     JobTransaction trans(db);
     trans.Begin();
+    // A pending edit is its row's: written first, not dropped by the loads below.
+    if (rs->IsEditing() && !WriteEdit(*rs, trans, -1)) return 0;
     for (int r = std::max(0, firstRow_); r <= lastRow; ++r) {
         rs->LoadRow(r);
         for (int c = firstCol; c <= lastCol; ++c) rs->SetValue(c, u"");

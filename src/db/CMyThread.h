@@ -17,6 +17,7 @@
 
 #include "platform/Worker.h"
 
+class CMyDB;
 class CMySqlAnalyze;
 class QLabel;
 class QWidget;
@@ -74,6 +75,10 @@ private:
     // The counter shown: at most one queued call at a time and about 20 a
     // second, each carrying the latest count.
     void ShowProgress();
+    // Writes the edit buffer (insert for the new row, else update) and stores
+    // it; a refused column (>= 0) or a failed write drops the buffer and asks
+    // the error question. False when the job must end.
+    bool WriteEdit(CMyDB& rs, JobTransaction& trans, int refusedCol);
     // The error question or the cancel question; ends the transaction.
     void AskRollback(JobTransaction& trans, bool afterError);
 

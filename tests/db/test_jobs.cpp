@@ -282,6 +282,22 @@ TEST_F(JobTest, ClearEmptiesTheRectangleInOneTransaction) {
     EXPECT_FALSE(jdb_.dbConnection.InTransaction());
 }
 
+TEST_F(JobTest, ClearKeepsAPendingEdit) {
+    Admin(u"CREATE TABLE CT (ID NUMBER(6) PRIMARY KEY, A VARCHAR2(9), B VARCHAR2(9), C VARCHAR2(9))");
+    Admin(u"INSERT INTO CT VALUES (1, 'a', 'b', 'c')");
+    JobLogin();
+    ASSERT_EQ(LoadTable(0, u"CT"), 0);
+    CMyDB* rs = jdb_.GetMyDB(0);
+    rs->LoadRow(0);
+    rs->SetValue(3, u"typed");
+    TfrmRunSql window(nullptr, &jdb_);
+    window.SetClearJob(0, 1, 0, 2, 0);
+    RunWindow(window, {});
+    EXPECT_EQ(boxes_.Count(), 0u);
+    EXPECT_EQ(Rows(0), u"1|||typed;");
+    EXPECT_EQ(AdminValue(u"SELECT C FROM CT WHERE A IS NULL"), u"typed");
+}
+
 TEST_F(JobTest, ClearWithoutKeyIsRefusedThenAsked) {
     Admin(u"CREATE TABLE NK (A VARCHAR2(9), B VARCHAR2(9))");
     Admin(u"INSERT INTO NK VALUES ('a', 'b')");
