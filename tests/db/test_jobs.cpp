@@ -173,6 +173,29 @@ TEST_F(PasteTest, ThousandRowsWhose500thFailsAsksAndBothAnswersHold) {
     }
 }
 
+TEST_F(PasteTest, FailedLastLineEndsTheTransactionOnce) {
+    for (const int answer : {IDYES, IDNO}) {
+        SCOPED_TRACE(answer);
+        const std::u16string table = answer == IDYES ? u"PL_Y" : u"PL_N";
+        MakeTable(table, 0);
+        JobLogin();
+        ASSERT_EQ(LoadTable(0, table), 0);
+        boxes_.Queue(IDOK);
+        boxes_.Queue(answer);
+        const std::size_t errorsBefore = jdb_.dbConnection.Errors().size();
+        Paste(0, u"1\tA\r\n2\t\r\n", 0, 0);  // the second line breaks NOT NULL
+        ASSERT_EQ(boxes_.Count(), 2u);
+        EXPECT_EQ(boxes_.Last().text, kErrorQuestion);
+        EXPECT_EQ(end_.rolledBack, answer == IDYES ? 1 : 0);
+        EXPECT_EQ(Count(table), answer == IDYES ? 0 : 1);
+        // Only the failed insert added an error: no second commit or rollback.
+        EXPECT_EQ(jdb_.dbConnection.Errors().size(), errorsBefore + 1);
+        EXPECT_FALSE(jdb_.dbConnection.InTransaction());
+        jdb_.DeleteDB(0);
+        boxes_.Clear();
+    }
+}
+
 TEST_F(PasteTest, SingleLineWritesNothingAndStaysInTheEditBuffer) {
     MakeTable(u"PT", 5);
     JobLogin();
