@@ -180,6 +180,18 @@ int RemoveObjType(CMyLine& list, int type, int& badItems) {
     return removed;
 }
 
+namespace {
+
+// The record's name equals the text (without measuring the name first).
+bool NameEquals(const OBJ_REC* rec, std::u16string_view name) {
+    if (!rec || name.size() >= OBJ_REC::kNameUnits) return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (rec->name[i] != name[i]) return false;
+    return rec->name[name.size()] == u'\0';
+}
+
+}  // namespace
+
 void MatchObjMarks(CMyLine& list, int first, CMyFile& file) {
     const int end = list.GetCount();
     if (first < 0 || first >= end) return;
@@ -189,16 +201,19 @@ void MatchObjMarks(CMyLine& list, int first, CMyFile& file) {
         if (fields <= 0) break;
         const std::u16string_view name = file.GetField(0);
         int found = -1;
-        if (const OBJ_REC* rec = ObjAt(list, expected); rec && RecText(rec->name) == name) {
+        if (NameEquals(ObjAt(list, expected), name)) {
             found = expected;
         } else {
-            for (int i = first; i < end; ++i) {
-                const OBJ_REC* r = ObjAt(list, i);
-                if (r && RecText(r->name) == name) {
-                    found = i;
-                    break;
-                }
-            }
+            // The first appended row of that name. The rows of one load come
+            // in name order, so equal names lie next to each other: the search
+            // goes on from the expected row (where a file in list order has its
+            // next name), then from the first row, and steps back over a run
+            // of equal names. A file in list order costs one pass in all.
+            for (int i = expected + 1; i < end && found < 0; ++i)
+                if (NameEquals(ObjAt(list, i), name)) found = i;
+            for (int i = first; i < expected && found < 0; ++i)
+                if (NameEquals(ObjAt(list, i), name)) found = i;
+            while (found > first && NameEquals(ObjAt(list, found - 1), name)) --found;
         }
         if (found < 0) continue;
         expected = found + 1 < end ? found + 1 : first;

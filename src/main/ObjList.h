@@ -8,7 +8,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "main/ObjRec.h"
@@ -67,6 +66,3 @@ int RemoveObjType(CMyLine& list, int type, int& badItems);
 // from the first of these items; a found object is marked when field 2 reads
 // as 1. The file is open for reading.
 void MatchObjMarks(CMyLine& list, int first, CMyFile& file);
-
-// The marks of objects kept across a reload: name -> mark.
-using ObjMarkMemo = std::unordered_map<std::u16string, int>;
