@@ -127,11 +127,16 @@ void CMyThread::SetDeleteJob(int slot, int firstRow, int lastRow) {
 void CMyThread::Execute() {
     interrupted_ = false;
     rolledBack_ = false;
-    switch (job_) {
-    case kJobPaste: DoPaste(); break;
-    case kJobClear: DoClear(); break;
-    case kJobDelete: DoDelete(); break;
-    default: DoFetch(); break;
+    try {
+        switch (job_) {
+        case kJobPaste: DoPaste(); break;
+        case kJobClear: DoClear(); break;
+        case kJobDelete: DoDelete(); break;
+        default: DoFetch(); break;
+        }
+    } catch (const DbError& e) {
+        // A transaction call failed (its work is rolled back on the way out).
+        MsgBox(kCaution, e.Description(), MsgStyle::OkExclamation);
     }
 }
 

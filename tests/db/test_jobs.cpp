@@ -442,3 +442,19 @@ TEST_F(PasteTest, OtherWindowsDoNotPaintWhileTheJobChangesTheSheet) {
     EXPECT_GT(sheet.paints, during);
     EXPECT_EQ(Count(u"PT"), 3);
 }
+
+TEST_F(JobTest, TransactionThatCannotBeginIsReported) {
+    MakeTable(u"DT", 3);
+    JobLogin();
+    ASSERT_EQ(LoadTable(0, u"DT"), 0);
+    jdb_.BeginTrans();  // one transaction already open on the session
+    TfrmRunSql window(nullptr, &jdb_);
+    window.SetDeleteJob(0, 0, 2);
+    RunWindow(window, {});
+    ASSERT_EQ(boxes_.Count(), 1u);
+    EXPECT_EQ(boxes_.Last().caption, u"注意");
+    EXPECT_EQ(end_.processed, 0);
+    jdb_.RollbackTrans();
+    EXPECT_EQ(Count(u"DT"), 3);
+    EXPECT_EQ(jdb_.GetMyDB(0)->GetRecordCount(), 3);
+}
