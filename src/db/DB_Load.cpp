@@ -55,20 +55,8 @@ int TDB::FindDB(std::u16string_view owner, std::u16string_view name, int mayTake
     return -1;
 }
 
-bool TDB::HasWhere(const ConditionList* lines) {
-    if (!lines || lines->GetCount() == 0) return false;
-    bool condition = false;
-    for (int i = 0; i < lines->GetCount(); ++i) {
-        const std::u16string_view line = lines->GetStr(i);
-        if (line.substr(0, kDirectiveHead.size()) == kDirectiveHead &&
-            line.substr(kDirectiveHead.size()) == u"FULLDATA")
-            return false;
-        std::size_t at = 0;
-        while (at < line.size() && (line[at] == u' ' || line[at] == u'\t')) ++at;
-        if (line.substr(at, 2) != u"--") condition = true;
-    }
-    return condition;
-}
+// The filter-line rule of the record set: one rule for the data module and the filter window.
+bool TDB::HasWhere(const ConditionList* lines) { return ConditionApplies(lines); }
 
 int TDB::MakeDB(int slot, std::optional<std::u16string_view> owner, std::optional<std::u16string_view> name,
                 std::u16string_view alias, OBJ_TYPE type, int /*unused*/) {

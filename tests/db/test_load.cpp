@@ -289,7 +289,8 @@ TEST_F(SheetLoadTest, HasWhereLooksForAConditionBeforeTheFullDataSwitch) {
     const Case cases[] = {
         {{}, false},
         {{u"A = 1"}, true},
-        {{u""}, true},
+        {{u""}, false},  // a blank line is no condition
+        {{u"", u"A = 1"}, true},
         {{u"-- comment", u"--&&SQLSORT,1"}, false},
         {{u"  -- indented comment"}, false},
         {{u"--&&SQLSORT,1", u"A = 1"}, true},
