@@ -28,6 +28,7 @@ TfrmMain* frmMain = nullptr;
 namespace {
 
 constexpr char kHelpFileProperty[] = "velmoHelpFile";
+constexpr int kObjListBlock = 128 * 1024;
 
 // Copies at most size - 1 units and keeps the NUL.
 template <std::size_t N>
@@ -75,7 +76,9 @@ TfrmMain::~TfrmMain() {
 }
 
 void TfrmMain::FormCreate() {
-    objList_ = std::make_unique<CMyLine>(CMyLine::kDefaultBlock);
+    // Blocks of a few hundred records: a schema of many objects loads without a
+    // memory request every fourth record.
+    objList_ = std::make_unique<CMyLine>(kObjListBlock);
     MyGlobal = std::make_unique<CMyGlobal>();
     visibleObj_.clear();
     selRow_ = -1;

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "main/ObjList.h"
 #include "main/ObjRec.h"
 #include "model/ObjType.h"
 #include "platform/Form.h"
@@ -75,6 +76,9 @@ public:
     // Writes every own SQL of the list to "mylist.lst"; false after the notice.
     bool SaveMyList();
     // The refilter of the object list (every change of the list ends here).
+    // The filter edit's own changes refilter through a compact copy of the
+    // names and comments that the last direct call made: a change of a name or
+    // comment must end in this call, not in a change of the edit's text.
     void txt_FilterChange();
     void SetFdHScroll();
     void SetFdVScroll();
@@ -269,6 +273,8 @@ private:
     void FreeLists();
     // Binds the object list's components to their handlers (F_MainObjPane.cpp).
     void BindObjList();
+    // The refilter; fromEdit: the filter text changed, the list did not.
+    void RefilterObjList(bool fromEdit);
     // Rows of the object pane that fit, the first shown row.
     int ObjRowsFit() const;
     int ObjTopRow() const;
@@ -301,6 +307,8 @@ private:
     std::u16string exePath_;
     QMenu* objPopup_ = nullptr;                // pop-up of the current tab on pai_Obj
     bool objListReady_ = false;                // the first refilter made the visible rows
+    ObjSearchIndex objIndex_;                  // names and comments as the filter reads them
+    int objIndexFor_ = -1;                     // list count when objIndex_ was made
     WheelSteps wheelSteps_;                    // wheel notches of the form
     std::unordered_map<std::u16string, int> markEdits_;  // marks toggled since the last save: name -> mark
 };

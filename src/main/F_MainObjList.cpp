@@ -193,12 +193,18 @@ void TfrmMain::cbo_EtcChange() {
     txt_Filter->setFocus();
 }
 
-void TfrmMain::txt_FilterChange() {
+void TfrmMain::txt_FilterChange() { RefilterObjList(false); }
+
+void TfrmMain::RefilterObjList(bool fromEdit) {
     if (scrollSetting_ || !objList_) return;
     wheelPane_ = 0;
     const ObjFilter filter = MakeObjFilter(tab_Obj->TabIndex(), cbo_Etc->currentIndex(), MyGlobal.get(),
                                            chk_FilterFavorite->isChecked(), U16(txt_Filter->text()));
-    FilterObjList(*objList_, filter, visibleObj_);
+    if (!fromEdit || objIndexFor_ != objList_->GetCount()) {
+        objIndex_.Build(*objList_);
+        objIndexFor_ = objList_->GetCount();
+    }
+    objIndex_.Filter(*objList_, filter, visibleObj_);
     objListReady_ = true;
     selRow_ = -1;
     SetObjVScroll();

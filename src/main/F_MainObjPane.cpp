@@ -90,7 +90,7 @@ void TfrmMain::BindObjList() {
     OnChange(scr_Right, [this] { scr_RightChange(); });
     OnChange(scr_Bottom, [this] { scr_BottomChange(); });
 
-    OnChange(txt_Filter, [this] { txt_FilterChange(); });
+    OnChange(txt_Filter, [this] { RefilterObjList(true); });
     OnKeyDown(txt_Filter, [this](int& key, int shift) { txt_FilterKeyDown(key, shift); });
     OnKeyPress(txt_Filter, [this](char16_t& ch) { txt_FilterKeyPress(ch); });
     OnClick(chk_FilterFavorite, [this] { chk_FilterFavoriteClick(); });

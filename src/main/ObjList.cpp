@@ -141,18 +141,43 @@ OBJ_REC* ObjAt(CMyLine& list, int index) {
     return reinterpret_cast<OBJ_REC*>(list.GetPtr(index));
 }
 
-void FilterObjList(const CMyLine& list, const ObjFilter& filter, std::vector<int>& visible) {
-    visible.clear();
+void ObjSearchIndex::Build(const CMyLine& list) {
+    items_.clear();
+    text_.clear();
     const int n = list.GetCount();
-    if (visible.capacity() <= static_cast<std::size_t>(n)) visible.reserve(static_cast<std::size_t>(n) + 30);
+    items_.reserve(static_cast<std::size_t>(n));
+    auto append = [this](std::u16string_view t) {
+        const auto at = static_cast<std::uint32_t>(text_.size());
+        for (char16_t c : t) text_.push_back(AsciiUpper(c));
+        return at;
+    };
     for (int i = 0; i < n; ++i) {
         const OBJ_REC* rec = ObjAt(list, i);
-        if (!rec || rec->type < 0 || rec->type >= 100 || !filter.kinds.test(static_cast<std::size_t>(rec->type)))
-            continue;
-        if (filter.marksOnly && rec->mark != 1) continue;
-        bool shown = IsMatch(RecText(rec->name), filter.filter);
-        if (!shown && filter.byComment && rec->comment[0] != u'\0') shown = IsMatch(RecText(rec->comment), filter.filter);
-        if (shown) visible.push_back(i);
+        if (!rec) continue;
+        const std::u16string_view name = RecText(rec->name);
+        const std::u16string_view comment = RecText(rec->comment);
+        Item item{i, rec->type, 0, static_cast<std::uint32_t>(name.size()), 0, static_cast<std::uint32_t>(comment.size())};
+        item.name = append(name);
+        item.comment = append(comment);
+        items_.push_back(item);
+    }
+}
+
+void ObjSearchIndex::Filter(const CMyLine& list, const ObjFilter& filter, std::vector<int>& visible) const {
+    visible.clear();
+    const std::size_t n = static_cast<std::size_t>(list.GetCount());
+    if (visible.capacity() <= n) visible.reserve(n + 30);
+    const std::u16string_view text(text_);
+    for (const Item& item : items_) {
+        if (item.type < 0 || item.type >= 100 || !filter.kinds.test(static_cast<std::size_t>(item.type))) continue;
+        if (filter.marksOnly) {
+            const OBJ_REC* rec = ObjAt(list, item.index);
+            if (!rec || rec->mark != 1) continue;
+        }
+        bool shown = IsMatch(text.substr(item.name, item.nameLen), filter.filter);
+        if (!shown && filter.byComment && item.commentLen > 0)
+            shown = IsMatch(text.substr(item.comment, item.commentLen), filter.filter);
+        if (shown) visible.push_back(item.index);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <bitset>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -50,8 +51,28 @@ struct ObjFilter {
 // the project's VIEW-VIEW_FLAG positions, the marks-only switch (tab 1 only),
 // FILTER-OBJ_COM, and the filter text upper-cased.
 ObjFilter MakeObjFilter(int tab, int etcIndex, const CMyGlobal* global, bool marksChecked, std::u16string_view text);
-// The list indexes the filter shows, in list order.
-void FilterObjList(const CMyLine& list, const ObjFilter& filter, std::vector<int>& visible);
+
+// A compact copy of what the filter tests (names and comments, their a-z as
+// A-Z, one after another), made by a full refilter and read by the refilters
+// of the filter edit, so that typing reads a few bytes per object instead of
+// its whole record. It holds as long as the list is unchanged.
+class ObjSearchIndex {
+public:
+    void Build(const CMyLine& list);
+    // The list indexes the filter shows, in list order, for the list the
+    // index was built from; the marks are read from the list.
+    void Filter(const CMyLine& list, const ObjFilter& filter, std::vector<int>& visible) const;
+    int Count() const { return static_cast<int>(items_.size()); }
+
+private:
+    struct Item {
+        int index;
+        int type;
+        std::uint32_t name, nameLen, comment, commentLen;  // places in text_
+    };
+    std::vector<Item> items_;
+    std::u16string text_;
+};
 
 // The record of a list item; nullptr for a missing or short item.
 const OBJ_REC* ObjAt(const CMyLine& list, int index);

@@ -287,7 +287,11 @@ TEST_F(ObjListTest, FilterByNameAndByComment) {
     };
     for (const Case& c : cases) {
         MyGlobal->SetFilterObjCom(c.byComment);
+        // Typing refilters through the copy of the names and comments; a
+        // direct refilter reads the records: both show the same rows.
+        w->txt_Filter->setText(QStringLiteral("#"));
         w->txt_Filter->setText(QStr(c.typed));
+        EXPECT_EQ(Names(*w), c.names) << U16ToUtf8(c.typed) << " comments " << c.byComment;
         w->txt_FilterChange();
         EXPECT_EQ(Names(*w), c.names) << U16ToUtf8(c.typed) << " comments " << c.byComment;
         EXPECT_EQ(w->GetObjSelRow(), -1);
