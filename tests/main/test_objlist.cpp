@@ -136,6 +136,35 @@ TEST(ObjListRules, MarksFileMarksExactlyTheNamesThatExistInAnyOrder) {
     }
 }
 
+TEST(ObjListRules, EqualNamesAreMarkedFromTheFirstOneOnAsTheFileGoes) {
+    // A package and its body share a name and come next to each other.
+    TempFolderForMarks folder;
+    struct Case {
+        const char16_t* file;
+        std::vector<int> marked;
+    } cases[] = {
+        {u"P\t1\r\n", {1}},
+        {u"P\t1\r\nP\t1\r\n", {1, 2}},
+        {u"Q\t1\r\nP\t1\r\n", {1, 3}},  // after Q the expected row is past both P: the first P
+    };
+    for (const Case& c : cases) {
+        CMyLine list;
+        for (auto [type, name] : std::initializer_list<std::pair<int, std::u16string_view>>{
+                 {30, u"A"}, {30, u"P"}, {31, u"P"}, {32, u"Q"}}) {
+            const OBJ_REC rec = Obj(type, name);
+            list.Add(&rec, sizeof rec);
+        }
+        CMyFile file;
+        ASSERT_EQ(file.Open(Utf8ToU16(folder.Write(c.file)), CMyFile::kRead, CMyFile::kCodeUnicode), 0);
+        MatchObjMarks(list, 0, file);
+        file.Close();
+        std::vector<int> marked;
+        for (int i = 0; i < list.GetCount(); ++i)
+            if (ObjAt(list, i)->mark == 1) marked.push_back(i);
+        EXPECT_EQ(marked, c.marked) << U16ToUtf8(c.file);
+    }
+}
+
 // ---- on the demo schema -------------------------------------------------------------
 
 TEST_F(ObjListTest, EachTabListsTheDemoObjectsOfItsKindsWithTheirComments) {
