@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "db/DB_Main.h"
+#include "db/F_RunSql.h"
 #include "main/F_Main.h"
 #include "platform/QtMsgBox.h"
 #include "sheet/F_Find.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     auto mainWindow = std::make_unique<TfrmMain>();
     frmMain = mainWindow.get();
     DB = std::make_unique<TDB>();
+    InstallFetchWindow(*DB);  // a load fetches its remaining rows behind the progress window
     auto find = std::make_unique<TfrmFind>();
     frmFind = find.get();
     auto sql = std::make_unique<TfrmSql>();
@@ -30,8 +32,7 @@ int main(int argc, char** argv) {
     sql->setAttribute(Qt::WA_QuitOnClose, false);
 
     mainWindow->show();
-    const int result = app.exec();
-    (void)result;
+    app.exec();
 
     // The main window first; the data module last (it saves the changed
     // sheet layouts as it goes).
