@@ -12,7 +12,7 @@ namespace {
 
 // The texts of the client itself (not of the database).
 constexpr char16_t kBadConnString[] =
-    u"Format of the initialization string does not conform to the OLE DB specification.";
+    u"Format of the initialization string is not valid.";
 constexpr char16_t kNoProvider[] = u"Provider cannot be found. It may not be properly installed.";
 constexpr char16_t kNoService[] = u"ORA-12154: TNS:could not resolve the connect identifier specified";
 constexpr char16_t kClosedQuery[] = u"Operation is not allowed when the object is closed.";

@@ -233,7 +233,7 @@ TEST_F(ProgramSql, DependenciesOfUnitsAndViews) {
     EXPECT_EQ(refs(u"EMP_VIEW"), u"VIEW|DEMO|DEPT|TABLE;VIEW|DEMO|EMP|TABLE;");
     EXPECT_EQ(refs(u"EMP_BIU"), u"TRIGGER|DEMO|EMP|TABLE;");
     EXPECT_EQ(refs(u"EMP"), u"");
-    // PL/SQL depends on SYS.STANDARD, a body on its specification.
+    // PL/SQL depends on SYS.STANDARD, a package body on its package.
     EXPECT_EQ(Rows(c_, u"select REFERENCED_OWNER, REFERENCED_NAME, REFERENCED_TYPE from USER_DEPENDENCIES where NAME = "
                        u"'EMP_PKG' and TYPE = 'PACKAGE BODY' and (REFERENCED_OWNER = 'SYS' or REFERENCED_NAME = NAME) "
                        u"order by 1"),
