@@ -11,6 +11,8 @@
 #include "platform/Text.h"
 
 #include <benchmark/benchmark.h>
+
+#include "BenchStore.h"
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -23,19 +25,12 @@
 namespace {
 
 constexpr int kRows = 1'000'000;
-constexpr char kPassword[] = "bench-password";
+constexpr const char* kPassword = BenchStoreFolder::kPassword;
 
 // The store is made once per run in a temporary folder and removed at exit.
-class BenchStore {
+class BenchStore : public BenchStoreFolder {
 public:
-    BenchStore() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "velmo-bench-XXXXXX").string();
-        folder_ = mkdtemp(tmpl.data());
-        store_ = folder_ + "/store";
-        services_ = Utf8ToU16(folder_ + "/netservices.ini");
-        CreateStore(store_);
-        AddStoreUser(store_, "BENCH", kPassword, false, PasswordCost::Minimal);
-        RegisterNetService(services_, u"BENCH", NetService{"embedded", store_});
+    BenchStore() : BenchStoreFolder("velmo-bench") {
         DbConnection c;
         Connect(c);
         DbQuery q(c);
@@ -44,16 +39,7 @@ public:
         q.ExecSQL();
         Fill();
     }
-    ~BenchStore() {
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
-    void Connect(DbConnection& c) const {
-        c.SetServicesFile(services_);
-        c.SetConnectionString(MakeOracleConnString(Utf8ToU16(kPassword), u"BENCH", u"BENCH"));
-        c.Open();
-    }
-    std::string SchemaFile() const { return StoreSchemaPath(store_, "BENCH"); }
+    std::string SchemaFile() const { return StoreSchemaPath(StorePath(), "BENCH"); }
 
 private:
     void Fill() const {
@@ -90,8 +76,6 @@ private:
         sqlite3_close(db);
     }
 
-    std::string folder_, store_;
-    std::u16string services_;
 };
 
 BenchStore& Store() {

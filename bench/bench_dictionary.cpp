@@ -17,6 +17,8 @@
 #include "platform/Text.h"
 
 #include <benchmark/benchmark.h>
+
+#include "BenchStore.h"
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -29,7 +31,7 @@ namespace {
 
 constexpr int kObjects = 20'000;
 constexpr int kColumns = 300;
-constexpr char kPassword[] = "bench-password";
+constexpr const char* kPassword = BenchStoreFolder::kPassword;
 
 const char16_t* const kObjectList =
     u"select ob.OBJECT_NAME, decode(ob.OBJECT_TYPE,'TABLE',0,'VIEW',1,'SYNONYM',2,99) as TYPE_NO  ,cm.COMMENTS  from "
@@ -58,17 +60,10 @@ std::string WideTableSql() {
 // The store (one user, 20,000 objects and the wide table) and a plain SQLite
 // file with 20,000 tables and the same wide table, made once per run in a
 // temporary folder and removed at exit.
-class BenchStores {
+class BenchStores : public BenchStoreFolder {
 public:
-    BenchStores() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "velmo-bench-XXXXXX").string();
-        folder_ = mkdtemp(tmpl.data());
-        store_ = folder_ + "/store";
-        plain_ = folder_ + "/plain.db";
-        services_ = Utf8ToU16(folder_ + "/netservices.ini");
-        CreateStore(store_);
-        AddStoreUser(store_, "BENCH", kPassword, false, PasswordCost::Minimal);
-        RegisterNetService(services_, u"BENCH", NetService{"embedded", store_});
+    BenchStores() : BenchStoreFolder("velmo-bench") {
+        plain_ = Folder() + "/plain.db";
         {
             DbConnection c;
             Connect(c);
@@ -79,15 +74,6 @@ public:
         FillCatalog();
         FillPlain();
     }
-    ~BenchStores() {
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
-    void Connect(DbConnection& c) const {
-        c.SetServicesFile(services_);
-        c.SetConnectionString(MakeOracleConnString(Utf8ToU16(kPassword), u"BENCH", u"BENCH"));
-        c.Open();
-    }
     const std::string& Plain() const { return plain_; }
 
 private:
@@ -95,7 +81,7 @@ private:
     // there directly: tables (every other one with a comment), views and
     // synonyms, 20,000 in all with the wide table.
     void FillCatalog() const {
-        SqliteHandle cat = OpenStoreCatalog(store_);
+        SqliteHandle cat = OpenStoreCatalog(StorePath());
         SqlExec(cat.get(), "BEGIN");
         SqlStmt obj(cat.get(), R"(INSERT INTO "VELMO$CAT"."VELMO$OBJECTS" (OWNER, OBJECT_NAME, OBJECT_TYPE, CREATED, LAST_DDL_TIME)
                                  VALUES ('BENCH', ?1, ?2, '2024-01-01 00:00:00', '2024-01-01 00:00:00'))");
@@ -130,8 +116,7 @@ private:
         SqlExec(db.get(), "COMMIT");
     }
 
-    std::string folder_, store_, plain_;
-    std::u16string services_;
+    std::string plain_;
 };
 
 BenchStores& Stores() {

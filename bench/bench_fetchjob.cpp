@@ -18,6 +18,8 @@
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
+
+#include "BenchStore.h"
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -32,19 +34,12 @@
 namespace {
 
 constexpr int kRows = 1'000'000;
-constexpr char kPassword[] = "bench-password";
+constexpr const char* kPassword = BenchStoreFolder::kPassword;
 
 // The store and the working folders, made once per run and removed at exit.
-class BenchStore {
+class BenchStore : public BenchStoreFolder {
 public:
-    BenchStore() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "velmo-fetch-XXXXXX").string();
-        folder_ = mkdtemp(tmpl.data());
-        store_ = folder_ + "/store";
-        services_ = Utf8ToU16(folder_ + "/netservices.ini");
-        CreateStore(store_);
-        AddStoreUser(store_, "BENCH", kPassword, false, PasswordCost::Minimal);
-        RegisterNetService(services_, u"BENCH", NetService{"embedded", store_});
+    BenchStore() : BenchStoreFolder("velmo-fetch") {
         DbConnection c;
         Connect(c);
         DbQuery q(c);
@@ -52,28 +47,19 @@ public:
         q.SQL.Add(u"  AMOUNT number(12,2), MADE_ON date)");
         q.ExecSQL();
         Fill();
-        std::filesystem::create_directories(folder_ + "/work/prj");
-        SetBasePath(Utf8ToU16(folder_ + "/work/"));
-        SetProjectPath(Utf8ToU16(folder_ + "/work/prj/"));
-    }
-    ~BenchStore() {
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
-    void Connect(DbConnection& c) const {
-        c.SetServicesFile(services_);
-        c.SetConnectionString(MakeOracleConnString(Utf8ToU16(kPassword), u"BENCH", u"BENCH"));
-        c.Open();
+        std::filesystem::create_directories(Folder() + "/work/prj");
+        SetBasePath(Utf8ToU16(Folder() + "/work/"));
+        SetProjectPath(Utf8ToU16(Folder() + "/work/prj/"));
     }
     void Login(TDB& db) const {
-        db.dbConnection.SetServicesFile(services_);
+        db.dbConnection.SetServicesFile(Services());
         if (db.Connect(u"BENCH", u"BENCH", Utf8ToU16(kPassword)) != 1) std::exit(1);
     }
 
 private:
     void Fill() const {
         sqlite3* db = nullptr;
-        sqlite3_open_v2(StoreSchemaPath(store_, "BENCH").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+        sqlite3_open_v2(StoreSchemaPath(StorePath(), "BENCH").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                         nullptr);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* ins = nullptr;
@@ -99,8 +85,6 @@ private:
         sqlite3_close(db);
     }
 
-    std::string folder_, store_;
-    std::u16string services_;
 };
 
 BenchStore& Store() {
