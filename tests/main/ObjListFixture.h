@@ -37,7 +37,13 @@ protected:
             }
         }
     }
-    static void TearDownTestSuite() {}
+    // The template is made per test program (ctest runs each test alone), so it goes with the suite.
+    static void TearDownTestSuite() {
+        std::error_code ec;
+        if (!templateRoot_.empty()) std::filesystem::remove_all(templateRoot_, ec);
+        templateRoot_.clear();
+        templateStore_.clear();
+    }
 
     void SetUp() override {
         MainTest::SetUp();
