@@ -65,14 +65,32 @@ int SetFolder(std::u16string& folder, std::u16string_view path) {
     }
     folder.assign(path);
     if (folder.back() != kSep) folder += kSep;
+    // Saves that were killed part-way leave their temporary files behind.
+    RemoveStaleSaves(folder);
     return 0;
 }
 
+// A path that is too long is refused (the empty text), never cut down to the
+// bare name: that would land in whatever folder the process runs in.
 std::u16string JoinFolder(const std::u16string& folder, std::u16string_view name) {
     if (folder.size() + name.size() < kMaxPath) return folder + std::u16string(name);
     Notice(u"ファイル名が長すぎます。");
-    if (name.size() < kMaxPath) return std::u16string(name);
     return {};
+}
+
+// A name with a control character cannot name a file of the folder (a zero
+// would even end the path early).
+bool HasControl(std::u16string_view name) {
+    for (char16_t c : name)
+        if (c < 0x20 || c == 0x7F) return true;
+    return false;
+}
+
+// True when the last part of the path is "." or "..", which name a folder above.
+bool EndsInDots(std::u16string_view path) {
+    std::size_t cut = path.rfind(kSep);
+    std::u16string_view last = cut == std::u16string_view::npos ? path : path.substr(cut + 1);
+    return last == u"." || last == u"..";
 }
 
 std::u16string_view ObjPrefix(OBJ_TYPE type) {
@@ -213,9 +231,12 @@ std::u16string MakeFileName(int kind, OBJ_TYPE type, std::u16string_view name) {
     if (CutBytes(safe, around, kMaxComponentBytes) && !noticed) Notice(u"名前が長すぎます。");
 
     std::u16string path = project + prefix + safe + suffix;
-    if (path.size() + 2 < kMaxPath) return path;
-    Notice(u"名前が長すぎます。");
-    return safe;
+    if (path.size() + 2 >= kMaxPath) {
+        Notice(u"名前が長すぎます。");
+        return {};
+    }
+    if (HasControl(name) || EndsInDots(path)) return {};
+    return path;
 }
 
 int CheckPath(std::u16string_view path) { return PathKind(path); }

@@ -40,6 +40,7 @@ std::u16string InitExePath();
 std::u16string InitExePathFrom(std::u16string_view executable);
 
 // 0 set; -1 with a notice when the path is empty or too long (folder unchanged).
+// Setting a folder removes the temporary files that killed saves left in it.
 int SetBasePath(std::u16string_view path);
 int SetProjectPath(std::u16string_view path);
 
@@ -48,7 +49,7 @@ std::u16string GetExePath();
 std::u16string GetBasePath();
 std::u16string GetProjectPath();
 
-// Folder + name; when too long, a notice and the bare name (or the empty text).
+// Folder + name; when too long, a notice and the empty text.
 std::u16string GetExeFilePath(std::u16string_view name);
 std::u16string GetBaseFilePath(std::u16string_view name);
 
@@ -62,7 +63,10 @@ std::u16string GetSpecialPath(int kind, std::u16string_view name = {});
 // full-width forms; cut at 130 units with a notice.
 std::u16string MakeSafeName(std::u16string_view name);
 
-// Path in the project folder for the kind, object kind and name.
+// Path in the project folder for the kind, object kind and name. The empty
+// text, which every caller takes as a failure, when the path would leave the
+// folder: too long (with the notice), a name with a control character, or a
+// last part "." or "..".
 std::u16string MakeFileName(int kind, OBJ_TYPE type, std::u16string_view name);
 
 // 0 empty or missing, 1 a file, 2 a folder.

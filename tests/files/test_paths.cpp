@@ -4,6 +4,7 @@
 #include "files/MyPath.h"
 #include "files/TestFolder.h"
 #include "platform/Clock.h"
+#include "platform/FileIo.h"
 #include "platform/MsgBox.h"
 #include "platform/Text.h"
 
@@ -30,6 +31,8 @@ TEST_F(PathsTest, MakeFileNameTable) {
     const std::u16string n130(130, u'a');
     const std::u16string pair = u"\U0001F600";
     const std::u16string kanji81(81, u'表');
+    const std::u16string folder150 = u"/" + std::u16string(149, u'f');
+    const std::u16string name60(60, u'T');
     struct Case {
         int kind;
         OBJ_TYPE type;
@@ -89,10 +92,25 @@ TEST_F(PathsTest, MakeFileNameTable) {
         {0, 0, std::u16string(100, u'表'), u"/p/TABLE_" + kanji81 + u".sql", kTooLong},
         {6, 0, std::u16string(100, u'表'), u"/p/databak/" + kanji81 + u"20100503.txt", kTooLong},
         {0, 0, std::u16string(131, u'表'), u"/p/TABLE_" + kanji81 + u".sql", kTooLong},
-        // The whole path + 2 must stay below 260 units, else the safe name alone.
+        // The whole path + 2 must stay below 260 units, else no path at all: the
+        // bare name would land in the process's current folder.
         {0, 0, u"nnnnnnn", longFolder + u"/TABLE_nnnnnnn.sql", u"", longFolder},   // 257 + 2
-        {0, 0, u"nnnnnnnn", u"nnnnnnnn", kTooLong, longFolder},                   // 258 + 2
-        {0, 0, u"nnnnnnn:", u"nnnnnnn：", kTooLong, longFolder},
+        {0, 0, u"nnnnnnnn", u"", kTooLong, longFolder},                           // 258 + 2
+        {0, 0, u"nnnnnnn:", u"", kTooLong, longFolder},
+        {0, 0, name60, folder150 + u"/TABLE_" + name60 + u".sql", u"", folder150},
+        {11, 0, name60, folder150 + u"/simple_dmp/" + name60 + u"20100503140509.dmp", u"", folder150},
+        {7, 0, name60 + name60, u"", kTooLong, folder150},
+        // A saved SQL's key of 84 CJK characters: "MY_" + 82 x 3 + ".sql" = 253 bytes.
+        {0, 9, std::u16string(84, u'表'), u"/p/MY_" + std::u16string(82, u'表') + u".sql", kTooLong},
+        // Names that would reach above the folder or cut the path short.
+        {8, 0, u"../x", u"/p/..／x"},
+        {0, 0, u"..", u"/p/TABLE_...sql"},
+        {8, 0, u"..", u""},
+        {5, 2, u".", u""},
+        {12, 0, u"..", u""},
+        {8, 0, u"a\x01b", u""},
+        {0, 0, std::u16string(u"a\0/b", 4), u""},
+        {1, 0, u"line\nbreak", u""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + "/" + std::to_string(c.type) + " " + Show(c.name));
@@ -159,8 +177,8 @@ TEST_F(PathsTest, JoiningAFolderAndAName) {
     EXPECT_EQ(GetBaseFilePath(u"Velmo.log"), u"/b/Velmo.log");
     EXPECT_EQ(boxes.Count(), 0u);
 
-    std::u16string name(257, u'n');  // "/b/" + 257 = 260: too long
-    EXPECT_EQ(GetBaseFilePath(name), name);
+    std::u16string name(257, u'n');  // "/b/" + 257 = 260: too long, refused
+    EXPECT_EQ(GetBaseFilePath(name), u"");
     EXPECT_EQ(boxes.Last().text, u"ファイル名が長すぎます。");
     EXPECT_EQ(GetBaseFilePath(std::u16string(260, u'n')), u"");
     EXPECT_EQ(boxes.Count(), 2u);
@@ -233,4 +251,24 @@ TEST(Paths, SpecialFolders) {
     // Relative config homes are ignored, as XDG says.
     EnvVar relative("XDG_CONFIG_HOME", "cfg");
     EXPECT_EQ(GetSpecialPath(6), hu + u"/.config");
+}
+
+TEST_F(PathsTest, LongestSafeNamesCanBeSaved) {
+    TestFolder dir;
+    ASSERT_EQ(SetProjectPath(dir.Path()), 0);
+    ASSERT_TRUE(MakeFolder(dir.File(u"databak")));
+    const std::u16string name(kMaxSafeName, u'表');
+    for (int kind : {FK_SQL, FK_LAYOUT, FK_BACKUP_TIME}) {
+        SCOPED_TRACE(kind);
+        const std::u16string path = MakeFileName(kind, OBJ_MYSQL, name);
+        ASSERT_FALSE(path.empty());
+        CMyFile out;
+        ASSERT_EQ(out.Open(path, CMyFile::kWrite, CMyFile::kCodeUnicode), 0);
+        out.WriteText(u"保存");
+        ASSERT_TRUE(out.Close());
+        CMyFile in;
+        ASSERT_EQ(in.Open(path, CMyFile::kRead, CMyFile::kCodeUnicode), 0);
+        ASSERT_EQ(in.ReadLine(0), 1);
+        EXPECT_EQ(in.GetField(0), u"保存");
+    }
 }
