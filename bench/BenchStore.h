@@ -1,31 +1,48 @@
-// A scratch embedded store for the benchmarks: a temporary folder holding a
-// store with the user BENCH and a services file naming it BENCH; removed at exit.
+// Scratch embedded stores for the benchmarks: a temporary folder with a
+// services file, holding one or more stores (the first with the user BENCH,
+// named BENCH); removed at exit.
 #pragma once
 
 #include <stdlib.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <system_error>
 
 #include "dbclient/ConnString.h"
 #include "dbclient/DbClient.h"
 #include "dbclient/NetServices.h"
-#include "dbclient/OraStore.h"
+#include "orastore/OraStore.h"
 #include "platform/Text.h"
+
+constexpr char kBenchPassword[] = "bench-password";
+
+struct BenchUser {
+    const char* name;
+    bool dba = false;
+};
+
+// Makes a store with the users (all with kBenchPassword, cheap hashes) and
+// names it in the services file.
+inline void MakeBenchStore(const std::string& store, std::initializer_list<BenchUser> users,
+                           const std::u16string& services, const std::u16string& service) {
+    CreateStore(store);
+    for (const BenchUser& u : users) AddStoreUser(store, u.name, kBenchPassword, u.dba, PasswordCost::Minimal);
+    RegisterNetService(services, service, NetService{"embedded", store});
+}
 
 class BenchStoreFolder {
 public:
-    static constexpr char kPassword[] = "bench-password";
+    static constexpr const char* kPassword = kBenchPassword;
 
-    explicit BenchStoreFolder(const char* prefix) {
+    // withStore: make the store "store" with the user BENCH named BENCH.
+    explicit BenchStoreFolder(const char* prefix, bool withStore = true) {
         std::string tmpl = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
         folder_ = mkdtemp(tmpl.data());
         store_ = folder_ + "/store";
         services_ = Utf8ToU16(folder_ + "/netservices.ini");
-        CreateStore(store_);
-        AddStoreUser(store_, "BENCH", kPassword, false, PasswordCost::Minimal);
-        RegisterNetService(services_, u"BENCH", NetService{"embedded", store_});
+        if (withStore) MakeBenchStore(store_, {{"BENCH"}}, services_, u"BENCH");
     }
     ~BenchStoreFolder() {
         std::error_code ec;
@@ -34,9 +51,16 @@ public:
     BenchStoreFolder(const BenchStoreFolder&) = delete;
     BenchStoreFolder& operator=(const BenchStoreFolder&) = delete;
 
-    void Connect(DbConnection& c) const {
+    // Another store in the folder with the user BENCH; returns its path.
+    std::string AddStore(const std::string& subfolder, const std::u16string& service) {
+        const std::string store = folder_ + "/" + subfolder;
+        MakeBenchStore(store, {{"BENCH"}}, services_, service);
+        return store;
+    }
+
+    void Connect(DbConnection& c, const std::u16string& service = u"BENCH") const {
         c.SetServicesFile(services_);
-        c.SetConnectionString(MakeOracleConnString(Utf8ToU16(kPassword), u"BENCH", u"BENCH"));
+        c.SetConnectionString(MakeOracleConnString(Utf8ToU16(kPassword), u"BENCH", service));
         c.Open();
     }
     const std::string& Folder() const { return folder_; }

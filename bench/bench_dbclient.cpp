@@ -7,7 +7,7 @@
 #include "dbclient/ConnString.h"
 #include "dbclient/DbClient.h"
 #include "dbclient/NetServices.h"
-#include "dbclient/OraStore.h"
+#include "orastore/OraStore.h"
 #include "platform/Text.h"
 
 #include <benchmark/benchmark.h>

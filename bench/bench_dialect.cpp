@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "dbclient/OraDialect.h"
+#include "orastore/OraDialect.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "dbclient/ConnString.h"
 #include "dbclient/DbClient.h"
 #include "dbclient/NetServices.h"
-#include "dbclient/OraCatalog.h"
-#include "dbclient/OraStore.h"
-#include "dbclient/SqliteUtil.h"
+#include "orastore/OraCatalog.h"
+#include "orastore/OraStore.h"
+#include "orastore/SqliteUtil.h"
 #include "platform/Text.h"
 
 #include <benchmark/benchmark.h>

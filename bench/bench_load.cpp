@@ -11,14 +11,16 @@
 // record set's bytes after the load), utf16_MB (the raw UTF-16 size of its
 // values), mem_ratio (mem / utf16) and peak_rss_MB of the process.
 #include "db/DB_Main.h"
-#include "dbclient/EmbeddedProvider.h"
 #include "dbclient/NetServices.h"
-#include "dbclient/OraScript.h"
-#include "dbclient/OraStore.h"
 #include "files/MyPath.h"
 #include "model/CMyDB.h"
+#include "orastore/EmbeddedProvider.h"
+#include "orastore/OraScript.h"
+#include "orastore/OraStore.h"
 #include "platform/MsgBox.h"
 #include "platform/Text.h"
+
+#include "BenchStore.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -37,7 +39,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kPassword[] = "bench";
+constexpr const char* kPassword = kBenchPassword;
 
 fs::path BenchFolder() { return fs::temp_directory_path() / "velmo-bench-load"; }
 std::string StoreFolder() { return (BenchFolder() / "store").string(); }
@@ -58,14 +60,12 @@ void RunAll(DbSession& session, std::string_view script) {
 
 // The store with both tables; made on the first run (a marker tells it is complete).
 void MakeStore() {
-    const fs::path marker = BenchFolder() / "complete";
+    const fs::path marker = BenchFolder() / "complete-v2";  // stores of older runs had another password
     if (fs::exists(marker)) return;
     fs::remove_all(BenchFolder());
     fs::create_directories(BenchFolder());
     std::cerr << "Making the benchmark store in " << BenchFolder() << " (once)\n";
-    CreateStore(StoreFolder());
-    AddStoreUser(StoreFolder(), "DEMO", kPassword, true, PasswordCost::Minimal);
-    AddStoreUser(StoreFolder(), "DEMO2", kPassword, false, PasswordCost::Minimal);
+    MakeBenchStore(StoreFolder(), {{"DEMO", true}, {"DEMO2"}}, ServicesFile(), u"BENCHDB");
     std::unique_ptr<DbSession> session = OpenEmbeddedSession(StoreFolder(), "DEMO", kPassword);
     std::ifstream in(fs::path(__FILE__).parent_path().parent_path() / "sql" / "demo" / "demo.sql", std::ios::binary);
     RunAll(*session, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
@@ -79,7 +79,6 @@ void MakeStore() {
            "DATE '2024-01-01' + MOD(i, 366), 'K' || MOD(i, 9), MOD(i, 100000), 'note ' || MOD(i, 1000), "
            "DATE '2025-01-01' + MOD(i, 30) FROM n;\n");
     session.reset();
-    RegisterNetService(ServicesFile(), u"BENCHDB", NetService{"embedded", StoreFolder()});
     std::ofstream(marker) << "ok\n";
 }
 

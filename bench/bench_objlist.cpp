@@ -23,21 +23,19 @@
 #include <string>
 
 #include "db/DB_Main.h"
-#include "dbclient/ConnString.h"
-#include "dbclient/DbClient.h"
-#include "dbclient/NetServices.h"
-#include "dbclient/OraStore.h"
-#include "dbclient/SqliteUtil.h"
 #include "files/MyPath.h"
 #include "main/F_Main.h"
 #include "main/ObjList.h"
+#include "orastore/SqliteUtil.h"
 #include "platform/PaintBox.h"
 #include "platform/Text.h"
 #include "settings/CMyGlobal.h"
 
+#include "BenchStore.h"
+
 namespace {
 
-constexpr char kPassword[] = "bench-password";
+constexpr const char* kPassword = BenchStoreFolder::kPassword;
 constexpr int kSizes[] = {2'000, 20'000, 200'000};
 
 std::u16string ServiceName(int n) { return u"BENCH" + IntToU16(n); }
@@ -48,9 +46,8 @@ std::u16string ServiceName(int n) { return u"BENCH" + IntToU16(n); }
 class BenchWorld {
 public:
     BenchWorld() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "velmo-objlist-bench-XXXXXX").string();
-        folder_ = mkdtemp(tmpl.data());
-        services_ = Utf8ToU16(folder_ + "/netservices.ini");
+        folder_ = stores_.Folder();
+        services_ = stores_.Services();
         std::filesystem::create_directories(folder_ + "/bin");
         for (int n : kSizes) MakeSchema(n);
         window_ = std::make_unique<TfrmMain>(nullptr, Utf8ToU16(folder_ + "/bin/Velmo"));
@@ -64,8 +61,6 @@ public:
         window_.reset();
         DB.reset();
         MyGlobal.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
     }
 
     // The window logged in to the schema of n objects with its table tab read.
@@ -84,19 +79,14 @@ public:
     }
 
     void Connect(DbConnection& c, int n) const {
-        c.SetServicesFile(services_);
-        c.SetConnectionString(MakeOracleConnString(Utf8ToU16(kPassword), u"BENCH", ServiceName(n)));
-        c.Open();
+        stores_.Connect(c, ServiceName(n));
     }
 
 private:
     std::string Project(int n) const { return folder_ + "/proj" + std::to_string(n) + "/"; }
 
     void MakeSchema(int n) {
-        const std::string store = folder_ + "/store" + std::to_string(n);
-        CreateStore(store);
-        AddStoreUser(store, "BENCH", kPassword, false, PasswordCost::Minimal);
-        RegisterNetService(services_, ServiceName(n), NetService{"embedded", store});
+        const std::string store = stores_.AddStore("store" + std::to_string(n), ServiceName(n));
         // The object list reads only the catalog, so the objects are written there directly.
         SqliteHandle cat = OpenStoreCatalog(store);
         SqlExec(cat.get(), "BEGIN");
@@ -133,6 +123,7 @@ private:
         }
     }
 
+    BenchStoreFolder stores_{"velmo-objlist-bench", false};
     std::string folder_;
     std::u16string services_;
     std::unique_ptr<TfrmMain> window_;

@@ -11,11 +11,11 @@
 // holding only '/'. SQL*Plus commands (SET, PROMPT, SPOOL, REM, EXIT, ...) are
 // skipped. Every failing statement is reported with its line; the exit code
 // is 1 when any statement failed.
-#include "dbclient/EmbeddedProvider.h"
 #include "dbclient/NetServices.h"
-#include "dbclient/OraLexer.h"
-#include "dbclient/OraScript.h"
-#include "dbclient/OraStore.h"
+#include "orastore/EmbeddedProvider.h"
+#include "orastore/OraLexer.h"
+#include "orastore/OraScript.h"
+#include "orastore/OraStore.h"
 #include "platform/Text.h"
 
 #include <sodium.h>

@@ -5,11 +5,11 @@
 #pragma once
 
 #include "db/DB_Main.h"
-#include "dbclient/StoreFixture.h"
 #include "files/MyLog.h"
 #include "files/MyPath.h"
 #include "files/TestFolder.h"
 #include "model/CMyDB.h"
+#include "orastore/StoreFixture.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
 

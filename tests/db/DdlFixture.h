@@ -7,8 +7,8 @@
 
 #include "DbFixture.h"
 
-#include "dbclient/EmbeddedProvider.h"
-#include "dbclient/OraScript.h"
+#include "orastore/EmbeddedProvider.h"
+#include "orastore/OraScript.h"
 
 #include <algorithm>
 #include <cctype>

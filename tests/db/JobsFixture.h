@@ -8,10 +8,10 @@
 
 #include "db/CMyThread.h"
 #include "db/F_RunSql.h"
-#include "dbclient/EmbeddedProvider.h"
-#include "dbclient/OraScript.h"
 #include "files/OwnSqlFile.h"
 #include "model/CMyLine.h"
+#include "orastore/EmbeddedProvider.h"
+#include "orastore/OraScript.h"
 #include "platform/GuiThread.h"
 #include "settings/CMyGlobal.h"
 #include "sql/CMySqlAnalyze.h"

@@ -5,8 +5,8 @@
 
 #include "DbFixture.h"
 
-#include "dbclient/EmbeddedProvider.h"
-#include "dbclient/OraScript.h"
+#include "orastore/EmbeddedProvider.h"
+#include "orastore/OraScript.h"
 #include "settings/CMyGlobal.h"
 
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "StoreFixture.h"
+#include "orastore/StoreFixture.h"
 
 #include <thread>
 

@@ -1,9 +1,9 @@
 #include "dbclient/ConnString.h"
 #include "dbclient/NetServices.h"
-#include "dbclient/OraValues.h"
+#include "orastore/OraValues.h"
 #include "platform/Text.h"
 
-#include "StoreFixture.h"
+#include "orastore/StoreFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -20,9 +20,9 @@
 
 #include "db/DB_Main.h"
 #include "dbclient/NetServices.h"
-#include "dbclient/OraStore.h"
 #include "files/MyPath.h"
 #include "main/FormText.h"
+#include "orastore/OraStore.h"
 #include "platform/MsgBox.h"
 #include "platform/Text.h"
 #include "settings/CMyGlobal.h"

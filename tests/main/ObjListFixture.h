@@ -9,11 +9,11 @@
 
 #include "MainFixture.h"
 #include "dbclient/DbProvider.h"
-#include "dbclient/EmbeddedProvider.h"
-#include "dbclient/OraScript.h"
 #include "main/F_Login.h"
 #include "main/F_Main.h"
 #include "main/ObjList.h"
+#include "orastore/EmbeddedProvider.h"
+#include "orastore/OraScript.h"
 #include "platform/PaintBox.h"
 
 class ObjListTest : public MainTest {

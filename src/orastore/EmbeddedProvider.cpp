@@ -1,0 +1,614 @@
+#include "orastore/EmbeddedProvider.h"
+
+#include "orastore/OraCatalog.h"
+#include "orastore/OraDdl.h"
+#include "orastore/OraDialect.h"
+#include "orastore/OraDictionary.h"
+#include "orastore/OraErrors.h"
+#include "orastore/OraGetDdl.h"
+#include "orastore/OraLexer.h"
+#include "orastore/OraStore.h"
+#include "orastore/OraValues.h"
+#include "orastore/SqliteUtil.h"
+#include "platform/Text.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& text) { throw DbProviderError(text); }
+
+constexpr const char* kLogonDenied = "ORA-01017: invalid username/password; logon denied";
+
+// What every cursor of a connection shares: the SQLite handle and the state
+// the authorizer reads. Cursors keep it alive, so a cursor left open when its
+// connection closes is still safe to destroy.
+struct SessionCore {
+    SqliteHandle db;
+    std::string folder, user;
+    bool dba = false;
+    std::set<std::string> otherSchemas;  // attached under their own names
+    // authorizer state
+    bool internal = false;               // the store's own statements (catalog, DDL)
+    bool preparing = false;              // a client statement is being prepared
+    std::set<std::string> qualifiers;    // names written before a '.' in that statement
+    bool deniedUnqualified = false;
+    bool namesCatalog = false;           // that statement writes a catalog name (VELMO$...) itself
+    std::map<std::string, std::int64_t> currval;  // sequence values of this session
+};
+
+bool IEquals(const char* a, std::string_view b) {
+    if (!a) return false;
+    const std::size_t n = std::char_traits<char>::length(a);
+    if (n != b.size()) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+int Authorize(void* arg, int action, const char* a, const char* b, const char* dbName, const char* view) {
+    auto* core = static_cast<SessionCore*>(arg);
+    if (core->internal) return SQLITE_OK;
+    switch (action) {
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+    case SQLITE_PRAGMA:
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+    case SQLITE_ALTER_TABLE:
+    case SQLITE_CREATE_INDEX: case SQLITE_CREATE_TABLE: case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_CREATE_TEMP_TABLE: case SQLITE_CREATE_TEMP_TRIGGER: case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_CREATE_TRIGGER: case SQLITE_CREATE_VIEW: case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_INDEX: case SQLITE_DROP_TABLE: case SQLITE_DROP_TEMP_INDEX: case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_TRIGGER: case SQLITE_DROP_TEMP_VIEW: case SQLITE_DROP_TRIGGER: case SQLITE_DROP_VIEW:
+    case SQLITE_DROP_VTABLE:
+    case SQLITE_REINDEX:
+    case SQLITE_ANALYZE:
+        return SQLITE_DENY;
+    case SQLITE_FUNCTION:
+        return IEquals(b, "load_extension") || IEquals(b, "readfile") || IEquals(b, "writefile") ? SQLITE_DENY : SQLITE_OK;
+    case SQLITE_READ:
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE: {
+        // A row count names no schema (SQLite gives none for count(*) of an
+        // unqualified table): a client text that names a catalog table gets none.
+        if (action == SQLITE_READ && !dbName && b && !*b && !view && core->preparing && core->namesCatalog)
+            return SQLITE_DENY;
+        if (IEquals(dbName, kCatalogSchema)) {
+            // The catalog is read through the dictionary views only, and never written by a client statement.
+            if (action == SQLITE_READ && view) return SQLITE_OK;
+            // count(*) of a dictionary view is counted on the catalog table
+            // itself (no view named, no column): allowed when the client's
+            // text names no catalog table, so that the rows came by a view.
+            if (action == SQLITE_READ && b && !*b && core->preparing && !core->namesCatalog) return SQLITE_OK;
+            return SQLITE_DENY;
+        }
+        (void)a;
+        if (core->preparing && dbName && !view && !IEquals(dbName, "main") && !IEquals(dbName, "temp")) {
+            // Another schema's table named without its owner: Oracle would not find it.
+            if (core->qualifiers.find(OraUpperAscii(dbName)) == core->qualifiers.end()) {
+                core->deniedUnqualified = true;
+                return SQLITE_DENY;
+            }
+        }
+        return SQLITE_OK;
+    }
+    default:
+        return SQLITE_OK;
+    }
+}
+
+// RAII: the store's own statements pass the authorizer.
+class InternalScope {
+public:
+    explicit InternalScope(SessionCore& core) : core_(core), was_(core.internal) { core_.internal = true; }
+    ~InternalScope() { core_.internal = was_; }
+    InternalScope(const InternalScope&) = delete;
+    InternalScope& operator=(const InternalScope&) = delete;
+
+private:
+    SessionCore& core_;
+    bool was_;
+};
+
+DbFieldKind KindOfDeclared(const char* decl) {
+    if (!decl) return DbFieldKind::Other;
+    const std::string t = OraUpperAscii(decl);
+    auto starts = [&](std::string_view p) { return t.rfind(p, 0) == 0; };
+    if (starts("NUMBER") || starts("FLOAT") || starts("BINARY_DOUBLE") || starts("BINARY_FLOAT") || starts("INTEGER") ||
+        starts("INT") || starts("REAL") || starts("NUMERIC") || starts("DOUBLE"))
+        return DbFieldKind::Number;
+    if (starts("DATE")) return DbFieldKind::Date;
+    if (starts("TIMESTAMP")) return DbFieldKind::Timestamp;
+    if (starts("VARCHAR") || starts("NVARCHAR") || starts("CHAR") || starts("NCHAR") || starts("CLOB") ||
+        starts("NCLOB") || starts("LONG_TEXT") || starts("TEXT"))
+        return DbFieldKind::Text;
+    return DbFieldKind::Other;
+}
+
+// The Oracle type text of an SQLite declared type made by the store
+// ("RAW_TEXT(16)" is RAW(16)); SQLite's own names as they are.
+std::u16string OracleTypeText(const char* decl) {
+    std::string t = OraUpperAscii(decl);
+    const std::pair<std::string_view, std::string_view> renames[] = {
+        {"RAW_TEXT", "RAW"}, {"LONG_RAW_BLOB", "LONG RAW"}, {"LONG_TEXT", "LONG"}, {"ROWID_TEXT", "ROWID"}};
+    for (const auto& [from, to] : renames)
+        if (t.rfind(from, 0) == 0) {
+            t = std::string(to) + t.substr(from.size());
+            break;
+        }
+    return Utf8ToU16(t);
+}
+
+bool LooksStoredDate(std::string_view s) {
+    return s.size() >= 19 && s[4] == '-' && s[7] == '-' && s[10] == ' ' && s[13] == ':' && s[16] == ':' &&
+           s[0] >= '0' && s[0] <= '9';
+}
+
+std::string OraErrorFor(SessionCore& core, int rc, std::string_view oracleSql) {
+    const char* msg = sqlite3_errmsg(core.db.get());
+    if (core.deniedUnqualified) {
+        core.deniedUnqualified = false;
+        return "ORA-00942: table or view does not exist";
+    }
+    InternalScope internal(core);
+    return OraErrorText(rc, msg ? msg : "", OraErrorContext{core.db.get(), core.user, oracleSql});
+}
+
+class SqliteCursor final : public DbCursor {
+public:
+    SqliteCursor(std::shared_ptr<SessionCore> core, sqlite3_stmt* stmt, std::string oracleSql)
+        : core_(std::move(core)), stmt_(stmt), sql_(std::move(oracleSql)) {
+        const int n = sqlite3_column_count(stmt_);
+        names_.reserve(static_cast<std::size_t>(n));
+        types_.resize(static_cast<std::size_t>(n));
+        kinds_.resize(static_cast<std::size_t>(n), DbFieldKind::Other);
+        fixed_.resize(static_cast<std::size_t>(n), 0);
+        for (int i = 0; i < n; ++i) {
+            const char* name = sqlite3_column_name(stmt_, i);
+            names_.push_back(Utf8ToU16(name ? name : ""));
+            if (const char* decl = sqlite3_column_decltype(stmt_, i)) {
+                types_[static_cast<std::size_t>(i)] = OracleTypeText(decl);
+                kinds_[static_cast<std::size_t>(i)] = KindOfDeclared(decl);
+                fixed_[static_cast<std::size_t>(i)] = 1;
+            }
+        }
+    }
+    ~SqliteCursor() override { sqlite3_finalize(stmt_); }
+
+    int ColumnCount() const override { return static_cast<int>(names_.size()); }
+    const std::u16string& ColumnName(int i) const override { return names_[static_cast<std::size_t>(i)]; }
+    const std::u16string& ColumnType(int i) const override { return types_[static_cast<std::size_t>(i)]; }
+
+    DbFieldKind ColumnKind(int i) const override {
+        const auto k = static_cast<std::size_t>(i);
+        if (!fixed_[k] && hasRow_) {
+            // An expression: its kind comes from its first value that is not NULL.
+            switch (sqlite3_column_type(stmt_, i)) {
+            case SQLITE_INTEGER:
+            case SQLITE_FLOAT:
+                kinds_[k] = DbFieldKind::Number;
+                fixed_[k] = 1;
+                break;
+            case SQLITE_TEXT: {
+                const std::string_view s(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i)),
+                                         static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)));
+                kinds_[k] = LooksStoredDate(s) ? (s.size() == 19 ? DbFieldKind::Date : DbFieldKind::Timestamp)
+                                               : DbFieldKind::Text;
+                fixed_[k] = 1;
+                break;
+            }
+            case SQLITE_BLOB: {
+                const std::string_view s(static_cast<const char*>(sqlite3_column_blob(stmt_, i)),
+                                         static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)));
+                kinds_[k] = CanonicalDecimal(s) ? DbFieldKind::Number : DbFieldKind::Other;
+                fixed_[k] = 1;
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        return kinds_[k];
+    }
+
+    bool Step() override {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) {
+            hasRow_ = true;
+            return true;
+        }
+        hasRow_ = false;
+        if (rc == SQLITE_DONE) {
+            changes_ = sqlite3_changes64(core_->db.get());
+            sqlite3_reset(stmt_);
+            return false;
+        }
+        std::string text = OraErrorFor(*core_, rc, sql_);
+        sqlite3_reset(stmt_);
+        Fail(text);
+    }
+
+    void Rewind() override {
+        sqlite3_reset(stmt_);
+        hasRow_ = false;
+    }
+
+    bool IsNull(int i) const override { return !hasRow_ || sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
+
+    void AppendText(int i, std::u16string& out) const override {
+        if (!hasRow_) return;
+        const int type = sqlite3_column_type(stmt_, i);
+        if (type == SQLITE_NULL) return;
+        if (type == SQLITE_INTEGER) {
+            AppendInteger(out, sqlite3_column_int64(stmt_, i));
+            return;
+        }
+        if (type == SQLITE_FLOAT) {
+            AppendReal(out, sqlite3_column_double(stmt_, i));
+            return;
+        }
+        if (type == SQLITE_BLOB) {
+            const std::string_view s(static_cast<const char*>(sqlite3_column_blob(stmt_, i)),
+                                     static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)));
+            if (ColumnKind(i) == DbFieldKind::Number || CanonicalDecimal(s)) {
+                AppendUtf8(out, s);
+            } else {
+                static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+                for (unsigned char ch : s) {
+                    out += kHex[ch >> 4];
+                    out += kHex[ch & 15];
+                }
+            }
+            return;
+        }
+        const std::string_view s(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i)),
+                                 static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)));
+        switch (ColumnKind(i)) {
+        case DbFieldKind::Date:
+            AppendDateText(out, s);
+            break;
+        case DbFieldKind::Timestamp:
+            AppendTimestampText(out, s);
+            break;
+        default:
+            AppendUtf8(out, s);
+            break;
+        }
+    }
+
+    std::int64_t Integer(int i) const override {
+        if (!hasRow_) return 0;
+        switch (sqlite3_column_type(stmt_, i)) {
+        case SQLITE_INTEGER:
+            return sqlite3_column_int64(stmt_, i);
+        case SQLITE_FLOAT: {
+            const double d = sqlite3_column_double(stmt_, i);
+            if (std::isnan(d)) return 0;
+            if (d >= 9.2e18) return INT64_MAX;
+            if (d <= -9.2e18) return INT64_MIN;
+            return static_cast<std::int64_t>(d);
+        }
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            const std::string_view s(static_cast<const char*>(sqlite3_column_blob(stmt_, i)),
+                                     static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)));
+            return TextToInt64(s);
+        }
+        default:
+            return 0;
+        }
+    }
+
+    std::int64_t RowsAffected() const override { return changes_; }
+
+private:
+    std::shared_ptr<SessionCore> core_;
+    sqlite3_stmt* stmt_;
+    std::string sql_;
+    std::vector<std::u16string> names_;
+    std::vector<std::u16string> types_;
+    mutable std::vector<DbFieldKind> kinds_;
+    mutable std::vector<unsigned char> fixed_;
+    bool hasRow_ = false;
+    std::int64_t changes_ = 0;
+};
+
+// A statement that the session runs itself (definitions, COMMIT, ROLLBACK).
+class ActionCursor final : public DbCursor {
+public:
+    explicit ActionCursor(std::function<void()> action) : action_(std::move(action)) {}
+    int ColumnCount() const override { return 0; }
+    const std::u16string& ColumnName(int) const override { return empty_; }
+    DbFieldKind ColumnKind(int) const override { return DbFieldKind::Other; }
+    const std::u16string& ColumnType(int) const override { return empty_; }
+    bool Step() override {
+        action_();
+        return false;
+    }
+    void Rewind() override {}
+    bool IsNull(int) const override { return true; }
+    void AppendText(int, std::u16string&) const override {}
+    std::int64_t Integer(int) const override { return 0; }
+    std::int64_t RowsAffected() const override { return 0; }
+
+private:
+    std::function<void()> action_;
+    std::u16string empty_;
+};
+
+// Attaches another user's schema on first use (a user made after this
+// session opened, or one beyond the files attached at connect), as far as
+// SQLite's limit of attached files allows. False when it cannot be reached.
+bool EnsureAttached(SessionCore& core, const std::string& owner) {
+    if (owner == core.user || core.otherSchemas.count(owner)) return true;
+    if (!IsValidStoreUserName(owner)) return false;
+    InternalScope internal(core);
+    if (!CatalogLoadUser(core.db.get(), owner)) return false;
+    const int room = sqlite3_limit(core.db.get(), SQLITE_LIMIT_ATTACHED, -1) - 1;
+    if (static_cast<int>(core.otherSchemas.size()) >= room) return false;
+    try {
+        // SQLite attaches only outside a transaction; inside one the schema stays out of reach.
+        SqlStmt attach(core.db.get(), "ATTACH DATABASE ?1 AS " + SqlQuoteName(owner));
+        attach.Bind(1, StoreSchemaPath(core.folder, owner));
+        attach.Run();
+    } catch (const DbProviderError&) {
+        return false;
+    }
+    core.otherSchemas.insert(owner);
+    return true;
+}
+
+OraDdlContext DdlContext(SessionCore& session) {
+    OraDdlContext ctx;
+    ctx.db = session.db.get();
+    ctx.user = session.user;
+    ctx.schemaOf = [core = &session](const std::string& owner) -> std::string {
+        if (owner == core->user) return "main";
+        if (EnsureAttached(*core, owner)) return owner;
+        if (!CatalogLoadUser(core->db.get(), owner)) Fail("ORA-01918: user '" + owner + "' does not exist");
+        Fail("ORA-01031: insufficient privileges");
+    };
+    return ctx;
+}
+
+class EmbeddedSession final : public DbSession {
+public:
+    explicit EmbeddedSession(std::shared_ptr<SessionCore> core) : core_(std::move(core)) {}
+
+    std::unique_ptr<DbCursor> Prepare(std::string_view sql) override {
+        const std::vector<OraToken> sig = OraLexSignificant(sql);
+        if (sig.empty()) Fail("ORA-00900: invalid SQL statement");
+        if (IsOraDdl(sig)) {
+            std::string text(sql);
+            return std::make_unique<ActionCursor>([this, text]() { RunDdl(text); });
+        }
+        if (OraIsWord(sig[0], "COMMIT") || OraIsWord(sig[0], "ROLLBACK")) {
+            const bool commit = OraIsWord(sig[0], "COMMIT");
+            if (sig.size() > 2 || (sig.size() == 2 && !OraIsWord(sig[1], "WORK")))
+                Fail("ORA-00933: SQL command not properly ended");
+            return std::make_unique<ActionCursor>([this, commit]() { EndWork(commit); });
+        }
+        for (std::string_view w : {"BEGIN", "DECLARE"})
+            if (OraIsWord(sig[0], w)) Fail("ORA-03001: unimplemented feature");
+        for (std::string_view w : {"ATTACH", "DETACH", "PRAGMA", "VACUUM", "REINDEX", "END", "SAVEPOINT", "RELEASE"})
+            if (OraIsWord(sig[0], w)) Fail("ORA-00900: invalid SQL statement");
+
+        const std::string rewritten = PrepareLiterals(RewriteOracleSql(sql, DialectContext{core_->user}));
+        core_->qualifiers.clear();
+        for (std::size_t i = 0; i + 1 < sig.size(); ++i)
+            if ((sig[i].kind == OraTokKind::Word || sig[i].kind == OraTokKind::Quoted) &&
+                sig[i + 1].kind == OraTokKind::Symbol && sig[i + 1].text == ".")
+                core_->qualifiers.insert(OraNameOf(sig[i]));
+        for (const std::string& q : core_->qualifiers)
+            if (q != kCatalogSchema) EnsureAttached(*core_, q);
+        core_->preparing = true;
+        core_->deniedUnqualified = false;
+        core_->namesCatalog = OraUpperAscii(sql).find("VELMO$") != std::string::npos;
+        sqlite3_stmt* stmt = nullptr;
+        const char* tail = nullptr;
+        const int rc = sqlite3_prepare_v3(core_->db.get(), rewritten.data(), static_cast<int>(rewritten.size()),
+                                          SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
+        core_->preparing = false;
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            Fail(OraErrorFor(*core_, rc, sql));
+        }
+        if (!stmt) Fail("ORA-00900: invalid SQL statement");
+        if (tail && !OraLexSignificant(std::string_view(tail, rewritten.data() + rewritten.size() - tail)).empty()) {
+            sqlite3_finalize(stmt);
+            Fail("ORA-00911: invalid character");
+        }
+        return std::make_unique<SqliteCursor>(core_, stmt, std::string(sql));
+    }
+
+    void Begin() override {
+        if (userTxn_) Fail("Only one transaction can be active on this session.");
+        Exec("BEGIN");
+        userTxn_ = true;
+    }
+
+    void Commit() override {
+        if (!sqlite3_get_autocommit(core_->db.get())) Exec("COMMIT");
+        userTxn_ = false;
+    }
+
+    void Rollback() override {
+        if (!sqlite3_get_autocommit(core_->db.get())) Exec("ROLLBACK");
+        userTxn_ = false;
+    }
+
+    bool InTransaction() const override { return userTxn_; }
+
+private:
+    void Exec(const char* sql) {
+        InternalScope internal(*core_);
+        char* message = nullptr;
+        const int rc = sqlite3_exec(core_->db.get(), sql, nullptr, nullptr, &message);
+        sqlite3_free(message);
+        if (rc != SQLITE_OK) Fail(OraErrorFor(*core_, rc, sql));
+    }
+
+    // COMMIT / ROLLBACK sent as SQL: ends the work; a transaction the client
+    // began stays open for its own commit or rollback.
+    void EndWork(bool commit) {
+        if (!sqlite3_get_autocommit(core_->db.get())) Exec(commit ? "COMMIT" : "ROLLBACK");
+        if (userTxn_) Exec("BEGIN");
+    }
+
+    // Definitions commit the work before them (as on Oracle) and run atomically.
+    void RunDdl(const std::string& sql) {
+        if (!sqlite3_get_autocommit(core_->db.get())) Exec("COMMIT");
+        // Schemas named by the statement are attached before its transaction starts.
+        const std::vector<OraToken> sig = OraLexSignificant(sql);
+        for (std::size_t i = 0; i + 1 < sig.size(); ++i)
+            if ((sig[i].kind == OraTokKind::Word || sig[i].kind == OraTokKind::Quoted) &&
+                sig[i + 1].kind == OraTokKind::Symbol && sig[i + 1].text == ".")
+                EnsureAttached(*core_, OraNameOf(sig[i]));
+        Exec("BEGIN IMMEDIATE");
+        try {
+            InternalScope internal(*core_);
+            const OraDdlContext ctx = DdlContext(*core_);
+            RunOraDdl(ctx, sql);
+            Exec("COMMIT");
+        } catch (...) {
+            InternalScope internal(*core_);
+            sqlite3_exec(core_->db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+            if (userTxn_) sqlite3_exec(core_->db.get(), "BEGIN", nullptr, nullptr, nullptr);
+            throw;
+        }
+        if (userTxn_) Exec("BEGIN");
+    }
+
+    std::shared_ptr<SessionCore> core_;
+    bool userTxn_ = false;
+};
+
+// "SEQ" or "OWNER.SEQ" (as the dialect passes it) to owner and name.
+std::pair<std::string, std::string> SequenceName(const SessionCore& core, std::string_view text) {
+    const std::size_t dot = text.find('.');
+    if (dot == std::string_view::npos) return {core.user, std::string(text)};
+    return {std::string(text.substr(0, dot)), std::string(text.substr(dot + 1))};
+}
+
+std::string_view ArgText(sqlite3_value* v) {
+    const unsigned char* p = sqlite3_value_text(v);
+    return p ? std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(sqlite3_value_bytes(v)))
+             : std::string_view();
+}
+
+// seq.NEXTVAL: hands out the next value and keeps it as the session's CURRVAL.
+// (Unlike Oracle, a rollback of the enclosing transaction gives the value back.)
+void OraNextval(sqlite3_context* context, int, sqlite3_value** argv) {
+    auto* core = static_cast<SessionCore*>(sqlite3_user_data(context));
+    try {
+        InternalScope internal(*core);
+        auto [owner, name] = SequenceName(*core, ArgText(argv[0]));
+        SqlStmt s(core->db.get(), R"(SELECT LAST_NUMBER, INCREMENT_BY, MIN_VALUE, MAX_VALUE, CYCLE_FLAG
+                                     FROM "VELMO$CAT"."VELMO$SEQUENCES" WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2)");
+        s.Bind(1, owner).Bind(2, name);
+        if (!s.Step()) throw DbProviderError("ORA-02289: sequence does not exist");
+        const std::int64_t value = TextToInt64(s.Text(0));
+        const std::int64_t step = TextToInt64(s.Text(1));
+        const std::int64_t lo = TextToInt64(s.Text(2)), hi = TextToInt64(s.Text(3));
+        const bool cycle = s.Text(4) == "Y";
+        if (value > hi || value < lo) {
+            if (!cycle) throw DbProviderError("ORA-08004: sequence " + name + ".NEXTVAL exceeds " +
+                                              (value > hi ? "MAXVALUE" : "MINVALUE") + " and cannot be instantiated");
+        }
+        std::int64_t handed = value;
+        if (value > hi || value < lo) handed = step > 0 ? lo : hi;
+        std::int64_t next = 0;
+        if (__builtin_add_overflow(handed, step, &next)) next = step > 0 ? INT64_MAX : INT64_MIN;
+        SqlStmt u(core->db.get(), R"(UPDATE "VELMO$CAT"."VELMO$SEQUENCES" SET LAST_NUMBER = ?3
+                                     WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2)");
+        u.Bind(1, owner).Bind(2, name).Bind(3, std::to_string(next));
+        u.Run();
+        core->currval[owner + "." + name] = handed;
+        sqlite3_result_int64(context, handed);
+    } catch (const DbProviderError& e) {
+        sqlite3_result_error(context, e.what(), -1);
+    }
+}
+
+void OraCurrval(sqlite3_context* context, int, sqlite3_value** argv) {
+    auto* core = static_cast<SessionCore*>(sqlite3_user_data(context));
+    auto [owner, name] = SequenceName(*core, ArgText(argv[0]));
+    auto it = core->currval.find(owner + "." + name);
+    if (it == core->currval.end()) {
+        const std::string text = "ORA-08002: sequence " + name + ".CURRVAL is not yet defined in this session";
+        sqlite3_result_error(context, text.c_str(), -1);
+        return;
+    }
+    sqlite3_result_int64(context, it->second);
+}
+
+}  // namespace
+
+std::unique_ptr<DbSession> OpenEmbeddedSession(const std::string& folder, std::string_view userIn,
+                                               std::string_view password) {
+    if (!StoreExists(folder))
+        Fail("ORA-12514: TNS:listener does not currently know of service requested in connect descriptor");
+    // Oracle upper-cases an unquoted user name.
+    std::string user = OraUpperAscii(userIn);
+    if (user.size() >= 2 && user.front() == '"' && user.back() == '"') user = std::string(userIn.substr(1, userIn.size() - 2));
+    if (!IsValidStoreUserName(user) || password.empty()) Fail(kLogonDenied);
+
+    std::vector<std::string> users;
+    {
+        SqliteHandle catalog = OpenStoreCatalog(folder);
+        std::optional<OraUserRow> row = CatalogLoadUser(catalog.get(), user);
+        if (!row || !CheckStorePassword(row->passwordHash, password)) Fail(kLogonDenied);
+        users = CatalogUserNames(catalog.get());
+    }
+    auto core = std::make_shared<SessionCore>();
+    core->folder = folder;
+    core->user = user;
+    core->db = OpenSqliteFile(StoreSchemaPath(folder, user), true, kLogonDenied);
+    sqlite3* db = core->db.get();
+    {
+        SqliteHandle check = OpenStoreCatalog(folder);
+        core->dba = CatalogLoadUser(check.get(), user)->dba;
+    }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    {
+        SqlStmt attach(db, R"(ATTACH DATABASE ?1 AS "VELMO$CAT")");
+        attach.Bind(1, StoreCatalogPath(folder));
+        attach.Run();
+    }
+    // Every other schema under its owner's name, as far as SQLite's limit of
+    // attached files allows (the catalog takes one).
+    const int room = sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, -1) - 1;
+    for (const std::string& other : users) {
+        if (other == user || static_cast<int>(core->otherSchemas.size()) >= room) continue;
+        SqlStmt attach(db, "ATTACH DATABASE ?1 AS " + SqlQuoteName(other));
+        attach.Bind(1, StoreSchemaPath(folder, other));
+        attach.Run();
+        core->otherSchemas.insert(other);
+    }
+    if (!RegisterOracleFunctions(db)) Fail("ORA-00600: internal error code, arguments: [dialect functions]");
+    // The store's own hooks of the dialect.
+    sqlite3_create_function_v2(db, "ora_nextval", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, core.get(), OraNextval, nullptr,
+                               nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ora_currval", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, core.get(), OraCurrval, nullptr,
+                               nullptr, nullptr);
+    if (!RegisterOraGetDdl(db, user, &core->internal))
+        Fail("ORA-00600: internal error code, arguments: [store functions]");
+    InstallOraDictionary(db, user, core->dba);
+    InstallSessionViews(DdlContext(*core));
+    sqlite3_set_authorizer(db, Authorize, core.get());
+    return std::make_unique<EmbeddedSession>(std::move(core));
+}

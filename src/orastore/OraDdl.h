@@ -1,0 +1,50 @@
+// Definition statements of the embedded store: they change SQLite tables and
+// the catalog together (one SQLite transaction, so both change or neither).
+//
+// Built: CREATE [GLOBAL TEMPORARY] TABLE (Oracle column types, DEFAULT, NOT NULL,
+// PRIMARY KEY, UNIQUE, CHECK and FOREIGN KEY kept in the catalog, named
+// constraints), DROP TABLE, TRUNCATE TABLE, COMMENT ON TABLE / COLUMN,
+// CREATE [UNIQUE] INDEX, DROP INDEX, ALTER TABLE ADD / MODIFY / DROP COLUMN,
+// ADD / DROP CONSTRAINT, RENAME COLUMN, RENAME TO; CREATE / DROP SEQUENCE;
+// CREATE [OR REPLACE] / DROP PROCEDURE, FUNCTION, PACKAGE [BODY], TRIGGER and
+// TYPE [BODY], kept as source lines (not compiled; status VALID);
+// CREATE [OR REPLACE] [FORCE] VIEW, DROP VIEW, CREATE [OR REPLACE] [PUBLIC]
+// SYNONYM, DROP [PUBLIC] SYNONYM. Database links and clusters, kept in the
+// catalog only, are run by OraObjects.h; after every definition the
+// references of views and PL/SQL units are brought up to date there too.
+// Each kind of statement is one entry of the handler table in OraDdl.cpp; a
+// new object kind is one more entry there.
+#pragma once
+
+#include "orastore/OraLexer.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+struct OraDdlContext {
+    sqlite3* db = nullptr;
+    std::string user;  // the connected schema (upper case)
+    // The SQLite schema that holds an owner's tables ("main" for the user);
+    // throws DbProviderError when the owner has no schema in the store.
+    std::function<std::string(const std::string& owner)> schemaOf;
+};
+
+// True when the statement starts like a definition statement this unit runs.
+bool IsOraDdl(const std::vector<OraToken>& significant);
+
+// Runs one definition statement (inside a transaction the caller opened).
+// Throws DbProviderError with an "ORA-nnnnn: ..." text.
+void RunOraDdl(const OraDdlContext& context, std::string_view sql);
+
+// Makes the TEMP views of a new session: the user's views and synonyms that
+// cannot live in the schema file (they read other schemas or the
+// dictionary), and the public synonyms.
+void InstallSessionViews(const OraDdlContext& context);
+
+// SQLite CREATE TABLE text of a catalog table definition.
+struct OraTableDef;
+std::string SqliteCreateTable(const OraTableDef& table, const std::string& schema, const std::string& sqliteName);

@@ -1,0 +1,353 @@
+#include "orastore/OraDialect.h"
+
+#include <algorithm>
+
+#include "orastore/OraDialectFormat.h"
+#include "orastore/OraDialectQuery.h"
+#include "orastore/OraSqlTokTree.h"
+
+namespace {
+
+using namespace oradialect;
+
+// ---- word-level rewrites ----
+
+// Oracle call forms SQLite lacks: seq[i] is a word followed by its argument group.
+bool RewriteCallForm(Seq& seq, std::size_t i) {
+    Node& name = seq[i];
+    Seq& args = seq[i + 1].kids;
+    if (name.tok.IsWord("CHR") || name.tok.IsWord("ASCII")) {
+        name = MakeWord(name.tok.IsWord("CHR") ? "char" : "unicode");
+        return true;
+    }
+    if (name.tok.IsWord("GREATEST") || name.tok.IsWord("LEAST")) {
+        // SQLite's many-argument max/min: NULL when any argument is NULL, as on Oracle.
+        name = MakeWord(name.tok.IsWord("GREATEST") ? "max" : "min");
+        return true;
+    }
+    const auto from = std::find_if(args.begin(), args.end(), [](const Node& k) { return IsKw(k, "FROM"); });
+    if (from == args.end()) return false;
+    if (name.tok.IsWord("TRIM")) {
+        // TRIM([LEADING|TRAILING|BOTH] [c] FROM s) -> ltrim/rtrim/trim(s [, c])
+        std::string fn = "trim";
+        auto first = args.begin();
+        if (first != from && (IsKw(*first, "LEADING") || IsKw(*first, "TRAILING") || IsKw(*first, "BOTH"))) {
+            if (IsKw(*first, "LEADING")) fn = "ltrim";
+            if (IsKw(*first, "TRAILING")) fn = "rtrim";
+            ++first;
+        }
+        Seq chars(first, from);
+        Seq call(from + 1, args.end());
+        if (call.empty()) return false;
+        if (!chars.empty()) {
+            call.push_back(MakeSym(","));
+            call.insert(call.end(), chars.begin(), chars.end());
+        }
+        name = MakeWord(fn);
+        args = std::move(call);
+        return true;
+    }
+    if (name.tok.IsWord("EXTRACT") && from == args.begin() + 1 && IsName(args[0]) && from + 1 != args.end()) {
+        // EXTRACT(YEAR FROM d) -> ora_extract('YEAR', d)
+        Seq call{MakeTok(TokKind::String, SqlQuoteText(OraUpperAscii(args[0].tok.text))), MakeSym(",")};
+        call.insert(call.end(), from + 1, args.end());
+        name = MakeWord("ora_extract");
+        args = std::move(call);
+        return true;
+    }
+    return false;
+}
+
+// Oracle divides exactly: 7 / 2 is 3.5, not SQLite's integer 3. "* 1.0"
+// before every "/" makes the left operand a real number.
+void RewriteDivisions(Seq& seq) {
+    if (std::none_of(seq.begin(), seq.end(), [](const Node& n) { return IsSym(n, "/"); })) return;
+    Seq out;
+    out.reserve(seq.size() + 8);
+    for (Node& n : seq) {
+        if (IsSym(n, "/")) {
+            out.push_back(MakeSym("*"));
+            out.push_back(MakeTok(TokKind::Number, "1.0"));
+        }
+        out.push_back(std::move(n));
+    }
+    seq = std::move(out);
+}
+
+void RewriteWords(Seq& seq, const DialectContext& ctx) {
+    RewriteDivisions(seq);
+    for (std::size_t i = 0; i < seq.size(); ++i) {
+        Node& n = seq[i];
+        if (n.group) continue;
+        const bool afterDot = i > 0 && IsSym(seq[i - 1], ".");
+        const bool beforeDot = i + 1 < seq.size() && IsSym(seq[i + 1], ".");
+        const bool beforeGroup = i + 1 < seq.size() && seq[i + 1].group;
+        if (n.tok.kind == TokKind::String && n.tok.text == "''") {
+            n = MakeWord("NULL");
+        } else if (IsSym(n, "^=")) {
+            n = MakeSym("!=");
+
+        } else if (n.tok.kind == TokKind::Word) {
+            if (n.tok.text.find('#') != std::string::npos) {
+                n = MakeTok(TokKind::QuotedName, SqlQuoteName(OraUpperAscii(n.tok.text)));
+                continue;
+            }
+            if (afterDot || beforeDot) {
+                // seq.NEXTVAL, owner.seq.CURRVAL
+                if (afterDot && (n.tok.IsWord("NEXTVAL") || n.tok.IsWord("CURRVAL")) && i >= 2 && IsName(seq[i - 2])) {
+                    std::size_t first = i - 2;
+                    std::string name = NameOf(seq[i - 2].tok);
+                    if (first >= 2 && IsSym(seq[first - 1], ".") && IsName(seq[first - 2])) {
+                        first -= 2;
+                        name = NameOf(seq[first].tok) + "." + name;
+                    }
+                    const std::string fn = n.tok.IsWord("NEXTVAL") ? "ora_nextval" : "ora_currval";
+                    Seq call{MakeWord(fn), MakeGroup(Seq{MakeTok(TokKind::String, SqlQuoteText(name))})};
+                    seq.erase(seq.begin() + static_cast<std::ptrdiff_t>(first), seq.begin() + static_cast<std::ptrdiff_t>(i + 1));
+                    seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(first), call.begin(), call.end());
+                    i = first + 1;
+                    continue;
+                }
+                // dbms_metadata.get_ddl( -> ora_get_ddl(
+                if (n.tok.IsWord("DBMS_METADATA") && i + 2 < seq.size() && seq[i + 2].tok.IsWord("GET_DDL")) {
+                    std::size_t first = i;
+                    if (first >= 2 && IsSym(seq[first - 1], ".") && seq[first - 2].tok.IsWord("SYS")) first -= 2;
+                    seq.erase(seq.begin() + static_cast<std::ptrdiff_t>(first), seq.begin() + static_cast<std::ptrdiff_t>(i + 3));
+                    seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(first), MakeWord("ora_get_ddl"));
+                    i = first;
+                }
+                continue;
+            }
+            if (beforeGroup && RewriteCallForm(seq, i)) continue;
+            if (n.tok.IsWord("SYSDATE") && !beforeGroup) {
+                seq[i] = MakeWord("ora_sysdate");
+                seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(i + 1), MakeGroup({}));
+                ++i;
+            } else if (n.tok.IsWord("SYSTIMESTAMP") && !beforeGroup) {
+                seq[i] = MakeWord("ora_systimestamp");
+                seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(i + 1), MakeGroup({}));
+                ++i;
+            } else if (n.tok.IsWord("USER") && !beforeGroup) {
+                n = MakeTok(TokKind::String, SqlQuoteText(ctx.user));
+            } else if (n.tok.IsWord("UNIQUE") && i > 0 && IsKw(seq[i - 1], "SELECT")) {
+                n = MakeWord("DISTINCT");
+            } else if (n.tok.IsWord("MINUS")) {
+                n = MakeWord("EXCEPT");
+            } else if ((n.tok.IsWord("DATE") || n.tok.IsWord("TIMESTAMP")) && i + 1 < seq.size() &&
+                       seq[i + 1].tok.kind == TokKind::String && !seq[i + 1].group) {
+                // DATE 'YYYY-MM-DD' / TIMESTAMP 'YYYY-MM-DD HH:MM:SS[.f]' literals
+                const std::string& lit = seq[i + 1].tok.text;
+                OraDateTime dt;
+                const bool ts = n.tok.IsWord("TIMESTAMP");
+                if (lit.size() >= 2 && ParseStoredDateTime(std::string_view(lit).substr(1, lit.size() - 2), dt)) {
+                    seq[i + 1] = MakeTok(TokKind::String, SqlQuoteText(StoredDateTimeText(dt, ts)));
+                    seq.erase(seq.begin() + static_cast<std::ptrdiff_t>(i));
+                }
+            }
+        }
+    }
+}
+
+// ---- a || b ----
+
+std::size_t ParseTerm(const Seq& seq, const std::size_t start) {
+    const std::size_t n = seq.size();
+    std::size_t i = start;
+    while (i < n && (IsSym(seq[i], "-") || IsSym(seq[i], "+"))) ++i;  // unary signs
+    if (i >= n) return start;
+    const Node& t = seq[i];
+    if (IsKw(t, "CASE")) {
+        int depth = 0;
+        for (std::size_t j = i; j < n; ++j) {
+            if (IsKw(seq[j], "CASE")) ++depth;
+            if (IsKw(seq[j], "END") && --depth == 0) return j + 1;
+        }
+        return start;
+    }
+    std::size_t j = i;
+    if (t.group) {
+        j = i + 1;
+    } else if (IsPlainName(t)) {
+        j = i + 1;
+        while (j + 1 < n && IsSym(seq[j], ".") && (IsName(seq[j + 1]) || IsSym(seq[j + 1], "*"))) j += 2;
+        if (j < n && seq[j].group) {
+            ++j;
+            if (j + 1 < n && IsKw(seq[j], "OVER") && seq[j + 1].group) j += 2;
+        }
+    } else if (t.tok.kind == TokKind::String || t.tok.kind == TokKind::Number || t.tok.kind == TokKind::Bind ||
+               IsKw(t, "NULL")) {
+        j = i + 1;
+    } else {
+        return start;
+    }
+    return j;
+}
+
+bool IsArith(const Node& n) { return IsSym(n, "||") || IsSym(n, "+") || IsSym(n, "-") || IsSym(n, "*") || IsSym(n, "/"); }
+
+// Oracle gives || the precedence of + and -, below * and /. With dateArith, +
+// and - go through ora_date_arith (date +/- days, date - date, else numbers).
+Seq FoldChain(const std::vector<Seq>& terms, const std::vector<std::string>& ops, bool dateArith) {
+    // factors joined by * and /
+    std::vector<Seq> factors{terms[0]};
+    std::vector<std::string> factorOps;
+    for (std::size_t k = 0; k < ops.size(); ++k) {
+        if (ops[k] == "*" || ops[k] == "/") {
+            factors.back().push_back(MakeSym(ops[k]));
+            factors.back().insert(factors.back().end(), terms[k + 1].begin(), terms[k + 1].end());
+        } else {
+            factorOps.push_back(ops[k]);
+            factors.push_back(terms[k + 1]);
+        }
+    }
+    Seq acc = factors[0];
+    std::vector<Seq> concatArgs;
+    bool inConcat = false;
+    auto closeConcat = [&]() {
+        if (!inConcat) return;
+        acc = Seq{MakeWord("ora_concat"), MakeGroup(JoinWith(concatArgs, MakeSym(",")))};
+        concatArgs.clear();
+        inConcat = false;
+    };
+    for (std::size_t k = 0; k < factorOps.size(); ++k) {
+        if (factorOps[k] == "||") {
+            if (!inConcat) {
+                concatArgs.push_back(acc);
+                inConcat = true;
+            }
+            concatArgs.push_back(factors[k + 1]);
+            continue;
+        }
+        closeConcat();
+        if (dateArith) {
+            const std::vector<Seq> args{acc, Seq{MakeTok(TokKind::String, SqlQuoteText(factorOps[k]))}, factors[k + 1]};
+            acc = Seq{MakeWord("ora_date_arith"), MakeGroup(JoinWith(args, MakeSym(",")))};
+        } else {
+            Seq next{MakeGroup(acc), MakeSym(factorOps[k])};
+            next.insert(next.end(), factors[k + 1].begin(), factors[k + 1].end());
+            acc = next;
+        }
+    }
+    closeConcat();
+    return acc;
+}
+
+// A term that is a number written in the statement; any other term (a column,
+// a call, a text) may be a date, whose + and - SQLite would get wrong.
+bool IsNumberLiteral(const Seq& term) {
+    std::size_t k = 0;
+    while (k < term.size() && (IsSym(term[k], "-") || IsSym(term[k], "+"))) ++k;
+    return k + 1 == term.size() && !term[k].group &&
+           (term[k].tok.kind == TokKind::Number || term[k].tok.kind == TokKind::Bind || IsKw(term[k], "NULL"));
+}
+
+void RewriteChains(Seq& seq) {
+    if (!std::any_of(seq.begin(), seq.end(), [](const Node& n) { return IsSym(n, "||") || IsSym(n, "+") || IsSym(n, "-"); }))
+        return;
+    Seq out;
+    out.reserve(seq.size());
+    std::size_t i = 0;
+    while (i < seq.size()) {
+        std::size_t e = ParseTerm(seq, i);
+        if (e == i) {
+            out.push_back(std::move(seq[i++]));
+            continue;
+        }
+        std::vector<Seq> terms{Slice(seq, i, e)};
+        std::vector<std::string> ops;
+        while (e < seq.size() && IsArith(seq[e])) {
+            const std::size_t next = ParseTerm(seq, e + 1);
+            if (next == e + 1) break;
+            ops.push_back(seq[e].tok.text);
+            terms.push_back(Slice(seq, e + 1, next));
+            e = next;
+        }
+        const bool concat = std::find(ops.begin(), ops.end(), "||") != ops.end();
+        const bool dateArith =
+            std::any_of(ops.begin(), ops.end(), [](const std::string& op) { return op == "+" || op == "-"; }) &&
+            !std::all_of(terms.begin(), terms.end(), IsNumberLiteral);
+        if (!concat && !dateArith) {
+            for (; i < e; ++i) out.push_back(std::move(seq[i]));
+            continue;
+        }
+        Seq folded = FoldChain(terms, ops, dateArith);
+        for (Node& n : folded) out.push_back(std::move(n));
+        i = e;
+    }
+    seq = std::move(out);
+}
+
+// ---- levels ----
+
+bool RewriteLevel(Seq& seq, const DialectContext& ctx, int depth) {
+    if (depth > kMaxDepth) return false;
+    const bool hasSelect = std::any_of(seq.begin(), seq.end(), [](const Node& n) { return IsKw(n, "SELECT"); });
+    if (hasSelect) NameSelectItems(seq);
+    for (Node& n : seq)
+        if (n.group && !RewriteLevel(n.kids, ctx, depth + 1)) return false;
+    RewriteWords(seq, ctx);
+    RewriteChains(seq);
+    // SQLite takes no parenthesised query as a statement or as a member of
+    // UNION/MINUS/INTERSECT: (SELECT ...) becomes SELECT * FROM (SELECT ...).
+    for (std::size_t i = 0; i < seq.size(); ++i) {
+        if (!seq[i].group || seq[i].kids.empty() || !(IsKw(seq[i].kids[0], "SELECT") || IsKw(seq[i].kids[0], "WITH")))
+            continue;
+        const bool statement = depth == 0 && i == 0;
+        const bool member = i > 0 && (IsSetOperator(seq[i - 1]) ||
+                                      (IsKw(seq[i - 1], "ALL") && i > 1 && IsSetOperator(seq[i - 2])));
+        const bool subqueryStart = i == 0 && seq.size() > 1 && IsSetOperator(seq[1]);
+        // INSERT INTO [owner.]name [(columns)] (SELECT ...): only the query right after the target.
+        const bool insertSource = depth == 0 && i >= 3 && IsKw(seq[0], "INSERT") && IsKw(seq[1], "INTO") &&
+                                  (i == 3 || (i == 5 && IsSym(seq[3], ".")) ||
+                                   (seq[i - 1].group && (i == 4 || (i == 6 && IsSym(seq[3], ".")))));
+        if (!statement && !member && !subqueryStart && !insertSource) continue;
+        Node query = std::move(seq[i]);
+        seq[i] = MakeWord("SELECT");
+        seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(i + 1), {MakeSym("*"), MakeWord("FROM"), std::move(query)});
+        i += 3;
+    }
+    if (hasSelect) RewriteQueryBlocks(seq);
+    if (depth == 0) {
+        // DELETE t WHERE ...: Oracle's FROM is optional, SQLite's is not.
+        if (seq.size() > 1 && IsKw(seq[0], "DELETE") && !IsKw(seq[1], "FROM"))
+            seq.insert(seq.begin() + 1, MakeWord("FROM"));
+        RewriteActionStatement(seq);
+    }
+    AddOracleNullOrder(seq);
+    return true;
+}
+
+}  // namespace
+
+std::string RewriteOracleSql(std::string_view oracleSql, const DialectContext& context) {
+    try {
+        auto toks = TokenizeOracleSql(oracleSql);
+        if (!toks || toks->empty()) return std::string(oracleSql);
+        const Tok& first = toks->front();
+        if (first.IsWord("TRUNCATE")) {
+            // TRUNCATE TABLE name -> DELETE FROM name
+            if (toks->size() < 3 || !(*toks)[1].IsWord("TABLE")) return std::string(oracleSql);
+            std::string out = "DELETE FROM";
+            for (std::size_t i = 2; i < toks->size(); ++i) {
+                const Tok& t = (*toks)[i];
+                if (t.Is(";")) break;
+                if (!(t.kind == TokKind::Word || t.kind == TokKind::QuotedName || t.Is("."))) return std::string(oracleSql);
+                if (!t.Is(".") && !(i > 2 && (*toks)[i - 1].Is("."))) out += ' ';
+                out += t.text;
+            }
+            return out;
+        }
+        const bool rewritable = first.IsWord("SELECT") || first.IsWord("WITH") || first.IsWord("INSERT") ||
+                                first.IsWord("UPDATE") || first.IsWord("DELETE") || first.Is("(");
+        if (!rewritable) return std::string(oracleSql);
+        auto tree = BuildTree(*toks);
+        if (!tree) return std::string(oracleSql);
+        if (!RewriteLevel(*tree, context, 0)) return std::string(oracleSql);
+        std::string out;
+        out.reserve(oracleSql.size() + 64);
+        Emit(*tree, out);
+        return out;
+    } catch (...) {
+        return std::string(oracleSql);
+    }
+}

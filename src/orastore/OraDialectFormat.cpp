@@ -1,0 +1,935 @@
+#include "orastore/OraDialectFormat.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/Clock.h"
+
+namespace oradialect {
+namespace {
+
+constexpr const char* kErrBadFormat = "ORA-01821: date format not recognized";
+constexpr const char* kErrTwice = "ORA-01810: format code appears twice";
+constexpr const char* kErrLiteral = "ORA-01861: literal does not match format string";
+constexpr const char* kErrNonNumeric = "ORA-01858: a non-numeric character was found where a numeric was expected";
+constexpr const char* kErrMonth = "ORA-01843: not a valid month";
+constexpr const char* kErrDay = "ORA-01847: day of month must be between 1 and last day of month";
+constexpr const char* kErrDayForMonth = "ORA-01839: date not valid for month specified";
+constexpr const char* kErrHour24 = "ORA-01850: hour must be between 0 and 23";
+constexpr const char* kErrHour12 = "ORA-01849: hour must be between 1 and 12";
+constexpr const char* kErrMinute = "ORA-01851: minutes must be between 0 and 59";
+constexpr const char* kErrSecond = "ORA-01852: seconds must be between 0 and 59";
+constexpr const char* kErrSecondsOfDay = "ORA-01853: seconds in day must be between 0 and 86399";
+constexpr const char* kErrYear = "ORA-01841: (full) year must be between -4713 and +9999, and not be 0";
+constexpr const char* kErrDayOfYear = "ORA-01848: day of year must be between 1 and 365 (366 for leap year)";
+constexpr const char* kErrWeekday = "ORA-01846: not a valid day of the week";
+constexpr const char* kErrMeridian = "ORA-01855: AM/A.M. or PM/P.M. required";
+constexpr const char* kErrTrailing = "ORA-01830: date format picture ends before converting entire input string";
+constexpr const char* kErrNumberFormat = "ORA-01481: invalid number format model";
+
+constexpr std::array<const char*, 12> kMonths = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
+                                                 "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+constexpr std::array<const char*, 7> kDays = {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY"};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAlpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsAlnum(char c) { return IsDigit(c) || IsAlpha(c) || static_cast<unsigned char>(c) >= 0x80; }
+char Up(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+int DaysInMonth(int y, int m) {
+    static constexpr int kLen[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return (m == 2 && IsLeap(y)) ? 29 : kLen[m - 1];
+}
+int DayOfYear(int y, int m, int d) {
+    int n = d;
+    for (int i = 1; i < m; ++i) n += DaysInMonth(y, i);
+    return n;
+}
+
+// Days since 1970-01-01 of a proleptic Gregorian date, and back.
+long long DaysFromCivil(int y, int m, int d) {
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const long long yoe = y - era * 400;
+    const long long doy = (153LL * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+void CivilFromDays(long long z, int& y, int& m, int& d) {
+    z += 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long long doe = z - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    y = static_cast<int>(yoe + era * 400 + (m <= 2));
+}
+
+void AppendPadded(std::string& out, long long value, int width, bool fill) {
+    char buf[32];
+    auto res = std::to_chars(buf, buf + sizeof buf, value < 0 ? -value : value);
+    std::string_view digits(buf, static_cast<std::size_t>(res.ptr - buf));
+    if (value < 0) out += '-';
+    if (fill)
+        for (int i = static_cast<int>(digits.size()); i < width; ++i) out += '0';
+    out += digits;
+}
+
+// ---- datetime masks ----
+
+using DtKind = OraDateField;
+using DtElem = OraDateMaskElem;
+
+bool StartsNoCase(std::string_view s, std::size_t pos, std::string_view word) {
+    if (s.size() - pos < word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if (Up(s[pos + i]) != word[i]) return false;
+    return true;
+}
+
+bool CompileMaskElems(std::string_view mask, std::vector<DtElem>& elems, std::string& error) {
+    struct Name {
+        std::string_view word;
+        DtKind kind;
+    };
+    // Longest first where one is a prefix of another.
+    static constexpr Name kNames[] = {
+        {"SYYYY", DtKind::SYYYY}, {"YYYY", DtKind::YYYY}, {"YYY", DtKind::YYY},     {"YY", DtKind::YY},
+        {"Y", DtKind::Y},         {"RRRR", DtKind::RRRR}, {"RR", DtKind::RR},       {"MONTH", DtKind::MONTH},
+        {"MON", DtKind::MON},     {"MM", DtKind::MM},     {"MI", DtKind::MI},       {"DDD", DtKind::DDD},
+        {"DD", DtKind::DD},       {"DAY", DtKind::DAY},   {"DY", DtKind::DY},       {"D", DtKind::D},
+        {"HH24", DtKind::HH24},   {"HH12", DtKind::HH12}, {"HH", DtKind::HH12},     {"SSSSS", DtKind::SSSSS},
+        {"SS", DtKind::SS},       {"FM", DtKind::FillMode}, {"FX", DtKind::ExactMode}, {"A.M.", DtKind::MeridianDots},
+        {"P.M.", DtKind::MeridianDots}, {"AM", DtKind::Meridian}, {"PM", DtKind::Meridian}, {"Q", DtKind::Q},
+        {"WW", DtKind::WW},       {"W", DtKind::W},       {"J", DtKind::J},
+    };
+    std::size_t i = 0;
+    while (i < mask.size()) {
+        const char c = mask[i];
+        if (c == '"') {
+            std::size_t end = mask.find('"', i + 1);
+            if (end == std::string_view::npos) {
+                error = kErrBadFormat;
+                return false;
+            }
+            elems.push_back({DtKind::Literal, std::string(mask.substr(i + 1, end - i - 1))});
+            i = end + 1;
+            continue;
+        }
+        if (!IsAlnum(c)) {
+            elems.push_back({DtKind::Punct, std::string(1, c)});
+            ++i;
+            continue;
+        }
+        if (StartsNoCase(mask, i, "FF")) {
+            int n = 0;
+            std::size_t len = 2;
+            if (i + 2 < mask.size() && mask[i + 2] >= '1' && mask[i + 2] <= '9') {
+                n = mask[i + 2] - '0';
+                len = 3;
+            }
+            elems.push_back({DtKind::FF, std::string(mask.substr(i, len)), n});
+            i += len;
+            continue;
+        }
+        bool found = false;
+        for (const Name& name : kNames) {
+            if (StartsNoCase(mask, i, name.word)) {
+                elems.push_back({name.kind, std::string(mask.substr(i, name.word.size()))});
+                i += name.word.size();
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            error = kErrBadFormat;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Letter case of a name element follows the mask: "MON" JAN, "Mon" Jan, "mon" jan.
+std::string CaseLike(std::string_view maskText, std::string_view upperName) {
+    std::string out(upperName);
+    if (maskText.empty()) return out;
+    const bool firstLower = maskText[0] >= 'a' && maskText[0] <= 'z';
+    const bool secondLower = maskText.size() > 1 && maskText[1] >= 'a' && maskText[1] <= 'z';
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const bool lower = firstLower || (i > 0 && secondLower);
+        if (lower && out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] + 32);
+    }
+    return out;
+}
+
+int WeekdayIndex(const OraDateTime& v) {  // 0 = Sunday
+    long long days = DaysFromCivil(v.year, v.month, v.day);
+    long long w = (days + 4) % 7;  // 1970-01-01 was a Thursday
+    if (w < 0) w += 7;
+    return static_cast<int>(w);
+}
+
+}  // namespace
+
+bool ParseStoredDateTime(std::string_view s, OraDateTime& out) {
+    auto num = [&](std::size_t pos, std::size_t len, int& v) {
+        if (pos + len > s.size()) return false;
+        int x = 0;
+        for (std::size_t i = pos; i < pos + len; ++i) {
+            if (!IsDigit(s[i])) return false;
+            x = x * 10 + (s[i] - '0');
+        }
+        v = x;
+        return true;
+    };
+    OraDateTime v;
+    if (s.size() < 10 || !num(0, 4, v.year) || (s[4] != '-' && s[4] != '/') || !num(5, 2, v.month) || s[7] != s[4] ||
+        !num(8, 2, v.day))
+        return false;
+    std::size_t p = 10;
+    if (p < s.size()) {
+        if ((s[p] != ' ' && s[p] != 'T') || !num(p + 1, 2, v.hour) || p + 3 >= s.size() || s[p + 3] != ':' ||
+            !num(p + 4, 2, v.minute))
+            return false;
+        p += 6;
+        if (p < s.size()) {
+            if (s[p] != ':' || !num(p + 1, 2, v.second)) return false;
+            p += 3;
+            if (p < s.size()) {
+                if (s[p] != '.') return false;
+                ++p;
+                int micro = 0, n = 0;
+                for (; p < s.size(); ++p, ++n) {
+                    if (!IsDigit(s[p])) return false;
+                    if (n < 6) micro = micro * 10 + (s[p] - '0');
+                }
+                for (; n < 6; ++n) micro *= 10;
+                v.micro = micro;
+                v.hasFraction = true;
+            }
+        }
+    }
+    if (v.month < 1 || v.month > 12 || v.day < 1 || v.day > DaysInMonth(v.year, v.month) || v.hour > 23 ||
+        v.minute > 59 || v.second > 59)
+        return false;
+    out = v;
+    return true;
+}
+
+long long DateTimeToSeconds(const OraDateTime& v) {
+    return DaysFromCivil(v.year, v.month, v.day) * 86400LL + v.hour * 3600LL + v.minute * 60LL + v.second;
+}
+
+OraDateTime DateTimeFromSeconds(long long seconds) {
+    long long days = seconds / 86400, rest = seconds % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
+    OraDateTime v;
+    CivilFromDays(days, v.year, v.month, v.day);
+    v.hour = static_cast<int>(rest / 3600);
+    v.minute = static_cast<int>(rest / 60 % 60);
+    v.second = static_cast<int>(rest % 60);
+    return v;
+}
+
+std::string StoredDateTimeText(const OraDateTime& v, bool timestamp) {
+    std::string out;
+    out.reserve(26);
+    AppendPadded(out, v.year, 4, true);
+    out += '-';
+    AppendPadded(out, v.month, 2, true);
+    out += '-';
+    AppendPadded(out, v.day, 2, true);
+    out += ' ';
+    AppendPadded(out, v.hour, 2, true);
+    out += ':';
+    AppendPadded(out, v.minute, 2, true);
+    out += ':';
+    AppendPadded(out, v.second, 2, true);
+    if (timestamp) {
+        out += '.';
+        AppendPadded(out, v.micro, 6, true);
+    }
+    return out;
+}
+
+bool ParseDateByMask(std::string_view in, std::string_view mask, bool timestamp, const LocalTime& now,
+                     OraDateTime& out, std::string& error) {
+    std::vector<DtElem> elems;
+    if (!CompileMaskElems(mask, elems, error)) return false;
+
+    int year = now.year, month = now.month, day = 1, hour = 0, minute = 0, second = 0;
+    long long fraction9 = 0;  // nanoseconds
+    int dayOfYear = -1, secondsOfDay = -1;
+    int meridian = 0;  // 0 none, 1 AM, 2 PM
+    bool hour12 = false;
+    unsigned seen = 0;
+    std::size_t pos = 0;
+
+    auto atEnd = [&] {
+        std::size_t p = pos;
+        while (p < in.size() && in[p] == ' ') ++p;
+        return p >= in.size();
+    };
+    auto skipSeparators = [&] {
+        while (pos < in.size() && !IsAlnum(in[pos])) ++pos;
+    };
+    auto readNumber = [&](int maxDigits, long long& value, int& count, bool allowSign) -> bool {
+        skipSeparators();
+        bool negative = false;
+        if (allowSign && pos < in.size() && (in[pos] == '-' || in[pos] == '+')) {
+            negative = in[pos] == '-';
+            ++pos;
+        }
+        value = 0;
+        count = 0;
+        while (pos < in.size() && count < maxDigits && IsDigit(in[pos])) {
+            value = value * 10 + (in[pos] - '0');
+            ++pos;
+            ++count;
+        }
+        if (count == 0) {
+            error = kErrNonNumeric;
+            return false;
+        }
+        if (negative) value = -value;
+        return true;
+    };
+    auto readWord = [&]() {
+        skipSeparators();
+        std::string word;
+        while (pos < in.size() && (IsAlpha(in[pos]) || in[pos] == '.')) word += Up(in[pos++]);
+        return word;
+    };
+    auto mark = [&](int bit) {
+        if (seen & (1u << bit)) {
+            error = kErrTwice;
+            return false;
+        }
+        seen |= 1u << bit;
+        return true;
+    };
+
+    for (const DtElem& e : elems) {
+        if (e.kind == DtKind::FillMode || e.kind == DtKind::ExactMode) continue;
+        if (atEnd()) break;  // input shorter than the mask: the rest keeps its defaults
+        long long v = 0;
+        int count = 0;
+        switch (e.kind) {
+            case DtKind::Punct:
+                skipSeparators();
+                break;
+            case DtKind::Literal: {
+                while (pos < in.size() && in[pos] == ' ') ++pos;
+                for (char c : e.text) {
+                    if (pos >= in.size() || Up(in[pos]) != Up(c)) {
+                        error = kErrLiteral;
+                        return false;
+                    }
+                    ++pos;
+                }
+                break;
+            }
+            case DtKind::SYYYY:
+            case DtKind::YYYY:
+            case DtKind::RRRR:
+            case DtKind::RR:
+            case DtKind::YYY:
+            case DtKind::YY:
+            case DtKind::Y: {
+                if (!mark(0)) return false;
+                const int maxDigits = e.kind == DtKind::YYY ? 3 : (e.kind == DtKind::YY || e.kind == DtKind::RR) ? 2
+                                      : e.kind == DtKind::Y                                       ? 1
+                                                                                                  : 4;
+                if (!readNumber(maxDigits, v, count, e.kind == DtKind::SYYYY)) return false;
+                const bool rr = e.kind == DtKind::RR || (e.kind == DtKind::RRRR && count <= 2);
+                if (rr) {
+                    const int cur = now.year % 100, century = now.year / 100;
+                    int c = century;
+                    if (v < 50 && cur >= 50) c = century + 1;
+                    if (v >= 50 && cur < 50) c = century - 1;
+                    year = static_cast<int>(c * 100 + v);
+                } else if (e.kind == DtKind::YYY) {
+                    year = static_cast<int>(now.year / 1000 * 1000 + v);
+                } else if (e.kind == DtKind::YY) {
+                    year = static_cast<int>(now.year / 100 * 100 + v);
+                } else if (e.kind == DtKind::Y) {
+                    year = static_cast<int>(now.year / 10 * 10 + v);
+                } else {
+                    year = static_cast<int>(v);
+                }
+                if (year == 0 || year < -4713 || year > 9999) {
+                    error = kErrYear;
+                    return false;
+                }
+                break;
+            }
+            case DtKind::MM:
+                if (!mark(1) || !readNumber(2, v, count, false)) return false;
+                month = static_cast<int>(v);
+                break;
+            case DtKind::MON:
+            case DtKind::MONTH: {
+                if (!mark(1)) return false;
+                const std::string word = readWord();
+                int found = 0;
+                for (int m = 0; m < 12 && !found; ++m) {
+                    const std::string_view full = kMonths[m];
+                    if (word == full || (word.size() == 3 && word == full.substr(0, 3))) found = m + 1;
+                }
+                if (!found) {
+                    error = kErrMonth;
+                    return false;
+                }
+                month = found;
+                break;
+            }
+            case DtKind::DD:
+                if (!mark(2) || !readNumber(2, v, count, false)) return false;
+                day = static_cast<int>(v);
+                break;
+            case DtKind::DDD:
+                if (!mark(2) || !readNumber(3, v, count, false)) return false;
+                dayOfYear = static_cast<int>(v);
+                break;
+            case DtKind::D:
+                if (!readNumber(1, v, count, false)) return false;
+                if (v < 1 || v > 7) {
+                    error = kErrWeekday;
+                    return false;
+                }
+                break;
+            case DtKind::DY:
+            case DtKind::DAY: {
+                const std::string word = readWord();
+                bool ok = false;
+                for (const char* d : kDays) {
+                    const std::string_view full = d;
+                    if (word == full || (word.size() == 3 && word == full.substr(0, 3))) ok = true;
+                }
+                if (!ok) {
+                    error = kErrWeekday;
+                    return false;
+                }
+                break;
+            }
+            case DtKind::HH24:
+            case DtKind::HH12:
+                if (!mark(3) || !readNumber(2, v, count, false)) return false;
+                hour = static_cast<int>(v);
+                hour12 = e.kind == DtKind::HH12;
+                if (hour12 && (hour < 1 || hour > 12)) {
+                    error = kErrHour12;
+                    return false;
+                }
+                if (!hour12 && hour > 23) {
+                    error = kErrHour24;
+                    return false;
+                }
+                break;
+            case DtKind::MI:
+                if (!mark(4) || !readNumber(2, v, count, false)) return false;
+                minute = static_cast<int>(v);
+                if (minute > 59) {
+                    error = kErrMinute;
+                    return false;
+                }
+                break;
+            case DtKind::SS:
+                if (!mark(5) || !readNumber(2, v, count, false)) return false;
+                second = static_cast<int>(v);
+                if (second > 59) {
+                    error = kErrSecond;
+                    return false;
+                }
+                break;
+            case DtKind::SSSSS:
+                if (!readNumber(5, v, count, false)) return false;
+                if (v > 86399) {
+                    error = kErrSecondsOfDay;
+                    return false;
+                }
+                secondsOfDay = static_cast<int>(v);
+                break;
+            case DtKind::FF: {
+                if (!timestamp) {
+                    error = kErrBadFormat;
+                    return false;
+                }
+                if (!mark(6) || !readNumber(e.digits > 0 ? e.digits : 9, v, count, false)) return false;
+                fraction9 = v;
+                for (int k = count; k < 9; ++k) fraction9 *= 10;
+                break;
+            }
+            case DtKind::Meridian:
+            case DtKind::MeridianDots: {
+                const std::string word = readWord();
+                if (word == "AM" || word == "A.M.") {
+                    meridian = 1;
+                } else if (word == "PM" || word == "P.M.") {
+                    meridian = 2;
+                } else {
+                    error = kErrMeridian;
+                    return false;
+                }
+                break;
+            }
+            case DtKind::J:
+                if (!readNumber(7, v, count, false)) return false;
+                {
+                    int y, m, d;
+                    CivilFromDays(v - 2440588, y, m, d);
+                    year = y;
+                    month = m;
+                    day = d;
+                }
+                break;
+            case DtKind::Q:
+            case DtKind::WW:
+            case DtKind::W:
+                // Not accepted for input by Oracle either.
+                error = kErrBadFormat;
+                return false;
+            default:
+                break;
+        }
+    }
+    while (pos < in.size() && in[pos] == ' ') ++pos;
+    if (pos < in.size()) {
+        error = kErrTrailing;
+        return false;
+    }
+    if (hour12 && meridian == 1 && hour == 12) hour = 0;
+    if (hour12 && meridian == 2 && hour < 12) hour += 12;
+    if (secondsOfDay >= 0) {
+        hour = secondsOfDay / 3600;
+        minute = secondsOfDay / 60 % 60;
+        second = secondsOfDay % 60;
+    }
+    if (month < 1 || month > 12) {
+        error = kErrMonth;
+        return false;
+    }
+    if (dayOfYear >= 0) {
+        if (dayOfYear < 1 || dayOfYear > (IsLeap(year) ? 366 : 365)) {
+            error = kErrDayOfYear;
+            return false;
+        }
+        int y, m, d;
+        CivilFromDays(DaysFromCivil(year, 1, 1) + dayOfYear - 1, y, m, d);
+        month = m;
+        day = d;
+    }
+    if (day < 1 || day > 31) {
+        error = kErrDay;
+        return false;
+    }
+    if (day > DaysInMonth(year, month)) {
+        error = kErrDayForMonth;
+        return false;
+    }
+
+    OraDateTime v;
+    v.year = year;
+    v.month = month;
+    v.day = day;
+    v.hour = hour;
+    v.minute = minute;
+    v.second = second;
+    v.hasFraction = timestamp;
+    long long micro = (fraction9 + 500) / 1000;  // round to the stored precision
+    if (micro >= 1000000) {
+        micro -= 1000000;
+        long long total = DaysFromCivil(year, month, day) * 86400LL + hour * 3600 + minute * 60 + second + 1;
+        long long days = total / 86400;
+        long long rest = total % 86400;
+        CivilFromDays(days, v.year, v.month, v.day);
+        v.hour = static_cast<int>(rest / 3600);
+        v.minute = static_cast<int>(rest / 60 % 60);
+        v.second = static_cast<int>(rest % 60);
+        if (v.year > 9999) {
+            error = kErrYear;
+            return false;
+        }
+    }
+    v.micro = static_cast<int>(micro);
+    out = v;
+    return true;
+}
+
+bool CompileDateMask(std::string_view mask, OraDateMask& out, std::string& error) {
+    out.elems.clear();
+    return CompileMaskElems(mask, out.elems, error);
+}
+
+bool FormatDateByMask(const OraDateTime& v, std::string_view mask, std::string& out, std::string& error) {
+    OraDateMask compiled;
+    if (!CompileDateMask(mask, compiled, error)) return false;
+    FormatDateByMask(v, compiled, out);
+    return true;
+}
+
+void FormatDateByMask(const OraDateTime& v, const OraDateMask& mask, std::string& out) {
+    const std::vector<DtElem>& elems = mask.elems;
+    bool fill = true;
+    out.clear();
+    const int year = v.year < 0 ? -v.year : v.year;
+    for (const DtElem& e : elems) {
+        switch (e.kind) {
+            case DtKind::Literal:
+            case DtKind::Punct: out += e.text; break;
+            case DtKind::FillMode: fill = !fill; break;
+            case DtKind::ExactMode: break;
+            case DtKind::SYYYY:
+                out += v.year < 0 ? '-' : ' ';
+                AppendPadded(out, year, 4, fill);
+                break;
+            case DtKind::YYYY:
+            case DtKind::RRRR: AppendPadded(out, year, 4, fill); break;
+            case DtKind::YYY: AppendPadded(out, year % 1000, 3, fill); break;
+            case DtKind::YY:
+            case DtKind::RR: AppendPadded(out, year % 100, 2, fill); break;
+            case DtKind::Y: AppendPadded(out, year % 10, 1, fill); break;
+            case DtKind::MM: AppendPadded(out, v.month, 2, fill); break;
+            case DtKind::MON: out += CaseLike(e.text, std::string_view(kMonths[v.month - 1]).substr(0, 3)); break;
+            case DtKind::MONTH: {
+                std::string name = CaseLike(e.text, kMonths[v.month - 1]);
+                if (fill) name.resize(9, ' ');
+                out += name;
+                break;
+            }
+            case DtKind::DD: AppendPadded(out, v.day, 2, fill); break;
+            case DtKind::DDD: AppendPadded(out, DayOfYear(v.year, v.month, v.day), 3, fill); break;
+            case DtKind::D: AppendPadded(out, WeekdayIndex(v) + 1, 1, fill); break;
+            case DtKind::DY: out += CaseLike(e.text, std::string_view(kDays[WeekdayIndex(v)]).substr(0, 3)); break;
+            case DtKind::DAY: {
+                std::string name = CaseLike(e.text, kDays[WeekdayIndex(v)]);
+                if (fill) name.resize(9, ' ');
+                out += name;
+                break;
+            }
+            case DtKind::HH24: AppendPadded(out, v.hour, 2, fill); break;
+            case DtKind::HH12: AppendPadded(out, v.hour % 12 == 0 ? 12 : v.hour % 12, 2, fill); break;
+            case DtKind::MI: AppendPadded(out, v.minute, 2, fill); break;
+            case DtKind::SS: AppendPadded(out, v.second, 2, fill); break;
+            case DtKind::SSSSS: AppendPadded(out, v.hour * 3600 + v.minute * 60 + v.second, 5, fill); break;
+            case DtKind::FF: {
+                std::string digits;
+                AppendPadded(digits, v.micro, 6, true);
+                digits += "000";
+                out += digits.substr(0, e.digits > 0 ? static_cast<std::size_t>(e.digits) : 6);
+                break;
+            }
+            case DtKind::Meridian:
+            case DtKind::MeridianDots: {
+                const bool pm = v.hour >= 12;
+                std::string word = e.kind == DtKind::MeridianDots ? (pm ? "P.M." : "A.M.") : (pm ? "PM" : "AM");
+                out += CaseLike(e.text, word);
+                break;
+            }
+            case DtKind::Q: AppendPadded(out, (v.month - 1) / 3 + 1, 1, fill); break;
+            case DtKind::WW: AppendPadded(out, (DayOfYear(v.year, v.month, v.day) - 1) / 7 + 1, 2, fill); break;
+            case DtKind::W: AppendPadded(out, (v.day - 1) / 7 + 1, 1, fill); break;
+            case DtKind::J: AppendPadded(out, DaysFromCivil(v.year, v.month, v.day) + 2440588, 7, fill); break;
+        }
+    }
+}
+
+// ---- numbers ----
+
+namespace {
+
+void Normalize(OraDecimal& d) {
+    std::size_t lead = 0;
+    while (lead < d.digits.size() && d.digits[lead] == '0') ++lead;
+    d.digits.erase(0, lead);
+    d.pointPos -= static_cast<int>(lead);
+    while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+    if (d.digits.empty()) {
+        d.negative = false;
+        d.pointPos = 0;
+    }
+}
+
+}  // namespace
+
+bool ParseOraDecimal(std::string_view s, OraDecimal& out) {
+    std::size_t i = 0;
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (i < s.size() && blank(s[i])) ++i;
+    OraDecimal d;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) d.negative = s[i++] == '-';
+    bool any = false;
+    int intDigits = 0;
+    while (i < s.size() && IsDigit(s[i])) {
+        d.digits += s[i++];
+        ++intDigits;
+        any = true;
+    }
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && IsDigit(s[i])) {
+            d.digits += s[i++];
+            any = true;
+        }
+    }
+    if (!any) return false;
+    long long exponent = 0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        bool negExp = false;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) negExp = s[i++] == '-';
+        if (i >= s.size() || !IsDigit(s[i])) return false;
+        while (i < s.size() && IsDigit(s[i])) {
+            exponent = std::min(exponent * 10 + (s[i++] - '0'), 100000LL);
+        }
+        if (negExp) exponent = -exponent;
+    }
+    while (i < s.size() && blank(s[i])) ++i;
+    if (i != s.size()) return false;
+    d.pointPos = intDigits + static_cast<int>(exponent);
+    Normalize(d);
+    out = d;
+    return true;
+}
+
+OraDecimal DecimalFromInt64(std::int64_t value) {
+    OraDecimal d;
+    d.negative = value < 0;
+    unsigned long long mag = d.negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    char buf[32];
+    auto res = std::to_chars(buf, buf + sizeof buf, mag);
+    d.digits.assign(buf, res.ptr);
+    d.pointPos = static_cast<int>(d.digits.size());
+    Normalize(d);
+    return d;
+}
+
+OraDecimal DecimalFromDouble(double value) {
+    OraDecimal d;
+    if (!(value == value) || value == 1.0 / 0.0 || value == -1.0 / 0.0) return d;  // NaN/Inf: no decimal
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    ParseOraDecimal(std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)), d);
+    return d;
+}
+
+std::string OraNumberText(const OraDecimal& d) {
+    if (d.IsZero()) return "0";
+    std::string out;
+    if (d.negative) out += '-';
+    const int n = static_cast<int>(d.digits.size());
+    if (d.pointPos <= 0) {
+        out += '.';
+        out.append(static_cast<std::size_t>(-d.pointPos), '0');
+        out += d.digits;
+    } else if (d.pointPos >= n) {
+        out += d.digits;
+        out.append(static_cast<std::size_t>(d.pointPos - n), '0');
+    } else {
+        out.append(d.digits, 0, static_cast<std::size_t>(d.pointPos));
+        out += '.';
+        out.append(d.digits, static_cast<std::size_t>(d.pointPos), std::string::npos);
+    }
+    return out;
+}
+
+bool DecimalToInt64(const OraDecimal& d, std::int64_t& out) {
+    if (d.IsZero()) {
+        out = 0;
+        return true;
+    }
+    if (d.pointPos < static_cast<int>(d.digits.size()) || d.pointPos > 19) return false;
+    unsigned long long mag = 0;
+    for (int i = 0; i < d.pointPos; ++i) {
+        const int digit = i < static_cast<int>(d.digits.size()) ? d.digits[i] - '0' : 0;
+        if (mag > (~0ULL - digit) / 10) return false;
+        mag = mag * 10 + digit;
+    }
+    if (d.negative) {
+        if (mag > 9223372036854775808ULL) return false;
+        out = mag == 9223372036854775808ULL ? INT64_MIN : -static_cast<std::int64_t>(mag);
+    } else {
+        if (mag > 9223372036854775807ULL) return false;
+        out = static_cast<std::int64_t>(mag);
+    }
+    return true;
+}
+
+double DecimalToDouble(const OraDecimal& d) {
+    if (d.IsZero()) return 0.0;
+    std::string text = d.negative ? "-0." : "0.";
+    text += d.digits;
+    text += 'e';
+    text += std::to_string(d.pointPos);
+    double v = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    return v;
+}
+
+bool DecimalToExactDouble(const OraDecimal& d, double& out) {
+    const double v = DecimalToDouble(d);
+    const OraDecimal back = DecimalFromDouble(v);
+    if (back.negative != d.negative || back.digits != d.digits || back.pointPos != d.pointPos) return false;
+    out = v;
+    return true;
+}
+
+bool FormatNumberByMask(const OraDecimal& value, std::string_view maskIn, std::string& out, std::string& error) {
+    // Parse the mask.
+    std::string mask(maskIn);
+    for (char& c : mask) c = Up(c);
+    bool fm = false, leadSign = false, trailSign = false, trailMi = false, trailPr = false, dollar = false;
+    std::size_t i = 0;
+    if (mask.compare(0, 2, "FM") == 0) {
+        fm = true;
+        i = 2;
+    }
+    std::string body;  // only 9 0 , . G D
+    for (; i < mask.size(); ++i) {
+        const char c = mask[i];
+        if (c == '9' || c == '0' || c == ',' || c == '.' || c == 'G' || c == 'D') {
+            body += (c == 'G') ? ',' : (c == 'D') ? '.' : c;
+        } else if (c == '$' && !dollar) {
+            dollar = true;
+        } else if (c == 'S' && body.empty() && !leadSign) {
+            leadSign = true;
+        } else if (c == 'S' && i + 1 == mask.size()) {
+            trailSign = true;
+        } else if (mask.compare(i, 2, "MI") == 0 && i + 2 == mask.size()) {
+            trailMi = true;
+            ++i;
+        } else if (mask.compare(i, 2, "PR") == 0 && i + 2 == mask.size()) {
+            trailPr = true;
+            ++i;
+        } else {
+            error = kErrNumberFormat;
+            return false;
+        }
+    }
+    const std::size_t point = body.find('.');
+    if (point != std::string::npos && body.find('.', point + 1) != std::string::npos) {
+        error = kErrNumberFormat;
+        return false;
+    }
+    const std::string intPart = body.substr(0, point);
+    const std::string fracPart = point == std::string::npos ? std::string() : body.substr(point + 1);
+    if (fracPart.find(',') != std::string::npos) {
+        error = kErrNumberFormat;
+        return false;
+    }
+    const int intSlots = static_cast<int>(std::count_if(intPart.begin(), intPart.end(), [](char c) { return c != ','; }));
+    const int fracSlots = static_cast<int>(fracPart.size());
+
+    // Round the value to fracSlots decimals (half away from zero) as digit strings.
+    OraDecimal d = value;
+    const int keep = d.pointPos + fracSlots;  // digits kept
+    if (!d.IsZero() && keep < static_cast<int>(d.digits.size())) {
+        if (keep < 0) {
+            d.digits.clear();
+        } else {
+            const bool up = d.digits[static_cast<std::size_t>(keep)] >= '5';
+            d.digits.resize(static_cast<std::size_t>(keep));
+            if (up) {
+                int k = keep - 1;
+                while (k >= 0 && d.digits[static_cast<std::size_t>(k)] == '9') d.digits[static_cast<std::size_t>(k--)] = '0';
+                if (k >= 0) {
+                    ++d.digits[static_cast<std::size_t>(k)];
+                } else {
+                    d.digits.insert(d.digits.begin(), '1');
+                    ++d.pointPos;
+                }
+            }
+        }
+        Normalize(d);
+    }
+    std::string intDigits, fracDigits;
+    for (int k = 0; k < d.pointPos; ++k) intDigits += k < static_cast<int>(d.digits.size()) ? d.digits[static_cast<std::size_t>(k)] : '0';
+    for (int k = 0; k < fracSlots; ++k) {
+        const int idx = d.pointPos + k;
+        fracDigits += (idx >= 0 && idx < static_cast<int>(d.digits.size())) ? d.digits[static_cast<std::size_t>(idx)] : '0';
+    }
+    const int width = static_cast<int>(body.size()) + (dollar ? 1 : 0) + 1;
+    if (static_cast<int>(intDigits.size()) > intSlots) {
+        out.assign(static_cast<std::size_t>(width), '#');
+        return true;
+    }
+    // Integer part, right to left.
+    const std::size_t firstZero = intPart.find('0');
+    int di = static_cast<int>(intDigits.size()) - 1;
+    bool printedAny = false;
+    std::string rev;
+    for (int k = static_cast<int>(intPart.size()) - 1; k >= 0; --k) {
+        const char m = intPart[static_cast<std::size_t>(k)];
+        const bool forced = firstZero != std::string::npos && static_cast<std::size_t>(k) >= firstZero;
+        if (m == ',') {
+            const bool more = di >= 0 || (firstZero != std::string::npos && static_cast<std::size_t>(k) > firstZero);
+            rev += more ? ',' : ' ';
+            continue;
+        }
+        if (di >= 0) {
+            rev += intDigits[static_cast<std::size_t>(di--)];
+            printedAny = true;
+        } else if (forced) {
+            rev += '0';
+            printedAny = true;
+        } else {
+            rev += ' ';
+        }
+    }
+    // Oracle prints a zero units digit when nothing else shows.
+    if (!printedAny && fracSlots == 0 && !rev.empty()) {
+        for (char& c : rev)
+            if (c == ' ') {
+                c = '0';
+                break;
+            }
+    }
+    std::reverse(rev.begin(), rev.end());
+    std::string number = rev;
+    if (point != std::string::npos) {
+        std::string frac = fracDigits;
+        if (fm) {
+            // Fill mode drops trailing zeros in 9 positions.
+            std::size_t lastZeroSlot = fracPart.rfind('0');
+            std::size_t minLen = lastZeroSlot == std::string::npos ? 0 : lastZeroSlot + 1;
+            while (frac.size() > minLen && frac.back() == '0') frac.pop_back();
+        }
+        number += '.';
+        number += frac;
+    }
+    // Sign and currency go right before the first non-blank.
+    std::size_t firstChar = number.find_first_not_of(' ');
+    if (firstChar == std::string::npos) firstChar = number.size();
+    std::string prefix;
+    const bool neg = d.negative;
+    if (leadSign) prefix += neg ? '-' : '+';
+    else if (!trailSign && !trailMi && !trailPr && neg) prefix += '-';
+    if (trailPr && neg) prefix += '<';
+    if (dollar) prefix += '$';
+    number.insert(firstChar, prefix);
+    if (trailSign) number += neg ? '-' : '+';
+    if (trailMi) number += neg ? '-' : ' ';
+    if (trailPr) number += neg ? '>' : ' ';
+    if (!leadSign && !trailSign && !trailMi && !trailPr && !neg) number.insert(0, " ");
+    if (fm) {
+        const std::size_t a = number.find_first_not_of(' ');
+        const std::size_t b = number.find_last_not_of(' ');
+        number = a == std::string::npos ? std::string() : number.substr(a, b - a + 1);
+    } else {
+        // Keep the fixed width: blanks from the left when a sign slot was not used.
+        while (static_cast<int>(number.size()) < width) number.insert(number.begin(), ' ');
+    }
+    out = number;
+    return true;
+}
+
+}  // namespace oradialect

@@ -1,0 +1,619 @@
+// The Oracle SQL functions installed on every store connection. Each function
+// reads only its arguments (and the clock for SYSDATE), so connections may run
+// them on any thread.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <vector>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "orastore/OraDialect.h"
+#include "orastore/OraDialectFormat.h"
+#include "platform/Clock.h"
+#include "platform/Text.h"
+
+namespace {
+
+using namespace oradialect;
+
+constexpr const char* kErrInvalidNumber = "ORA-01722: invalid number";
+constexpr const char* kErrArgCount = "ORA-00909: invalid number of arguments";
+
+std::string_view TextOf(sqlite3_value* v) {
+    const unsigned char* p = sqlite3_value_text(v);
+    if (!p) return {};
+    return std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(sqlite3_value_bytes(v)));
+}
+
+// The store keeps a NUMBER too long for INTEGER and REAL as a BLOB of its
+// decimal text.
+bool IsNumeric(sqlite3_value* v) {
+    const int t = sqlite3_value_type(v);
+    if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return true;
+    OraDecimal d;
+    return t == SQLITE_BLOB && ParseOraDecimal(TextOf(v), d);
+}
+
+// The exact decimal of a value; false when a text is not a number.
+bool DecimalOf(sqlite3_value* v, OraDecimal& out) {
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER: out = DecimalFromInt64(sqlite3_value_int64(v)); return true;
+        case SQLITE_FLOAT: out = DecimalFromDouble(sqlite3_value_double(v)); return true;
+        default: return ParseOraDecimal(TextOf(v), out);
+    }
+}
+
+// Oracle never returns an empty text: it is NULL.
+void ResultText(sqlite3_context* ctx, std::string_view text) {
+    if (text.empty())
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+void ResultError(sqlite3_context* ctx, std::string_view error) {
+    sqlite3_result_error(ctx, error.data(), static_cast<int>(error.size()));
+}
+
+// A number in the store's form: INTEGER when it fits, REAL up to 15
+// significant digits, else a BLOB of the decimal text ("0.5", "-12.25").
+void ResultDecimal(sqlite3_context* ctx, const OraDecimal& d) {
+    std::int64_t i = 0;
+    if (DecimalToInt64(d, i)) return sqlite3_result_int64(ctx, i);
+    if (d.digits.size() <= 15) return sqlite3_result_double(ctx, DecimalToDouble(d));
+    std::string text = OraNumberText(d);
+    if (text[0] == '.') text.insert(text.begin(), '0');
+    if (text.compare(0, 2, "-.") == 0) text.insert(text.begin() + 1, '0');
+    sqlite3_result_blob(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+// A text that only a NUMBER too long for INTEGER and REAL is stored as.
+bool IsStoredBigNumber(std::string_view text, OraDecimal& d) {
+    if (text.empty() || text.size() > 200) return false;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-')) return false;
+    return ParseOraDecimal(text, d) && d.digits.size() >= 16;
+}
+
+bool IsStoredDateForm(std::string_view text, OraDateTime& dt) {
+    return (text.size() == 19 || text.size() == 26) && text[4] == '-' && ParseStoredDateTime(text, dt);
+}
+
+// The text of a value as Oracle converts it implicitly (numbers in Oracle's form).
+std::string ImplicitText(sqlite3_value* v) {
+    if (IsNumeric(v)) {
+        OraDecimal d;
+        DecimalOf(v, d);
+        return OraNumberText(d);
+    }
+    return std::string(TextOf(v));
+}
+
+// ---- conversions ----
+
+void FnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || (argc >= 2 && sqlite3_value_type(argv[1]) == SQLITE_NULL)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    std::string out, error;
+    OraDecimal d;
+    OraDateTime dt;
+    if (argc == 1) {
+        if (IsNumeric(argv[0])) {
+            DecimalOf(argv[0], d);
+            ResultText(ctx, OraNumberText(d));
+            return;
+        }
+        const std::string_view text = TextOf(argv[0]);
+        if (IsStoredDateForm(text, dt)) {
+            FormatDateByMask(dt, dt.hasFraction ? "YYYY/MM/DD HH24:MI:SS.FF" : "YYYY/MM/DD HH24:MI:SS", out, error);
+            ResultText(ctx, out);
+        } else if (IsStoredBigNumber(text, d)) {
+            ResultText(ctx, OraNumberText(d));
+        } else {
+            ResultText(ctx, text);
+        }
+        return;
+    }
+    const std::string_view mask = TextOf(argv[1]);
+    if (!IsNumeric(argv[0]) && ParseStoredDateTime(TextOf(argv[0]), dt)) {
+        // The mask is nearly always a constant: keep it compiled for the statement.
+        auto* compiled = static_cast<OraDateMask*>(sqlite3_get_auxdata(ctx, 1));
+        if (!compiled) {
+            auto fresh = std::make_unique<OraDateMask>();
+            if (!CompileDateMask(mask, *fresh, error)) return ResultError(ctx, error);
+            compiled = fresh.release();
+            sqlite3_set_auxdata(ctx, 1, compiled, [](void* p) { delete static_cast<OraDateMask*>(p); });
+            compiled = static_cast<OraDateMask*>(sqlite3_get_auxdata(ctx, 1));
+            if (!compiled) {  // SQLite could not keep it: use it once
+                OraDateMask once;
+                CompileDateMask(mask, once, error);
+                FormatDateByMask(dt, once, out);
+                return ResultText(ctx, out);
+            }
+        }
+        FormatDateByMask(dt, *compiled, out);
+        return ResultText(ctx, out);
+    }
+    if (!DecimalOf(argv[0], d)) return ResultError(ctx, kErrInvalidNumber);
+    if (!FormatNumberByMask(d, mask, out, error)) return ResultError(ctx, error);
+    ResultText(ctx, out);
+}
+
+void ToDateTime(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool timestamp) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || (argc >= 2 && sqlite3_value_type(argv[1]) == SQLITE_NULL)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const std::string input = ImplicitText(argv[0]);
+    OraDateTime dt;
+    std::string error;
+    if (argc == 1 && ParseStoredDateTime(input, dt)) {
+        if (!timestamp) dt.micro = 0;
+        return ResultText(ctx, StoredDateTimeText(dt, timestamp));
+    }
+    const std::string_view mask =
+        argc >= 2 ? TextOf(argv[1]) : std::string_view(timestamp ? "YYYY/MM/DD HH24:MI:SS.FF" : "YYYY/MM/DD HH24:MI:SS");
+    if (!ParseDateByMask(input, mask, timestamp, Now(), dt, error)) return ResultError(ctx, error);
+    ResultText(ctx, StoredDateTimeText(dt, timestamp));
+}
+
+void FnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) { ToDateTime(ctx, argc, argv, false); }
+void FnToTimestamp(sqlite3_context* ctx, int argc, sqlite3_value** argv) { ToDateTime(ctx, argc, argv, true); }
+
+void FnToNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    sqlite3_value* v = argv[0];
+    if (sqlite3_value_type(v) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    if (IsNumeric(v)) return sqlite3_result_value(ctx, v);
+    std::string text(TextOf(v));
+    if (argc >= 2) {  // a mask: its group separators and currency are not part of the number
+        std::string cleaned;
+        for (char c : text)
+            if (c != ',' && c != '$') cleaned += c;
+        text = cleaned;
+    }
+    OraDecimal d;
+    if (!ParseOraDecimal(text, d)) return ResultError(ctx, kErrInvalidNumber);
+    ResultDecimal(ctx, d);
+}
+
+// ---- NULL handling ----
+
+void FnNvl(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_result_value(ctx, sqlite3_value_type(argv[0]) == SQLITE_NULL ? argv[1] : argv[0]);
+}
+
+void FnNvl2(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_result_value(ctx, sqlite3_value_type(argv[0]) == SQLITE_NULL ? argv[2] : argv[1]);
+}
+
+// decode(expr, search, result [, search, result]... [, default]): NULL matches
+// NULL; a numeric first search compares numerically, otherwise as texts.
+void FnDecode(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (argc < 3) return ResultError(ctx, kErrArgCount);
+    sqlite3_value* expr = argv[0];
+    const bool exprNull = sqlite3_value_type(expr) == SQLITE_NULL;
+    const bool numeric = IsNumeric(argv[1]);
+    OraDecimal exprNum;
+    std::string exprText;
+    if (!exprNull) {
+        if (numeric) {
+            if (!DecimalOf(expr, exprNum)) return ResultError(ctx, kErrInvalidNumber);
+        } else {
+            exprText = ImplicitText(expr);
+        }
+    }
+    int i = 1;
+    for (; i + 1 < argc; i += 2) {
+        sqlite3_value* search = argv[i];
+        const bool searchNull = sqlite3_value_type(search) == SQLITE_NULL;
+        bool match = false;
+        if (exprNull || searchNull) {
+            match = exprNull && searchNull;
+        } else if (numeric) {
+            OraDecimal s;
+            if (!DecimalOf(search, s)) return ResultError(ctx, kErrInvalidNumber);
+            match = s.negative == exprNum.negative && s.digits == exprNum.digits && s.pointPos == exprNum.pointPos;
+        } else {
+            match = ImplicitText(search) == exprText;
+        }
+        if (match) return sqlite3_result_value(ctx, argv[i + 1]);
+    }
+    if (i < argc) return sqlite3_result_value(ctx, argv[i]);
+    sqlite3_result_null(ctx);
+}
+
+// a || b with Oracle's rule: NULL counts as the empty text.
+void FnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    std::string out;
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) != SQLITE_NULL) out += ImplicitText(argv[i]);
+    ResultText(ctx, out);
+}
+
+// ---- clock ----
+
+OraDateTime NowDateTime() {
+    const LocalTime t = Now();
+    OraDateTime dt;
+    dt.year = t.year;
+    dt.month = t.month;
+    dt.day = t.day;
+    dt.hour = t.hour;
+    dt.minute = t.minute;
+    dt.second = t.second;
+    dt.micro = t.millisecond * 1000;
+    return dt;
+}
+
+void FnSysdate(sqlite3_context* ctx, int, sqlite3_value**) { ResultText(ctx, StoredDateTimeText(NowDateTime(), false)); }
+void FnSystimestamp(sqlite3_context* ctx, int, sqlite3_value**) { ResultText(ctx, StoredDateTimeText(NowDateTime(), true)); }
+
+// ---- character functions (positions count characters, not bytes) ----
+
+// Byte offsets of every character start, plus the end.
+std::vector<std::size_t> CharStarts(std::string_view s) {
+    std::vector<std::size_t> starts;
+    starts.reserve(s.size() + 1);
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) starts.push_back(i);
+    starts.push_back(s.size());
+    return starts;
+}
+
+bool IntArg(sqlite3_value* v, long long& out) {
+    if (sqlite3_value_type(v) == SQLITE_NULL) return false;
+    if (sqlite3_value_type(v) == SQLITE_INTEGER) {
+        out = sqlite3_value_int64(v);
+        return true;
+    }
+    OraDecimal d;
+    if (!DecimalOf(v, d)) return false;
+    const double f = DecimalToDouble(d);
+    out = static_cast<long long>(std::clamp(f, -1e15, 1e15));  // truncates like Oracle
+    return true;
+}
+
+void FnSubstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    long long pos = 0, len = 0;
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || !IntArg(argv[1], pos) || (argc == 3 && !IntArg(argv[2], len)))
+        return sqlite3_result_null(ctx);
+    const std::string text = ImplicitText(argv[0]);
+    const auto starts = CharStarts(text);
+    const long long count = static_cast<long long>(starts.size()) - 1;
+    if (pos == 0) pos = 1;
+    if (pos < 0) pos = count + pos + 1;
+    if (pos < 1 || pos > count) return sqlite3_result_null(ctx);
+    long long end = count + 1;
+    if (argc == 3) {
+        if (len < 1) return sqlite3_result_null(ctx);
+        end = std::min(end, pos + len);
+    }
+    const std::size_t a = starts[static_cast<std::size_t>(pos - 1)];
+    const std::size_t b = starts[static_cast<std::size_t>(end - 1)];
+    ResultText(ctx, std::string_view(text).substr(a, b - a));
+}
+
+void FnInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    long long pos = 1, occurrence = 1;
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL ||
+        (argc >= 3 && !IntArg(argv[2], pos)) || (argc >= 4 && !IntArg(argv[3], occurrence)))
+        return sqlite3_result_null(ctx);
+    if (occurrence <= 0 || pos == 0) {
+        const std::string msg = "ORA-01428: argument '" + std::to_string(occurrence <= 0 ? occurrence : pos) + "' is out of range";
+        return ResultError(ctx, msg);
+    }
+    const std::string text = ImplicitText(argv[0]);
+    const std::string sub = ImplicitText(argv[1]);
+    const auto starts = CharStarts(text);
+    const long long count = static_cast<long long>(starts.size()) - 1;
+    auto matchAt = [&](long long c) {  // 1-based character position
+        return text.compare(starts[static_cast<std::size_t>(c - 1)], sub.size(), sub) == 0;
+    };
+    long long found = 0;
+    if (pos > 0) {
+        for (long long c = pos; c <= count; ++c)
+            if (matchAt(c) && ++found == occurrence) return sqlite3_result_int64(ctx, c);
+    } else {
+        for (long long c = count + pos + 1; c >= 1; --c)
+            if (matchAt(c) && ++found == occurrence) return sqlite3_result_int64(ctx, c);
+    }
+    sqlite3_result_int64(ctx, 0);
+}
+
+void Pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left) {
+    long long width = 0;
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || !IntArg(argv[1], width) ||
+        (argc == 3 && sqlite3_value_type(argv[2]) == SQLITE_NULL))
+        return sqlite3_result_null(ctx);
+    if (width < 1) return sqlite3_result_null(ctx);
+    width = std::min(width, 32767LL);
+    const std::string text = ImplicitText(argv[0]);
+    const std::string pad = argc == 3 ? ImplicitText(argv[2]) : std::string(" ");
+    const auto starts = CharStarts(text);
+    const long long count = static_cast<long long>(starts.size()) - 1;
+    if (count >= width) return ResultText(ctx, std::string_view(text).substr(0, starts[static_cast<std::size_t>(width)]));
+    const auto padStarts = CharStarts(pad);
+    const long long padCount = static_cast<long long>(padStarts.size()) - 1;
+    std::string fill;
+    for (long long k = 0; k < width - count; ++k) {
+        const std::size_t idx = static_cast<std::size_t>(k % padCount);
+        fill.append(pad, padStarts[idx], padStarts[idx + 1] - padStarts[idx]);
+    }
+    ResultText(ctx, left ? fill + text : text + fill);
+}
+
+void FnLpad(sqlite3_context* ctx, int argc, sqlite3_value** argv) { Pad(ctx, argc, argv, true); }
+void FnRpad(sqlite3_context* ctx, int argc, sqlite3_value** argv) { Pad(ctx, argc, argv, false); }
+
+void FnUpper(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    ResultText(ctx, U16ToUtf8(UpperStr(Utf8ToU16(ImplicitText(argv[0])))));
+}
+
+// initcap: the first letter of every word upper-case, the others lower-case.
+void FnInitcap(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    std::string text = ImplicitText(argv[0]);
+    bool start = true;
+    for (char& c : text) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool alnum = letter || (c >= '0' && c <= '9') || static_cast<unsigned char>(c) >= 0x80;
+        if (letter) c = start ? static_cast<char>(c & ~0x20) : static_cast<char>(c | 0x20);
+        start = !alnum;
+    }
+    ResultText(ctx, text);
+}
+
+// trim / ltrim / rtrim: the set of characters (default a blank) removed from the ends.
+void Trim(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool front, bool back) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || (argc == 2 && sqlite3_value_type(argv[1]) == SQLITE_NULL))
+        return sqlite3_result_null(ctx);
+    const std::string text = ImplicitText(argv[0]);
+    const std::string set = argc == 2 ? ImplicitText(argv[1]) : std::string(" ");
+    const auto starts = CharStarts(text);
+    const auto setStarts = CharStarts(set);
+    auto inSet = [&](std::size_t a, std::size_t b) {
+        const std::string_view ch = std::string_view(text).substr(a, b - a);
+        for (std::size_t k = 0; k + 1 < setStarts.size(); ++k)
+            if (std::string_view(set).substr(setStarts[k], setStarts[k + 1] - setStarts[k]) == ch) return true;
+        return false;
+    };
+    std::size_t first = 0, last = starts.size() - 1;  // character indexes [first, last)
+    if (front)
+        while (first < last && inSet(starts[first], starts[first + 1])) ++first;
+    if (back)
+        while (last > first && inSet(starts[last - 1], starts[last])) --last;
+    ResultText(ctx, std::string_view(text).substr(starts[first], starts[last] - starts[first]));
+}
+
+void FnTrim(sqlite3_context* ctx, int argc, sqlite3_value** argv) { Trim(ctx, argc, argv, true, true); }
+void FnLtrim(sqlite3_context* ctx, int argc, sqlite3_value** argv) { Trim(ctx, argc, argv, true, false); }
+void FnRtrim(sqlite3_context* ctx, int argc, sqlite3_value** argv) { Trim(ctx, argc, argv, false, true); }
+
+void FnReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    const std::string text = ImplicitText(argv[0]);
+    const std::string from = sqlite3_value_type(argv[1]) == SQLITE_NULL ? std::string() : ImplicitText(argv[1]);
+    const std::string to = (argc < 3 || sqlite3_value_type(argv[2]) == SQLITE_NULL) ? std::string() : ImplicitText(argv[2]);
+    if (from.empty()) return ResultText(ctx, text);
+    std::string out;
+    std::size_t i = 0;
+    for (;;) {
+        const std::size_t hit = text.find(from, i);
+        if (hit == std::string::npos) break;
+        out.append(text, i, hit - i);
+        out += to;
+        i = hit + from.size();
+    }
+    out.append(text, i, std::string::npos);
+    ResultText(ctx, out);
+}
+
+// ---- numbers and dates ----
+
+void FnMod(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    OraDecimal a, b;
+    if (!DecimalOf(argv[0], a) || !DecimalOf(argv[1], b)) return ResultError(ctx, kErrInvalidNumber);
+    std::int64_t x = 0, y = 0;
+    if (DecimalToInt64(a, x) && DecimalToInt64(b, y)) {
+        if (y == 0) return sqlite3_result_int64(ctx, x);
+        if (y == -1) return sqlite3_result_int64(ctx, 0);
+        return sqlite3_result_int64(ctx, x % y);
+    }
+    const double fx = DecimalToDouble(a), fy = DecimalToDouble(b);
+    if (fy == 0.0) return sqlite3_result_double(ctx, fx);
+    ResultDecimal(ctx, DecimalFromDouble(std::fmod(fx, fy)));
+}
+
+// trunc(date) gives midnight; trunc(number [, places]) cuts decimals.
+void FnTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || (argc == 2 && sqlite3_value_type(argv[1]) == SQLITE_NULL))
+        return sqlite3_result_null(ctx);
+    OraDateTime dt;
+    if (!IsNumeric(argv[0]) && ParseStoredDateTime(TextOf(argv[0]), dt)) {
+        if (argc == 2) {
+            const std::string unit(TextOf(argv[1]));
+            std::string u;
+            for (char c : unit) u += static_cast<char>((c >= 'a' && c <= 'z') ? c - 32 : c);
+            if (u == "YYYY" || u == "YEAR" || u == "YY" || u == "Y") {
+                dt.month = 1;
+                dt.day = 1;
+            } else if (u == "MM" || u == "MONTH" || u == "MON") {
+                dt.day = 1;
+            } else if (u == "HH" || u == "HH24") {
+                dt.minute = dt.second = dt.micro = 0;
+                return ResultText(ctx, StoredDateTimeText(dt, false));
+            } else if (u == "MI") {
+                dt.second = dt.micro = 0;
+                return ResultText(ctx, StoredDateTimeText(dt, false));
+            } else if (u != "DD" && u != "DDD" && u != "J") {
+                return ResultError(ctx, "ORA-01899: bad precision specifier");
+            }
+        }
+        dt.hour = dt.minute = dt.second = dt.micro = 0;
+        return ResultText(ctx, StoredDateTimeText(dt, false));
+    }
+    OraDecimal d;
+    long long places = 0;
+    if (!DecimalOf(argv[0], d) || (argc == 2 && !IntArg(argv[1], places))) return ResultError(ctx, kErrInvalidNumber);
+    const long long keep = d.pointPos + places;
+    if (keep <= 0) {
+        d = OraDecimal{};
+    } else if (keep < static_cast<long long>(d.digits.size())) {
+        d.digits.resize(static_cast<std::size_t>(keep));
+        while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+        if (d.digits.empty()) d = OraDecimal{};
+    }
+    ResultDecimal(ctx, d);
+}
+
+// a + b and a - b where a may be a date: DATE +/- days gives a DATE, DATE - DATE
+// the days between them, as on Oracle; numbers otherwise.
+void FnDateArith(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_value* a = argv[0];
+    sqlite3_value* b = argv[2];
+    if (sqlite3_value_type(a) == SQLITE_NULL || sqlite3_value_type(b) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    const bool minus = TextOf(argv[1]) == "-";
+    OraDateTime da, db;
+    const bool aDate = !IsNumeric(a) && ParseStoredDateTime(TextOf(a), da);
+    const bool bDate = !IsNumeric(b) && ParseStoredDateTime(TextOf(b), db);
+    OraDecimal na, nb;
+    if (aDate && bDate) {
+        if (!minus) return ResultError(ctx, "ORA-00975: date + date not allowed");
+        const double days = (static_cast<double>(DateTimeToSeconds(da) - DateTimeToSeconds(db)) +
+                             (da.micro - db.micro) / 1e6) / 86400.0;
+        if (days == std::floor(days) && std::fabs(days) < 1e15) return sqlite3_result_int64(ctx, static_cast<std::int64_t>(days));
+        return sqlite3_result_double(ctx, days);
+    }
+    if (aDate || (bDate && !minus)) {
+        const OraDateTime& d = aDate ? da : db;
+        if (!DecimalOf(aDate ? b : a, na)) return ResultError(ctx, kErrInvalidNumber);
+        const double days = DecimalToDouble(na) * (minus ? -1.0 : 1.0);
+        if (!(std::fabs(days) < 4e6)) return ResultError(ctx, "ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
+        const long long seconds = DateTimeToSeconds(d) + std::llround(days * 86400.0);
+        const OraDateTime r = DateTimeFromSeconds(seconds);
+        if (r.year < 1 || r.year > 9999) return ResultError(ctx, "ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
+        return ResultText(ctx, StoredDateTimeText(r, false));
+    }
+    if (!DecimalOf(a, na) || !DecimalOf(b, nb)) return ResultError(ctx, kErrInvalidNumber);
+    std::int64_t x = 0, y = 0;
+    if (DecimalToInt64(na, x) && DecimalToInt64(nb, y)) {
+        std::int64_t r = 0;
+        if (!(minus ? __builtin_sub_overflow(x, y, &r) : __builtin_add_overflow(x, y, &r)))
+            return sqlite3_result_int64(ctx, r);
+    }
+    const double r = minus ? DecimalToDouble(na) - DecimalToDouble(nb) : DecimalToDouble(na) + DecimalToDouble(nb);
+    sqlite3_result_double(ctx, r);
+}
+
+OraDateTime AddMonths(OraDateTime d, long long months) {
+    static constexpr int kLen[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    auto monthLength = [](int y, int m) {
+        const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+        return (m == 2 && leap) ? 29 : kLen[m - 1];
+    };
+    const bool wasLast = d.day == monthLength(d.year, d.month);
+    long long total = d.year * 12LL + (d.month - 1) + months;
+    d.year = static_cast<int>(total / 12);
+    d.month = static_cast<int>(total % 12) + 1;
+    // Oracle: the last day of a month stays the last day of the result month.
+    if (wasLast || d.day > monthLength(d.year, d.month)) d.day = monthLength(d.year, d.month);
+    return d;
+}
+
+void FnAddMonths(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    OraDateTime d;
+    long long months = 0;
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || !IntArg(argv[1], months)) return sqlite3_result_null(ctx);
+    if (IsNumeric(argv[0]) || !ParseStoredDateTime(TextOf(argv[0]), d)) return ResultError(ctx, kErrInvalidNumber);
+    const OraDateTime r = AddMonths(d, std::clamp(months, -120000LL, 120000LL));
+    if (r.year < 1 || r.year > 9999) return ResultError(ctx, "ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
+    ResultText(ctx, StoredDateTimeText(r, false));
+}
+
+void FnLastDay(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    OraDateTime d;
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    if (IsNumeric(argv[0]) || !ParseStoredDateTime(TextOf(argv[0]), d)) return ResultError(ctx, kErrInvalidNumber);
+    d.day = 28;
+    OraDateTime next = AddMonths(d, 1);
+    next.day = 1;
+    const OraDateTime last = DateTimeFromSeconds(DateTimeToSeconds(next) - 86400);
+    d.day = last.day;
+    ResultText(ctx, StoredDateTimeText(d, false));
+}
+
+void FnExtract(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    OraDateTime d;
+    if (sqlite3_value_type(argv[1]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    if (IsNumeric(argv[1]) || !ParseStoredDateTime(TextOf(argv[1]), d)) return ResultError(ctx, "ORA-30076: invalid extract field for extract source");
+    const std::string_view field = TextOf(argv[0]);
+    if (field == "YEAR") return sqlite3_result_int64(ctx, d.year);
+    if (field == "MONTH") return sqlite3_result_int64(ctx, d.month);
+    if (field == "DAY") return sqlite3_result_int64(ctx, d.day);
+    if (field == "HOUR") return sqlite3_result_int64(ctx, d.hour);
+    if (field == "MINUTE") return sqlite3_result_int64(ctx, d.minute);
+    if (field == "SECOND") {
+        if (d.micro == 0) return sqlite3_result_int64(ctx, d.second);
+        return sqlite3_result_double(ctx, d.second + d.micro / 1e6);
+    }
+    ResultError(ctx, "ORA-30076: invalid extract field for extract source");
+}
+
+struct FunctionDef {
+    const char* name;
+    int args;  // -1: any number
+    void (*fn)(sqlite3_context*, int, sqlite3_value**);
+    bool deterministic;
+};
+
+constexpr FunctionDef kFunctions[] = {
+    {"to_char", 1, FnToChar, true},          {"to_char", 2, FnToChar, true},
+    {"to_char", 3, FnToChar, true},          {"to_date", 1, FnToDate, true},
+    {"to_date", 2, FnToDate, true},          {"to_date", 3, FnToDate, true},
+    {"to_timestamp", 1, FnToTimestamp, true}, {"to_timestamp", 2, FnToTimestamp, true},
+    {"to_timestamp", 3, FnToTimestamp, true}, {"to_number", 1, FnToNumber, true},
+    {"to_number", 2, FnToNumber, true},      {"to_number", 3, FnToNumber, true},
+    {"nvl", 2, FnNvl, true},                 {"nvl2", 3, FnNvl2, true},
+    {"decode", -1, FnDecode, true},          {"ora_concat", -1, FnConcat, true},
+    {"concat", 2, FnConcat, true},           {"ora_sysdate", 0, FnSysdate, false},
+    {"ora_systimestamp", 0, FnSystimestamp, false},
+    {"substr", 2, FnSubstr, true},           {"substr", 3, FnSubstr, true},
+    {"instr", 3, FnInstr, true},             {"instr", 4, FnInstr, true},
+    {"lpad", 2, FnLpad, true},               {"lpad", 3, FnLpad, true},
+    {"rpad", 2, FnRpad, true},               {"rpad", 3, FnRpad, true},
+    {"upper", 1, FnUpper, true},             {"initcap", 1, FnInitcap, true},             {"trim", 1, FnTrim, true},
+    {"ltrim", 1, FnLtrim, true},             {"ltrim", 2, FnLtrim, true},
+    {"rtrim", 1, FnRtrim, true},             {"rtrim", 2, FnRtrim, true},
+    {"replace", 2, FnReplace, true},         {"replace", 3, FnReplace, true},
+    {"mod", 2, FnMod, true},                 {"trunc", 1, FnTrunc, true},
+    {"trunc", 2, FnTrunc, true},             {"ora_date_arith", 3, FnDateArith, true},
+    {"add_months", 2, FnAddMonths, true},    {"last_day", 1, FnLastDay, true},
+    {"ora_extract", 2, FnExtract, true},
+};
+
+}  // namespace
+
+bool RegisterOracleFunctions(sqlite3* db) {
+    if (!db) return false;
+    for (const FunctionDef& f : kFunctions) {
+        int flags = SQLITE_UTF8;
+        if (f.deterministic) flags |= SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+        if (sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.fn, nullptr, nullptr, nullptr) != SQLITE_OK)
+            return false;
+    }
+    // Oracle compares LIKE patterns with letter case, and a double-quoted name
+    // is always a name, never a string.
+    if (sqlite3_exec(db, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    return true;
+}

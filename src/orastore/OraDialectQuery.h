@@ -1,0 +1,20 @@
+// The query-block rewrites of the dialect: Oracle's column names for select
+// lists, (+) outer joins, DUAL, rownum, row-limit clauses and NULL ordering.
+#pragma once
+
+#include "orastore/OraSqlTokTree.h"
+
+namespace oradialect {
+
+bool IsSetOperator(const Node& n);  // UNION, INTERSECT, MINUS, EXCEPT
+// Adds Oracle's column name as alias to every select-list item of the level.
+void NameSelectItems(Seq& seq);
+// (+) joins, DUAL and rownum of every SELECT block of the level.
+void RewriteQueryBlocks(Seq& seq);
+// DELETE/UPDATE in SQLite's words: "t AS e", SET col without qualifier, and
+// WHERE rownum <= n as the first n rows of the table.
+void RewriteActionStatement(Seq& statement);
+// Oracle sorts NULL last (first with DESC): every ORDER BY item of the level says so.
+void AddOracleNullOrder(Seq& seq);
+
+}  // namespace oradialect

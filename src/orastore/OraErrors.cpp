@@ -1,0 +1,173 @@
+#include "orastore/OraErrors.h"
+
+#include "orastore/OraCatalog.h"
+#include "orastore/OraLexer.h"
+#include "orastore/SqliteUtil.h"
+
+#include <sqlite3.h>
+
+#include <vector>
+
+namespace {
+
+bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+std::string Upper(std::string_view s) { return OraUpperAscii(s); }
+
+// The table an INSERT, UPDATE or DELETE writes: owner (or the user) and name.
+std::pair<std::string, std::string> TargetTable(const OraErrorContext& ctx) {
+    const std::vector<OraToken> t = OraLexSignificant(ctx.oracleSql);
+    std::size_t i = 0;
+    if (i < t.size() && (OraIsWord(t[i], "INSERT") || OraIsWord(t[i], "DELETE"))) {
+        ++i;
+        if (i < t.size() && (OraIsWord(t[i], "INTO") || OraIsWord(t[i], "FROM"))) ++i;
+    } else if (i < t.size() && OraIsWord(t[i], "UPDATE")) {
+        ++i;
+    } else {
+        return {ctx.user, {}};
+    }
+    if (i >= t.size() || (t[i].kind != OraTokKind::Word && t[i].kind != OraTokKind::Quoted)) return {ctx.user, {}};
+    std::string first = OraNameOf(t[i]);
+    if (i + 2 < t.size() && t[i + 1].kind == OraTokKind::Symbol && t[i + 1].text == "." &&
+        (t[i + 2].kind == OraTokKind::Word || t[i + 2].kind == OraTokKind::Quoted))
+        return {first, OraNameOf(t[i + 2])};
+    return {ctx.user, first};
+}
+
+bool IsUpdate(const OraErrorContext& ctx) {
+    const std::vector<OraToken> t = OraLexSignificant(ctx.oracleSql);
+    return !t.empty() && OraIsWord(t[0], "UPDATE");
+}
+
+std::string Quoted(std::string_view owner, std::string_view table, std::string_view column) {
+    return "\"" + std::string(owner) + "\".\"" + std::string(table) + "\".\"" + std::string(column) + "\"";
+}
+
+// "T.A, T.B" -> table T, columns A, B
+void SplitColumns(std::string_view list, std::string& table, std::vector<std::string>& columns) {
+    while (!list.empty()) {
+        const std::size_t comma = list.find(", ");
+        std::string_view item = list.substr(0, comma);
+        const std::size_t dot = item.rfind('.');
+        if (dot != std::string_view::npos) {
+            table = std::string(item.substr(0, dot));
+            columns.emplace_back(item.substr(dot + 1));
+        } else {
+            columns.emplace_back(item);
+        }
+        if (comma == std::string_view::npos) break;
+        list.remove_prefix(comma + 2);
+    }
+}
+
+std::optional<std::int64_t> CharLength(sqlite3* db, const std::string& owner, const std::string& table,
+                                       const std::string& column) {
+    try {
+        if (auto def = CatalogLoadTable(db, owner, table))
+            for (const OraColumnDef& c : def->columns)
+                if (c.name == column) return c.dataType == "RAW" ? c.dataLength : c.charLength;
+    } catch (const DbProviderError&) {
+    }
+    return std::nullopt;
+}
+
+bool IsQueryWord(const OraErrorContext& ctx) {
+    const std::vector<OraToken> t = OraLexSignificant(ctx.oracleSql);
+    if (t.empty()) return false;
+    for (std::string_view w : {"SELECT", "INSERT", "UPDATE", "DELETE", "WITH", "MERGE"})
+        if (OraIsWord(t[0], w)) return true;
+    return t[0].kind == OraTokKind::Symbol && t[0].text == "(";
+}
+
+}  // namespace
+
+std::string OraErrorText(int code, std::string_view msg, const OraErrorContext& ctx) {
+    if (StartsWith(msg, "ORA-")) return std::string(msg);
+    const int primary = code & 0xff;
+    if (StartsWith(msg, "no such table: ") || StartsWith(msg, "no such view: "))
+        return "ORA-00942: table or view does not exist";
+    if (StartsWith(msg, "no such column: ")) {
+        std::string name = Upper(msg.substr(16));
+        std::string quoted;
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t dot = name.find('.', start);
+            quoted += "\"" + name.substr(start, dot - start) + "\"";
+            if (dot == std::string::npos) break;
+            quoted += ".";
+            start = dot + 1;
+        }
+        return "ORA-00904: " + quoted + ": invalid identifier";
+    }
+    if (StartsWith(msg, "no such function: ")) return "ORA-00904: \"" + Upper(msg.substr(18)) + "\": invalid identifier";
+    if (StartsWith(msg, "ambiguous column name")) return "ORA-00918: column ambiguously defined";
+    if (StartsWith(msg, "wrong number of arguments")) return "ORA-00909: invalid number of arguments";
+    if (StartsWith(msg, "UNIQUE constraint failed: ")) {
+        std::string table;
+        std::vector<std::string> columns;
+        SplitColumns(msg.substr(26), table, columns);
+        auto [owner, target] = TargetTable(ctx);
+        if (!target.empty()) table = target;
+        std::optional<std::string> name;
+        try {
+            name = CatalogFindKeyConstraint(ctx.db, owner, table, columns);
+        } catch (const DbProviderError&) {
+        }
+        return "ORA-00001: unique constraint (" + (name ? *name : owner + "." + table) + ") violated";
+    }
+    if (StartsWith(msg, "NOT NULL constraint failed: ")) {
+        std::string table;
+        std::vector<std::string> columns;
+        SplitColumns(msg.substr(28), table, columns);
+        auto [owner, target] = TargetTable(ctx);
+        if (!target.empty()) table = target;
+        const std::string column = columns.empty() ? std::string() : columns.front();
+        if (IsUpdate(ctx)) return "ORA-01407: cannot update (" + Quoted(owner, table, column) + ") to NULL";
+        return "ORA-01400: cannot insert NULL into (" + Quoted(owner, table, column) + ")";
+    }
+    if (StartsWith(msg, "CHECK constraint failed: ")) {
+        const std::string name(msg.substr(25));
+        auto [owner, table] = TargetTable(ctx);
+        if (StartsWith(name, "VELMO$N$")) return "ORA-01722: invalid number";
+        if (StartsWith(name, "VELMO$P$")) return "ORA-01438: value larger than specified precision allowed for this column";
+        if (StartsWith(name, "VELMO$D$")) return "ORA-01861: literal does not match format string";
+        if (StartsWith(name, "VELMO$L$")) {
+            const std::string column = name.substr(8);
+            std::string text = "ORA-12899: value too large for column " + Quoted(owner, table, column);
+            if (auto max = CharLength(ctx.db, owner, table, column)) text += " (maximum: " + std::to_string(*max) + ")";
+            return text;
+        }
+        return "ORA-02290: check constraint (" + owner + "." + name + ") violated";
+    }
+    if (msg.find("values were supplied") != std::string_view::npos || msg.find(" values for ") != std::string_view::npos) {
+        // "table T has N columns but M values were supplied" / "M values for N columns"
+        long long a = -1, b = -1;
+        std::size_t i = 0;
+        auto nextNumber = [&]() -> long long {
+            while (i < msg.size() && !(msg[i] >= '0' && msg[i] <= '9')) ++i;
+            long long v = -1;
+            while (i < msg.size() && msg[i] >= '0' && msg[i] <= '9') v = (v < 0 ? 0 : v) * 10 + (msg[i++] - '0');
+            return v;
+        };
+        a = nextNumber();
+        b = nextNumber();
+        const bool tooFew = msg.find("values were supplied") != std::string_view::npos ? b < a : a < b;
+        return tooFew ? "ORA-00947: not enough values" : "ORA-00913: too many values";
+    }
+    if (msg.find("incomplete input") != std::string_view::npos) return "ORA-00921: unexpected end of SQL command";
+    if (msg.find("syntax error") != std::string_view::npos || msg.find("unrecognized token") != std::string_view::npos) {
+        return IsQueryWord(ctx) ? "ORA-00933: SQL command not properly ended" : "ORA-00900: invalid SQL statement";
+    }
+    if (StartsWith(msg, "misuse of aggregate")) return "ORA-00934: group function is not allowed here";
+    if (msg.find("not authorized") != std::string_view::npos || primary == SQLITE_AUTH)
+        return "ORA-01031: insufficient privileges";
+    if (msg.find("integer overflow") != std::string_view::npos) return "ORA-01426: numeric overflow";
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired";
+    if (primary == SQLITE_READONLY) return "ORA-16000: database or pluggable database open for read-only access";
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) return "ORA-01578: ORACLE data block corrupted";
+    if (primary == SQLITE_FULL) return "ORA-01653: unable to extend table";
+    if (primary == SQLITE_NOMEM) return "ORA-04030: out of process memory";
+    if (primary == SQLITE_INTERRUPT) return "ORA-01013: user requested cancel of current operation";
+    return "ORA-00600: internal error code, arguments: [sqlite], [" + std::string(msg) + "]";
+}

@@ -1,0 +1,300 @@
+#include "orastore/OraValues.h"
+
+#include "orastore/OraLexer.h"
+#include "platform/Text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <vector>
+
+std::optional<std::string> CanonicalDecimal(std::string_view s) {
+    bool negative = false;
+    std::size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        negative = s[i] == '-';
+        ++i;
+    }
+    std::string digits;  // all mantissa digits, without the point
+    long long pointPos = -1;
+    bool any = false;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c >= '0' && c <= '9') {
+            digits += c;
+            any = true;
+        } else if (c == '.' && pointPos < 0) {
+            pointPos = static_cast<long long>(digits.size());
+        } else {
+            break;
+        }
+    }
+    if (!any) return std::nullopt;
+    if (pointPos < 0) pointPos = static_cast<long long>(digits.size());
+    long long exponent = 0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        bool expNeg = false;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+            expNeg = s[i] == '-';
+            ++i;
+        }
+        bool expAny = false;
+        for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+            expAny = true;
+            if (exponent < 100000) exponent = exponent * 10 + (s[i] - '0');
+        }
+        if (!expAny) return std::nullopt;
+        if (expNeg) exponent = -exponent;
+    }
+    if (i != s.size()) return std::nullopt;
+    // value = 0.digits * 10^(pointPos + exponent) with digits as written
+    std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) return std::string("0");
+    std::size_t last = digits.find_last_not_of('0');
+    const long long pointAt = pointPos + exponent - static_cast<long long>(first);  // digits before the point
+    std::string sig = digits.substr(first, last - first + 1);
+    if (pointAt > 126 || pointAt < -130) return std::nullopt;
+    std::string out;
+    if (negative) out += '-';
+    const long long n = static_cast<long long>(sig.size());
+    if (pointAt <= 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-pointAt), '0');
+        out += sig;
+    } else if (pointAt >= n) {
+        out += sig;
+        out.append(static_cast<std::size_t>(pointAt - n), '0');
+    } else {
+        out += sig.substr(0, static_cast<std::size_t>(pointAt));
+        out += '.';
+        out += sig.substr(static_cast<std::size_t>(pointAt));
+    }
+    return out;
+}
+
+int SignificantDigits(std::string_view c) {
+    std::string digits;
+    for (char ch : c)
+        if (ch >= '0' && ch <= '9') digits += ch;
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) return 0;
+    const std::size_t last = digits.find_last_not_of('0');
+    // trailing zeros of an integer part are significant for exactness only
+    // when there is no point; "1000" is exact in a double either way.
+    return static_cast<int>(last - first + 1);
+}
+
+void DecimalDigits(std::string_view c, int& integerDigits, int& fractionDigits) {
+    if (!c.empty() && c[0] == '-') c.remove_prefix(1);
+    const std::size_t point = c.find('.');
+    std::string_view ip = c.substr(0, point);
+    integerDigits = (ip == "0") ? 0 : static_cast<int>(ip.size());
+    fractionDigits = point == std::string_view::npos ? 0 : static_cast<int>(c.size() - point - 1);
+}
+
+bool SqliteHoldsExactly(std::string_view c) {
+    if (c.find('.') == std::string_view::npos) {
+        std::int64_t v = 0;
+        auto r = std::from_chars(c.data(), c.data() + c.size(), v);
+        if (r.ec == std::errc() && r.ptr == c.data() + c.size()) return true;
+    }
+    return SignificantDigits(c) <= 15;
+}
+
+namespace {
+
+bool IsUnaryContext(const std::vector<OraToken>& sig, std::size_t minusIndex) {
+    if (minusIndex == 0) return true;
+    const OraToken& before = sig[minusIndex - 1];
+    if (before.kind == OraTokKind::Symbol) return before.text != ")";
+    if (before.kind == OraTokKind::Word) {
+        static constexpr std::string_view kKeywords[] = {"SELECT", "WHERE", "AND", "OR", "NOT", "THEN", "ELSE", "WHEN",
+                                                         "VALUES", "SET", "BY", "IN", "BETWEEN", "LIKE", "IS", "RETURN",
+                                                         "CASE", "ON", "HAVING", "DEFAULT"};
+        for (std::string_view k : kKeywords)
+            if (OraIsWord(before, k)) return true;
+    }
+    return false;
+}
+
+std::string BlobLiteral(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out = "x'";
+    for (unsigned char ch : text) {
+        out += kHex[ch >> 4];
+        out += kHex[ch & 15];
+    }
+    out += '\'';
+    return out;
+}
+
+}  // namespace
+
+std::string PrepareLiterals(std::string_view sql) {
+    const std::vector<OraToken> all = OraLex(sql);
+    bool needed = false;
+    for (const OraToken& t : all) {
+        if ((t.kind == OraTokKind::String && t.text == "''") ||
+            (t.kind == OraTokKind::Number && t.text.size() > 15)) {
+            needed = true;
+            break;
+        }
+    }
+    if (!needed) return std::string(sql);
+
+    // Index of each token among the significant ones, for the unary test.
+    std::vector<OraToken> sig;
+    std::vector<long> sigIndex(all.size(), -1);
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        if (all[k].kind == OraTokKind::Space || all[k].kind == OraTokKind::Comment) continue;
+        sigIndex[k] = static_cast<long>(sig.size());
+        sig.push_back(all[k]);
+    }
+    std::string out;
+    out.reserve(sql.size() + 16);
+    std::size_t pendingMinus = std::string::npos;  // output position of a unary minus to fold
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        const OraToken& t = all[k];
+        if (t.kind == OraTokKind::Space || t.kind == OraTokKind::Comment) {
+            out.append(t.text);
+            continue;
+        }
+        if (t.kind == OraTokKind::String && t.text == "''") {
+            out += "NULL";
+            pendingMinus = std::string::npos;
+            continue;
+        }
+        const long si = sigIndex[k];
+        if (t.kind == OraTokKind::Symbol && t.text == "-" && si + 1 < static_cast<long>(sig.size()) &&
+            sig[static_cast<std::size_t>(si + 1)].kind == OraTokKind::Number &&
+            IsUnaryContext(sig, static_cast<std::size_t>(si))) {
+            pendingMinus = out.size();
+            out += '-';
+            continue;
+        }
+        if (t.kind == OraTokKind::Number) {
+            const bool negative = pendingMinus != std::string::npos;
+            std::optional<std::string> canon = CanonicalDecimal(negative ? "-" + std::string(t.text) : std::string(t.text));
+            // SQLite reads the digits without their sign, so they must be exact on their own.
+            std::optional<std::string> magnitude = CanonicalDecimal(t.text);
+            if (canon && magnitude && !SqliteHoldsExactly(*magnitude)) {
+                if (negative) out.resize(pendingMinus);
+                // the one number whose sign makes it fit: the smallest 64-bit integer
+                out += SqliteHoldsExactly(*canon) ? std::string("(-9223372036854775807-1)") : BlobLiteral(*canon);
+                pendingMinus = std::string::npos;
+                continue;
+            }
+        }
+        pendingMinus = std::string::npos;
+        out.append(t.text);
+    }
+    return out;
+}
+
+namespace {
+
+// Appends ASCII bytes widened to UTF-16 (one resize, no per-character growth).
+void AppendAscii(std::u16string& out, std::string_view s) {
+    const std::size_t at = out.size();
+    out.resize(at + s.size());
+    char16_t* p = out.data() + at;
+    for (char ch : s) *p++ = static_cast<char16_t>(static_cast<unsigned char>(ch));
+}
+
+}  // namespace
+
+void AppendInteger(std::u16string& out, std::int64_t value) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    AppendAscii(out, std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+}
+
+void AppendReal(std::u16string& out, double value) {
+    if (std::isnan(value) || std::isinf(value)) {
+        out += std::isnan(value) ? u"Nan" : (value < 0 ? u"-Inf" : u"Inf");
+        return;
+    }
+    if (value == std::trunc(value) && std::fabs(value) < 9.0e15) {
+        AppendInteger(out, static_cast<std::int64_t>(value));
+        return;
+    }
+    // 15 significant digits, as the store keeps them; plain decimal, never an exponent.
+    char buf[48];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    const std::string_view text(buf, static_cast<std::size_t>(r.ptr - buf));
+    if (text.find('e') == std::string_view::npos) {
+        AppendAscii(out, text);
+        return;
+    }
+    std::optional<std::string> canon = CanonicalDecimal(text);
+    AppendAscii(out, canon ? std::string_view(*canon) : text);
+}
+
+namespace {
+
+bool LooksLikeStoredDate(std::string_view s) {
+    return s.size() >= 19 && s[4] == '-' && s[7] == '-' && s[10] == ' ' && s[13] == ':' && s[16] == ':';
+}
+
+}  // namespace
+
+void AppendDateText(std::u16string& out, std::string_view stored) {
+    if (!LooksLikeStoredDate(stored)) {
+        AppendUtf8(out, stored);
+        return;
+    }
+    const std::size_t at = out.size();
+    AppendAscii(out, stored.substr(0, 19));
+    out[at + 4] = u'/';
+    out[at + 7] = u'/';
+}
+
+void AppendTimestampText(std::u16string& out, std::string_view stored) {
+    if (!LooksLikeStoredDate(stored)) {
+        AppendUtf8(out, stored);
+        return;
+    }
+    AppendDateText(out, stored.substr(0, 19));
+    char frac[7] = {'.', '0', '0', '0', '0', '0', '0'};
+    if (stored.size() > 20 && stored[19] == '.')
+        for (std::size_t i = 0; i < 6 && 20 + i < stored.size(); ++i) frac[1 + i] = stored[20 + i];
+    AppendAscii(out, std::string_view(frac, 7));
+}
+
+void AppendUtf8(std::u16string& out, std::string_view utf8) {
+    const std::size_t at = out.size();
+    out.resize(at + utf8.size());
+    char16_t* p = out.data() + at;
+    std::size_t i = 0;
+    for (; i < utf8.size(); ++i) {
+        const unsigned char ch = static_cast<unsigned char>(utf8[i]);
+        if (ch >= 0x80) break;
+        *p++ = ch;
+    }
+    out.resize(at + i);
+    if (i < utf8.size()) out += Utf8ToU16(utf8.substr(i));
+}
+
+std::int64_t TextToInt64(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        negative = s[i] == '-';
+        ++i;
+    }
+    std::int64_t v = 0;
+    bool any = false;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        any = true;
+        const int d = s[i] - '0';
+        if (v > (std::numeric_limits<std::int64_t>::max() - d) / 10) {
+            return negative ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+        }
+        v = v * 10 + d;
+    }
+    if (!any) return 0;
+    return negative ? -v : v;
+}
