@@ -30,6 +30,7 @@
 #include "platform/PaintBox.h"
 #include "platform/Text.h"
 #include "settings/CMyGlobal.h"
+#include "platform/GccWarnings.h"
 
 #include "BenchStore.h"
 
@@ -205,7 +206,9 @@ public:
         };
         std::printf("\n");
         for (int n : kSizes) {
+            VELMO_STRING_COPY_WARNINGS_OFF  // GCC 12 false positive (platform/GccWarnings.h)
             const std::string arg = "/" + std::to_string(n);
+            VELMO_STRING_COPY_WARNINGS_ON
             line("load / dictionary read, " + std::to_string(n) + " objects", "BM_LoadTableTab" + arg,
                  "BM_DictionaryRead" + arg, 2.0);
         }

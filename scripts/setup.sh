@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Velmo needs (when missing), then configures and
-# builds into build/release. Sourced by run.sh and test.sh; safe to run again.
+# Installs the Debian packages Velmo needs (when missing) and defines velmo_build.
+# Sourced by run.sh and test.sh; safe to run again.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n libgl-dev
           libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev libsodium-dev
-          fonts-ipafont-gothic xvfb xauth)
+          fonts-ipafont-gothic xvfb xauth
+          xdg-utils xterm)   # opening folders and files; a terminal for the console tools
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -22,13 +23,17 @@ fi
 
 JOBS="${VELMO_JOBS:-$(nproc)}"
 
-# velmo_build DIR [cmake options...]: configure once, then build.
+# velmo_build DIR [cmake options...] [--target T...]: configure once, then build
+# everything, or only the targets named after --target.
 velmo_build() {
   local dir="$1"; shift
+  local options=() targets=()
+  while (($#)); do
+    if [ "$1" = "--target" ]; then shift; targets=("$@"); break; fi
+    options+=("$1"); shift
+  done
   if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$ROOT" -B "$dir" -G Ninja "$@"
+    cmake -S "$ROOT" -B "$dir" -G Ninja "${options[@]}"
   fi
-  cmake --build "$dir" -j "$JOBS"
+  cmake --build "$dir" -j "$JOBS" ${targets[@]:+--target "${targets[@]}"}
 }
-
-velmo_build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=Release

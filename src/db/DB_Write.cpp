@@ -9,6 +9,7 @@
 #include "platform/MsgBox.h"
 
 #include <vector>
+#include "platform/GccWarnings.h"
 
 namespace {
 
@@ -129,8 +130,10 @@ int TDB::InsertRow(QWidget* owner, int slot) {
         dbRun.Close();
         dbRun.SQL.Clear();
         dbRun.SQL.Add(u"insert into " + QuotedName(db->GetName()) + u" values (");
+        VELMO_STRING_COPY_WARNINGS_OFF  // GCC 12 false positive (platform/GccWarnings.h)
         for (int i = 0; i < n; ++i)
             dbRun.SQL.Add((i ? u"," : u"") + MakeValueText(db->GetField(i)->type, db->GetEditValue(i)));
+        VELMO_STRING_COPY_WARNINGS_ON
         dbRun.SQL.Add(u")");
         dbRun.ExecSQL();
         dbRun.Close();
@@ -161,7 +164,9 @@ int TDB::UpdateRow(QWidget* owner, int slot) {
                 NotANumber(owner, f, edit);
                 return -1;
             }
+            VELMO_STRING_COPY_WARNINGS_OFF  // GCC 12 false positive (platform/GccWarnings.h)
             set.push_back((set.empty() ? u"" : u",") + QuotedName(f.Name()) + u" = " + MakeValueText(f.type, edit));
+            VELMO_STRING_COPY_WARNINGS_ON
         }
     }
     if (set.empty()) return 0;

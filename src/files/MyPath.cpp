@@ -12,6 +12,7 @@
 #include "platform/FileIo.h"
 #include "platform/MsgBox.h"
 #include "platform/Text.h"
+#include "platform/GccWarnings.h"
 
 namespace {
 
@@ -48,7 +49,9 @@ bool CutBytes(std::u16string& text, std::size_t extra, std::size_t n) {
     while (!text.empty() && U16ToUtf8(text).size() + extra > n) {
         std::size_t len = text.size() - 1;
         if (len > 0 && IsHighSurrogate(text[len - 1])) --len;
+        VELMO_STRING_COPY_WARNINGS_OFF  // GCC 12 false positive (platform/GccWarnings.h)
         text.resize(len);
+        VELMO_STRING_COPY_WARNINGS_ON
         cut = true;
     }
     return cut;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include "platform/GccWarnings.h"
 
 // One item of the object list (a fixed-size record of the list's CMyLine).
 struct OBJ_REC {
@@ -42,6 +43,8 @@ std::u16string_view RecText(const char16_t (&field)[N]) {
 template <std::size_t N>
 void SetRecText(char16_t (&field)[N], std::u16string_view text, std::size_t maxUnits = N - 1) {
     const std::size_t n = std::min({text.size(), N - 1, maxUnits});
+    VELMO_STRING_COPY_WARNINGS_OFF  // GCC 12 false positive (platform/GccWarnings.h)
     std::copy_n(text.begin(), n, field);
+    VELMO_STRING_COPY_WARNINGS_ON
     std::fill(field + n, field + N, u'\0');
 }

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <vector>
+#include "platform/GccWarnings.h"
 
 namespace {
 
@@ -40,7 +41,9 @@ bool IsUpdate(const OraErrorContext& ctx) {
 }
 
 std::string Quoted(std::string_view owner, std::string_view table, std::string_view column) {
+    VELMO_STRING_COPY_WARNINGS_OFF  // GCC 12 false positive (platform/GccWarnings.h)
     return "\"" + std::string(owner) + "\".\"" + std::string(table) + "\".\"" + std::string(column) + "\"";
+    VELMO_STRING_COPY_WARNINGS_ON
 }
 
 // "T.A, T.B" -> table T, columns A, B
@@ -92,7 +95,9 @@ std::string OraErrorText(int code, std::string_view msg, const OraErrorContext& 
         std::size_t start = 0;
         for (;;) {
             const std::size_t dot = name.find('.', start);
+            VELMO_STRING_COPY_WARNINGS_OFF  // GCC 12 false positive (platform/GccWarnings.h)
             quoted += "\"" + name.substr(start, dot - start) + "\"";
+            VELMO_STRING_COPY_WARNINGS_ON
             if (dot == std::string::npos) break;
             quoted += ".";
             start = dot + 1;

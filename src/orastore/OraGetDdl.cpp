@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include "platform/GccWarnings.h"
 
 namespace {
 
@@ -126,7 +127,9 @@ std::string SynonymDdl(sqlite3* db, const std::string& owner, const std::string&
     std::string ddl = owner == "PUBLIC" ? "\n  CREATE OR REPLACE PUBLIC SYNONYM " + Q(name)
                                         : "\n  CREATE OR REPLACE SYNONYM " + Q(owner) + "." + Q(name);
     ddl += " FOR " + Q(s.Text(0)) + "." + Q(s.Text(1));
+    VELMO_STRING_COPY_WARNINGS_OFF  // GCC 12 false positive (platform/GccWarnings.h)
     if (!s.IsNull(2)) ddl += "@" + Q(s.Text(2));
+    VELMO_STRING_COPY_WARNINGS_ON
     return ddl;
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include "platform/GccWarnings.h"
 
 namespace {
 
@@ -64,7 +65,9 @@ CreateHead ReadCreateHead(Tokens& tk) {
 // A database link name: words joined by points (REMOTE.EXAMPLE.COM).
 std::string LinkName(Tokens& tk) {
     std::string name = tk.Name("ORA-02010: missing host connect string");
+    VELMO_STRING_COPY_WARNINGS_OFF  // GCC 12 false positive (platform/GccWarnings.h)
     while (tk.AcceptSymbol(".")) name += "." + tk.Name("ORA-02010: missing host connect string");
+    VELMO_STRING_COPY_WARNINGS_ON
     return name;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <limits>
 #include <vector>
+#include "platform/GccWarnings.h"
 
 std::optional<std::string> CanonicalDecimal(std::string_view s) {
     bool negative = false;
@@ -176,7 +177,9 @@ std::string PrepareLiterals(std::string_view sql) {
         }
         if (t.kind == OraTokKind::Number) {
             const bool negative = pendingMinus != std::string::npos;
+            VELMO_STRING_COPY_WARNINGS_OFF  // GCC 12 false positive (platform/GccWarnings.h)
             std::optional<std::string> canon = CanonicalDecimal(negative ? "-" + std::string(t.text) : std::string(t.text));
+            VELMO_STRING_COPY_WARNINGS_ON
             // SQLite reads the digits without their sign, so they must be exact on their own.
             std::optional<std::string> magnitude = CanonicalDecimal(t.text);
             if (canon && magnitude && !SqliteHoldsExactly(*magnitude)) {

@@ -1,6 +1,7 @@
 #include "DbFixture.h"
 
 #include "model/MyField.h"
+#include "platform/GccWarnings.h"
 
 namespace {
 
@@ -157,7 +158,9 @@ std::unique_ptr<CMyDB> MakeSheet(std::u16string_view name, OBJ_TYPE type, int co
     CMyField fields;
     for (int i = 0; i < columns; ++i) {
         FIELD_REC rec{};
+        VELMO_STRING_COPY_WARNINGS_OFF  // GCC 12 false positive (platform/GccWarnings.h)
         rec.SetName(u"C" + IntToU16(i));
+        VELMO_STRING_COPY_WARNINGS_ON
         rec.width = 70;
         rec.inputMax = rec.dataLen = 10;
         for (int k : keys)

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include "platform/GccWarnings.h"
 
 namespace {
 
@@ -129,7 +130,9 @@ std::u16string Rows(DbConnection& c, std::u16string_view sql) {
     q.Open();
     std::u16string out;
     for (; !q.Eof(); q.Next()) {
+        VELMO_STRING_COPY_WARNINGS_OFF  // GCC 12 false positive (platform/GccWarnings.h)
         for (int i = 0; i < q.FieldCount(); ++i) out += (i ? u"|" : u"") + q.Field(i).AsText();
+        VELMO_STRING_COPY_WARNINGS_ON
         out += u";";
     }
     return out;

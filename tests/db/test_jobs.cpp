@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
+#include "platform/GccWarnings.h"
 
 namespace {
 
@@ -134,8 +135,10 @@ protected:
     }
     static std::u16string Lines(int from, int to, int bad = -1) {
         std::u16string text;
+        VELMO_STRING_COPY_WARNINGS_OFF  // GCC 12 false positive (platform/GccWarnings.h)
         for (int i = from; i <= to; ++i)
             text += IntToU16(i) + u"\t" + (i == bad ? u"" : u"P" + IntToU16(i)) + u"\r\n";
+        VELMO_STRING_COPY_WARNINGS_ON
         return text;
     }
     const TfrmRunSql* window_ = nullptr;

@@ -11,6 +11,7 @@
 #include "files/CMyFile.h"
 #include "platform/MsgBox.h"
 #include "platform/Text.h"
+#include "platform/GccWarnings.h"
 
 namespace {
 
@@ -191,7 +192,9 @@ TEST_F(CMyFileTest, WrittenRecordsReadBack) {
         ASSERT_EQ(f.Open(U16(p), CMyFile::kWrite, CMyFile::kCodeUnicode), 0);
         f.WriteBom();
         for (int i = 0; i < 6000; ++i) {
+            VELMO_STRING_COPY_WARNINGS_OFF  // GCC 12 false positive (platform/GccWarnings.h)
             f.WriteField(u"鍵" + IntToU16(i));
+            VELMO_STRING_COPY_WARNINGS_ON
             f.WriteFieldInt(i * 7);
             f.WriteEol();
         }
@@ -202,7 +205,9 @@ TEST_F(CMyFileTest, WrittenRecordsReadBack) {
     ASSERT_EQ(f.SkipBom(), 2);
     for (int i = 0; i < 6000; ++i) {
         ASSERT_EQ(f.ReadLine(1), 2) << i;
+        VELMO_STRING_COPY_WARNINGS_OFF  // GCC 12 false positive (platform/GccWarnings.h)
         ASSERT_EQ(f.NextField(), u"鍵" + IntToU16(i));
+        VELMO_STRING_COPY_WARNINGS_ON
         ASSERT_EQ(f.NextFieldInt(), i * 7);
     }
     EXPECT_EQ(f.ReadLine(1), 0);

@@ -7,6 +7,7 @@
 #include "platform/FileIo.h"
 #include "platform/MsgBox.h"
 #include "platform/Text.h"
+#include "platform/GccWarnings.h"
 
 namespace {
 
@@ -153,10 +154,12 @@ TEST_F(PathsTest, SettingFolders) {
         EXPECT_EQ(boxes.Last().text, b.text);
         EXPECT_EQ(boxes.Last().caption, u"注意");
     }
+    VELMO_STRING_COPY_WARNINGS_OFF  // GCC 12 false positive (platform/GccWarnings.h)
     std::u16string longest = u"/" + std::u16string(248, u'x');  // 249 + 10 = 259
     EXPECT_EQ(SetBasePath(longest), 0);
     EXPECT_EQ(GetBasePath(), longest + u"/");
 }
+    VELMO_STRING_COPY_WARNINGS_ON
 
 TEST_F(PathsTest, InitExePathSetsAllThreeFolders) {
     EXPECT_EQ(InitExePathFrom(u"/opt/ベルモ/Velmo"), u"/opt/ベルモ/");

@@ -11,6 +11,7 @@
 #include "dbclient/ConnString.h"
 #include "files/CMyFile.h"
 #include "model/CMyLine.h"
+#include "platform/GccWarnings.h"
 
 namespace {
 
@@ -350,7 +351,9 @@ TEST_F(ObjListTest, LeavingATabAndComingBackRestoresFilterKindScrollAndSelection
     for (int i = 0; i < 40; ++i) {
         OBJ_REC own;
         own.type = OBJ_MYSQL;
+        VELMO_STRING_COPY_WARNINGS_OFF  // GCC 12 false positive (platform/GccWarnings.h)
         SetRecText(own.name, u"Q" + IntToU16(100 + i));
+        VELMO_STRING_COPY_WARNINGS_ON
         ASSERT_TRUE(w->AddObj(own));
     }
     w->txt_Filter->setText(QStringLiteral("q1"));

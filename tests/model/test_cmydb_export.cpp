@@ -12,6 +12,7 @@
 #include "model/CMyDB.h"
 #include "platform/MsgBox.h"
 #include "platform/Text.h"
+#include "platform/GccWarnings.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ TEST_F(ExportTest, EmptySheetAndLargeSheet) {
 }
 
 // A multi-select sheet writes each section's own columns.
+VELMO_STRING_COPY_WARNINGS_OFF  // GCC 12 false positive (platform/GccWarnings.h)
 TEST_F(ExportTest, MultiSelectSectionsCutTheirRows) {
     CMyDB db;
     CMyField f;
@@ -113,6 +115,7 @@ TEST_F(ExportTest, MultiSelectSectionsCutTheirRows) {
     const std::string plain = Read("p.txt");
     EXPECT_EQ(std::count(plain.begin(), plain.end(), '\t'), 9 * 5);  // 9 TABs in each of 5 rows
 }
+VELMO_STRING_COPY_WARNINGS_ON
 
 TEST_F(ExportTest, FileThatCannotBeCreatedIsReported) {
     ScriptedAnswerer answers;

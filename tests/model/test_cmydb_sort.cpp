@@ -10,6 +10,7 @@
 #include "model/CMyDB.h"
 #include "platform/MsgBox.h"
 #include "platform/Text.h"
+#include "platform/GccWarnings.h"
 
 namespace {
 
@@ -19,12 +20,14 @@ std::vector<int> Keys(const CMyDB& db) {
     return out;
 }
 
+VELMO_STRING_COPY_WARNINGS_OFF  // GCC 12 false positive (platform/GccWarnings.h)
 CMyDB& TwelveColumns(CMyDB& db) {
     CMyField f;
     for (int i = 0; i < 12; ++i) f.Add(MakeField({u"C" + IntToU16(i)}));
     db.SetFields(f);
     return db;
 }
+VELMO_STRING_COPY_WARNINGS_ON
 
 TEST(CMyDBSortKeys, AddAndPush) {
     CMyDB db;

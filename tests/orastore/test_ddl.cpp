@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "platform/GccWarnings.h"
 
 class DdlTest : public StoreTest {
 protected:
@@ -13,7 +14,9 @@ protected:
         q.Open();
         std::u16string out;
         for (; !q.Eof(); q.Next()) {
+            VELMO_STRING_COPY_WARNINGS_OFF  // GCC 12 false positive (platform/GccWarnings.h)
             for (int i = 0; i < q.FieldCount(); ++i) out += (i ? u"|" : u"") + q.Field(i).AsText();
+            VELMO_STRING_COPY_WARNINGS_ON
             out += u";";
         }
         return out;

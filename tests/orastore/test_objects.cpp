@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include "platform/GccWarnings.h"
 
 namespace {
 
@@ -21,7 +22,9 @@ protected:
         q.Open();
         std::u16string out;
         for (; !q.Eof(); q.Next()) {
+            VELMO_STRING_COPY_WARNINGS_OFF  // GCC 12 false positive (platform/GccWarnings.h)
             for (int i = 0; i < q.FieldCount(); ++i) out += (i ? u"|" : u"") + (q.Field(i).IsNull() ? u"<null>" : q.Field(i).AsText());
+            VELMO_STRING_COPY_WARNINGS_ON
             out += u";";
         }
         return out;

@@ -4,6 +4,7 @@
 #include "DemoStore.h"
 
 #include <initializer_list>
+#include "platform/GccWarnings.h"
 
 namespace {
 
@@ -80,7 +81,9 @@ TEST_F(ProgramSql, ObjectListOfEachTab) {
         {u"'TRIGGER'", u"EMP_BIU|40|<null>;"},
         {u"'CLUSTER'", u"DEMO_CLUSTER|40|<null>;"},
     };
+    VELMO_STRING_COPY_WARNINGS_OFF  // GCC 12 false positive (platform/GccWarnings.h)
     for (const auto& k : others) EXPECT_EQ(list(u"," + std::u16string(k.type) + u",40", k.type), k.rows) << U16ToUtf8(k.type);
+    VELMO_STRING_COPY_WARNINGS_ON
 }
 
 TEST_F(ProgramSql, ColumnDictionaryWithKeysOfOwnTableAndSynonymTarget) {

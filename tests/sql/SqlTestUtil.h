@@ -8,6 +8,7 @@
 #include "platform/Text.h"
 #include "sql/CMySqlAnalyze.h"
 #include "sql/CMyWord.h"
+#include "platform/GccWarnings.h"
 
 // Every word of a splitter as UTF-8, kind letter first.
 inline std::vector<std::string> WordsOf(const CMyWord& w) {
@@ -23,7 +24,9 @@ inline std::vector<std::string> StatementsOf(CMySqlAnalyze& a) {
     for (;;) {
         auto s = a.NextStatement();
         if (!s) {
+            VELMO_STRING_COPY_WARNINGS_OFF  // GCC 12 false positive (platform/GccWarnings.h)
             out.push_back("!" + U16ToUtf8(a.GetErrMsg()));
+            VELMO_STRING_COPY_WARNINGS_ON
             return out;
         }
         if (s->empty()) return out;
