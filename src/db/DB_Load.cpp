@@ -147,6 +147,7 @@ int TDB::Open(int slot, std::u16string_view owner, std::u16string_view name, OBJ
         return -1;
     }
     loadSlot_ = slot;
+    DropRun();  // a table's load starts from clean run state whatever went before
     workDB_ = std::make_unique<CMyDB>();
     workDB_->SetOwner(owner);
     workDB_->SetName(name);
@@ -293,12 +294,6 @@ int TDB::Close() {
     endTime_ = NowText();
     dbQuery.Close();
     if (!workDB_) return -1;
-    auto dropRun = [&] {
-        analyzer_.reset();
-        curFieldCount_ = 0;
-        objNames_.reset();
-        objListKind_ = 0;
-    };
     DbFailure failure;
     const bool closed = TryDb([&] {
         CMyDB& db = *workDB_;
@@ -316,13 +311,13 @@ int TDB::Close() {
             target.reset();
         }
         target = std::move(workDB_);
-        dropRun();
+        DropRun();
     }, failure);
     if (!closed) {
         HandleDbError(DbFail::Close, dbQuery, failure);
         workDB_.reset();
         loadSlot_ = 0;
-        dropRun();
+        DropRun();
         return -1;
     }
     return 0;

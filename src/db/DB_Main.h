@@ -232,6 +232,11 @@ protected:
     // The texts of one failure from the connection's error list.
     std::u16string FailureText(std::size_t errorsBefore, const std::exception* e) const;
 
+    // Ends the run state of a saved SQL load (analyser, current statement's
+    // columns, object-list kind and names), so that no later load reads on
+    // from it.
+    void DropRun();
+
     // ---- fields ----
     std::array<std::unique_ptr<CMyDB>, kSlots> slots_;
     int loadSlot_ = 0;                    // the slot of the load in progress

@@ -17,6 +17,7 @@
 #include "platform/MsgBox.h"
 #include "platform/Text.h"
 #include "sql/CMySqlAnalyze.h"
+#include "platform/GccWarnings.h"
 
 namespace {
 
@@ -91,18 +92,10 @@ int TDB::OpenB(int slot, std::u16string_view owner, std::u16string_view name, st
         MsgBox(kCaution, u"DB指定数を超えました。", MsgStyle::OkExclamation);
         return -1;
     }
-    auto dropRun = [&] {
-        analyzer_.reset();
-        curFieldCount_ = 0;
-        objListKind_ = 0;
-        objListNext_ = 0;
-        objNames_.reset();
-        objListFieldCount_ = 0;
-    };
     try {
         loadSlot_ = slot;
         workDB_ = std::make_unique<CMyDB>();
-        dropRun();
+        DropRun();
         sectionNo_ = 0;
         CMyDB& db = *workDB_;
         db.SetOwner(owner);
@@ -142,8 +135,7 @@ int TDB::OpenB(int slot, std::u16string_view owner, std::u16string_view name, st
             analyzer_->EndText();
             auto refuse = [&] {
                 MsgBox(kCaution, analyzer_->GetErrMsg(), MsgStyle::OkExclamation);
-                analyzer_.reset();
-                curFieldCount_ = 0;
+                DropRun();
                 workDB_.reset();
                 return -1;
             };
@@ -178,7 +170,9 @@ int TDB::OpenB(int slot, std::u16string_view owner, std::u16string_view name, st
             if (analyzer_) {
                 curFieldCount_ = std::min(dbQuery.FieldCount(), selFieldMax_);
                 for (int i = 0; i < selFieldMax_; ++i) {
+                    VELMO_STRING_COPY_WARNINGS_OFF  // GCC 12 false positive (platform/GccWarnings.h)
                     const std::u16string column = u"F" + IntToU16(i + 1);
+                    VELMO_STRING_COPY_WARNINGS_ON
                     LogWrite(column);
                     step = 20000 + i;
                     if (!add(SqlColumn(column, FIELD_TEXT, kSqlColumnChars))) return;
@@ -205,14 +199,14 @@ int TDB::OpenB(int slot, std::u16string_view owner, std::u16string_view name, st
         if (!opened) {
             dbQuery.Close();
             workDB_.reset();
-            dropRun();
+            DropRun();
             return -1;
         }
         if (badField) {
             MsgBox(kCaution, u"不正なフィールドです。", MsgStyle::OkExclamation);
             dbQuery.Close();
             workDB_.reset();
-            dropRun();
+            DropRun();
             return -2;
         }
         db.SetFields(fields);
@@ -223,12 +217,27 @@ int TDB::OpenB(int slot, std::u16string_view owner, std::u16string_view name, st
         return 0;
     } catch (...) {
         // Anything but the database: the step tells where it stopped. The work
-        // record set stays for the next load to report and drop.
-        const std::u16string message = u"予期しないエラーの発生(" + IntToU16(step) + u")";
-        MsgBox(u"警告", message, MsgStyle::OkExclamation);
-        ErrLogWrite(message, dbQuery.SQL.Text());
+        // record set stays for the next load to report and drop; the run state
+        // goes at once, so that the next load cannot read on from this SQL.
+        DropRun();
+        try {
+            const std::u16string message = u"予期しないエラーの発生(" + IntToU16(step) + u")";
+            MsgBox(u"警告", message, MsgStyle::OkExclamation);
+            ErrLogWrite(message, dbQuery.SQL.Text());
+        } catch (...) {
+            // The notice itself failed (out of memory): the result still says it.
+        }
         return -1;
     }
+}
+
+void TDB::DropRun() {
+    analyzer_.reset();
+    curFieldCount_ = 0;
+    objListKind_ = 0;
+    objListNext_ = 0;
+    objNames_.reset();
+    objListFieldCount_ = 0;
 }
 
 int TDB::MakeDB_OpenNextSel() {
@@ -267,11 +276,13 @@ int TDB::ReadField(int slot) {
     CMyDB& db = *workDB_;
     ++sectionNo_;
     const bool done = Guarded(DbFail::ReadField, dbQuery, [&] {
+        VELMO_STRING_COPY_WARNINGS_OFF  // GCC 12 false positive (platform/GccWarnings.h)
         const std::u16string no = u"(" + IntToU16(sectionNo_) + u")";
         const std::optional<std::u16string_view> title = analyzer_->GetTitle();
         db.NewRow();
         db.SetValue(0, title ? u"■" + std::u16string(*title) + no : u"■選択" + no);
         db.SetValue(4, sectionNo_ == 1 ? u"開始：" + startTime_ : u"経過：" + stmtTime_);
+        VELMO_STRING_COPY_WARNINGS_ON
         if (db.StoreRow() != 0) throw std::bad_alloc();
         db.SetStatusRow(db.GetRecordCount() - 1, true);
 

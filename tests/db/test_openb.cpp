@@ -3,6 +3,8 @@
 // failures on the way.
 #include "JobsFixture.h"
 
+#include <stdexcept>
+
 class OpenBTest : public JobTest {
 protected:
     void SetUp() override {
@@ -171,4 +173,54 @@ TEST_F(OpenBTest, LoadThroughMakeDBAndTheInstalledProgressWindow) {
     ASSERT_EQ(jdb_.MakeDB(5, u"DEMO", u"P", u"P", OBJ_MYSQL), 0);
     EXPECT_EQ(jdb_.GetMyDB(5)->GetRecordCount(), 30);
     EXPECT_EQ(jdb_.GetMyDB(5)->GetValue(0, 29), u"30");
+}
+
+namespace {
+
+// Fails the first box with an exception and passes every later one on: a
+// failure of a saved SQL's load outside the database.
+class FirstBoxFails : public MsgBoxHandler {
+public:
+    FirstBoxFails() : previous_(SetMsgBoxHandler(this)) {}
+    ~FirstBoxFails() override { SetMsgBoxHandler(previous_); }
+    FirstBoxFails(const FirstBoxFails&) = delete;
+    FirstBoxFails& operator=(const FirstBoxFails&) = delete;
+    int Show(const MsgRequest& request) override {
+        if (!failed_) {
+            failed_ = true;
+            throw std::runtime_error("box failed");
+        }
+        return previous_->Show(request);
+    }
+
+private:
+    MsgBoxHandler* previous_;
+    bool failed_ = false;
+};
+
+}  // namespace
+
+TEST_F(OpenBTest, AnUnexpectedFailureLeavesNoRunForTheNextTableLoad) {
+    // The analyser refuses the second statement and its notice fails: the
+    // last-resort path, with a multi-select run already made.
+    SaveSql(u"E", SqlHead::AnaSel, {u"select A from T1;", u"select A from T1 where A = &UNDEF;"});
+    {
+        FirstBoxFails fail;
+        EXPECT_EQ(jdb_.OpenB(0, u"DEMO", u"E", u"E", OBJ_MYSQL), -1);
+    }
+    EXPECT_EQ(boxes_.Last().text, u"予期しないエラーの発生(11)");
+    EXPECT_EQ(boxes_.Last().caption, u"警告");
+    EXPECT_EQ(jdb_.Analyzer(), nullptr);
+    EXPECT_EQ(jdb_.ObjNames(), nullptr);
+    EXPECT_EQ(jdb_.GetObjListKind(), 0);
+    EXPECT_EQ(jdb_.CurFieldCount(), 0);
+    EXPECT_NE(jdb_.Work(), nullptr);  // left for the next load to report
+
+    // The next table load reports the leftover and reads the table's rows only.
+    boxes_.Clear();
+    ASSERT_EQ(LoadTable(1, u"T1"), 0);
+    ASSERT_EQ(boxes_.Count(), 1u);
+    EXPECT_EQ(boxes_.Last().text, u"異常終了した恐れがあります。クリアして実行し直します。");
+    EXPECT_EQ(Rows(1), u"1|x;2|y;");
+    EXPECT_FALSE(jdb_.GetMyDB(1)->IsSqlSheet());
 }
