@@ -8,11 +8,13 @@
 #include "db/F_RunSql.h"
 #include "main/F_Main.h"
 #include "platform/QtMsgBox.h"
+#include "platform/Translations.h"
 #include "sheet/F_Find.h"
 #include "sqlwin/F_Sql.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    InstallQtJapanese();  // Qt's own dialogs and menus speak Japanese too
     QtMsgBoxHandler boxes;
     QApplication::setApplicationName(QStringLiteral("Velmo"));
     SetAppHelpFile(u"");
