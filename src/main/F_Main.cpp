@@ -101,6 +101,7 @@ void TfrmMain::FormCreate() {
     objWidths_[1] = MyGlobal->GetFdWidth(0, 2);
     objWidths_[2] = MyGlobal->GetFdWidth(0, 4);
     for (int c = 0; c < 5; ++c) fdWidths_[static_cast<std::size_t>(c)] = MyGlobal->GetFdWidth(1, c);
+    ClearFdCache();
     MyGlobal->SetStartTime(RunStamp());
 }
 
@@ -314,7 +315,8 @@ void TfrmMain::mnuHelpLogStopClick() { LogOpen(0); }
 void TfrmMain::mnuHelpHelpClick() {
     const std::u16string path = GetExeFilePath(u"Velmo.chm");
     if (CheckPath(path) == 0) {
-        MsgBox(u"注意", u"ファイルが見付かりません。");
+        // The notice names the file looked for, so that the user knows where to put it.
+        MsgBox(u"注意", u"ファイルが見付かりません。\n" + path);
         return;
     }
     if (GetAppHelpFile().empty()) SetAppHelpFile(path);
@@ -322,5 +324,6 @@ void TfrmMain::mnuHelpHelpClick() {
 }
 
 void TfrmMain::mnuHelpParentDirClick() {
-    if (!OpenWithDesktop(ProjectFolderForShell())) MsgBox(u"注意", u"フォルダを開くのに失敗しました。");
+    const std::u16string folder = ProjectFolderForShell();
+    if (!OpenWithDesktop(folder)) MsgBox(u"注意", u"フォルダを開くのに失敗しました。\n" + folder);
 }

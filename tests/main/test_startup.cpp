@@ -226,7 +226,8 @@ TEST_F(StartupTest, HelpWithoutItsFileSaysSoAndKeepsTheHelpFileNameEmpty) {
     TfrmMain window(nullptr, ExePath());
     SetAppHelpFile(u"");
     window.mnuHelpHelpClick();
-    EXPECT_EQ(boxes_.Last().text, u"ファイルが見付かりません。");
+    // The notice names the file it looked for beside the program.
+    EXPECT_EQ(boxes_.Last().text, u"ファイルが見付かりません。\n" + Utf8ToU16(root_ + "/bin/Velmo.chm"));
     EXPECT_EQ(GetAppHelpFile(), u"");
 }
 
