@@ -5,6 +5,7 @@
 #include "files/MyLog.h"
 #include "files/MyPath.h"
 #include "files/OwnSqlFile.h"
+#include "files/SecretMask.h"
 #include "model/CMyDB.h"
 #include "model/CMyLine.h"
 #include "platform/MsgBox.h"
@@ -78,11 +79,12 @@ std::u16string TDB::FailureText(std::size_t errorsBefore, const std::exception* 
 }
 
 void TDB::HandleDbError(const DbFailPolicy& policy, const DbQuery& query, const DbFailure& failure) {
+    const std::u16string sql = query.SQL.Text();
     if (policy.notice) {
-        MsgBox(kCaution, policy.fixedText.empty() ? std::u16string_view(failure.text) : policy.fixedText,
+        // The database may quote the statement back, password included.
+        MsgBox(kCaution, policy.fixedText.empty() ? MaskMessage(failure.text, sql) : std::u16string(policy.fixedText),
                MsgStyle::OkExclamation);
     }
-    const std::u16string sql = query.SQL.Text();
     if (policy.errLog) WriteErrLog(sql);
     if (policy.velmoErrLog) ErrLogWrite(failure.text, sql);
     if (policy.setErrFlag) errFlag_ = 1;
@@ -177,7 +179,7 @@ int TDB::ExecSQLs(CMySqlAnalyze& analyzer) {
             const std::optional<std::u16string_view> statement = analyzer.NextStatement();
             if (!statement) {
                 dbConnection.RollbackTrans();
-                MsgBox(kCaution, analyzer.GetErrMsg(), MsgStyle::OkExclamation);
+                MsgBox(kCaution, MaskSecrets(analyzer.GetErrMsg()).text, MsgStyle::OkExclamation);
                 result = -1;
                 return;
             }
@@ -221,7 +223,7 @@ void TDB::WriteErrLog(std::u16string_view text) {
     if (path.empty()) return;
     CMyFile file;
     if (file.Open(path, CMyFile::kWrite, CMyFile::kCodeUnicode) != 0) return;
-    file.WriteW(text);
+    file.WriteW(MaskSecrets(text).text);
     file.Close();
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "files/MyPath.h"
+#include "files/SecretMask.h"
 #include "platform/Clock.h"
 #include "platform/FileIo.h"
 #include "platform/Text.h"
@@ -86,18 +87,20 @@ void LogWrite(std::u16string_view text) {
     TraceLog& log = Trace();
     std::lock_guard lock(log.mutex);
     if (log.fd < 0) return;
-    std::u16string entry = IntToU16(log.number) + u":" + std::u16string(text) + u"\r\n";
+    std::u16string entry = IntToU16(log.number) + u":" + MaskSecrets(text).text + u"\r\n";
     // Written straight to the file (no user-space buffer), so a crash keeps every entry.
     WriteAll(log.fd, ToUtf16Le(entry));
     ++log.number;
 }
 
 void ErrLogWrite(std::u16string_view message, std::optional<std::u16string_view> sql) {
+    // No password of the statement reaches the file, neither in the SQL nor
+    // quoted back in the database's message.
     std::u16string text = u"-- " + StampDateTime(Now()) + u"\r\n";
     if (sql) {
-        text += u"-- " + std::u16string(message) + u"\r\n\r\n" + std::u16string(*sql) + u"\r\n";
+        text += u"-- " + MaskMessage(message, *sql) + u"\r\n\r\n" + MaskSecrets(*sql).text + u"\r\n";
     } else {
-        text += std::u16string(message) + u"\r\n";
+        text += MaskSecrets(message).text + u"\r\n";
     }
     std::u16string path = GetBaseFilePath(u"VelmoErr.log");
     if (path.empty()) return;

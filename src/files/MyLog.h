@@ -1,6 +1,7 @@
 // The two logs of the working folder: the optional trace "Velmo.log" (numbered
 // entries, UTF-16LE with byte-order mark, each entry on disk at once) and the
-// last-error log "VelmoErr.log" (rewritten for every error).
+// last-error log "VelmoErr.log" (rewritten for every error). Passwords in the
+// texts are hidden before they are written (SecretMask.h).
 #pragma once
 
 #include <optional>
