@@ -139,7 +139,7 @@ int WriteFdLocalFile(std::u16string_view table, std::span<const std::u16string> 
     for (const std::u16string& alias : aliases) file.WriteField(alias);
     file.WriteEol();
     file.WriteField(kFavoriteRec);
-    for (std::size_t i = 0; i < aliases.size(); ++i) file.WriteField(i < marks.size() && marks[i] == 1 ? u"1" : u"0");
+    for (std::size_t i = 0; i < aliases.size(); ++i) file.WriteFieldInt(i < marks.size() ? marks[i] : 0);
     file.WriteEol();
     return file.Close() ? 0 : -1;
 }

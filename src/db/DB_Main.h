@@ -95,8 +95,8 @@ void AddFilterLines(DbSqlLines& sql, const CMyLine& lines);
 
 // Writes a table's FdLocalFile ("_FD_" + table + ".fd2"): the byte-order
 // mark, then "--&&ALIAS" with one alias per column and "--&&FAVORITE" with
-// "1" or "0" per column, in column order (marks missing at the end count as
-// 0). 0 written; -1 when the file cannot be written (the old one stays
+// each column's mark as held, in column order (marks missing at the end
+// count as 0). 0 written; -1 when the file cannot be written (the old one stays
 // whole; the caller reports it).
 int WriteFdLocalFile(std::u16string_view table, std::span<const std::u16string> aliases, std::span<const int> marks);
 

@@ -68,6 +68,7 @@ TfrmMain::TfrmMain(QWidget* owner, std::u16string_view exePath)
     BuildLayout();
     BuildMenus();
     BindObjList();
+    BindFdList();
     FormCreate();
 }
 
@@ -256,17 +257,6 @@ bool TfrmMain::SaveMyList() {
     if (!ok) MsgBox(u"注意", u"一覧の保存に失敗しました。");
     return ok;
 }
-
-// The detail pane comes with its own units; until then the window keeps its
-// entry points so that the life cycle and the object list call them in the
-// right order.
-void TfrmMain::SetFdHScroll() {}
-void TfrmMain::SetFdVScroll() {}
-void TfrmMain::ClearFdCache() {}
-void TfrmMain::LoadMySqlText(std::u16string_view) {}
-void TfrmMain::LoadFdList(OBJ_REC*) {}
-void TfrmMain::LoadSourceText(OBJ_REC*, int) {}
-void TfrmMain::LoadEtcDetail(std::u16string_view) {}
 
 QWidget* TfrmMain::GetDataForm(int slot) const {
     if (slot < 0 || slot >= kDataSlots) return nullptr;

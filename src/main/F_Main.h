@@ -4,7 +4,10 @@
 // and frees what it made.
 //
 // Units: F_Main.cpp (life cycle, login, File and Help commands),
-// F_MainLayout.cpp (components, tool bar, menus).
+// F_MainLayout.cpp (components, tool bar, menus), F_MainObjList.cpp (object
+// list: loading, marks, filter), F_MainObjPane.cpp (object pane),
+// F_MainFdList.cpp (detail cache, previews, aliases, marks), F_MainFdPane.cpp
+// (detail pane: drawing, filter, selection, copying).
 #pragma once
 
 #include <array>
@@ -15,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "main/FdCache.h"
 #include "main/ObjList.h"
 #include "main/ObjRec.h"
 #include "model/ObjType.h"
@@ -131,12 +135,58 @@ public:
     std::u16string CopyObjName(bool toClipboard);
     void mnusCopyNameClick();
 
-    // ---- detail pane entry points (its own unit fills them) ----
+    // ---- detail pane: column cache, previews, aliases and marks (F_MainFdList.cpp) ----
     void ClearFdCache();
-    void LoadMySqlText(std::u16string_view name);
+    // 0 shown (or already shown); the negative result of opening the saved SQL's file.
+    int LoadMySqlText(std::u16string_view name);
     void LoadFdList(OBJ_REC* rec);
     void LoadSourceText(OBJ_REC* rec, int bothParts);
     void LoadEtcDetail(std::u16string_view name);
+    // The record of a visible row; nullptr (with ask: after the notice).
+    FD_REC* GetFd(int row, bool ask);
+    // Sets the alias of a visible row's column (not saved); true when set.
+    bool SetFdAlias(int row, std::u16string_view alias);
+    // Writes the object's aliases and marks to its local file: 0, or -1 after the notice.
+    int SaveFdLocal(const OBJ_REC* rec);
+    void msnusSetAliasClick();
+    void msnusSetFdFavoriteClick();
+    void popFieldPopup();
+    // At most n characters of source.
+    static std::u16string StrCopyN(std::u16string_view source, int n);
+    // The text starts with the prefix (an empty prefix matches).
+    static bool IsHead(std::u16string_view text, std::u16string_view prefix);
+    // The shown object's range of the cache, the visible rows, the selection.
+    const std::u16string& GetShownObjName() const { return shownObjName_; }
+    int GetFdFirst() const { return fdFirst_; }
+    int GetFdLast() const { return fdLast_; }
+    int GetFdVisibleCount() const { return static_cast<int>(visibleFd_.size()); }
+    int GetFdSelRow() const { return fdSelRow_; }
+    // The cache index of a visible row; -1 outside the visible rows.
+    int GetFdVisibleIndex(int row) const {
+        return row >= 0 && row < GetFdVisibleCount() ? visibleFd_[static_cast<std::size_t>(row)] : -1;
+    }
+    // A text of the pool (entry 0: the empty text).
+    std::u16string_view GetPoolText(int index) const;
+    int GetFdCacheCount() const;
+
+    // ---- detail pane: drawing, filter, selection and copying (F_MainFdPane.cpp) ----
+    void pai_FieldPaint(Canvas& dc);
+    int GetFdColCount() const;
+    int GetFdWidth(int col) const { return fdWidths_.at(static_cast<std::size_t>(col)); }
+    void DrawFdSel(int row, bool eraseOld);
+    void scr_RightFieldChange();
+    void scr_BottomFieldChange();
+    void pai_FieldMouseDown(Qt::MouseButton button, int shift, int x, int y);
+    void pai_FieldMouseMove(int shift, int x, int y);
+    void pai_FieldMouseUp(Qt::MouseButton button, int shift, int x, int y);
+    void pai_FieldDblClick();
+    void txt_FilterFieldChange();
+    void txt_FilterFieldKeyDown(int& key, int shift);
+    void txt_FilterFieldKeyPress(char16_t& ch);
+    bool MoveFdSel(int delta);
+    std::u16string CopyFdName(int mode, bool toClipboard);
+    void msnusCopyFieldNameClick();
+    void Panel6MouseMove();
 
     // The data window of a slot (none: nullptr); set by the data-window services.
     QWidget* GetDataForm(int slot) const;
@@ -278,6 +328,23 @@ private:
     // Rows of the object pane that fit, the first shown row.
     int ObjRowsFit() const;
     int ObjTopRow() const;
+    // Binds the detail pane's components to their handlers (F_MainFdPane.cpp).
+    void BindFdList();
+    // Geometry of the detail pane: header height, rows that fit below it, the
+    // first shown row, the visible row at y (may be outside the rows), the
+    // header edge near x (-1: none).
+    int FdHeaderHeight() const;
+    int FdRowsFit() const;
+    int FdTopRow() const;
+    int FdRowAt(int y) const;
+    int FdEdgeAt(int x) const;
+    // The cache and pool with their preview entries laid out (made on first need).
+    bool EnsureFdCache();
+    // Reads a table's columns into a new run of the cache; false after a
+    // failure, whose text is in error.
+    bool ReadFdColumns(OBJ_REC& rec, std::u16string& error);
+    // The preview rows 0..n-1 become the visible rows.
+    void ShowPreviewRows(int n);
 
     // ---- the window's state ----
     bool scrollSetting_ = false;               // scroll bars being recomputed

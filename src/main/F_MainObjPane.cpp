@@ -16,6 +16,7 @@
 
 #include "main/F_Main.h"
 #include "main/FormText.h"
+#include "main/MouseMoveHook.h"
 #include "main/ObjList.h"
 #include "model/CMyLine.h"
 #include "platform/MsgBox.h"
@@ -39,24 +40,6 @@ constexpr std::uint32_t kBlack = RGBRef(0, 0, 0);
 constexpr std::uint32_t kActionText = RGBRef(255, 0, 0);
 
 constexpr std::u16string_view kTitles[] = {u"名前", u"タイプ", u"コメント"};
-
-// Runs a handler on every mouse move over a widget (Panel1, tab_Obj).
-class MouseMoveHook : public QObject {
-public:
-    MouseMoveHook(QWidget* widget, std::function<void()> handler) : QObject(widget), handler_(std::move(handler)) {
-        widget->setMouseTracking(true);
-        widget->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseMove) handler_();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> handler_;
-};
 
 // The type column: own SQL shows its kind after "MY".
 std::u16string_view TypeText(const OBJ_REC& rec) {
