@@ -53,7 +53,9 @@ struct DbFailPolicy {
 
 // The policy of every operation, one row each.
 namespace DbFail {
-inline constexpr DbFailPolicy AccessProbe{true, u"接続できません。\nまたは参照権限がありません。", false, false, false, false};
+// The connect's notice says only that it failed; the database's own reason
+// (never a login string) goes to "VelmoErr.log" for the user to look up.
+inline constexpr DbFailPolicy AccessProbe{true, u"接続できません。\nまたは参照権限がありません。", false, true, false, false};
 inline constexpr DbFailPolicy DbaProbe{false, {}, false, false, false, false};
 inline constexpr DbFailPolicy ExecSQL{true, {}, false, true, true, false};
 inline constexpr DbFailPolicy ExecSQLs{true, {}, false, true, true, true};

@@ -135,6 +135,20 @@ void TfrmLogin::FormCreate() {
     }
 }
 
+void TfrmLogin::FormShow() {
+    // A new project starts with its name; a project without a kept password
+    // with the password; a complete one with the connect button.
+    if (!cmd_Connect->isEnabled()) {
+        cmd_Cancel->setFocus();
+    } else if (lst_Project->currentRow() <= 0) {
+        txt_Project->setFocus();
+    } else if (txt_Password->text().isEmpty()) {
+        txt_Password->setFocus();
+    } else {
+        cmd_Connect->setFocus();
+    }
+}
+
 void TfrmLogin::ShowProject(const PROJECT_REC& rec) {
     txt_Project->setText(QStr(rec.projectName));
     txt_DB->setText(QStr(rec.netService));

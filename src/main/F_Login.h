@@ -60,6 +60,10 @@ public:
     QAction* mnu_Up;
     QAction* mnu_Down;
 
+protected:
+    // The focus starts where the user types first.
+    void FormShow() override;
+
 private:
     // The project folder of a name: "Project/<name>" under the working folder.
     static std::u16string ProjectFolder(std::u16string_view name);

@@ -18,6 +18,7 @@
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <memory>
 
 #include "platform/Input.h"
 #include "platform/Paint.h"
@@ -65,8 +66,36 @@ void OnClick(QRadioButton* button, std::function<void()> handler) {
     });
 }
 
+namespace {
+
+// Notes the list's current row as a mouse press reaches it, before the list
+// acts on the press: a click that leaves that row current is still a click.
+class RowAtPress : public QObject {
+public:
+    explicit RowAtPress(QListWidget* list) : QObject(list), list_(list) { list->viewport()->installEventFilter(this); }
+    int row = -2;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress) row = list_->currentRow();
+        return false;
+    }
+
+private:
+    QListWidget* list_;
+};
+
+}  // namespace
+
 void OnClick(QListWidget* list, std::function<void()> handler) {
-    QObject::connect(list, &QListWidget::currentRowChanged, list, [h = std::move(handler)] { h(); });
+    // A changed selection (mouse or keys) raises it, and so does a click on
+    // the row that is already selected, as the class library's list box does.
+    auto shared = std::make_shared<std::function<void()>>(std::move(handler));
+    auto* press = new RowAtPress(list);
+    QObject::connect(list, &QListWidget::currentRowChanged, list, [shared] { (*shared)(); });
+    QObject::connect(list, &QListWidget::itemClicked, list, [shared, press, list](QListWidgetItem*) {
+        if (list->currentRow() == press->row) (*shared)();
+    });
 }
 
 void OnDblClick(QListWidget* list, std::function<void()> handler) {

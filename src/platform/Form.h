@@ -8,7 +8,8 @@
 //  - change handlers: OnChange(QLineEdit/QPlainTextEdit/QScrollBar) and
 //    OnClick(QCheckBox/QRadioButton) also run when code sets the value;
 //    OnChange(QComboBox) and OnClick(QListWidget) only for the user's choice
-//    (code sets a list's index with SetItemIndex, which raises nothing);
+//    (a click on a list's selected row included; code sets a list's index
+//    with SetItemIndex, which raises nothing);
 //  - a tab bar (TabControl) asks OnChanging before the user's switch and
 //    raises OnChange after it; code switching with SetTabIndex raises neither;
 //  - dialogs: ShowModal() returns the modal result; a button with a modal
@@ -73,7 +74,7 @@ void CenterOnScreen(QWidget& form);
 void OnClick(QPushButton* button, std::function<void()> handler);
 void OnClick(QCheckBox* box, std::function<void()> handler);        // also when code sets Checked
 void OnClick(QRadioButton* button, std::function<void()> handler);  // when it becomes checked, by code too
-void OnClick(QListWidget* list, std::function<void()> handler);     // the user's selection change
+void OnClick(QListWidget* list, std::function<void()> handler);     // the user's selection change or row click
 void OnDblClick(QListWidget* list, std::function<void()> handler);
 void OnChange(QLineEdit* edit, std::function<void()> handler);       // also when code sets the text
 void OnChange(QPlainTextEdit* memo, std::function<void()> handler);  // also when code sets the text

@@ -6,16 +6,17 @@ constexpr std::u16string_view kCannotConnect = u"接続できません。\nま�
 
 using ConnectTest = DbModuleTest;
 
-TEST_F(ConnectTest, FailedLoginsShowTheConnectNoticeOnlyAndAGoodOneThenConnects) {
+TEST_F(ConnectTest, FailedLoginsShowTheConnectNoticeLogTheReasonAndAGoodOneThenConnects) {
     struct Case {
         std::u16string service, user, password;
+        std::u16string_view reason;  // the database's own error, in "VelmoErr.log"
     };
     const Case cases[] = {
-        {u"TESTDB", u"DEMO", u"wrong"},
-        {u"NOSUCH", u"DEMO", Utf8ToU16(kDemoPassword)},  // a name the client cannot resolve
-        {u"TESTDB", u"NOBODY", Utf8ToU16(kDemoPassword)},
+        {u"TESTDB", u"DEMO", u"wrong", u"ORA-01017"},
+        {u"NOSUCH", u"DEMO", Utf8ToU16(kDemoPassword), u"ORA-12154"},  // a name the client cannot resolve
+        {u"TESTDB", u"NOBODY", Utf8ToU16(kDemoPassword), u"ORA-01017"},
         // A password that would set another key if it were not quoted.
-        {u"TESTDB", u"DEMO2", u"x;User ID=DEMO;Password=" + Utf8ToU16(kDemoPassword)},
+        {u"TESTDB", u"DEMO2", u"x;User ID=DEMO;Password=" + Utf8ToU16(kDemoPassword), u"ORA-01017"},
     };
     for (const Case& c : cases) {
         boxes_.Clear();
@@ -27,7 +28,9 @@ TEST_F(ConnectTest, FailedLoginsShowTheConnectNoticeOnlyAndAGoodOneThenConnects)
         EXPECT_EQ(boxes_.Last().style, MsgStyle::OkExclamation);
         EXPECT_EQ(db_.GetErrFlag(), 0);
         EXPECT_FALSE(Exists(WorkFile(u"err.log")));
-        EXPECT_FALSE(Exists(WorkFile(u"VelmoErr.log")));
+        const std::string log = ReadBytes(WorkFile(u"VelmoErr.log"));
+        EXPECT_NE(log.find(Utf16Le(c.reason)), std::string::npos) << U16ToUtf8(c.reason);
+        EXPECT_EQ(log.find(Utf16Le(c.password)), std::string::npos);
     }
     boxes_.Clear();
     EXPECT_EQ(db_.Connect(u"TESTDB", u"DEMO", Utf8ToU16(kDemoPassword)), 1);

@@ -159,10 +159,12 @@ TEST_F(StatementTest, FailurePolicyTableDrivesTheOneHandler) {
         EXPECT_EQ(db_.GetErrFlag(), r.flag ? 1 : 0);
         EXPECT_EQ(CountT(), r.rollback ? u"0" : u"1");
     }
-    // The access probe shows its own text instead of the database's.
+    // The access probe shows its own text instead of the database's, and logs the database's.
     boxes_.Clear();
+    RemoveLogs();
     db_.Guarded(DbFail::AccessProbe, db_.dbRun, [&] { db_.dbRun.ExecSQL(); });
     EXPECT_EQ(boxes_.Last().text, u"接続できません。\nまたは参照権限がありません。");
+    EXPECT_NE(ReadBytes(WorkFile(u"VelmoErr.log")).find(Utf16Le(missing)), std::string::npos);
 }
 
 TEST_F(StatementTest, ScriptRunsInOneTransactionAndCommits) {

@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include "MainFixture.h"
@@ -262,6 +264,50 @@ TEST_F(LoginTest, PreselectsTheCurrentProjectAndMovesAndRemovesProjects) {
     EXPECT_TRUE(d.txt_Project->text().isEmpty());
     // The folder stays on disk.
     EXPECT_TRUE(std::filesystem::is_directory(WorkPath("Project/two")));
+}
+
+TEST_F(LoginTest, FocusStartsWhereTheUserTypesFirst) {
+    WriteList(ListPath(), {OldItem(u"bare", u"TESTDB", u"DEMO", u""),
+                           OldItem(u"kept", u"TESTDB", u"DEMO", Utf8ToU16(kUserPassword))});
+    struct Case {
+        std::u16string_view current;
+        QWidget* (*focus)(TfrmLogin&);
+    };
+    const Case cases[] = {
+        {u"", [](TfrmLogin& d) -> QWidget* { return d.txt_Project; }},       // a new project: its name
+        {u"bare", [](TfrmLogin& d) -> QWidget* { return d.txt_Password; }},  // no kept password
+        {u"kept", [](TfrmLogin& d) -> QWidget* { return d.cmd_Connect; }},   // nothing to type
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U16ToUtf8(c.current));
+        MyGlobal->SetProjectName(c.current);
+        TfrmLogin d;
+        d.show();
+        EXPECT_EQ(d.focusWidget(), c.focus(d));
+        d.close();
+    }
+}
+
+TEST_F(LoginTest, AClickOnTheSelectedRowRefillsTheEdits) {
+    Seed({u"one"});
+    MyGlobal->SetProjectName(u"one");
+    TfrmLogin d;
+    d.show();
+    ASSERT_EQ(d.lst_Project->currentRow(), 1);
+    d.txt_DB->setText(QStringLiteral("CHANGED"));
+    d.txt_Password->setText(QStringLiteral("typed"));
+    const QPoint at = d.lst_Project->visualItemRect(d.lst_Project->item(1)).center();
+    QWidget* view = d.lst_Project->viewport();
+    QMouseEvent down(QEvent::MouseButtonPress, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                   Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &up);
+    EXPECT_EQ(d.lst_Project->currentRow(), 1);
+    EXPECT_EQ(U16(d.txt_DB->text()), u"TESTDB");
+    EXPECT_TRUE(d.txt_Password->text().isEmpty());
+    EXPECT_EQ(boxes_.Count(), 0u);
 }
 
 TEST_F(LoginTest, NewButtonKeepsTheConnectionFieldsAndOpenConnectionDisablesConnect) {
