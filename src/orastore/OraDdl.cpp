@@ -2,6 +2,7 @@
 
 #include "orastore/OraCatalog.h"
 #include "orastore/OraDialect.h"
+#include "orastore/OraErrors.h"
 #include "orastore/OraObjects.h"
 #include "orastore/OraTokenCursor.h"
 #include "orastore/OraValues.h"
@@ -477,7 +478,7 @@ void RunSql(sqlite3* db, const std::string& sql, const char* notNullError) {
             Fail("ORA-01441: cannot decrease column length because some value is too big");
         if (text.find("locked") != std::string::npos || text.find("busy") != std::string::npos)
             Fail("ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired");
-        Fail("ORA-00600: internal error code, arguments: [ddl], [" + text + "]");
+        Fail(OraErrorText(SQLITE_ERROR, text, OraErrorContext{db, {}, {}}));
     }
 }
 

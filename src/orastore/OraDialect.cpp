@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dbclient/DbProvider.h"
 #include "orastore/OraDialectFormat.h"
 #include "orastore/OraDialectQuery.h"
 #include "orastore/OraSqlTokTree.h"
@@ -58,18 +59,28 @@ bool RewriteCallForm(Seq& seq, std::size_t i) {
     return false;
 }
 
+std::size_t ParseTerm(const Seq& seq, std::size_t start);
+
 // Oracle divides exactly: 7 / 2 is 3.5, not SQLite's integer 3. "* 1.0"
-// before every "/" makes the left operand a real number.
+// before every "/" makes the left operand a real number, and the divisor goes
+// through ora_divisor, which fails on zero as Oracle does (SQLite gives NULL).
 void RewriteDivisions(Seq& seq) {
     if (std::none_of(seq.begin(), seq.end(), [](const Node& n) { return IsSym(n, "/"); })) return;
     Seq out;
     out.reserve(seq.size() + 8);
-    for (Node& n : seq) {
-        if (IsSym(n, "/")) {
-            out.push_back(MakeSym("*"));
-            out.push_back(MakeTok(TokKind::Number, "1.0"));
+    for (std::size_t i = 0; i < seq.size(); ++i) {
+        if (!IsSym(seq[i], "/")) {
+            out.push_back(std::move(seq[i]));
+            continue;
         }
-        out.push_back(std::move(n));
+        out.push_back(MakeSym("*"));
+        out.push_back(MakeTok(TokKind::Number, "1.0"));
+        out.push_back(std::move(seq[i]));
+        const std::size_t end = ParseTerm(seq, i + 1);
+        if (end == i + 1) continue;
+        out.push_back(MakeWord("ora_divisor"));
+        out.push_back(MakeGroup(Slice(seq, i + 1, end)));
+        i = end - 1;
     }
     seq = std::move(out);
 }
@@ -150,7 +161,7 @@ void RewriteWords(Seq& seq, const DialectContext& ctx) {
 
 // ---- a || b ----
 
-std::size_t ParseTerm(const Seq& seq, const std::size_t start) {
+std::size_t ParseTerm(const Seq& seq, std::size_t start) {
     const std::size_t n = seq.size();
     std::size_t i = start;
     while (i < n && (IsSym(seq[i], "-") || IsSym(seq[i], "+"))) ++i;  // unary signs
@@ -277,6 +288,46 @@ void RewriteChains(Seq& seq) {
     seq = std::move(out);
 }
 
+// ---- statements Oracle refuses ----
+
+// A clause word that can never start an expression.
+bool EndsExpression(const Node& n) {
+    static constexpr std::string_view kWords[] = {"FROM",  "WHERE", "GROUP", "ORDER", "HAVING", "UNION",
+                                                  "MINUS", "INTERSECT", "THEN", "ELSE", "AND", "OR"};
+    if (n.group || n.tok.kind != TokKind::Word) return false;
+    for (std::string_view w : kWords)
+        if (n.tok.IsWord(w)) return true;
+    return false;
+}
+
+bool NeedsOperand(const Node& n) {
+    if (n.group) return false;
+    for (std::string_view s : {",", "=", "<>", "!=", "^=", "<", ">", "<=", ">=", "||", "/"})
+        if (IsSym(n, s)) return true;
+    return IsKw(n, "AND") || IsKw(n, "OR") || IsKw(n, "WHERE") || IsKw(n, "HAVING") || IsKw(n, "SELECT") ||
+           IsKw(n, "LIKE") || IsKw(n, "BETWEEN") || IsKw(n, "THEN") || IsKw(n, "ELSE") || IsKw(n, "WHEN") ||
+           IsKw(n, "SET");
+}
+
+// An operator, separator or clause with nothing after it (a WHERE at the
+// end, "a, FROM", "x = AND", "IN ()"): Oracle's "missing expression".
+void CheckExpressions(const Seq& seq, int depth) {
+    if (depth > kMaxDepth) return;
+    for (std::size_t i = 0; i < seq.size(); ++i) {
+        const Node& n = seq[i];
+        if (n.group) {
+            if (n.kids.empty() && i > 0 && IsKw(seq[i - 1], "IN"))
+                throw DbProviderError("ORA-00936: missing expression");
+            CheckExpressions(n.kids, depth + 1);
+            continue;
+        }
+        const bool byEnd = IsKw(n, "BY") && i > 0 && (IsKw(seq[i - 1], "GROUP") || IsKw(seq[i - 1], "ORDER"));
+        if (!NeedsOperand(n) && !byEnd) continue;
+        if (i + 1 == seq.size() || EndsExpression(seq[i + 1]) || IsSym(seq[i + 1], ",") || IsSym(seq[i + 1], ";"))
+            throw DbProviderError("ORA-00936: missing expression");
+    }
+}
+
 // ---- levels ----
 
 bool RewriteLevel(Seq& seq, const DialectContext& ctx, int depth) {
@@ -342,11 +393,14 @@ std::string RewriteOracleSql(std::string_view oracleSql, const DialectContext& c
         if (!rewritable) return std::string(oracleSql);
         auto tree = BuildTree(*toks);
         if (!tree) return std::string(oracleSql);
+        CheckExpressions(*tree, 0);
         if (!RewriteLevel(*tree, context, 0)) return std::string(oracleSql);
         std::string out;
         out.reserve(oracleSql.size() + 64);
         Emit(*tree, out);
         return out;
+    } catch (const DbProviderError&) {
+        throw;
     } catch (...) {
         return std::string(oracleSql);
     }

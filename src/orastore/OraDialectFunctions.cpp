@@ -434,6 +434,17 @@ void FnMod(sqlite3_context* ctx, int, sqlite3_value** argv) {
     ResultDecimal(ctx, DecimalFromDouble(std::fmod(fx, fy)));
 }
 
+// The divisor of a / b: itself, or ORA-01476 when it is zero.
+void FnDivisor(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const int t = sqlite3_value_type(argv[0]);
+    if ((t == SQLITE_INTEGER && sqlite3_value_int64(argv[0]) == 0) || (t == SQLITE_FLOAT && sqlite3_value_double(argv[0]) == 0.0))
+        return ResultError(ctx, "ORA-01476: divisor is equal to zero");
+    OraDecimal d;
+    if ((t == SQLITE_TEXT || t == SQLITE_BLOB) && ParseOraDecimal(TextOf(argv[0]), d) && d.IsZero())
+        return ResultError(ctx, "ORA-01476: divisor is equal to zero");
+    sqlite3_result_value(ctx, argv[0]);
+}
+
 // trunc(date) gives midnight; trunc(number [, places]) cuts decimals.
 void FnTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || (argc == 2 && sqlite3_value_type(argv[1]) == SQLITE_NULL))
@@ -598,7 +609,7 @@ constexpr FunctionDef kFunctions[] = {
     {"mod", 2, FnMod, true},                 {"trunc", 1, FnTrunc, true},
     {"trunc", 2, FnTrunc, true},             {"ora_date_arith", 3, FnDateArith, true},
     {"add_months", 2, FnAddMonths, true},    {"last_day", 1, FnLastDay, true},
-    {"ora_extract", 2, FnExtract, true},
+    {"ora_extract", 2, FnExtract, true},     {"ora_divisor", 1, FnDivisor, true},
 };
 
 }  // namespace

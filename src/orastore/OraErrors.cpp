@@ -159,11 +159,36 @@ std::string OraErrorText(int code, std::string_view msg, const OraErrorContext& 
         const bool tooFew = msg.find("values were supplied") != std::string_view::npos ? b < a : a < b;
         return tooFew ? "ORA-00947: not enough values" : "ORA-00913: too many values";
     }
-    if (msg.find("incomplete input") != std::string_view::npos) return "ORA-00921: unexpected end of SQL command";
-    if (msg.find("syntax error") != std::string_view::npos || msg.find("unrecognized token") != std::string_view::npos) {
-        return IsQueryWord(ctx) ? "ORA-00933: SQL command not properly ended" : "ORA-00900: invalid SQL statement";
-    }
-    if (StartsWith(msg, "misuse of aggregate")) return "ORA-00934: group function is not allowed here";
+    if (msg.find("incomplete input") != std::string_view::npos || msg.find("syntax error") != std::string_view::npos ||
+        msg.find("unrecognized token") != std::string_view::npos)
+        return SyntaxErrorText(ctx.oracleSql, IsQueryWord(ctx), msg.find("unrecognized token") != std::string_view::npos);
+    if (StartsWith(msg, "misuse of aggregate") || msg.find("aggregate functions are not allowed") != std::string_view::npos)
+        return "ORA-00934: group function is not allowed here";
+    if (StartsWith(msg, "misuse of window function")) return "ORA-30483: window  functions are not allowed here";
+    if (msg.find(" has no column named ") != std::string_view::npos)
+        return "ORA-00904: \"" + Upper(msg.substr(msg.rfind(' ') + 1)) + "\": invalid identifier";
+    if (msg.find("ORDER BY term out of range") != std::string_view::npos ||
+        msg.find("ORDER BY term does not match") != std::string_view::npos)
+        return "ORA-01785: ORDER BY item must be the number of a SELECT-list expression";
+    if (msg.find("do not have the same number of result columns") != std::string_view::npos)
+        return "ORA-01789: query block has incorrect number of result columns";
+    if (StartsWith(msg, "row value misused") || StartsWith(msg, "sub-select returns"))
+        return "ORA-00913: too many values";
+    if (msg.find("HAVING clause on a non-aggregate query") != std::string_view::npos ||
+        msg.find("GROUP BY clause is required before HAVING") != std::string_view::npos)
+        return "ORA-00979: not a GROUP BY expression";
+    if (StartsWith(msg, "DISTINCT aggregates must have exactly one argument")) return "ORA-00909: invalid number of arguments";
+    if (msg.find("circularly defined") != std::string_view::npos) return "ORA-01731: circular view definition encountered";
+    if (StartsWith(msg, "cannot modify ") && msg.find("because it is a view") != std::string_view::npos)
+        return "ORA-01732: data manipulation operation not legal on this view";
+    if (msg.find("may not be modified") != std::string_view::npos) return "ORA-01031: insufficient privileges";
+    if (msg.find("already exists") != std::string_view::npos) return "ORA-00955: name is already used by an existing object";
+    if (StartsWith(msg, "no such index")) return "ORA-01418: specified index does not exist";
+    if (msg.find("NATURAL join may not have") != std::string_view::npos) return "ORA-00933: SQL command not properly ended";
+    if (StartsWith(msg, "no tables specified")) return "ORA-00923: FROM keyword not found where expected";
+    if (StartsWith(msg, "no such savepoint")) return "ORA-01086: savepoint never established in this session or is invalid";
+    if (msg.find("string or blob too big") != std::string_view::npos || primary == SQLITE_TOOBIG)
+        return "ORA-01489: result of string concatenation is too large";
     if (msg.find("not authorized") != std::string_view::npos || primary == SQLITE_AUTH)
         return "ORA-01031: insufficient privileges";
     if (msg.find("integer overflow") != std::string_view::npos) return "ORA-01426: numeric overflow";
@@ -174,5 +199,25 @@ std::string OraErrorText(int code, std::string_view msg, const OraErrorContext& 
     if (primary == SQLITE_FULL) return "ORA-01653: unable to extend table";
     if (primary == SQLITE_NOMEM) return "ORA-04030: out of process memory";
     if (primary == SQLITE_INTERRUPT) return "ORA-01013: user requested cancel of current operation";
-    return "ORA-00600: internal error code, arguments: [sqlite], [" + std::string(msg) + "]";
+    // Anything else SQLite refuses in a statement is a form the store does not take.
+    if (primary == SQLITE_ERROR || primary == SQLITE_RANGE || primary == SQLITE_MISMATCH || primary == SQLITE_CONSTRAINT)
+        return IsQueryWord(ctx) ? "ORA-03001: unimplemented feature" : "ORA-00900: invalid SQL statement";
+    return std::string("ORA-00600: internal error code, arguments: [store], [") + sqlite3_errstr(code) + "]";
+}
+
+std::string SyntaxErrorText(std::string_view oracleSql, bool query, bool badCharacter) {
+    int depth = 0;
+    bool extraClose = false;
+    for (const OraToken& t : OraLex(oracleSql)) {
+        if (!t.closed) {
+            if (t.kind == OraTokKind::String) return "ORA-01756: quoted string not properly terminated";
+            if (t.kind == OraTokKind::Quoted) return "ORA-01740: missing double quote in identifier";
+            return "ORA-01742: comment not terminated properly";
+        }
+        if (OraIsSymbol(t, "(")) ++depth;
+        if (OraIsSymbol(t, ")") && --depth < 0) extraClose = true;
+    }
+    if (depth > 0) return "ORA-00907: missing right parenthesis";
+    if (badCharacter && !extraClose) return "ORA-00911: invalid character";
+    return query || extraClose ? "ORA-00933: SQL command not properly ended" : "ORA-00900: invalid SQL statement";
 }

@@ -15,3 +15,8 @@ struct OraErrorContext {
 };
 
 std::string OraErrorText(int sqliteCode, std::string_view sqliteMessage, const OraErrorContext& context);
+
+// The Oracle text for a statement SQLite could not read: an unclosed quote or
+// comment, a missing right parenthesis, else "not properly ended" for a query
+// (or an invalid character) and "invalid SQL statement" for anything else.
+std::string SyntaxErrorText(std::string_view oracleSql, bool query, bool badCharacter = false);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dbclient/DbProvider.h"
 #include "orastore/OraDialect.h"
 
 struct QueryResult {
@@ -41,7 +42,12 @@ public:
     // Runs one Oracle statement through the rewriter.
     QueryResult Query(const std::string& oracleSql, const std::string& user = "SCOTT") const {
         QueryResult r;
-        r.sql = RewriteOracleSql(oracleSql, DialectContext{user});
+        try {
+            r.sql = RewriteOracleSql(oracleSql, DialectContext{user});
+        } catch (const DbProviderError& e) {  // refused by the rewriter with an Oracle text
+            r.error = e.what();
+            return r;
+        }
         sqlite3_stmt* raw = nullptr;
         if (sqlite3_prepare_v2(db_.get(), r.sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
             r.error = sqlite3_errmsg(db_.get());

@@ -361,7 +361,13 @@ TEST(RewriteFuzz, RandomTextNeverCrashes) {
                 sql += ' ';
             }
         }
-        const std::string out = RewriteOracleSql(sql, {"U"});
+        std::string out;
+        try {
+            out = RewriteOracleSql(sql, {"U"});
+        } catch (const DbProviderError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("ORA-", 0), 0u) << sql;
+            continue;
+        }
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(db.Handle(), out.c_str(), -1, &stmt, nullptr) == SQLITE_OK && stmt) {
             for (int k = 0; k < 5 && sqlite3_step(stmt) == SQLITE_ROW; ++k) {
