@@ -191,6 +191,8 @@ public:
     // The data window of a slot (none: nullptr); set by the data-window services.
     QWidget* GetDataForm(int slot) const;
     void SetDataForm(int slot, QWidget* form);
+    // Pastes the clipboard's lines into the memo as a comma list (tag 0 quoted, 1 bare).
+    void PasteFmt(class QPlainTextEdit* memo, int tag);
 
     // ---- File and Help commands ----
     void FileExit1Execute();
