@@ -114,6 +114,8 @@ void Canvas::Apply(PenMode mode) {
 void Canvas::Plot(int x, int y, int w, int h, std::uint32_t color, PenMode mode) {
     if (w <= 0 || h <= 0 || !painter_) return;
     Apply(mode);
+    x += s_.org.x();
+    y += s_.org.y();
     // XOR with the pen's colour, or with white to invert.
     painter_->fillRect(QRect(x, y, w, h), mode == PenMode::Not ? QColor(kWhite) : ColorFromRef(color));
 }
@@ -195,6 +197,8 @@ void Canvas::TextOut(int x, int y, std::u16string_view text) {
     Apply(PenMode::Copy);
     const QString q = Q(text);
     QFontMetrics fm(s_.font, image_);
+    x += s_.org.x();
+    y += s_.org.y();
     if (s_.bkMode == BkMode::Opaque)
         painter_->fillRect(QRect(x, y, fm.horizontalAdvance(q), fm.height()), ColorFromRef(s_.bkColor));
     painter_->setFont(s_.font);
@@ -208,7 +212,7 @@ QSize Canvas::TextExtent(std::u16string_view text) const {
 }
 
 void Canvas::IntersectClip(int x, int y, int w, int h) {
-    QRect r(x, y, std::max(w, 0), std::max(h, 0));
+    QRect r(x + s_.org.x(), y + s_.org.y(), std::max(w, 0), std::max(h, 0));
     s_.clip = s_.clipped ? s_.clip.intersected(r) : r;
     s_.clipped = true;
 }
@@ -230,5 +234,5 @@ void Canvas::CopyFrom(const QImage& source, int sx, int sy, int w, int h, int dx
     if (!painter_ || w <= 0 || h <= 0) return;
     Apply(PenMode::Copy);
     painter_->setCompositionMode(QPainter::CompositionMode_Source);
-    painter_->drawImage(QPoint(dx, dy), source, QRect(sx, sy, w, h));
+    painter_->drawImage(QPoint(dx, dy) + s_.org, source, QRect(sx, sy, w, h));
 }

@@ -6,7 +6,9 @@
 //    of a line and the right and bottom edges of rectangles, draws text with
 //    an opaque or a transparent background, clips, and draws lines and
 //    rectangles in copy, XOR or invert mode (drawing twice in XOR or invert
-//    mode restores the picture).
+//    mode restores the picture);
+//  - a viewport origin shifts every later drawing, as SetViewportOrgEx does, so
+//    that a pane can be drawn in the coordinates of the window that holds it.
 #pragma once
 
 #include <QColor>
@@ -86,6 +88,10 @@ public:
     void SetFont(const QFont& font) { s_.font = font; }
     const QFont& Font() const { return s_.font; }
     QPoint CurrentPos() const { return s_.pos; }
+    // Logical (0, 0) lands on image point (x, y) from now on (absolute, not
+    // added to the last origin); Save and Restore keep it with the rest.
+    void SetViewportOrg(int x, int y) { s_.org = QPoint(x, y); }
+    QPoint ViewportOrg() const { return s_.org; }
 
     // lines: from the current position to (x, y) without the end pixel
     void MoveTo(int x, int y);
@@ -130,6 +136,7 @@ private:
         QRect clip;
         bool clipped = false;
         QPoint pos;
+        QPoint org;  // viewport origin
     };
     void Apply(PenMode mode);  // composition mode and clip for the next operation
     void Plot(int x, int y, int w, int h, std::uint32_t color, PenMode mode);

@@ -192,6 +192,38 @@ TEST(Canvas, XorAndInvertDrawnTwiceRestoreThePicture) {
     EXPECT_EQ(img, before);
 }
 
+// A pane drawn in the coordinates of the window around it: every kind of
+// drawing moves with the origin, and Restore brings the old origin back.
+TEST(Canvas, ViewportOriginShiftsFillsLinesTextAndClip) {
+    QImage shifted = WhiteImage(40, 30), plain = WhiteImage(40, 30);
+    auto draw = [](Canvas& dc) {
+        dc.FillRect(2, 3, 5, 4, kRed);
+        dc.MoveTo(10, 1);
+        dc.LineTo(10, 12);
+        dc.SetBkMode(BkMode::Transparent);
+        dc.TextOut(14, 2, u"W");
+        dc.Save();
+        dc.IntersectClip(20, 0, 3, 20);
+        dc.FillRect(18, 14, 10, 3, kGreen);
+        dc.Restore();
+        dc.InvertRect(26, 5, 2, 2);
+    };
+    {
+        Canvas dc(shifted);
+        dc.Save();
+        dc.SetViewportOrg(-5, 7);  // the pane starts at window point (5, -7)
+        dc.SetViewportOrg(-5, 7);  // absolute: setting it again changes nothing
+        draw(dc);
+        dc.Restore();
+        EXPECT_EQ(dc.ViewportOrg(), QPoint(0, 0));
+    }
+    {
+        Canvas dc(plain);
+        draw(dc);
+    }
+    EXPECT_EQ(shifted.copy(0, 7, 35, 23), plain.copy(5, 0, 35, 23));
+}
+
 TEST(ScrollParams, WindowsRangeMapsToQtRange) {
     QScrollBar bar(Qt::Vertical);
     SetScrollParams(bar, 0, 100, 10);
