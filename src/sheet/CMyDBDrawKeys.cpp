@@ -1,0 +1,539 @@
+// The sheet's input side: moving the cursor and scrolling, the navigation
+// keys, the mouse (cell, row, column and whole-sheet selection, column-width
+// and header-height drags), starting and ending the editing of a cell, the
+// row write when the cursor leaves an edited row, frozen columns and the
+// local sort.
+#include <QWidget>
+#include <algorithm>
+
+#include "db/DB_Main.h"
+#include "model/CMyDB.h"
+#include "platform/Input.h"
+#include "platform/Paint.h"
+#include "platform/PaintBox.h"
+#include "sheet/CMyDBDraw.h"
+
+namespace {
+
+constexpr int kPageMargin = 10;  // pixels kept free below the last whole row of a page
+
+}  // namespace
+
+// ---- bringing a cell into view ---------------------------------------------------------
+
+int CMyDBDraw::GetPageRows() const { return (sheetH_ - kPageMargin - HeadHeight()) / rowHeight_; }
+
+int CMyDBDraw::CalcLeftCol(int col) const {
+    col = std::min(col, ColCount() - 1);
+    int x = rowNumWidth_;
+    for (int c = 0; c < fixCol_; ++c) x += ColWidth(c);
+    for (int c = col; c >= fixCol_; --c) {
+        const int w = ColWidth(c);
+        if (x + w > sheetW_) return std::max(std::min(c + 1, col) - fixCol_, 0);
+        x += w;
+    }
+    return 0;
+}
+
+int CMyDBDraw::BringIntoView(int col, int row, int& leftCol, int& topRow) const {
+    int result = 0;
+    const int page = GetPageRows();
+    if (row < topRow) {
+        topRow = row;
+        result = 1;
+    } else if (row >= topRow + page) {
+        topRow = std::max(row - page + 1, 0);
+        result = 1;
+    }
+    if (!IsColWhollyShown(col)) {
+        if (col < fixCol_) return -1;
+        leftCol = col < fixCol_ + leftCol ? std::max(col - fixCol_, 0) : CalcLeftCol(col);
+        result = result == 1 ? 3 : 2;
+    }
+    return result;
+}
+
+void CMyDBDraw::FillEditCell(EDIT_CELL_REC& rec, int col, int row) const {
+    rec = EDIT_CELL_REC{};
+    rec.leftCol = leftCol_;
+    rec.topRow = topRow_;
+    rec.col = col;
+    rec.row = row;
+    rec.rowHeight = rowHeight_;
+}
+
+bool CMyDBDraw::CellGeometry(EDIT_CELL_REC& rec, int col, int row, int topRow) const {
+    int x = 0, w = 0;
+    if (!GetColPos(col, x, w)) return false;
+    rec.x = sheetX_ + x;
+    rec.y = sheetY_ + HeadHeight() + (row - topRow) * rowHeight_;
+    rec.width = w;
+    rec.text = db_->IsEditing() ? std::u16string(db_->GetEditValue(col)) : std::u16string();
+    return true;
+}
+
+void CMyDBDraw::MoveFrame(int col, int row) {
+    if (!window_) {
+        curCol_ = col;
+        curRow_ = row;
+        return;
+    }
+    Canvas dc = WindowDC();
+    DrawCursor(dc, col, row, 1);
+}
+
+const EDIT_CELL_REC& CMyDBDraw::MoveCursor(int col, int row) {
+    EDIT_CELL_REC& rec = editCell_;
+    FillEditCell(rec, curCol_, curRow_);
+    if (!db_ || col < 0 || col >= ColCount() || row < 0 || row >= GetRowCount()) {
+        rec.result = -1;
+        return rec;
+    }
+    if (db_->IsEditing() && CommitRow() < 0) {
+        rec.result = -1;
+        return rec;
+    }
+    int leftCol = leftCol_, topRow = topRow_;
+    rec.result = BringIntoView(col, row, leftCol, topRow);
+    if (rec.result < 0) return rec;
+    rec.leftCol = leftCol;
+    rec.topRow = topRow;
+
+    MoveFrame(col, row);
+    if (rec.result > 0) {
+        curCol_ = col;
+        curRow_ = row;
+        leftCol_ = leftCol;
+        topRow_ = topRow;
+        Repaint(leftCol, topRow, 1);
+    }
+    if (!CellGeometry(rec, col, row, topRow)) rec.result = -1;
+    return rec;
+}
+
+int CMyDBDraw::FindMarkCol(int direction, int col) const {
+    const int last = ColCount() - 1;
+    if (direction == 1) {
+        for (int c = col + 1; c < last; ++c)
+            if (GetFieldDef(c).mark == 1) return c;
+        return std::max(last, 0);
+    }
+    for (int c = col - 1; c >= 1; --c)
+        if (GetFieldDef(c).mark == 1) return c;
+    return 0;
+}
+
+// ---- keys ---------------------------------------------------------------------------------
+
+const MOVE_REC& CMyDBDraw::KeyDown(int key, int shift) {
+    move_ = MOVE_REC{};
+    move_.leftCol = leftCol_;
+    move_.topRow = topRow_;
+    if (!db_) return move_;
+    const bool shiftHeld = (shift & ssShift) != 0;
+    if (!shiftHeld && selShown_) SetSel(curCol_, curRow_, 0);
+
+    int c = curCol_, r = curRow_;
+    const int n = GetRowCount();
+    const int last = ColCount() - 1;
+    const int page = GetPageRows();
+    const int step = std::max(page - 1, 1);  // a page key always moves
+    int kind = 0;
+    int leftCol = leftCol_, topRow = topRow_;
+    const bool editing = db_->IsEditing();
+    auto inPage = [&](int row) { return row >= topRow_ && row <= topRow_ + page - 1; };
+    auto showAbove = [&](int row) {  // scrolling up: the row becomes the top row
+        if (!inPage(row)) {
+            topRow = row;
+            kind |= 1;
+        }
+    };
+    auto showBelow = [&](int row) {  // scrolling down: the row becomes the last of the page
+        if (!inPage(row)) {
+            topRow = std::max(row - page + 1, 0);
+            kind |= 1;
+        }
+    };
+    // A column moved to by Right, Enter or End.
+    auto showRightward = [&](int col) {
+        if (col < fixCol_) {
+            if (leftCol_ != 0) {
+                leftCol = 0;
+                kind |= 2;
+            }
+        } else if (!IsColWhollyShown(col)) {
+            leftCol = CalcLeftCol(col);
+            kind |= 2;
+        }
+    };
+    int x = 0, w = 0;
+
+    switch (key) {
+        case VK_RIGHT:
+        case VK_RETURN:
+            if (n > 0 && c < last) {
+                ++c;
+                showRightward(c);
+            } else if (n > 0 && c == last && MoveRet() != 0 && r < n - 1 && !(key == VK_RETURN && editing)) {
+                ++r;
+                c = 0;
+                showBelow(r);
+                if (!GetColPos(0, x, w)) {
+                    leftCol = 0;
+                    kind |= 2;
+                }
+            }
+            break;
+        case VK_END:
+            if (n > 0 && c < last) {
+                c = std::max(last, 0);
+                showRightward(c);
+            }
+            break;
+        case VK_LEFT:
+            if (n > 0 && c > 0) {
+                --c;
+                if (!GetColPos(c, x, w)) {
+                    leftCol = std::max(c - fixCol_, 0);
+                    kind |= 2;
+                }
+            } else if (n > 0 && c == 0 && MoveRet() != 0 && r > 0) {
+                --r;
+                c = std::max(last, 0);
+                showAbove(r);
+                if (!IsColWhollyShown(c)) {
+                    leftCol = CalcLeftCol(c);
+                    kind |= 2;
+                }
+            }
+            break;
+        case VK_HOME:
+            if (n > 0 && c > 0) {
+                c = 0;
+                if (!GetColPos(0, x, w)) {
+                    leftCol = 0;
+                    kind |= 2;
+                }
+            }
+            break;
+        case VK_UP:
+            if (r > 0) showAbove(--r);
+            break;
+        case VK_PRIOR:
+            if (r > 0) {
+                r = std::max(r - step, 0);
+                showAbove(r);
+            }
+            break;
+        case VK_DOWN:
+            if (r < n - 1) showBelow(++r);
+            break;
+        case VK_NEXT:
+            if (r < n - 1) {
+                r = std::max(std::min(r + step, n - 1), 0);
+                showBelow(r);
+            }
+            break;
+        case VK_ESCAPE:
+            if (editing) {
+                db_->CancelEdit();
+                move_.kind = 3;
+            }
+            return move_;
+        default:
+            return move_;
+    }
+
+    // Leaving an edited row writes it; a failed write keeps the cursor there.
+    if (editing && r != curRow_ && CommitRow() < 0) return move_;
+    if (c == curCol_ && r == curRow_) return move_;
+
+    move_.moved = 1;
+    move_.kind = kind;
+    move_.leftCol = leftCol;
+    move_.topRow = topRow;
+    if (kind == 0) {
+        MoveFrame(c, r);
+    } else {
+        // The window repaints with the new view; the frame goes there.
+        curCol_ = c;
+        curRow_ = r;
+        leftCol_ = leftCol;
+        topRow_ = topRow;
+    }
+    SetSel(c, r, shiftHeld ? 1 : 0);
+    return move_;
+}
+
+// ---- editing a cell and writing its row -------------------------------------------------
+
+bool CMyDBDraw::CanEditCur() const {
+    const FIELD_REC* f = db_ ? db_->GetField(curCol_) : nullptr;
+    return f && f->type != FIELD_OTHER;
+}
+
+const EDIT_CELL_REC& CMyDBDraw::BeginEdit(int repositionOnly) {
+    EDIT_CELL_REC& rec = editCell_;
+    FillEditCell(rec, curCol_, curRow_);
+    if (!db_ || curCol_ < 0 || curCol_ >= ColCount() || curRow_ < 0 || curRow_ >= GetRowCount()) {
+        rec.result = -1;
+        return rec;
+    }
+    if (!repositionOnly) {
+        if (selShown_) SetSel(curCol_, curRow_, 0);
+        if (!db_->IsEditing()) {
+            if (curRow_ >= db_->GetRecordCount()) {
+                db_->NewRow();
+            } else {
+                db_->LoadRow(curRow_);
+            }
+            Repaint(leftCol_, topRow_, 0);
+        }
+    }
+    int leftCol = leftCol_, topRow = topRow_;
+    rec.result = BringIntoView(curCol_, curRow_, leftCol, topRow);
+    if (rec.result < 0) return rec;
+    rec.leftCol = leftCol;
+    rec.topRow = topRow;
+    if (!repositionOnly && rec.result > 0) {
+        leftCol_ = leftCol;
+        topRow_ = topRow;
+        Repaint(leftCol, topRow, 1);
+    }
+    if (!CellGeometry(rec, curCol_, curRow_, topRow_)) {
+        rec.result = -1;
+        return rec;
+    }
+    const FIELD_REC& f = GetFieldDef(curCol_);
+    rec.type = f.type;
+    rec.maxLen = f.dataLen + (f.type == FIELD_NUMBER ? 10 : 0);
+    if (!repositionOnly) {
+        cellEditing_ = true;
+        MoveFrame(curCol_, curRow_);  // takes the frame away: none is drawn while editing
+    }
+    return rec;
+}
+
+void CMyDBDraw::EndEdit() {
+    cellEditing_ = false;
+    MoveFrame(curCol_, curRow_);
+}
+
+int CMyDBDraw::CommitRow() {
+    if (!db_ || !db_->IsEditing()) return 0;
+    if (!DB) return -1;
+    QWidget* owner = window_ ? window_->window() : nullptr;
+    const bool insert = db_->GetEditRow() < 0;
+    const int written = insert ? DB->InsertRow(owner, slot_) : DB->UpdateRow(owner, slot_);
+    if (written < 0) return -1;
+    if (db_->StoreRow() < 0) return -1;
+    Repaint(leftCol_, topRow_, 0);
+    return insert ? 2 : 1;
+}
+
+bool CMyDBDraw::CommitOtherRow(int row) {
+    if (!db_ || !db_->IsEditing() || row == EditRowIndex()) return true;
+    return CommitRow() >= 0;
+}
+
+// ---- mouse ------------------------------------------------------------------------------
+
+int CMyDBDraw::HitRow(int y) const {
+    if (y < sheetY_) return -3;
+    const int d = y - sheetY_;
+    const int h = HeadHeight();
+    if (d < h - 2) return -1;
+    if (d < h + 2) return -2;
+    return std::min(topRow_ + (d - h) / rowHeight_, GetRowCount() - 1);
+}
+
+int CMyDBDraw::HitCol(int x, int& border, int& left) const {
+    border = -1;
+    left = sheetX_;
+    if (dragMode_ == 0) {
+        if (x <= sheetX_) return -2;
+        if (x <= sheetX_ + rowNumWidth_) return -1;
+    }
+    int hit = -1;
+    ForDrawnColumns([&](int c, int cx, int w) {
+        const int right = sheetX_ + cx + w;
+        hit = c;
+        left = sheetX_ + cx;
+        if (right + kBorderHit >= x) {
+            if (x >= right - kBorderHit) border = c;
+            return false;
+        }
+        return true;
+    });
+    return hit;
+}
+
+int CMyDBDraw::MouseDown(PaintBox* window, int x, int y) {
+    if (window) window_ = window;
+    if (!db_ || x < sheetX_ || y < sheetY_) return -1;
+    const int row = HitRow(y);
+    int border = -1, left = 0;
+    const int col = HitCol(x, border, left);
+    if (!window_) return -1;
+
+    if (col == -1 && row >= 0) {  // a row number: the row whole
+        if (!CommitOtherRow(row)) return -1;
+        {
+            Canvas dc = WindowDC();
+            DrawCursor(dc, curCol_, row, 1);
+        }
+        dragMode_ = 2;
+        anchorCol_ = -1;
+        anchorRow_ = row;
+        endCol_ = 0;
+        endRow_ = row;
+        Canvas dc = WindowDC();
+        ShowSel(dc, anchorCol_, anchorRow_, endCol_, endRow_, 1);
+        return -2;
+    }
+    if (col == -1 && row == -2) {  // the header's bottom edge: its height
+        resizeDrag_ = 2;
+        lastLinePos_ = y;
+        Canvas dc = WindowDC();
+        DrawHeadLine(dc, y, 0);
+        return -2;
+    }
+    if (col == -1) {  // the corner: everything
+        if (db_->IsEditing() && CommitRow() < 0) return -1;
+        Canvas dc = WindowDC();
+        DrawCursor(dc, curCol_, -1, 1);  // the frame goes; the cursor stays
+        dragMode_ = 9;
+        anchorCol_ = -1;
+        anchorRow_ = -1;
+        endCol_ = 0;
+        endRow_ = 0;
+        ShowSel(dc, -1, -1, 0, 0, 1);
+        return -2;
+    }
+    if (col < 0) return -2;  // the sheet's left border
+    if (row == -1 && border >= 0) {  // a column's right edge in the header: its width
+        resizeDrag_ = 1;
+        dragCol_ = border;
+        dragColLeft_ = left;
+        lastLinePos_ = x;
+        Canvas dc = WindowDC();
+        DrawColLine(dc, x, 0);
+        return 0;
+    }
+    if (row == -1) {  // a column name: the column whole
+        dragMode_ = 3;
+        anchorCol_ = col;
+        anchorRow_ = -1;
+        endCol_ = col;
+        endRow_ = 0;
+        Canvas dc = WindowDC();
+        ShowSel(dc, col, -1, col, 0, 1);
+        return -3;
+    }
+    // A cell, or the header's bottom edge over a data column.
+    if (!CommitOtherRow(row)) return 0;
+    MoveFrame(col, row);
+    dragMode_ = 1;
+    SetSel(curCol_, curRow_, 0);
+    return 0;
+}
+
+int CMyDBDraw::MouseMove(PaintBox* window, int x, int y) {
+    if (window) window_ = window;
+    if (!window_) return 0;
+    if (resizeDrag_ == 1 || resizeDrag_ == 2) {
+        Canvas dc = WindowDC();
+        if (resizeDrag_ == 1) {
+            DrawColLine(dc, x, 1);
+        } else {
+            DrawHeadLine(dc, y, 1);
+        }
+        return resizeDrag_;
+    }
+    int border = -1, left = 0;
+    switch (dragMode_) {
+        case 1: {
+            int row = HitRow(y);
+            if (row < 0) row = topRow_;
+            int col = HitCol(x, border, left);
+            if (col < 0) col = leftCol_;
+            if (col != endCol_ || row != endRow_) SetSel(col, row, 1);
+            return 0;
+        }
+        case 2: {
+            int row = HitRow(y);
+            if (row < 0) row = topRow_;
+            if (row != endRow_) SetSel(0, row, 1);
+            return 0;
+        }
+        case 3: {
+            const int col = HitCol(x, border, left);
+            if (col >= 0 && col != endCol_) SetSel(col, 0, 1);
+            return 0;
+        }
+        case 9:
+            return 0;
+        default:
+            break;
+    }
+    const int row = HitRow(y);
+    const int col = HitCol(x, border, left);
+    if (col == -1 && row == -2) return 2;
+    if (row == -1 && col >= 0 && border >= 0) return 1;
+    return 0;
+}
+
+int CMyDBDraw::MouseUp(PaintBox* window, int x, int y) {
+    if (window) window_ = window;
+    if (!resizeDrag_) {
+        if (dragMode_ > 0) dragMode_ = 0;
+        return 0;
+    }
+    if (db_) {
+        if (resizeDrag_ == 1) {
+            db_->SetFdWidth(dragCol_, x - dragColLeft_);
+        } else {
+            db_->SetHeadHeight(y - sheetY_);
+        }
+    }
+    if (window_ && lineShown_) {
+        Canvas dc = WindowDC();
+        EraseDragLine(dc);  // the line goes now; the new layout follows with the repaint
+    }
+    resizeDrag_ = 0;
+    lastLinePos_ = -1;
+    if (window_) window_->Invalidate();
+    return 0;
+}
+
+// ---- frozen columns and the local sort -------------------------------------------------
+
+void CMyDBDraw::ToggleFixCol() {
+    if (!db_) return;
+    int fix = 0;
+    if (fixCol_ == 0) {
+        int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+        GetSelection(c1, r1, c2, r2);
+        fix = c2 + 1;
+    }
+    db_->SetFixCol(fix);
+    fixCol_ = db_->GetFixCol();
+    // The header shows the new column order too.
+    Repaint(leftCol_, topRow_, 1);
+}
+
+int CMyDBDraw::SortSel(int descending, int append) {
+    if (!db_) return -8;
+    if (db_->IsEditing()) return -9;
+    int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+    GetSelection(c1, r1, c2, r2);
+    if (!append) {
+        db_->ClearSortKeys();
+        for (int c = c1; c <= c2; ++c)
+            if (const int rc = db_->AddSortKey(c, descending); rc != 0) return rc;
+    } else {
+        for (int c = c2; c >= c1; --c)
+            if (const int rc = db_->PushSortKey(c, descending); rc != 0) return rc;
+    }
+    return db_->Sort() ? 0 : -8;
+}

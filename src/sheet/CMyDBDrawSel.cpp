@@ -1,0 +1,344 @@
+// The sheet's selection: its rectangle and its inverted marking, the
+// clipboard text of a selection, and finding cells by the search text.
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "model/CMyDB.h"
+#include "platform/Paint.h"
+#include "platform/PaintBox.h"
+#include "sheet/CMyDBDraw.h"
+
+namespace {
+
+constexpr int kFindChars = 60;     // the search text takes part up to here
+constexpr int kTitleRowCells = 6;  // a multi-select title row is copied with this many cells
+
+char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+
+}  // namespace
+
+// ---- the selection and its marking -------------------------------------------------
+
+void CMyDBDraw::SetSel(int col, int row, int extend) {
+    if (!extend) {
+        anchorCol_ = col;
+        anchorRow_ = row;
+    }
+    endCol_ = col;
+    endRow_ = row;
+    if (!window_) return;
+    Canvas dc = WindowDC();
+    ShowSel(dc, anchorCol_, anchorRow_, endCol_, endRow_, 1);
+}
+
+void CMyDBDraw::ShowSel(Canvas& dc, int col1, int row1, int col2, int row2, int eraseFirst) {
+    if (eraseFirst && selShown_) {
+        if (mark_ == std::array<int, 4>{col1, row1, col2, row2}) return;
+        InvertBands(dc);
+        selShown_ = 0;
+    }
+    if (col1 == col2 && row1 == row2) return;
+    InvertSel(dc, col1, row1, col2, row2);
+    selShown_ = 1;
+    mark_ = {col1, row1, col2, row2};
+}
+
+void CMyDBDraw::InvertSel(Canvas& dc, int col1, int row1, int col2, int row2) {
+    InvertBands(dc);  // what is marked now goes first: one marking at a time
+    std::array<QRect, 2> bands;
+    invertedCount_ = SelBands(col1, row1, col2, row2, bands);
+    for (int i = 0; i < invertedCount_; ++i) {
+        inverted_[static_cast<std::size_t>(i)] = bands[static_cast<std::size_t>(i)];
+        const QRect& b = bands[static_cast<std::size_t>(i)];
+        dc.InvertRect(b.x(), b.y(), b.width(), b.height());
+    }
+}
+
+void CMyDBDraw::InvertBands(Canvas& dc) {
+    for (int i = 0; i < invertedCount_; ++i) {
+        const QRect& b = inverted_[static_cast<std::size_t>(i)];
+        dc.InvertRect(b.x(), b.y(), b.width(), b.height());
+    }
+    invertedCount_ = 0;
+}
+
+int CMyDBDraw::SelBands(int col1, int row1, int col2, int row2, std::array<QRect, 2>& bands) const {
+    if (col1 != -1 && row1 != -1 && col1 == col2 && row1 == row2) return 0;
+    const int cmin = std::min(col1, col2), cmax = std::max(col1, col2);
+    int rmin = std::min(row1, row2), rmax = std::max(row1, row2);
+    const int head = HeadHeight();
+    const int rows = GetRowCount();
+
+    // Rows, relative to sheet y; whole columns start at the sheet's top.
+    int top = 0;
+    if (row1 == -1) {
+        rmax = rows - 1;
+    } else {
+        top = head + std::max(0, rmin - topRow_) * rowHeight_;
+    }
+    if (top >= sheetH_ || rmax >= rows || rmax < topRow_) return 0;
+    const int bottom = std::min(head + (rmax - topRow_ + 1) * rowHeight_, sheetH_);
+    if (bottom <= top) return 0;
+
+    auto band = [&](int xa, int xb) { return QRect(sheetX_ + xa, sheetY_ + top, xb - xa, bottom - top); };
+    if (cmin == -1) {
+        bands[0] = band(0, sheetW_);
+        return 1;
+    }
+
+    int n = 0;
+    int x = 0, w = 0;
+    // Frozen part.
+    if (cmin < fixCol_) {
+        const int xa = GetColPos(cmin, x, w) ? x : rowNumWidth_;
+        const int lastFrozen = std::min(cmax, fixCol_ - 1);
+        const int xb = GetColPos(lastFrozen, x, w) ? x + w : sheetW_;
+        if (xb > xa) bands[static_cast<std::size_t>(n++)] = band(xa, std::min(xb, sheetW_));
+    }
+    // Scrolled part.
+    const int firstShown = fixCol_ + leftCol_;
+    if (cmax >= fixCol_ && cmax >= firstShown) {
+        bool from = true;
+        int xa = 0;
+        if (cmin < firstShown) {
+            if (fixCol_ == 0) {
+                xa = rowNumWidth_;
+            } else if (GetColPos(fixCol_ - 1, x, w)) {
+                xa = x + w;
+            } else {
+                from = false;
+            }
+        } else if (GetColPos(cmin, x, w)) {
+            xa = x;
+        } else {
+            from = false;
+        }
+        const int xb = GetColPos(cmax, x, w) ? std::min(x + w, sheetW_) : sheetW_;
+        if (from && xb > xa) bands[static_cast<std::size_t>(n++)] = band(xa, xb);
+    }
+    return n;
+}
+
+int CMyDBDraw::GetSelectKind() const {
+    if (!selShown_) return 0;
+    if (mark_[0] == -1 && mark_[1] == -1) return 9;
+    if (mark_[0] == -1) return 2;
+    if (mark_[1] == -1) return 3;
+    return 1;
+}
+
+void CMyDBDraw::GetSelection(int& col1, int& row1, int& col2, int& row2) const {
+    if (!selShown_) {
+        col1 = col2 = curCol_;
+        row1 = row2 = curRow_;
+        return;
+    }
+    if (mark_[0] == -1) {
+        col1 = 0;
+        col2 = ColCount() - 1;
+    } else {
+        col1 = std::min(mark_[0], mark_[2]);
+        col2 = std::max(mark_[0], mark_[2]);
+    }
+    if (mark_[1] == -1) {
+        row1 = 0;
+        row2 = RecordCount() - 1;
+    } else {
+        row1 = std::min(mark_[1], mark_[3]);
+        row2 = std::max(mark_[1], mark_[3]);
+    }
+}
+
+std::u16string CMyDBDraw::GetCurValue() const {
+    if (!db_) return {};
+    return std::u16string(db_->GetValue(curCol_, curRow_));
+}
+
+// ---- clipboard text ------------------------------------------------------------------
+
+int CMyDBDraw::QuoteCell(std::u16string_view text, std::u16string* out) {
+    bool quote = false;
+    int plain = 0, quoted = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c == u'\r') {
+            if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+            plain += 2;
+            quoted += 2;
+            quote = true;
+        } else if (c == u'"') {
+            plain += 1;
+            quoted += 2;
+            quote = true;
+        } else {
+            ++plain;
+            ++quoted;
+        }
+    }
+    if (out) {
+        if (quote) out->push_back(u'"');
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i];
+            if (c == u'\r') {
+                if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+                out->append(u"\r\n");
+            } else if (c == u'"' && quote) {
+                out->append(u"\"\"");
+            } else {
+                out->push_back(c);
+            }
+        }
+        if (quote) out->push_back(u'"');
+    }
+    return quote ? quoted + 2 : plain;
+}
+
+int CMyDBDraw::ShortRowLimit(int row, int lastCol) const {
+    int n = 0;
+    std::u16string_view v = db_->GetValue(0, row);
+    while (n < ColCount() && n < lastCol + 1 && !v.empty()) {
+        ++n;
+        v = db_->GetNextValue();
+    }
+    return n;
+}
+
+int CMyDBDraw::CopyText(std::u16string* out, int withHeader, int withData) const {
+    if (!db_) return 0;
+    int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+    GetSelection(c1, r1, c2, r2);
+    int count = 0;
+    auto add = [&](std::u16string_view text) {
+        count += static_cast<int>(text.size());
+        if (out) out->append(text);
+    };
+
+    if (withHeader) {
+        const bool withAlias = AliasCopy() == 1;
+        for (int c = c1; c <= c2; ++c) {
+            if (c > c1) add(u"\t");
+            const FIELD_REC& f = GetFieldDef(c);
+            std::u16string cell(f.Name());
+            if (withAlias && !f.Alias().empty()) cell += u"(" + std::u16string(f.Alias()) + u")";
+            count += QuoteCell(cell, out);
+        }
+        if (c1 != c2 || withData) add(u"\r\n");
+    }
+    if (!withData) return count;
+
+    // A multi-select sheet copied from its first column: each row keeps the
+    // cells of its own section.
+    const bool multi = db_->IsSqlSheet() && selShown_ && c1 == 0;
+    int limit = ColCount();
+    if (multi) {
+        for (int r = r1 - 1; r >= 0; --r) {
+            if (db_->IsShortRow(r)) {
+                limit = ShortRowLimit(r, c2);
+                break;
+            }
+        }
+    }
+    const int e = EditRowIndex();
+    const int columns = ColCount();
+    for (int r = r1; r <= r2; ++r) {
+        if (multi) {
+            if (db_->IsStatusRow(r)) {
+                limit = kTitleRowCells;
+            } else if (db_->IsShortRow(r)) {
+                limit = ShortRowLimit(r, c2);
+            }
+        }
+        // The row is read from its first selected column on, one value after
+        // the other; each value is written before the next is read.
+        for (int c = c1; c <= c2 && c < columns; ++c) {
+            std::u16string_view v;
+            if (r == e) {
+                v = db_->GetEditValue(c);
+            } else {
+                v = c == c1 ? db_->GetValue(c, r) : db_->GetNextValue();
+            }
+            if (multi && c >= limit) break;
+            if (c > c1) add(u"\t");
+            count += QuoteCell(v, out);
+        }
+        if (r1 != r2 || c1 != c2 || withHeader) add(u"\r\n");
+    }
+    return count;
+}
+
+// ---- find ------------------------------------------------------------------------------
+
+int CMyDBDraw::FindStrNoCase(int start, std::u16string_view text, std::u16string_view find) {
+    if (find.empty() || start < 0) return -1;
+    const std::size_t n = find.size();
+    for (std::size_t i = static_cast<std::size_t>(start); i + n <= text.size(); ++i) {
+        std::size_t k = 0;
+        while (k < n && FoldAscii(text[i + k]) == FoldAscii(find[k])) ++k;
+        if (k == n) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool CMyDBDraw::MatchText(std::u16string_view cell, std::u16string_view find, int /*mode: always "contains"*/) {
+    if (cell.empty() || find.empty()) return false;
+    return FindStrNoCase(0, cell, find.substr(0, std::min<std::size_t>(find.size(), kFindChars))) >= 0;
+}
+
+int CMyDBDraw::FindNext(int direction, int& col, int& row) const {
+    if (!db_) return 0;
+    int c1 = 0, r1 = 0, c2 = ColCount() - 1, r2 = RecordCount() - 1;
+    if (selShown_) GetSelection(c1, r1, c2, r2);
+    r2 = std::min(r2, RecordCount() - 1);  // a new row and the append row are never searched
+    c2 = std::min(c2, ColCount() - 1);
+    if (c1 > c2 || r1 > r2) return 0;
+    const std::u16string_view find = FindText();
+    const int mode = FindMode();
+    const bool back = direction == -1;
+    int c = curCol_ + (back ? -1 : 1);
+    int r = curRow_;
+
+    std::vector<std::u16string> values(static_cast<std::size_t>(c2 - c1 + 1));
+    auto readRow = [&](int rr) {
+        for (int k = c1; k <= c2; ++k)
+            values[static_cast<std::size_t>(k - c1)].assign(k == c1 ? db_->GetValue(k, rr) : db_->GetNextValue());
+    };
+    if (!back) {
+        if (c < c1) {
+            c = c1;
+        } else if (c > c2) {
+            c = c1;
+            ++r;
+        }
+        if (r < r1) r = r1;
+        for (; r <= r2; ++r, c = c1) {
+            readRow(r);
+            for (; c <= c2; ++c) {
+                if (MatchText(values[static_cast<std::size_t>(c - c1)], find, mode)) {
+                    col = c;
+                    row = r;
+                    return 1;
+                }
+            }
+        }
+    } else {
+        if (c < c1) {
+            c = c2;
+            --r;
+        } else if (c > c2) {
+            c = c2;
+        }
+        if (r > r2) r = r2;
+        for (; r >= r1; --r, c = c2) {
+            readRow(r);
+            for (; c >= c1; --c) {
+                if (MatchText(values[static_cast<std::size_t>(c - c1)], find, mode)) {
+                    col = c;
+                    row = r;
+                    return 1;
+                }
+            }
+        }
+    }
+    return 0;
+}
