@@ -63,6 +63,16 @@ TEST(EditBox, TypingPastTheEdgeScrollsAndHomeComesBack) {
     e.KeyDown(VK_HOME, 0);
     EXPECT_EQ(e.HOffset(), 10);  // 15 characters fit below 93 pixels
     EXPECT_EQ(e.CaretColumn(0), 15);
+    // Delete in a number scrolled to its beginning steps the hidden part back by
+    // the deleted character's width: after deleting a full-width digit the
+    // seven left fit, so none stays hidden.
+    Begin(e, u"１２３４５６７８", CMyEdit::kNumeric | CMyEdit::kCaretAtEnd);
+    e.KeyDown(VK_HOME, 0);
+    ASSERT_EQ(e.HOffset(), 1);
+    e.KeyDown(VK_DELETE, 0);
+    EXPECT_EQ(e.GetText(), u"２３４５６７８");
+    EXPECT_EQ(e.HOffset(), 0);
+
     // Full-width characters count two columns, a pair two.
     EXPECT_EQ(CMyEdit::GetWidth(u"aあｱ𠮷"), 1 + 2 + 1 + 2);
 }
