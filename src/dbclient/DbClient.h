@@ -50,6 +50,9 @@ public:
     void Open();
     void Close();
     bool Connected() const { return session_ != nullptr; }
+    // The provider of the open connection as the services file names it
+    // ("embedded", "odbc"); empty while closed.
+    const std::string& Provider() const { return provider_; }
 
     void BeginTrans();
     void CommitTrans();
@@ -74,6 +77,7 @@ private:
     std::u16string connectionString_;
     std::u16string servicesFile_;
     std::unique_ptr<DbSession> session_;
+    std::string provider_;
     std::vector<DbErrorItem> errors_;
     std::vector<DbQuery*> queries_;  // closed when the connection closes
 };

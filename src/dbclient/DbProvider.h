@@ -1,5 +1,5 @@
 // The provider interface behind DbConnection: one implementation per kind of
-// database (the embedded store now, ODBC later). A provider reports failures
+// database (the embedded store, ODBC). A provider reports failures
 // by throwing DbProviderError with the text the client shows.
 #pragma once
 
@@ -52,8 +52,9 @@ public:
 
 // What the connection string and the services file resolve to.
 struct DbLogin {
-    std::string provider;  // "embedded"
+    std::string provider;  // "embedded" or "odbc"
     std::string store;     // the store folder (embedded provider)
+    std::string odbc;      // the ODBC connection string without user and password (ODBC provider)
     std::string user;      // as given in the connection string
     std::string password;
 };

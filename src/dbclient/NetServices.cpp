@@ -56,7 +56,7 @@ std::optional<NetService> ResolveNetService(std::u16string_view servicesFile, st
     const std::vector<std::string> lines = ReadLines(servicesFile);
     bool inSection = false, found = false;
     NetService service;
-    bool haveProvider = false, haveStore = false;
+    bool haveProvider = false, haveStore = false, haveOdbc = false;
     for (const std::string& raw : lines) {
         std::string_view line = Trim(raw);
         if (line.empty() || line.front() == ';' || line.front() == '#') continue;
@@ -77,6 +77,9 @@ std::optional<NetService> ResolveNetService(std::u16string_view servicesFile, st
         } else if (SameName(key, u"store") && !haveStore) {
             service.store = value;
             haveStore = true;
+        } else if (SameName(key, u"odbc") && !haveOdbc) {
+            service.odbc = value;
+            haveOdbc = true;
         }
     }
     if (!found) return std::nullopt;
@@ -87,7 +90,8 @@ bool RegisterNetService(std::u16string_view servicesFile, std::u16string_view na
     const std::string sectionName = U16ToUtf8(TrimView(name));
     if (sectionName.empty() || sectionName.find_first_of("[]\r\n") != std::string::npos) return false;
     if (service.store.find_first_of("\r\n") != std::string::npos ||
-        service.provider.find_first_of("\r\n") != std::string::npos)
+        service.provider.find_first_of("\r\n") != std::string::npos ||
+        service.odbc.find_first_of("\r\n") != std::string::npos)
         return false;
     std::vector<std::string> lines = ReadLines(servicesFile);
     // Drop every section of that name, then append the new one.
@@ -102,6 +106,7 @@ bool RegisterNetService(std::u16string_view servicesFile, std::u16string_view na
     for (const std::string& line : kept) out << line << '\n';
     if (!kept.empty()) out << '\n';
     out << '[' << sectionName << "]\nprovider=" << service.provider << "\nstore=" << service.store << '\n';
+    if (!service.odbc.empty()) out << "odbc=" << service.odbc << '\n';
 
     // Make the folders of the file when they are missing.
     const std::string path = NativePath(servicesFile);

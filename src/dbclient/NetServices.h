@@ -11,8 +11,13 @@
 // Section and key names compare without letter case; the first occurrence
 // wins; blank lines and lines starting with ';' or '#' are ignored. Values
 // are taken as written after the first '=' (trimmed). provider is
-// "embedded" (the only one built); store is the absolute path of the store
-// folder.
+// "embedded" or "odbc"; store is the absolute path of the store folder;
+// odbc is the ODBC connection string of a real server, without user and
+// password (the login adds them):
+//
+//     [PROD]
+//     provider=odbc
+//     odbc=Driver=OracleODBC;DBQ=dbhost:1521/ORCLPDB1
 #pragma once
 
 #include <optional>
@@ -22,6 +27,7 @@
 struct NetService {
     std::string provider;
     std::string store;
+    std::string odbc;
 };
 
 // The per-user default path of the services file.

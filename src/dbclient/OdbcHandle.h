@@ -1,0 +1,61 @@
+// Owning wrappers of ODBC handles (environment, connection, statement) and
+// the reading of a handle's diagnostic records. A handle is freed by its
+// owner's destructor; a connection handle is disconnected first when it was
+// connected.
+#pragma once
+
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlucode.h>
+
+#include <string>
+#include <utility>
+
+class OdbcHandle {
+public:
+    OdbcHandle() = default;
+    // Allocates a handle of the type under the parent (SQL_NULL_HANDLE for an
+    // environment); empty when the driver manager refuses.
+    OdbcHandle(SQLSMALLINT type, SQLHANDLE parent) : type_(type) {
+        if (!SQL_SUCCEEDED(SQLAllocHandle(type, parent, &handle_))) handle_ = SQL_NULL_HANDLE;
+    }
+    ~OdbcHandle() { Reset(); }
+    OdbcHandle(OdbcHandle&& other) noexcept
+        : type_(other.type_), handle_(std::exchange(other.handle_, nullptr)),
+          connected_(std::exchange(other.connected_, false)) {}
+    OdbcHandle& operator=(OdbcHandle&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            type_ = other.type_;
+            handle_ = std::exchange(other.handle_, nullptr);
+            connected_ = std::exchange(other.connected_, false);
+        }
+        return *this;
+    }
+    OdbcHandle(const OdbcHandle&) = delete;
+    OdbcHandle& operator=(const OdbcHandle&) = delete;
+
+    SQLHANDLE Get() const { return handle_; }
+    SQLSMALLINT Type() const { return type_; }
+    explicit operator bool() const { return handle_ != SQL_NULL_HANDLE; }
+    // A connection handle that SQLDriverConnect opened: disconnected before it is freed.
+    void SetConnected() { connected_ = true; }
+
+    void Reset() {
+        if (handle_ == SQL_NULL_HANDLE) return;
+        if (connected_) SQLDisconnect(handle_);
+        SQLFreeHandle(type_, handle_);
+        handle_ = SQL_NULL_HANDLE;
+        connected_ = false;
+    }
+
+private:
+    SQLSMALLINT type_ = SQL_HANDLE_ENV;
+    SQLHANDLE handle_ = SQL_NULL_HANDLE;
+    bool connected_ = false;
+};
+
+// The messages of the handle's diagnostic records, one a line, as the driver
+// wrote them; a server's "ORA-nnnnn: ..." loses only the bracketed vendor and
+// component tags in front of it. Empty when there is no record.
+std::u16string OdbcDiagnostics(SQLSMALLINT type, SQLHANDLE handle);

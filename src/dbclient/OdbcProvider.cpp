@@ -1,0 +1,480 @@
+#include "dbclient/OdbcProvider.h"
+
+#include "dbclient/OdbcHandle.h"
+#include "platform/Text.h"
+
+#include <sodium.h>
+
+#include <climits>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void Fail(const std::u16string& text) { throw DbProviderError(U16ToUtf8(text)); }
+
+// The diagnostic text of a failed call, or a text naming the call when the
+// driver left no record.
+[[noreturn]] void FailOn(const OdbcHandle& handle, std::u16string_view call) {
+    std::u16string text = OdbcDiagnostics(handle.Type(), handle.Get());
+    if (text.empty()) text = u"ODBC: " + std::u16string(call) + u" failed without a diagnostic record";
+    Fail(text);
+}
+
+void Check(SQLRETURN rc, const OdbcHandle& handle, std::u16string_view call) {
+    if (!SQL_SUCCEEDED(rc)) FailOn(handle, call);
+}
+
+void Wipe(std::u16string& s) {
+    if (!s.empty()) sodium_memzero(s.data(), s.size() * sizeof(char16_t));
+    s.clear();
+}
+
+SQLWCHAR* Wide(std::u16string& s) { return reinterpret_cast<SQLWCHAR*>(s.data()); }
+
+// ---- type texts ----
+
+struct ColumnInfo {
+    std::u16string type;
+    DbFieldKind kind = DbFieldKind::Other;
+    bool binary = false;  // RAW and BLOB: hex text in upper case
+};
+
+std::u16string WithLength(std::u16string_view name, SQLULEN size) {
+    return std::u16string(name) + u"(" + IntToU16(static_cast<long long>(size)) + u")";
+}
+
+ColumnInfo DescribeType(SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT digits) {
+    ColumnInfo c;
+    switch (sqlType) {
+    case SQL_VARCHAR: c = {WithLength(u"VARCHAR2", size), DbFieldKind::Text}; break;
+    case SQL_WVARCHAR: c = {WithLength(u"NVARCHAR2", size), DbFieldKind::Text}; break;
+    case SQL_CHAR: c = {WithLength(u"CHAR", size), DbFieldKind::Text}; break;
+    case SQL_WCHAR: c = {WithLength(u"NCHAR", size), DbFieldKind::Text}; break;
+    case SQL_LONGVARCHAR: c = {u"CLOB", DbFieldKind::Text}; break;
+    case SQL_WLONGVARCHAR: c = {u"NCLOB", DbFieldKind::Text}; break;
+    case SQL_DECIMAL:
+    case SQL_NUMERIC:
+        if (size == 0) {
+            c = {u"NUMBER", DbFieldKind::Number};
+        } else if (digits <= 0) {
+            c = {WithLength(u"NUMBER", size), DbFieldKind::Number};
+        } else {
+            c = {u"NUMBER(" + IntToU16(static_cast<long long>(size)) + u"," + IntToU16(digits) + u")",
+                 DbFieldKind::Number};
+        }
+        break;
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER:
+    case SQL_BIGINT:
+        c = {size ? WithLength(u"NUMBER", size) : std::u16string(u"NUMBER"), DbFieldKind::Number};
+        break;
+    case SQL_DOUBLE: c = {u"BINARY_DOUBLE", DbFieldKind::Number}; break;
+    case SQL_REAL: c = {u"BINARY_FLOAT", DbFieldKind::Number}; break;
+    case SQL_FLOAT: c = {u"FLOAT", DbFieldKind::Number}; break;
+    case SQL_TYPE_DATE: c = {u"DATE", DbFieldKind::Date}; break;
+    case SQL_TYPE_TIMESTAMP:
+        // The server's DATE holds seconds and is reported as a timestamp
+        // without fraction digits.
+        if (digits <= 0) c = {u"DATE", DbFieldKind::Date};
+        else c = {u"TIMESTAMP(" + IntToU16(digits) + u")", DbFieldKind::Timestamp};
+        break;
+    case SQL_BINARY:
+    case SQL_VARBINARY: c = {WithLength(u"RAW", size), DbFieldKind::Other, true}; break;
+    case SQL_LONGVARBINARY: c = {u"BLOB", DbFieldKind::Other, true}; break;
+    default: break;
+    }
+    return c;
+}
+
+// ---- value texts ----
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// "2024-01-02 03:04:05[.fff]" as the client shows dates: "2024/01/02 03:04:05"
+// for a DATE, six fraction digits at least for a TIMESTAMP. Other texts stay.
+void AppendDateTime(std::u16string& out, std::u16string_view s, bool timestamp) {
+    const bool looksDate = s.size() >= 10 && IsDigit(s[0]) && s[4] == u'-' && s[7] == u'-';
+    if (!looksDate) {
+        out += s;
+        return;
+    }
+    const std::size_t at = out.size();
+    const std::u16string_view dayTime = s.substr(0, std::min<std::size_t>(s.size(), 19));
+    out += dayTime;
+    if (dayTime.size() < 19) out += std::u16string_view(u" 00:00:00").substr(dayTime.size() - 10);
+    out[at + 4] = u'/';
+    out[at + 7] = u'/';
+    if (!timestamp) return;
+    std::u16string_view fraction = s.size() > 20 && s[19] == u'.' ? s.substr(20) : std::u16string_view();
+    out += u'.';
+    out += fraction;
+    for (std::size_t n = fraction.size(); n < 6; ++n) out += u'0';
+}
+
+std::int64_t TextToInteger(std::u16string_view s) {
+    s = TrimView(s);
+    bool negative = false;
+    std::size_t i = 0;
+    if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) negative = s[i++] == u'-';
+    if (i >= s.size() || !IsDigit(s[i])) return 0;
+    std::uint64_t value = 0;
+    const std::uint64_t limit = negative ? static_cast<std::uint64_t>(INT64_MAX) + 1 : INT64_MAX;
+    for (; i < s.size() && IsDigit(s[i]); ++i) {
+        const unsigned digit = static_cast<unsigned>(s[i] - u'0');
+        if (value > (limit - digit) / 10) return negative ? INT64_MIN : INT64_MAX;
+        value = value * 10 + digit;
+    }
+    if (negative) return value == limit ? INT64_MIN : -static_cast<std::int64_t>(value);
+    return static_cast<std::int64_t>(value);
+}
+
+// ---- the connection ----
+
+// The driver manager's environment and the connection; shared by the session
+// and its cursors, so that a cursor never outlives its connection.
+struct OdbcCore {
+    OdbcHandle env;
+    OdbcHandle dbc;
+};
+
+class OdbcCursor final : public DbCursor {
+public:
+    OdbcCursor(std::shared_ptr<OdbcCore> core, std::string_view sql) : core_(std::move(core)) {
+        stmt_ = OdbcHandle(SQL_HANDLE_STMT, core_->dbc.Get());
+        if (!stmt_) FailOn(core_->dbc, u"SQLAllocHandle");
+        std::u16string text = Utf8ToU16(sql);
+        Check(SQLPrepareW(stmt_.Get(), Wide(text), static_cast<SQLINTEGER>(text.size())), stmt_, u"SQLPrepare");
+        SQLSMALLINT n = 0;
+        Check(SQLNumResultCols(stmt_.Get(), &n), stmt_, u"SQLNumResultCols");
+        Describe(n);
+    }
+    ~OdbcCursor() override = default;
+
+    int ColumnCount() const override { return static_cast<int>(names_.size()); }
+    const std::u16string& ColumnName(int i) const override { return names_[Index(i)]; }
+    DbFieldKind ColumnKind(int i) const override { return columns_[Index(i)].kind; }
+    const std::u16string& ColumnType(int i) const override { return columns_[Index(i)].type; }
+
+    bool Step() override {
+        if (!executed_) {
+            const SQLRETURN rc = SQLExecute(stmt_.Get());
+            // An UPDATE or DELETE that matched no row ends with SQL_NO_DATA.
+            if (rc != SQL_NO_DATA) Check(rc, stmt_, u"SQLExecute");
+            executed_ = true;
+            if (names_.empty()) {
+                SQLLEN rows = 0;
+                if (rc != SQL_NO_DATA && SQL_SUCCEEDED(SQLRowCount(stmt_.Get(), &rows)) && rows > 0) changes_ = rows;
+                else changes_ = 0;
+                return false;
+            }
+        }
+        if (names_.empty() || !ResultOpen()) return false;
+        fetched_ = 0;
+        hasRow_ = false;
+        const SQLRETURN rc = SQLFetch(stmt_.Get());
+        if (rc == SQL_NO_DATA) {
+            SQLFreeStmt(stmt_.Get(), SQL_CLOSE);
+            atEnd_ = true;
+            return false;
+        }
+        if (!SQL_SUCCEEDED(rc)) {
+            std::u16string text = OdbcDiagnostics(SQL_HANDLE_STMT, stmt_.Get());
+            SQLFreeStmt(stmt_.Get(), SQL_CLOSE);
+            atEnd_ = true;
+            if (text.empty()) text = u"ODBC: SQLFetch failed without a diagnostic record";
+            Fail(text);
+        }
+        hasRow_ = true;
+        return true;
+    }
+
+    void Rewind() override {
+        if (executed_ && !atEnd_ && !names_.empty()) SQLFreeStmt(stmt_.Get(), SQL_CLOSE);
+        executed_ = false;
+        atEnd_ = false;
+        hasRow_ = false;
+        fetched_ = 0;
+    }
+
+    bool IsNull(int i) const override {
+        if (!hasRow_) return true;
+        FetchTo(i);
+        return nulls_[Index(i)] != 0;
+    }
+
+    void AppendText(int i, std::u16string& out) const override {
+        if (!hasRow_) return;
+        FetchTo(i);
+        const std::size_t k = Index(i);
+        if (nulls_[k]) return;
+        const std::u16string& value = values_[k];
+        const ColumnInfo& c = columns_[k];
+        if (c.kind == DbFieldKind::Date || c.kind == DbFieldKind::Timestamp) {
+            AppendDateTime(out, value, c.kind == DbFieldKind::Timestamp);
+        } else if (c.binary) {
+            const std::size_t at = out.size();
+            out += value;
+            for (std::size_t p = at; p < out.size(); ++p)
+                if (out[p] >= u'a' && out[p] <= u'f') out[p] = static_cast<char16_t>(out[p] - u'a' + u'A');
+        } else {
+            out += value;
+        }
+    }
+
+    std::int64_t Integer(int i) const override {
+        if (!hasRow_) return 0;
+        FetchTo(i);
+        const std::size_t k = Index(i);
+        return nulls_[k] ? 0 : TextToInteger(values_[k]);
+    }
+
+    std::int64_t RowsAffected() const override { return changes_; }
+
+private:
+    static std::size_t Index(int i) { return static_cast<std::size_t>(i); }
+
+    // A query's result set is open from its execution to its last row.
+    bool ResultOpen() const { return executed_ && !atEnd_; }
+
+    void Describe(SQLSMALLINT n) {
+        names_.resize(static_cast<std::size_t>(n));
+        columns_.resize(static_cast<std::size_t>(n));
+        values_.resize(static_cast<std::size_t>(n));
+        nulls_.assign(static_cast<std::size_t>(n), 1);
+        std::vector<SQLWCHAR> name(128);
+        for (SQLSMALLINT i = 0; i < n; ++i) {
+            SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = 0;
+            SQLULEN size = 0;
+            for (;;) {
+                Check(SQLDescribeColW(stmt_.Get(), static_cast<SQLUSMALLINT>(i + 1), name.data(),
+                                      static_cast<SQLSMALLINT>(name.size()), &nameLength, &sqlType, &size, &digits,
+                                      &nullable),
+                      stmt_, u"SQLDescribeCol");
+                if (static_cast<std::size_t>(nameLength) < name.size()) break;
+                name.resize(static_cast<std::size_t>(nameLength) + 1);
+            }
+            const auto k = static_cast<std::size_t>(i);
+            names_[k].assign(reinterpret_cast<const char16_t*>(name.data()), static_cast<std::size_t>(nameLength));
+            columns_[k] = DescribeType(sqlType, size, digits);
+        }
+    }
+
+    // Reads the columns up to i of the current row (SQLGetData goes forward
+    // only, once per column).
+    void FetchTo(int i) const {
+        while (fetched_ <= i) {
+            ReadColumn(fetched_);
+            ++fetched_;
+        }
+    }
+
+    void ReadColumn(int i) const {
+        const std::size_t k = Index(i);
+        std::u16string& buffer = values_[k];
+        if (buffer.size() < 64) buffer.resize(64);
+        buffer.resize(buffer.capacity());
+        std::size_t have = 0;
+        nulls_[k] = 0;
+        for (;;) {
+            if (buffer.size() - have < 2) buffer.resize(buffer.size() * 2);
+            const std::size_t room = buffer.size() - have;
+            SQLLEN indicator = 0;
+            const SQLRETURN rc =
+                SQLGetData(stmt_.Get(), static_cast<SQLUSMALLINT>(i + 1), SQL_C_WCHAR, buffer.data() + have,
+                           static_cast<SQLLEN>(room * sizeof(char16_t)), &indicator);
+            if (rc == SQL_NO_DATA) break;  // the rest of a long value was empty
+            if (!SQL_SUCCEEDED(rc)) {
+                buffer.clear();
+                FailOn(stmt_, u"SQLGetData");
+            }
+            if (indicator == SQL_NULL_DATA) {
+                nulls_[k] = 1;
+                break;
+            }
+            if (indicator != SQL_NO_TOTAL && static_cast<std::size_t>(indicator) / sizeof(char16_t) < room) {
+                have += static_cast<std::size_t>(indicator) / sizeof(char16_t);
+                break;
+            }
+            // Cut: the buffer holds room - 1 characters and the terminator.
+            have += room - 1;
+            const std::size_t rest =
+                indicator == SQL_NO_TOTAL ? buffer.size() : static_cast<std::size_t>(indicator) / sizeof(char16_t);
+            buffer.resize(have + rest + 1);
+        }
+        buffer.resize(have);
+    }
+
+    std::shared_ptr<OdbcCore> core_;
+    OdbcHandle stmt_;
+    std::vector<std::u16string> names_;
+    std::vector<ColumnInfo> columns_;
+    mutable std::vector<std::u16string> values_;  // the current row's texts read so far
+    mutable std::vector<unsigned char> nulls_;
+    mutable int fetched_ = 0;  // columns of the current row read
+    bool executed_ = false;
+    bool atEnd_ = false;
+    bool hasRow_ = false;
+    std::int64_t changes_ = 0;
+};
+
+class OdbcSession final : public DbSession {
+public:
+    explicit OdbcSession(std::shared_ptr<OdbcCore> core) : core_(std::move(core)) {}
+    ~OdbcSession() override {
+        // Work left open is not kept, as on any connection closed in a transaction.
+        if (inTransaction_) SQLEndTran(SQL_HANDLE_DBC, core_->dbc.Get(), SQL_ROLLBACK);
+    }
+
+    std::unique_ptr<DbCursor> Prepare(std::string_view sql) override {
+        return std::make_unique<OdbcCursor>(core_, sql);
+    }
+
+    void Begin() override {
+        if (inTransaction_) Fail(u"Only one transaction can be active on this session.");
+        SetAutocommit(false);
+        inTransaction_ = true;
+    }
+
+    void Commit() override { End(SQL_COMMIT); }
+    void Rollback() override { End(SQL_ROLLBACK); }
+    bool InTransaction() const override { return inTransaction_; }
+
+private:
+    void SetAutocommit(bool on) {
+        Check(SQLSetConnectAttrW(core_->dbc.Get(), SQL_ATTR_AUTOCOMMIT,
+                                 reinterpret_cast<SQLPOINTER>(static_cast<std::uintptr_t>(
+                                     on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)),
+                                 SQL_IS_UINTEGER),
+              core_->dbc, u"SQLSetConnectAttr");
+    }
+
+    // A failed commit leaves the transaction open, so that it can still be rolled back.
+    void End(SQLSMALLINT completion) {
+        if (!inTransaction_) return;
+        Check(SQLEndTran(SQL_HANDLE_DBC, core_->dbc.Get(), completion), core_->dbc, u"SQLEndTran");
+        inTransaction_ = false;
+        SetAutocommit(true);
+    }
+
+    std::shared_ptr<OdbcCore> core_;
+    bool inTransaction_ = false;
+};
+
+// ---- connection strings ----
+
+struct OdbcItem {
+    std::u16string key;    // upper case
+    std::u16string value;  // without its braces
+};
+
+// The items of "key=value;key={va;lue}": a braced value runs to the '}' that
+// is not written twice.
+std::vector<OdbcItem> OdbcItems(std::u16string_view s) {
+    std::vector<OdbcItem> items;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const std::size_t eq = s.find(u'=', i);
+        const std::size_t semi = s.find(u';', i);
+        if (eq == std::u16string_view::npos || (semi != std::u16string_view::npos && semi < eq)) {
+            if (semi == std::u16string_view::npos) break;
+            i = semi + 1;
+            continue;
+        }
+        OdbcItem item{UpperStr(TrimView(s.substr(i, eq - i))), {}};
+        i = eq + 1;
+        while (i < s.size() && s[i] == u' ') ++i;
+        if (i < s.size() && s[i] == u'{') {
+            for (++i; i < s.size(); ++i) {
+                if (s[i] == u'}') {
+                    if (i + 1 < s.size() && s[i + 1] == u'}') {
+                        item.value += u'}';
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item.value += s[i];
+            }
+        }
+        const std::size_t end = std::min(s.find(u';', i), s.size());
+        if (item.value.empty()) item.value = std::u16string(TrimView(s.substr(i, end - i)));
+        items.push_back(std::move(item));
+        i = end + 1;
+    }
+    return items;
+}
+
+std::u16string Braced(std::u16string_view value) {
+    std::u16string out = u"{";
+    for (char16_t c : value) {
+        out += c;
+        if (c == u'}') out += u'}';
+    }
+    out += u'}';
+    return out;
+}
+
+}  // namespace
+
+std::u16string MakeOdbcConnString(std::u16string_view odbc, std::u16string_view user, std::u16string_view password) {
+    std::u16string text(TrimView(odbc));
+    if (user.empty()) return text;
+    if (!text.empty() && text.back() != u';') text += u';';
+    text += u"UID=" + Braced(user) + u";PWD=";
+    std::u16string braced = Braced(password);
+    text += braced;
+    Wipe(braced);
+    text += u';';
+    return text;
+}
+
+bool OdbcConnStringHasLogin(std::u16string_view odbc) {
+    for (const OdbcItem& item : OdbcItems(odbc))
+        if (item.key == u"UID" || item.key == u"PWD") return true;
+    return false;
+}
+
+std::unique_ptr<DbSession> OpenOdbcSession(const DbLogin& login) {
+    auto core = std::make_shared<OdbcCore>();
+    core->env = OdbcHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
+    if (!core->env) Fail(u"ODBC: the driver manager cannot allocate an environment");
+    Check(SQLSetEnvAttr(core->env.Get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+          core->env, u"SQLSetEnvAttr");
+    core->dbc = OdbcHandle(SQL_HANDLE_DBC, core->env.Get());
+    if (!core->dbc) FailOn(core->env, u"SQLAllocHandle");
+
+    // The driver manager's trace writes a connection string with most of a
+    // braced password in the clear: it is off while the login is handed over.
+    SQLULEN tracing = SQL_OPT_TRACE_OFF;
+    if (!SQL_SUCCEEDED(SQLGetConnectAttrW(core->dbc.Get(), SQL_ATTR_TRACE, &tracing, 0, nullptr)))
+        tracing = SQL_OPT_TRACE_OFF;
+    if (tracing != SQL_OPT_TRACE_OFF)
+        SQLSetConnectAttrW(core->dbc.Get(), SQL_ATTR_TRACE, reinterpret_cast<SQLPOINTER>(SQL_OPT_TRACE_OFF), 0);
+
+    // A data source named alone is opened with the user and the password as
+    // arguments of their own, which no driver parses; any other string goes
+    // whole to the driver, with both in braces.
+    const std::u16string odbc = Utf8ToU16(login.odbc);
+    const std::vector<OdbcItem> items = OdbcItems(odbc);
+    const bool dsnOnly = items.size() == 1 && items[0].key == u"DSN" && !login.user.empty();
+    std::u16string user = Utf8ToU16(login.user);
+    std::u16string password = Utf8ToU16(login.password);
+    SQLRETURN rc = SQL_ERROR;
+    if (dsnOnly) {
+        std::u16string dsn = items[0].value;
+        rc = SQLConnectW(core->dbc.Get(), Wide(dsn), SQL_NTS, Wide(user), SQL_NTS, Wide(password), SQL_NTS);
+    } else {
+        std::u16string text = MakeOdbcConnString(odbc, user, password);
+        rc = SQLDriverConnectW(core->dbc.Get(), nullptr, Wide(text), SQL_NTS, nullptr, 0, nullptr,
+                               SQL_DRIVER_NOPROMPT);
+        Wipe(text);
+    }
+    Wipe(password);
+    if (tracing != SQL_OPT_TRACE_OFF)
+        SQLSetConnectAttrW(core->dbc.Get(), SQL_ATTR_TRACE, reinterpret_cast<SQLPOINTER>(tracing), 0);
+    Check(rc, core->dbc, dsnOnly ? u"SQLConnect" : u"SQLDriverConnect");
+    core->dbc.SetConnected();
+    return std::make_unique<OdbcSession>(std::move(core));
+}

@@ -1,0 +1,49 @@
+// The ODBC provider: a real database server reached through the unixODBC
+// driver manager and the driver that the server's maker ships. A net service
+// whose section in the services file says provider=odbc names the driver's
+// connection string without user and password (odbc=DSN=...); the login's
+// user and password are added as UID and PWD in braces.
+//
+// Values are read as UTF-16 text (SQL_C_WCHAR), so that numbers arrive as
+// the server's own decimal text and never pass through a double. Columns are
+// read lazily and in order with SQLGetData, each once per row, into buffers
+// that keep their size from row to row.
+//
+// Column types are given as the data module knows them from the server's
+// dictionary:
+//   SQL_VARCHAR / SQL_WVARCHAR        VARCHAR2(n) / NVARCHAR2(n)
+//   SQL_CHAR / SQL_WCHAR              CHAR(n) / NCHAR(n)
+//   SQL_LONGVARCHAR / SQL_WLONGVARCHAR CLOB / NCLOB
+//   SQL_DECIMAL / SQL_NUMERIC         NUMBER(p,s), NUMBER(p) for scale 0, NUMBER without a precision
+//   SQL_TINYINT ... SQL_BIGINT        NUMBER(p) with the driver's digits
+//   SQL_DOUBLE / SQL_REAL / SQL_FLOAT BINARY_DOUBLE / BINARY_FLOAT / FLOAT
+//   SQL_TYPE_TIMESTAMP                DATE without fraction digits, else TIMESTAMP(n)
+//   SQL_TYPE_DATE                     DATE
+//   SQL_BINARY / SQL_VARBINARY        RAW(n) (values as upper-case hex)
+//   SQL_LONGVARBINARY                 BLOB
+// Any other type keeps an empty type text and the kind Other.
+#pragma once
+
+#include "dbclient/DbProvider.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+// Connects with the login's ODBC connection string: a string that names only a
+// data source ("DSN=PROD") through SQLConnect with the user and the password
+// as separate arguments; any other through SQLDriverConnect with UID and PWD
+// added (MakeOdbcConnString). Throws DbProviderError with the driver
+// manager's or the driver's diagnostic text.
+std::unique_ptr<DbSession> OpenOdbcSession(const DbLogin& login);
+
+// The connection string sent to the driver: the services file's string, then
+// UID and PWD in braces (a '}' written twice), so that no character of the
+// user or the password can end the value or set another attribute. No
+// attributes are added for an empty user.
+std::u16string MakeOdbcConnString(std::u16string_view odbc, std::u16string_view user, std::u16string_view password);
+
+// True when the services file's string sets the user or the password itself
+// (UID or PWD); such a string is refused, so that no password is kept in the
+// services file.
+bool OdbcConnStringHasLogin(std::u16string_view odbc);
