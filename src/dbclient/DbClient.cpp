@@ -100,6 +100,7 @@ void DbConnection::Open() {
     std::fill(password.begin(), password.end(), u'\0');
     try {
         session_ = OpenProviderSession(login, service);
+        if (sessionFilter_) session_ = sessionFilter_(std::move(session_));
     } catch (const DbProviderError& e) {
         Wipe(login.password);
         Fail(Utf8ToU16(e.what()));

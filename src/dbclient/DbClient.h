@@ -10,6 +10,7 @@
 #include "dbclient/DbProvider.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -69,6 +70,12 @@ public:
     // The open session (opens the connection first when needed).
     DbSession& Session();
 
+    // Wraps each session this connection opens from now on. Tests use it to
+    // answer the statements that the database behind cannot, such as a
+    // server's dictionary queries on a database of another kind.
+    using SessionFilter = std::function<std::unique_ptr<DbSession>(std::unique_ptr<DbSession>)>;
+    void SetSessionFilter(SessionFilter filter) { sessionFilter_ = std::move(filter); }
+
 private:
     friend class DbQuery;
     void Attach(DbQuery* query);
@@ -78,6 +85,7 @@ private:
     std::u16string servicesFile_;
     std::unique_ptr<DbSession> session_;
     std::string provider_;
+    SessionFilter sessionFilter_;
     std::vector<DbErrorItem> errors_;
     std::vector<DbQuery*> queries_;  // closed when the connection closes
 };

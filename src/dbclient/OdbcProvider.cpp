@@ -39,11 +39,11 @@ struct ColumnInfo {
     bool binary = false;  // RAW and BLOB: hex text in upper case
 };
 
-std::u16string WithLength(std::u16string_view name, SQLULEN size) {
+std::u16string WithLength(std::u16string_view name, unsigned long size) {
     return std::u16string(name) + u"(" + IntToU16(static_cast<long long>(size)) + u")";
 }
 
-ColumnInfo DescribeType(SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT digits) {
+ColumnInfo DescribeType(int sqlType, unsigned long size, int digits) {
     ColumnInfo c;
     switch (sqlType) {
     case SQL_VARCHAR: c = {WithLength(u"VARCHAR2", size), DbFieldKind::Text}; break;
@@ -105,8 +105,15 @@ void AppendDateTime(std::u16string& out, std::u16string_view s, bool timestamp) 
     if (dayTime.size() < 19) out += std::u16string_view(u" 00:00:00").substr(dayTime.size() - 10);
     out[at + 4] = u'/';
     out[at + 7] = u'/';
-    if (!timestamp) return;
-    std::u16string_view fraction = s.size() > 20 && s[19] == u'.' ? s.substr(20) : std::u16string_view();
+    const std::u16string_view fraction = s.size() > 20 && s[19] == u'.' ? s.substr(20) : std::u16string_view();
+    if (!timestamp) {
+        // A driver that reports a timestamp as a date still loses no digit.
+        if (fraction.find_first_not_of(u'0') != std::u16string_view::npos) {
+            out += u'.';
+            out += fraction;
+        }
+        return;
+    }
     out += u'.';
     out += fraction;
     for (std::size_t n = fraction.size(); n < 6; ++n) out += u'0';
@@ -256,7 +263,7 @@ private:
             }
             const auto k = static_cast<std::size_t>(i);
             names_[k].assign(reinterpret_cast<const char16_t*>(name.data()), static_cast<std::size_t>(nameLength));
-            columns_[k] = DescribeType(sqlType, size, digits);
+            columns_[k] = DescribeType(sqlType, static_cast<unsigned long>(size), digits);
         }
     }
 
@@ -417,6 +424,12 @@ std::u16string Braced(std::u16string_view value) {
 }
 
 }  // namespace
+
+std::u16string OdbcTypeText(int sqlType, unsigned long size, int digits, DbFieldKind& kind) {
+    ColumnInfo c = DescribeType(sqlType, size, digits);
+    kind = c.kind;
+    return std::move(c.type);
+}
 
 std::u16string MakeOdbcConnString(std::u16string_view odbc, std::u16string_view user, std::u16string_view password) {
     std::u16string text(TrimView(odbc));

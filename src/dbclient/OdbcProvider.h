@@ -30,6 +30,10 @@
 #include <string>
 #include <string_view>
 
+// The type text and kind of a result column as the driver describes it (the
+// table above); empty text and Other for a type not in it.
+std::u16string OdbcTypeText(int sqlType, unsigned long size, int digits, DbFieldKind& kind);
+
 // Connects with the login's ODBC connection string: a string that names only a
 // data source ("DSN=PROD") through SQLConnect with the user and the password
 // as separate arguments; any other through SQLDriverConnect with UID and PWD
