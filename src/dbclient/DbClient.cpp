@@ -2,7 +2,6 @@
 
 #include "dbclient/ConnString.h"
 #include "dbclient/NetServices.h"
-#include "dbclient/OdbcProvider.h"
 #include "platform/Text.h"
 
 #include <sodium.h>
@@ -26,28 +25,6 @@ std::string WipeableUtf8(std::u16string_view text) { return U16ToUtf8(text); }
 void Wipe(std::string& s) {
     if (!s.empty()) sodium_memzero(s.data(), s.size());
     s.clear();
-}
-
-// The provider that the services file names for the service: a section that
-// names no known provider, or an ODBC section without its connection string,
-// fails with a text that says so.
-std::unique_ptr<DbSession> OpenProviderSession(const DbLogin& login, std::u16string_view service) {
-    std::u16string name(1, u'"');
-    name += TrimView(service);
-    name += u'"';
-    if (login.provider == "odbc") {
-        if (TrimView(Utf8ToU16(login.odbc)).empty())
-            throw DbProviderError(U16ToUtf8(u"ORA-12154: TNS:could not resolve the connect identifier specified (net service " +
-                                            name + u" has provider=odbc but no odbc= connection string)"));
-        if (OdbcConnStringHasLogin(Utf8ToU16(login.odbc)))
-            throw DbProviderError(U16ToUtf8(u"ORA-12154: TNS:could not resolve the connect identifier specified (the odbc= "
-                                            u"connection string of net service " + name +
-                                            u" must not hold UID or PWD; the login gives them)"));
-        return OpenOdbcSession(login);
-    }
-    if (login.provider == "embedded") return OpenDbSession(login);
-    throw DbProviderError(U16ToUtf8(u"ORA-12538: TNS:no such protocol adapter (net service " + name + u" names provider \"" +
-                                    Utf8ToU16(login.provider) + u"\"; known providers: embedded, odbc)"));
 }
 
 }  // namespace
@@ -94,12 +71,13 @@ void DbConnection::Open() {
     login.provider = resolved->provider;
     login.store = resolved->store;
     login.odbc = resolved->odbc;
+    login.service = U16ToUtf8(TrimView(service));
     login.user = U16ToUtf8(ConnStringValue(*items, u"User ID").value_or(u""));
     std::u16string password = ConnStringValue(*items, u"Password").value_or(u"");
     login.password = WipeableUtf8(password);
     std::fill(password.begin(), password.end(), u'\0');
     try {
-        session_ = OpenProviderSession(login, service);
+        session_ = OpenDbSession(login);
         if (sessionFilter_) session_ = sessionFilter_(std::move(session_));
     } catch (const DbProviderError& e) {
         Wipe(login.password);

@@ -52,6 +52,7 @@ public:
 
 // What the connection string and the services file resolve to.
 struct DbLogin {
+    std::string service;   // the net service name (for messages)
     std::string provider;  // "embedded" or "odbc"
     std::string store;     // the store folder (embedded provider)
     std::string odbc;      // the ODBC connection string without user and password (ODBC provider)

@@ -27,7 +27,7 @@
 struct NetService {
     std::string provider;
     std::string store;
-    std::string odbc;
+    std::string odbc{};
 };
 
 // The per-user default path of the services file.

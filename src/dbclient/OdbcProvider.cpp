@@ -450,6 +450,15 @@ bool OdbcConnStringHasLogin(std::u16string_view odbc) {
 }
 
 std::unique_ptr<DbSession> OpenOdbcSession(const DbLogin& login) {
+    const std::u16string odbc = Utf8ToU16(login.odbc);
+    const std::u16string service = u"net service \"" + Utf8ToU16(login.service) + u"\"";
+    if (TrimView(odbc).empty())
+        Fail(u"ORA-12154: TNS:could not resolve the connect identifier specified (" + service +
+             u" has provider=odbc but no odbc= connection string)");
+    if (OdbcConnStringHasLogin(odbc))
+        Fail(u"ORA-12154: TNS:could not resolve the connect identifier specified (the odbc= connection string of " +
+             service + u" must not hold UID or PWD; the login gives them)");
+
     auto core = std::make_shared<OdbcCore>();
     core->env = OdbcHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
     if (!core->env) Fail(u"ODBC: the driver manager cannot allocate an environment");
@@ -469,7 +478,6 @@ std::unique_ptr<DbSession> OpenOdbcSession(const DbLogin& login) {
     // A data source named alone is opened with the user and the password as
     // arguments of their own, which no driver parses; any other string goes
     // whole to the driver, with both in braces.
-    const std::u16string odbc = Utf8ToU16(login.odbc);
     const std::vector<OdbcItem> items = OdbcItems(odbc);
     const bool dsnOnly = items.size() == 1 && items[0].key == u"DSN" && !login.user.empty();
     std::u16string user = Utf8ToU16(login.user);

@@ -34,7 +34,8 @@
 // table above); empty text and Other for a type not in it.
 std::u16string OdbcTypeText(int sqlType, unsigned long size, int digits, DbFieldKind& kind);
 
-// Connects with the login's ODBC connection string: a string that names only a
+// Connects with the login's ODBC connection string (refused when empty or
+// when it sets UID or PWD itself): a string that names only a
 // data source ("DSN=PROD") through SQLConnect with the user and the password
 // as separate arguments; any other through SQLDriverConnect with UID and PWD
 // added (MakeOdbcConnString). Throws DbProviderError with the driver

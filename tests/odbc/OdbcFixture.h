@@ -12,7 +12,7 @@
 
 #include "dbclient/DbClient.h"
 #include "dbclient/NetServices.h"
-#include "dbclient/StoreFixture.h"
+#include "orastore/StoreFixture.h"
 #include "platform/Text.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +95,9 @@ protected:
             Connect(c, service);
         } catch (const DbError& e) {
             EXPECT_FALSE(c.Errors().empty());
-            if (!c.Errors().empty()) EXPECT_EQ(c.Errors().back().Description, e.Description());
+            if (!c.Errors().empty()) {
+                EXPECT_EQ(c.Errors().back().Description, e.Description());
+            }
             return e.Description();
         }
         return {};

@@ -127,9 +127,10 @@ TEST_F(OdbcTest, ThePasswordNeverReachesTheDriverManagersTrace) {
         SQLSetEnvAttr(env.Get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0)));
     OdbcHandle dbc(SQL_HANDLE_DBC, env.Get());
     auto setTrace = [&](bool on) {
-        if (on)
+        if (on) {
             ASSERT_TRUE(SQL_SUCCEEDED(SQLSetConnectAttr(dbc.Get(), SQL_ATTR_TRACEFILE,
                                                         const_cast<char*>(trace.c_str()), SQL_NTS)));
+        }
         ASSERT_TRUE(SQL_SUCCEEDED(SQLSetConnectAttr(
             dbc.Get(), SQL_ATTR_TRACE, reinterpret_cast<SQLPOINTER>(on ? SQL_OPT_TRACE_ON : SQL_OPT_TRACE_OFF), 0)));
     };
