@@ -26,6 +26,20 @@ bool RewriteCallForm(Seq& seq, std::size_t i) {
         name = MakeWord(name.tok.IsWord("GREATEST") ? "max" : "min");
         return true;
     }
+    if (name.tok.IsWord("CAST")) {
+        // CAST(x AS type) -> ora_cast(x, 'type'): Oracle's conversions, not SQLite's affinities
+        const auto as = std::find_if(args.rbegin(), args.rend(), [](const Node& k) { return IsKw(k, "AS"); });
+        if (as == args.rend() || as == std::prev(args.rend())) return false;
+        const auto at = std::prev(as.base());
+        std::string type;
+        Emit(Seq(at + 1, args.end()), type);
+        Seq call(args.begin(), at);
+        call.push_back(MakeSym(","));
+        call.push_back(MakeTok(TokKind::String, SqlQuoteText(type)));
+        name = MakeWord("ora_cast");
+        args = std::move(call);
+        return true;
+    }
     const auto from = std::find_if(args.begin(), args.end(), [](const Node& k) { return IsKw(k, "FROM"); });
     if (from == args.end()) return false;
     if (name.tok.IsWord("TRIM")) {

@@ -44,6 +44,12 @@
 
 struct sqlite3;
 
+// The session's NLS settings the conversions read (ALTER SESSION changes them).
+struct OraNlsSettings {
+    std::string dateFormat = "YYYY/MM/DD HH24:MI:SS";
+    std::string timestampFormat = "YYYY/MM/DD HH24:MI:SS.FF";
+};
+
 struct DialectContext {
     std::string user;  // the connected schema, upper-case (what USER returns)
 };
@@ -61,4 +67,6 @@ std::string RewriteOracleSql(std::string_view oracleSql, const DialectContext& c
 // connection), and makes LIKE compare letter case and double-quoted texts
 // always names, as on Oracle.
 // Call it before the store registers its own hooks. Returns false on failure.
-bool RegisterOracleFunctions(sqlite3* db);
+// nls: the session's settings, read by the conversions without a format (kept
+// by the caller for the connection's life); nullptr for the defaults.
+bool RegisterOracleFunctions(sqlite3* db, const OraNlsSettings* nls = nullptr);

@@ -13,86 +13,15 @@
 #include <string_view>
 
 #include "orastore/OraDialect.h"
+#include "orastore/OraDialectArgs.h"
 #include "orastore/OraDialectFormat.h"
+#include "orastore/OraDialectRounding.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
 
 namespace {
 
 using namespace oradialect;
-
-constexpr const char* kErrInvalidNumber = "ORA-01722: invalid number";
-constexpr const char* kErrArgCount = "ORA-00909: invalid number of arguments";
-
-std::string_view TextOf(sqlite3_value* v) {
-    const unsigned char* p = sqlite3_value_text(v);
-    if (!p) return {};
-    return std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(sqlite3_value_bytes(v)));
-}
-
-// The store keeps a NUMBER too long for INTEGER and REAL as a BLOB of its
-// decimal text.
-bool IsNumeric(sqlite3_value* v) {
-    const int t = sqlite3_value_type(v);
-    if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return true;
-    OraDecimal d;
-    return t == SQLITE_BLOB && ParseOraDecimal(TextOf(v), d);
-}
-
-// The exact decimal of a value; false when a text is not a number.
-bool DecimalOf(sqlite3_value* v, OraDecimal& out) {
-    switch (sqlite3_value_type(v)) {
-        case SQLITE_INTEGER: out = DecimalFromInt64(sqlite3_value_int64(v)); return true;
-        case SQLITE_FLOAT: out = DecimalFromDouble(sqlite3_value_double(v)); return true;
-        default: return ParseOraDecimal(TextOf(v), out);
-    }
-}
-
-// Oracle never returns an empty text: it is NULL.
-void ResultText(sqlite3_context* ctx, std::string_view text) {
-    if (text.empty())
-        sqlite3_result_null(ctx);
-    else
-        sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-}
-
-void ResultError(sqlite3_context* ctx, std::string_view error) {
-    sqlite3_result_error(ctx, error.data(), static_cast<int>(error.size()));
-}
-
-// A number in the store's form: INTEGER when it fits, REAL up to 15
-// significant digits, else a BLOB of the decimal text ("0.5", "-12.25").
-void ResultDecimal(sqlite3_context* ctx, const OraDecimal& d) {
-    std::int64_t i = 0;
-    if (DecimalToInt64(d, i)) return sqlite3_result_int64(ctx, i);
-    if (d.digits.size() <= 15) return sqlite3_result_double(ctx, DecimalToDouble(d));
-    std::string text = OraNumberText(d);
-    if (text[0] == '.') text.insert(text.begin(), '0');
-    if (text.compare(0, 2, "-.") == 0) text.insert(text.begin() + 1, '0');
-    sqlite3_result_blob(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-}
-
-// A text that only a NUMBER too long for INTEGER and REAL is stored as.
-bool IsStoredBigNumber(std::string_view text, OraDecimal& d) {
-    if (text.empty() || text.size() > 200) return false;
-    for (char c : text)
-        if (!((c >= '0' && c <= '9') || c == '.' || c == '-')) return false;
-    return ParseOraDecimal(text, d) && d.digits.size() >= 16;
-}
-
-bool IsStoredDateForm(std::string_view text, OraDateTime& dt) {
-    return (text.size() == 19 || text.size() == 26) && text[4] == '-' && ParseStoredDateTime(text, dt);
-}
-
-// The text of a value as Oracle converts it implicitly (numbers in Oracle's form).
-std::string ImplicitText(sqlite3_value* v) {
-    if (IsNumeric(v)) {
-        OraDecimal d;
-        DecimalOf(v, d);
-        return OraNumberText(d);
-    }
-    return std::string(TextOf(v));
-}
 
 // ---- conversions ----
 
@@ -239,46 +168,10 @@ void FnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 // ---- clock ----
 
-OraDateTime NowDateTime() {
-    const LocalTime t = Now();
-    OraDateTime dt;
-    dt.year = t.year;
-    dt.month = t.month;
-    dt.day = t.day;
-    dt.hour = t.hour;
-    dt.minute = t.minute;
-    dt.second = t.second;
-    dt.micro = t.millisecond * 1000;
-    return dt;
-}
-
 void FnSysdate(sqlite3_context* ctx, int, sqlite3_value**) { ResultText(ctx, StoredDateTimeText(NowDateTime(), false)); }
 void FnSystimestamp(sqlite3_context* ctx, int, sqlite3_value**) { ResultText(ctx, StoredDateTimeText(NowDateTime(), true)); }
 
 // ---- character functions (positions count characters, not bytes) ----
-
-// Byte offsets of every character start, plus the end.
-std::vector<std::size_t> CharStarts(std::string_view s) {
-    std::vector<std::size_t> starts;
-    starts.reserve(s.size() + 1);
-    for (std::size_t i = 0; i < s.size(); ++i)
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) starts.push_back(i);
-    starts.push_back(s.size());
-    return starts;
-}
-
-bool IntArg(sqlite3_value* v, long long& out) {
-    if (sqlite3_value_type(v) == SQLITE_NULL) return false;
-    if (sqlite3_value_type(v) == SQLITE_INTEGER) {
-        out = sqlite3_value_int64(v);
-        return true;
-    }
-    OraDecimal d;
-    if (!DecimalOf(v, d)) return false;
-    const double f = DecimalToDouble(d);
-    out = static_cast<long long>(std::clamp(f, -1e15, 1e15));  // truncates like Oracle
-    return true;
-}
 
 void FnSubstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     long long pos = 0, len = 0;
@@ -445,48 +338,6 @@ void FnDivisor(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_value(ctx, argv[0]);
 }
 
-// trunc(date) gives midnight; trunc(number [, places]) cuts decimals.
-void FnTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || (argc == 2 && sqlite3_value_type(argv[1]) == SQLITE_NULL))
-        return sqlite3_result_null(ctx);
-    OraDateTime dt;
-    if (!IsNumeric(argv[0]) && ParseStoredDateTime(TextOf(argv[0]), dt)) {
-        if (argc == 2) {
-            const std::string unit(TextOf(argv[1]));
-            std::string u;
-            for (char c : unit) u += static_cast<char>((c >= 'a' && c <= 'z') ? c - 32 : c);
-            if (u == "YYYY" || u == "YEAR" || u == "YY" || u == "Y") {
-                dt.month = 1;
-                dt.day = 1;
-            } else if (u == "MM" || u == "MONTH" || u == "MON") {
-                dt.day = 1;
-            } else if (u == "HH" || u == "HH24") {
-                dt.minute = dt.second = dt.micro = 0;
-                return ResultText(ctx, StoredDateTimeText(dt, false));
-            } else if (u == "MI") {
-                dt.second = dt.micro = 0;
-                return ResultText(ctx, StoredDateTimeText(dt, false));
-            } else if (u != "DD" && u != "DDD" && u != "J") {
-                return ResultError(ctx, "ORA-01899: bad precision specifier");
-            }
-        }
-        dt.hour = dt.minute = dt.second = dt.micro = 0;
-        return ResultText(ctx, StoredDateTimeText(dt, false));
-    }
-    OraDecimal d;
-    long long places = 0;
-    if (!DecimalOf(argv[0], d) || (argc == 2 && !IntArg(argv[1], places))) return ResultError(ctx, kErrInvalidNumber);
-    const long long keep = d.pointPos + places;
-    if (keep <= 0) {
-        d = OraDecimal{};
-    } else if (keep < static_cast<long long>(d.digits.size())) {
-        d.digits.resize(static_cast<std::size_t>(keep));
-        while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
-        if (d.digits.empty()) d = OraDecimal{};
-    }
-    ResultDecimal(ctx, d);
-}
-
 // a + b and a - b where a may be a date: DATE +/- days gives a DATE, DATE - DATE
 // the days between them, as on Oracle; numbers otherwise.
 void FnDateArith(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -606,22 +457,23 @@ constexpr FunctionDef kFunctions[] = {
     {"ltrim", 1, FnLtrim, true},             {"ltrim", 2, FnLtrim, true},
     {"rtrim", 1, FnRtrim, true},             {"rtrim", 2, FnRtrim, true},
     {"replace", 2, FnReplace, true},         {"replace", 3, FnReplace, true},
-    {"mod", 2, FnMod, true},                 {"trunc", 1, FnTrunc, true},
-    {"trunc", 2, FnTrunc, true},             {"ora_date_arith", 3, FnDateArith, true},
+    {"mod", 2, FnMod, true},                 {"ora_date_arith", 3, FnDateArith, true},
     {"add_months", 2, FnAddMonths, true},    {"last_day", 1, FnLastDay, true},
     {"ora_extract", 2, FnExtract, true},     {"ora_divisor", 1, FnDivisor, true},
 };
 
 }  // namespace
 
-bool RegisterOracleFunctions(sqlite3* db) {
+bool RegisterOracleFunctions(sqlite3* db, const OraNlsSettings* nls) {
     if (!db) return false;
+    void* data = const_cast<OraNlsSettings*>(nls);
     for (const FunctionDef& f : kFunctions) {
         int flags = SQLITE_UTF8;
         if (f.deterministic) flags |= SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
-        if (sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.fn, nullptr, nullptr, nullptr) != SQLITE_OK)
+        if (sqlite3_create_function_v2(db, f.name, f.args, flags, data, f.fn, nullptr, nullptr, nullptr) != SQLITE_OK)
             return false;
     }
+    RegisterRoundingFunctions(db, nls);
     // Oracle compares LIKE patterns with letter case, and a double-quoted name
     // is always a name, never a string.
     if (sqlite3_exec(db, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr) != SQLITE_OK) return false;

@@ -8,8 +8,8 @@
 #include <vector>
 
 struct SqlCase {
-    const char16_t* sql;
-    const char16_t* answer;  // rows as "a|b;c|d;", NULL as <null>, or the ORA- text
+    std::u16string sql;
+    std::u16string answer;  // rows as "a|b;c|d;", NULL as <null>, or the ORA- text
 };
 
 class OracleSqlTest : public StoreTest {
