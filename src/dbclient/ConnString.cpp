@@ -4,7 +4,9 @@
 
 namespace {
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+// What the reader skips around keys and values: an unquoted value that begins
+// or ends with one of these would come back shorter, so it is quoted.
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
 }  // namespace
 
@@ -19,7 +21,9 @@ std::optional<std::vector<ConnStringItem>> ParseConnString(std::u16string_view s
         const std::size_t eq = s.find(u'=', i);
         const std::size_t semi = s.find(u';', i);
         if (eq == std::u16string_view::npos || (semi != std::u16string_view::npos && semi < eq)) return std::nullopt;
-        std::u16string key(TrimView(s.substr(i, eq - i)));
+        std::u16string_view rawKey = s.substr(i, eq - i);
+        while (!rawKey.empty() && IsBlank(rawKey.back())) rawKey.remove_suffix(1);
+        std::u16string key(rawKey);
         if (key.empty()) return std::nullopt;
         i = eq + 1;
         while (i < n && IsBlank(s[i])) ++i;
@@ -46,7 +50,9 @@ std::optional<std::vector<ConnStringItem>> ParseConnString(std::u16string_view s
         } else {
             const std::size_t end = s.find(u';', i);
             const std::size_t stop = end == std::u16string_view::npos ? n : end;
-            value = std::u16string(TrimView(s.substr(i, stop - i)));
+            std::u16string_view raw = s.substr(i, stop - i);
+            while (!raw.empty() && IsBlank(raw.back())) raw.remove_suffix(1);
+            value = std::u16string(raw);
             i = stop;
         }
         for (const ConnStringItem& item : items)

@@ -1,11 +1,13 @@
 // Connection strings: "Key=Value" items separated by ';'.
 //
-// Quoting: a value runs to the next ';' and is trimmed of blanks, unless it
+// Quoting: a value runs to the next ';' and is trimmed of blanks (space, TAB,
+// CR, LF), unless it
 // starts with a double or a single quote; then it runs to the matching quote,
 // and that quote character is written twice inside it. Only the first '='
 // of an item ends its key, so '=' needs no quoting. A value holding ';', a
 // quote, or blanks at either end must be quoted (QuoteConnValue does it), so
-// that a password such as  a;User ID=X  can never set another key.
+// that a password such as  a;User ID=X  can never set another key, and every
+// value, such as a password ending in a line feed, comes back exactly.
 //
 // Keys compare without letter case. An item without '=', a key given twice or
 // an unterminated quote makes the whole string invalid: a connection never

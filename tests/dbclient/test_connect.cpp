@@ -101,3 +101,17 @@ TEST_F(ConnectTest, PasswordNeverAppearsInStoreFilesOrErrorTexts) {
         EXPECT_EQ(bytes.find(kDemo2Password), std::string::npos) << entry.path();
     }
 }
+
+TEST_F(ConnectTest, PasswordEndingInALineFeedIsNotTheShorterPassword) {
+    AddStoreUser(store_, "OTHERU", "other", false, PasswordCost::Minimal);
+    DbConnection c;
+    c.SetServicesFile(services_);
+    for (const char* typed : {"other\n", " other", "other\t", "\r\nother"}) {
+        c.SetConnectionString(ConnText("OTHERU", typed));
+        EXPECT_THROW(c.Open(), DbError) << typed;
+        EXPECT_FALSE(c.Connected());
+    }
+    c.SetConnectionString(ConnText("OTHERU", "other"));
+    EXPECT_NO_THROW(c.Open());
+    EXPECT_TRUE(c.Connected());
+}

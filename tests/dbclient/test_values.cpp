@@ -54,14 +54,20 @@ TEST(ConnString, ParsesQuotedValuesAndRefusesAmbiguousOnes) {
         EXPECT_FALSE(ParseConnString(bad)) << U16ToUtf8(bad);
 }
 
-TEST(ConnString, QuotedValuesComeBackUnchanged) {
-    for (const char16_t* value : {u"plain", u"a;User ID=SYS", u"x=y", u"q\"uote", u"'single", u" blank ", u"", u"日本語"}) {
-        const std::u16string text = MakeOracleConnString(value, u"DEMO", u"DB");
+TEST(ConnString, EveryValueComesBackUnchanged) {
+    const std::u16string values[] = {u"plain", u"a;User ID=SYS", u"x=y", u"q\"uote", u"'single", u" blank ", u"",
+                                     u"日本語", u"other\n", u"\rlead", u"tab\t", u"\t", u"\r\n", u" \"both\" ",
+                                     u"in side", u"semi;", u"=", u"'", u"\"\"", u"a\nb"};
+    for (const std::u16string& v : values) {
+        // The same value as password, user and data source at once.
+        const std::u16string text = MakeOracleConnString(v, v, v);
         auto items = ParseConnString(text);
         ASSERT_TRUE(items) << U16ToUtf8(text);
-        EXPECT_EQ(ConnStringValue(*items, u"Password"), std::u16string(value));
-        EXPECT_EQ(ConnStringValue(*items, u"User ID"), u"DEMO");
-        EXPECT_EQ(ConnStringValue(*items, u"Data Source"), u"DB");
+        EXPECT_EQ(ConnStringValue(*items, u"Password"), v) << U16ToUtf8(text);
+        EXPECT_EQ(ConnStringValue(*items, u"User ID"), v);
+        EXPECT_EQ(ConnStringValue(*items, u"Data Source"), v);
+        EXPECT_EQ(ConnStringValue(*items, u"Persist Security Info"), u"True");
+        EXPECT_EQ(items->size(), 5u);
     }
 }
 
