@@ -384,6 +384,8 @@ int CMyFile::SkipBom() {
         got += static_cast<std::size_t>(r);
     }
     if (got == 2 && two[0] == 0xFF && two[1] == 0xFE) return 2;
-    ::lseek(d.fd, 0, SEEK_SET);
+    // Back to where the two bytes began (the start, for the usual first call),
+    // so that a caller may skip several marks in a row.
+    ::lseek(d.fd, static_cast<off_t>(start), SEEK_SET);
     return 0;
 }

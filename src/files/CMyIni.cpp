@@ -11,7 +11,9 @@ int CMyIni::OpenRead(std::u16string_view path) {
     int r = file_->Open(path, CMyFile::kRead, CMyFile::kCodeUnicode);
     if (r == 0) {
         state_ = 1;
-        file_->SkipBom();
+        // Every mark at the start: an editor may have added a second one.
+        while (file_->SkipBom() == 2) {
+        }
     } else {
         state_ = -1;
     }

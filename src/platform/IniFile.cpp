@@ -82,18 +82,25 @@ bool ParseInteger(std::u16string_view s, int& out) {
 }  // namespace
 
 std::u16string IniFile::DecodeBytes(std::string_view bytes) {
+    // Every mark at the start goes, not only the first: an editor that adds
+    // one to a file that had one would otherwise hide the first section.
+    constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+    while (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark) bytes.remove_prefix(kUtf8Mark.size());
+    std::u16string text;
     if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
         static_cast<unsigned char>(bytes[1]) == 0xFE) {
-        std::u16string text;
         text.reserve(bytes.size() / 2);
         for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
             text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
                                           (static_cast<unsigned char>(bytes[i + 1]) << 8));
-        return text;
+    } else if (IsValidUtf8(bytes)) {
+        text = Utf8ToU16(bytes);
+    } else {
+        text = AnsiToU16(bytes);
     }
-    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    if (IsValidUtf8(bytes)) return Utf8ToU16(bytes);
-    return AnsiToU16(bytes);
+    const std::size_t marks = text.find_first_not_of(u'\uFEFF');
+    text.erase(0, marks == std::u16string::npos ? text.size() : marks);
+    return text;
 }
 
 IniFile::Line IniFile::ParseLine(std::u16string_view text) {

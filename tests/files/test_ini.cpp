@@ -33,6 +33,10 @@ TEST(IniFile, WindowsRulesForReading) {
         std::string("\xFF\xFE") + Utf16Le(text),
         U16ToUtf8(text),
         std::string("\xEF\xBB\xBF") + U16ToUtf8(text),
+        // Marks added twice by an editor.
+        std::string("\xFF\xFE\xFF\xFE") + Utf16Le(text),
+        std::string("\xEF\xBB\xBF\xEF\xBB\xBF") + U16ToUtf8(text),
+        std::string("\xEF\xBB\xBF\xFF\xFE") + Utf16Le(u"\uFEFF" + text),
     };
     for (const std::string& bytes : encodings) {
         WriteBytes(dir.File(u"Velmo.ini"), bytes);
@@ -131,4 +135,19 @@ TEST(IniFile, FailedSaveKeepsTheOldFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(U16ToUtf8(dir.Path())),
                             std::filesystem::directory_iterator()),
               1);  // no temporary file left behind
+}
+
+TEST(IniFile, FileWithTwoMarksKeepsWhatWasWritten) {
+    TestFolder dir;
+    const std::u16string path = dir.File(u"Velmo.ini");
+    WriteBytes(path, "\xEF\xBB\xBF\xEF\xBB\xBF[APL]\r\nBASE_POS=1\r\n[FORM0]\r\nLEFT=3\r\n[APL]\r\nBASE_POS=0\r\n");
+    {
+        IniFile ini(path);
+        ini.WriteInteger(u"APL", u"BASE_POS", 2);
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    IniFile again(path);
+    EXPECT_EQ(again.ReadInteger(u"APL", u"BASE_POS", -1), 2);
+    EXPECT_EQ(again.ReadInteger(u"FORM0", u"LEFT", -1), 3);
+    EXPECT_EQ(again.Text().find(u'\uFEFF'), std::u16string::npos);
 }

@@ -158,6 +158,12 @@ TEST_F(PrjTest, ReadingIsForgiving) {
          }},
         {"no byte-order mark", With(u"TAB_SPC_SU\t4", u"TAB_SPC_SU\t2"), false,
          [](const CMyGlobal& g) { EXPECT_EQ(g.GetTabSpcSu(), 2); }},
+        {"two byte-order marks: both skipped, the first key read",
+         u"\uFEFF" + With(u"VIEW-VIEW_FLAG\t11100000001011000", u"VIEW-VIEW_FLAG\t1"), true,
+         [](const CMyGlobal& g) {
+             EXPECT_EQ(g.GetViewFlags(), u"1");
+             EXPECT_EQ(g.GetTabSpcSu(), 4);
+         }},
         {"numbers stop at the first other character",
          With(u"LIMIT-CU\t15000", u"LIMIT-CU\t  -12abc"), true,
          [](const CMyGlobal& g) { EXPECT_EQ(g.GetLimitCu(), -12); }},
