@@ -231,10 +231,10 @@ CMyWord::QuoteEnd CMyWord::ScanQuote(std::u16string_view s, std::size_t pos, cha
 // ---------------------------------------------------------------------------
 // Tokens
 
-void CMyWord::ScanTokens(std::u16string_view s, std::size_t pos, bool lineMode) {
+void CMyWord::ScanTokens(std::u16string_view s, std::size_t pos, bool lineMode, bool afterWord) {
     const std::size_t n = s.size();
     const bool keep = mode_ == kKeepComments;
-    bool afterWord = false;  // the token stands directly after a text or number word
+    // afterWord: the token stands directly after a text or number word
     for (;;) {
         if (pos < n && IsBlank(s[pos])) afterWord = false;
         pos = SkipBlanks(s, pos);
@@ -367,7 +367,9 @@ void CMyWord::ScanTokens(std::u16string_view s, std::size_t pos, bool lineMode) 
                 if (t.len == 1) {
                     const char16_t c = s[pos];
                     bool candidate = (afterWord && IsJoiner(c)) || IsHostPrefix(s, pos);
-                    if (candidate && pos + 1 < n && IsBlank(s[pos + 1])) candidate = false;
+                    // The end of the text counts as blank: a line handed over
+                    // alone ends where the whole text has its line break.
+                    if (candidate && (pos + 1 >= n || IsBlank(s[pos + 1]))) candidate = false;
                     if (candidate) kind = afterWord ? kJoiner : kHost;
                 }
                 AddWord(kind, s.substr(pos, t.len));
@@ -396,7 +398,7 @@ int CMyWord::Split(std::u16string_view text) {
     quote_ = 0;
     quoteClose_ = 0;
     inComment_ = 0;
-    ScanTokens(text, 0, false);
+    ScanTokens(text, 0, false, false);
     inComment_ = 0;
     quote_ = 0;
     quoteClose_ = 0;
@@ -423,6 +425,7 @@ void CMyWord::AddLine(std::u16string_view line) {
     while (!line.empty() && (line.back() == u'\n' || line.back() == u'\r')) line.remove_suffix(1);
     const bool keep = mode_ == kKeepComments;
     std::size_t pos = 0;
+    bool afterWord = false;  // a quoted text that closes on this line is a word just before pos
     if (inComment_) {
         const std::size_t close = line.find(u"*/");
         const std::size_t end = close == std::u16string_view::npos ? line.size() : close + 2;
@@ -444,8 +447,9 @@ void CMyWord::AddLine(std::u16string_view line) {
         quote_ = 0;
         quoteClose_ = 0;
         pos = r.end;
+        afterWord = true;
     }
-    ScanTokens(line, pos, true);
+    ScanTokens(line, pos, true, afterWord);
 }
 
 void CMyWord::Flush() {

@@ -82,8 +82,9 @@ private:
     };
 
     // Scans tokens of s from pos to its end. lineMode: an unfinished quoted
-    // text or block comment stays open for the next line.
-    void ScanTokens(std::u16string_view s, std::size_t pos, bool lineMode);
+    // text or block comment stays open for the next line. afterWord: a text
+    // word ends right at pos (a quoted text continued from an earlier line).
+    void ScanTokens(std::u16string_view s, std::size_t pos, bool lineMode, bool afterWord);
     CharType GetCharType(std::u16string_view s, std::size_t pos) const;
     static bool IsBlank(char16_t c) { return c <= 32; }
     static std::size_t SkipBlanks(std::u16string_view s, std::size_t pos);

@@ -124,7 +124,7 @@ TEST(SqlAnalyze, RefusedScriptsGiveTheirMessage) {
         {u"( select 1 from dual)", -1, "処理できません。(()"},
         {u"1 from dual", -1, "処理できません。(1)"},
         {u"select &1 from t", -2, "不正な変数です。(1)"},
-        {u"select * from t where a = &", -2, "不正な変数です。()"},
+        {u"select * from t where a = &-- nothing follows", -2, "不正な変数です。()"},
         {u"select &x from t", -2, "定義されていない変数が指定されました。(x)"},
         {u"VAR d = #2024/5#; select &d from t", -5, "指定された変数が不正な日付です。(d)"},
         {u"VAR d = #2024/0/1#; select &d from t", -5, "指定された変数が不正な日付です。(d)"},
