@@ -53,6 +53,7 @@ std::u16string ProjectFolderForShell();
 class TfrmMain : public VelmoMainWindow {
 public:
     static constexpr int kDataSlots = 5;
+    static constexpr int kObjPaneHeight = 152;  // the object pane's design height (Panel2)
     // The filter of the window's open and save dialogs (OpenDialog, SaveDialog).
     static constexpr std::u16string_view kFileFilter = u"すべてのファイル (*.*)|*.*";
 

@@ -137,6 +137,9 @@ void TfrmMain::BuildLayout() {
     pai_Obj->setObjectName(QStringLiteral("pai_Obj"));
     pai_Obj->setFont(MapFont(u"ＭＳ ゴシック", 13));
     pai_Obj->SetBackColor(RGBRef(255, 255, 255));
+    // A paint box never takes the focus: after a click typing stays in the
+    // filter edit, whose Up and Down move the selection.
+    pai_Obj->setFocusPolicy(Qt::NoFocus);
     scr_Right = new QScrollBar(Qt::Vertical, Panel2);
     scr_Right->setEnabled(false);
     scr_Right->setFocusPolicy(Qt::NoFocus);
@@ -172,7 +175,11 @@ void TfrmMain::BuildLayout() {
 
     Splitter1->addWidget(Panel2);
     Splitter1->addWidget(Panel3);
-    Splitter1->setSizes({152, 400});
+    // The object pane keeps its height when the window changes; the detail
+    // pane takes the rest. Its sizes are set again when the window first shows.
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({kObjPaneHeight, 400});
     QObject::connect(Splitter1, &QSplitter::splitterMoved, this, [this](int, int) { Splitter1CanResize(); });
 
     StatusBar = statusBar();

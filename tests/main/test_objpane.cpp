@@ -5,9 +5,11 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSplitter>
+#include <QTest>
 #include <QWheelEvent>
 
 #include "ObjListFixture.h"
+#include "platform/GccWarnings.h"
 #include "platform/Services.h"
 
 namespace {
@@ -20,7 +22,9 @@ protected:
             OBJ_REC own;
             own.type = OBJ_MYSQL;
             own.sqlKind = kind;
+            VELMO_STRING_COPY_WARNINGS_OFF  // GCC 12 false positive (platform/GccWarnings.h)
             SetRecText(own.name, u"Q" + IntToU16(100 + w.GetObjCount()));
+            VELMO_STRING_COPY_WARNINGS_ON
             ASSERT_TRUE(w.AddObj(own));
         }
         w.txt_FilterChange();
@@ -198,6 +202,42 @@ TEST_F(ObjPaneTest, MouseKeysAndWheelMoveTheSelection) {
     Press(w->pai_Obj, 10, 20);
     Key(w->txt_Filter, Qt::Key_Down);
     EXPECT_EQ(w->GetObjSelRow(), 1);
+    w->close();
+}
+
+TEST_F(ObjPaneTest, ClicksOnRowsLeaveTheTypingInTheFilterEdit) {
+    auto w = StartLoggedIn();
+    AddOwnSql(*w, 12);
+    // Two clicks on rows, delivered as the window system delivers a user's:
+    // the pane never takes the focus, as a paint box cannot.
+    QTest::mouseClick(w->pai_Obj, Qt::LeftButton, Qt::NoModifier, QPoint(10, 20));
+    QTest::mouseClick(w->pai_Obj, Qt::LeftButton, Qt::NoModifier, QPoint(10, 16 + 16 + 5));
+    ASSERT_EQ(w->GetObjSelRow(), 1);
+    QWidget* focus = w->focusWidget();
+    ASSERT_EQ(focus, w->txt_Filter);
+    Key(focus, Qt::Key_Down);
+    EXPECT_EQ(w->GetObjSelRow(), 2);
+    Key(focus, Qt::Key_1, QStringLiteral("1"));
+    Key(focus, Qt::Key_1, QStringLiteral("1"));
+    EXPECT_EQ(w->txt_Filter->text(), QStringLiteral("11"));
+    EXPECT_EQ(Names(*w), (std::vector<std::u16string>{u"Q110", u"Q111"}));
+    w->close();
+}
+
+TEST_F(ObjPaneTest, ObjectPaneKeepsItsHeightAndTheDetailPaneTakesTheRest) {
+    auto w = StartLoggedIn();
+    int detail = 0;
+    for (int height : {640, 900, 480}) {
+        SCOPED_TRACE(height);
+        w->resize(800, height);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w->Panel2->height(), 152);
+        if (detail == 0) {
+            detail = w->Panel3->height();
+        } else {
+            EXPECT_EQ(w->Panel3->height() - detail, height - 640);
+        }
+    }
     w->close();
 }
 
