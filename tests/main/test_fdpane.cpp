@@ -116,7 +116,8 @@ TEST_F(FdPaneTest, FilterKeepsTheNumbersOfTheFullList) {
 
 TEST_F(FdPaneTest, ClicksAndArrowKeysMoveTheSelectionAndScroll) {
     auto w = StartLoggedIn();
-    w->Splitter1->setSizes({440, 150});
+    // The object pane keeps the height it is given, the detail pane takes the rest: 150 px.
+    w->Splitter1->setSizes({w->Splitter1->height() - w->Splitter1->handleWidth() - 150, 150});
     QCoreApplication::processEvents();
     w->Splitter1CanResize();
     SwitchTab(*w, 1);
