@@ -5,6 +5,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -30,6 +31,11 @@ void Wipe(std::u16string& s) {
 }
 
 SQLWCHAR* Wide(std::u16string& s) { return reinterpret_cast<SQLWCHAR*>(s.data()); }
+
+// A length argument of a connect call; a longer text is refused by the driver manager.
+SQLSMALLINT Length(const std::u16string& s) {
+    return static_cast<SQLSMALLINT>(std::min<std::size_t>(s.size(), SHRT_MAX));
+}
 
 // ---- type texts ----
 
@@ -485,10 +491,11 @@ std::unique_ptr<DbSession> OpenOdbcSession(const DbLogin& login) {
     SQLRETURN rc = SQL_ERROR;
     if (dsnOnly) {
         std::u16string dsn = items[0].value;
-        rc = SQLConnectW(core->dbc.Get(), Wide(dsn), SQL_NTS, Wide(user), SQL_NTS, Wide(password), SQL_NTS);
+        rc = SQLConnectW(core->dbc.Get(), Wide(dsn), Length(dsn), Wide(user), Length(user), Wide(password),
+                         Length(password));
     } else {
         std::u16string text = MakeOdbcConnString(odbc, user, password);
-        rc = SQLDriverConnectW(core->dbc.Get(), nullptr, Wide(text), SQL_NTS, nullptr, 0, nullptr,
+        rc = SQLDriverConnectW(core->dbc.Get(), nullptr, Wide(text), Length(text), nullptr, 0, nullptr,
                                SQL_DRIVER_NOPROMPT);
         Wipe(text);
     }
