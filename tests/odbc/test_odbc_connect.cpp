@@ -88,15 +88,17 @@ TEST(OdbcConnString, UserAndPasswordAreBracedWithTheirClosingBracesDoubled) {
 
 // The recording driver shows what the driver receives from the driver
 // manager: a data source alone gets user and password as arguments of their
-// own; any other string holds each as one braced attribute, unchanged.
+// own; any other string holds each as one braced attribute, unchanged. Its
+// refusal comes back as the server's own text.
 TEST_F(OdbcTest, TheDriverReceivesUserAndPasswordAsOneAttributeEach) {
     const std::string record = temp_.Path() + "/record.txt";
     setenv("VELMO_ODBC_RECORD", record.c_str(), 1);
     ASSERT_TRUE(Register(u"RECDSN", NetService{"odbc", "", "DSN=RECORDER"}));
     ASSERT_TRUE(Register(u"RECDRV", NetService{"odbc", "", "Driver=Recorder;Extra=1"}));
-    EXPECT_NE(ConnectError(u"RECDSN").find(u"recorded"), std::u16string::npos);
+    // The server's text reaches the error list without the driver's tags.
+    EXPECT_EQ(ConnectError(u"RECDSN"), u"ORA-12541: TNS:no listener (recorded)");
     EXPECT_EQ(FileText(record), "DSN=RECORDER\nUID=SCOTT\nPWD=pw;x}=y{");
-    EXPECT_NE(ConnectError(u"RECDRV").find(u"recorded"), std::u16string::npos);
+    EXPECT_EQ(ConnectError(u"RECDRV"), u"ORA-12541: TNS:no listener (recorded)");
     EXPECT_EQ(FileText(record), "Driver=Recorder;Extra=1;UID={SCOTT};PWD={pw;x}}=y{};");
     unsetenv("VELMO_ODBC_RECORD");
 }

@@ -1,6 +1,7 @@
 // A recording ODBC driver for the tests: its connect writes what it received
 // (UTF-8) to the file that the environment variable VELMO_ODBC_RECORD names,
-// and then refuses the connection with "recorded". SQLDriverConnect records
+// and then refuses the connection with a server error text in the form an
+// Oracle driver gives it ("[vendor][component]ORA-nnnnn: ..."). SQLDriverConnect records
 // the connection string as it arrived; SQLConnect records "DSN=<dsn>",
 // "UID=<user>" and "PWD=<password>" as three lines. It holds no data and
 // answers nothing else.
@@ -16,7 +17,7 @@
 namespace {
 
 char envHandle, dbcHandle;
-const char kMessage[] = "recorded";
+const char kMessage[] = "[Velmo][Recorder]ORA-12541: TNS:no listener (recorded)";
 
 std::string Utf8(const SQLWCHAR* text, SQLSMALLINT length) {
     std::string out;
