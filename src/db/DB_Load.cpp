@@ -115,10 +115,11 @@ int TDB::MakeDB(int slot, std::optional<std::u16string_view> owner, std::optiona
     }
     if (opened < 0) return -1;
 
+    bool fetched = true;
     if (analyzer_ || objListKind_ >= 1) {
         // A multi-select run or an object list: every row by the fetch job.
         if (analyzer_) sectionNo_ = 0;
-        if (fetchJob_) fetchJob_(slot, analyzer_.get());
+        if (fetchJob_) fetched = fetchJob_(slot, analyzer_.get());
     } else {
         int got = 0;
         for (int i = 0; i < kHeadRows; ++i) {
@@ -127,11 +128,20 @@ int TDB::MakeDB(int slot, std::optional<std::u16string_view> owner, std::optiona
         }
         if (got == 1) {
             if (fetchJob_) {
-                fetchJob_(slot, nullptr);
+                fetched = fetchJob_(slot, nullptr);
             } else {
                 FetchRest(slot, {}, {});
             }
         }
+    }
+    if (!fetched) {
+        // A fetch that broke off unexpectedly is no complete sheet: the slot
+        // keeps what it held, and the load fails.
+        dbQuery.Close();
+        workDB_.reset();
+        loadSlot_ = 0;
+        DropRun();
+        return -1;
     }
     Close();
     return 0;

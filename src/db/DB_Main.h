@@ -185,9 +185,10 @@ public:
     // 1 stopped, 0 all rows read, -1 a read failed. Either function may be empty.
     int FetchRest(int slot, const std::function<bool()>& stop, const std::function<void(int)>& progress);
     // The job that fetches the rest of a load behind the progress window
-    // (slot, analyser of a multi-select run or null). Without one, MakeDB
+    // (slot, analyser of a multi-select run or null); false when the job
+    // failed unexpectedly, and the load fails with it. Without one, MakeDB
     // runs FetchRest itself.
-    using FetchJob = std::function<void(int slot, CMySqlAnalyze* analyzer)>;
+    using FetchJob = std::function<bool(int slot, CMySqlAnalyze* analyzer)>;
     void SetFetchJob(FetchJob job) { fetchJob_ = std::move(job); }
 
     // ---- row writes (DB_Write.cpp) ----

@@ -11,6 +11,7 @@
 #include "db/CMyThread.h"
 #include "db/DB_Main.h"
 #include "files/MyLog.h"
+#include "platform/MsgBox.h"
 
 // Holds back the painting of every window but the progress window and the
 // message boxes while the job runs, and repaints what it held back when it ends.
@@ -139,6 +140,13 @@ void TfrmRunSql::ThreadEnd() {
     rolledBack_ = thread_->IsRolledBack() ? 1 : 0;
     interrupted_ = thread_->IsInterrupted() ? 1 : 0;
     processed_ = thread_->GetProcessed();
+    if (thread_->Failed()) {
+        // An exception no step caught ended the job: its transaction was
+        // rolled back on the way out, so a sheet it changed must be re-read.
+        failed_ = 1;
+        if (job_ != CMyThread::kJobFetch) rolledBack_ = 1;
+        MsgBox(u"注意", u"予期しないエラーが発生しました。", MsgStyle::OkExclamation, this);
+    }
     lbl_Count->setText(QString::number(processed_));
     running_ = false;
     paintHold_.reset();
@@ -155,5 +163,6 @@ void InstallFetchWindow(TDB& db) {
         TfrmRunSql window(nullptr, &db);
         window.SetFetchJob(slot, analyzer);
         window.ShowModal();
+        return window.IsFailed() == 0;
     });
 }

@@ -1,7 +1,7 @@
 // The progress window of a background job: "処理中です。 n 件" and a cancel
 // button, modal and on top while the job runs. The opener makes it, gives it
 // one job, shows it modally (ShowModal returns when the job has ended), reads
-// IsRolledBack where it needs it and deletes it.
+// IsRolledBack (and IsFailed) where it needs it and deletes it.
 //
 // While a paste, clear or delete job changes a sheet's record set, no other
 // window of the program paints (the sheets behind would read that record
@@ -34,6 +34,9 @@ public:
 
     int IsRolledBack() const { return rolledBack_; }
     int IsInterrupted() const { return interrupted_; }
+    // 1 when the job ended by an unexpected error (after the notice): the job
+    // failed; a paste, clear or delete was rolled back (IsRolledBack is 1).
+    int IsFailed() const { return failed_; }
     // The rows the job counted (read, written or deleted).
     int GetProcessed() const { return processed_; }
 
@@ -63,6 +66,7 @@ private:
     int slot_ = 0;
     int interrupted_ = 0;
     int rolledBack_ = 0;
+    int failed_ = 0;
     int processed_ = 0;
     int csv_ = 0;
     const std::u16string* text_ = nullptr;

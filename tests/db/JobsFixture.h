@@ -96,7 +96,7 @@ protected:
     // Loads the table into the slot; the rest after 20 rows comes through the
     // progress window, which onStep watches from the worker.
     int LoadTable(int slot, std::u16string_view table, std::function<void(TfrmRunSql&, int)> onStep = {}) {
-        jdb_.SetFetchJob([this, onStep](int s, CMySqlAnalyze* analyzer) { RunFetch(s, analyzer, onStep); });
+        jdb_.SetFetchJob([this, onStep](int s, CMySqlAnalyze* analyzer) { return RunFetch(s, analyzer, onStep); });
         return jdb_.MakeDB(slot, u"DEMO", table, table, OBJ_TABLE);
     }
 
@@ -121,10 +121,11 @@ protected:
         return jdb_.Close();
     }
 
-    void RunFetch(int slot, CMySqlAnalyze* analyzer, std::function<void(TfrmRunSql&, int)> onStep) {
+    bool RunFetch(int slot, CMySqlAnalyze* analyzer, std::function<void(TfrmRunSql&, int)> onStep) {
         TfrmRunSql window(nullptr, &jdb_);
         window.SetFetchJob(slot, analyzer);
         RunWindow(window, onStep);
+        return window.IsFailed() == 0;
     }
 
     // Shows the window modally until its job has ended.

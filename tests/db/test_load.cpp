@@ -204,6 +204,7 @@ TEST_F(SheetLoadTest, RowsBeyondTheFirst20GoToTheFetchJob) {
         jobs.push_back(slot);
         EXPECT_EQ(analyzer, nullptr);
         EXPECT_EQ(db_.FetchRest(slot, {}, {}), 0);
+        return true;
     });
     ASSERT_EQ(Load(3, u"R"), 0);
     EXPECT_TRUE(jobs.empty());
@@ -220,6 +221,7 @@ TEST_F(SheetLoadTest, RowsBeyondTheFirst20GoToTheFetchJob) {
         EXPECT_EQ(db_.FetchRest(
                       slot, [&] { return counts.size() == 2; }, [&](int n) { counts.push_back(n); }),
                   1);
+        return true;
     });
     ASSERT_EQ(Reload(3), 0);
     EXPECT_EQ(counts, (std::vector<int>{21, 22}));
