@@ -3,11 +3,13 @@
 #include "orastore/OraCatalog.h"
 #include "orastore/OraDdl.h"
 #include "orastore/OraDialect.h"
+#include "orastore/OraDialectFormat.h"
 #include "orastore/OraDictionary.h"
 #include "orastore/OraErrors.h"
 #include "orastore/OraGetDdl.h"
 #include "orastore/OraLexer.h"
 #include "orastore/OraStore.h"
+#include "orastore/OraTokenCursor.h"
 #include "orastore/OraValues.h"
 #include "orastore/SqliteUtil.h"
 #include "platform/Text.h"
@@ -42,6 +44,10 @@ struct SessionCore {
     bool deniedUnqualified = false;
     bool namesCatalog = false;           // that statement writes a catalog name (VELMO$...) itself
     std::map<std::string, std::int64_t> currval;  // sequence values of this session
+    std::string schema;                  // ALTER SESSION SET CURRENT_SCHEMA; empty: the user's
+    OraNlsSettings nls;                  // ALTER SESSION SET NLS_...; read by the dialect's functions
+
+    const std::string& CurrentSchema() const { return schema.empty() ? user : schema; }
 };
 
 bool IEquals(const char* a, std::string_view b) {
@@ -152,8 +158,10 @@ std::u16string OracleTypeText(const char* decl) {
     return Utf8ToU16(t);
 }
 
+// The store's two date forms exactly (a text in another length is a text,
+// such as to_char's output under an NLS format with dashes).
 bool LooksStoredDate(std::string_view s) {
-    return s.size() >= 19 && s[4] == '-' && s[7] == '-' && s[10] == ' ' && s[13] == ':' && s[16] == ':' &&
+    return (s.size() == 19 || (s.size() == 26 && s[19] == '.')) && s[4] == '-' && s[7] == '-' && s[10] == ' ' && s[13] == ':' && s[16] == ':' &&
            s[0] >= '0' && s[0] <= '9';
 }
 
@@ -391,6 +399,11 @@ public:
     std::unique_ptr<DbCursor> Prepare(std::string_view sql) override {
         const std::vector<OraToken> sig = OraLexSignificant(sql);
         if (sig.empty()) Fail("ORA-00900: invalid SQL statement");
+        if (sig.size() > 1 && OraIsWord(sig[0], "ALTER") && OraIsWord(sig[1], "SESSION")) {
+            std::string text(sql);
+            return std::make_unique<ActionCursor>([this, text]() { AlterSession(text); });
+        }
+
         if (IsOraDdl(sig)) {
             std::string text(sql);
             return std::make_unique<ActionCursor>([this, text]() { RunDdl(text); });
@@ -406,8 +419,9 @@ public:
         for (std::string_view w : {"ATTACH", "DETACH", "PRAGMA", "VACUUM", "REINDEX", "END", "SAVEPOINT", "RELEASE"})
             if (OraIsWord(sig[0], w)) Fail("ORA-00900: invalid SQL statement");
 
-        const std::string rewritten = PrepareLiterals(RewriteOracleSql(sql, DialectContext{core_->user}));
+        const std::string rewritten = PrepareLiterals(RewriteOracleSql(sql, DialectContext{core_->user, core_->schema}));
         core_->qualifiers.clear();
+        if (!core_->schema.empty()) core_->qualifiers.insert(core_->schema);
         for (std::size_t i = 0; i + 1 < sig.size(); ++i)
             if ((sig[i].kind == OraTokKind::Word || sig[i].kind == OraTokKind::Quoted) &&
                 sig[i + 1].kind == OraTokKind::Symbol && sig[i + 1].text == ".")
@@ -468,6 +482,45 @@ private:
         if (userTxn_) Exec("BEGIN");
     }
 
+    // ALTER SESSION SET name = value ...: the current schema and the NLS
+    // settings; other NLS settings are taken and have no effect here.
+    void AlterSession(const std::string& sql) {
+        OraTokenCursor tk(sql);
+        tk.ExpectWord("ALTER", "ORA-00900: invalid SQL statement");
+        tk.ExpectWord("SESSION", "ORA-00900: invalid SQL statement");
+        tk.ExpectWord("SET", "ORA-02248: invalid option for ALTER SESSION");
+        std::string schema = core_->schema;
+        OraNlsSettings nls = core_->nls;
+        do {
+            const std::string name = tk.Name("ORA-02248: invalid option for ALTER SESSION");
+            tk.ExpectSymbol("=", "ORA-02248: invalid option for ALTER SESSION");
+            const OraToken& value = tk.Next();
+            const bool text = value.kind == OraTokKind::String;
+            const std::string v = text ? OraStringValue(value) : OraNameOf(value);
+            if (name == "CURRENT_SCHEMA") {
+                if (text || (value.kind != OraTokKind::Word && value.kind != OraTokKind::Quoted))
+                    Fail("ORA-02248: invalid option for ALTER SESSION");
+                if (!IsValidStoreUserName(v) && v != core_->user) Fail("ORA-01435: user does not exist");
+                {
+                    InternalScope internal(*core_);
+                    if (!CatalogLoadUser(core_->db.get(), v)) Fail("ORA-01435: user does not exist");
+                }
+                if (!EnsureAttached(*core_, v)) Fail("ORA-01031: insufficient privileges");
+                schema = v == core_->user ? std::string() : v;
+            } else if (name == "NLS_DATE_FORMAT" || name == "NLS_TIMESTAMP_FORMAT") {
+                oradialect::OraDateMask mask;
+                std::string error;
+                if (!text) Fail("ORA-00922: missing or invalid option");
+                if (!oradialect::CompileDateMask(v, mask, error)) Fail(error);
+                (name == "NLS_DATE_FORMAT" ? nls.dateFormat : nls.timestampFormat) = v;
+            } else if (name.rfind("NLS_", 0) != 0) {
+                Fail("ORA-02248: invalid option for ALTER SESSION");
+            }
+        } while (!tk.AtEnd() && !tk.IsSymbol(";"));
+        core_->schema = schema;
+        core_->nls = nls;
+    }
+
     // Definitions commit the work before them (as on Oracle) and run atomically.
     void RunDdl(const std::string& sql) {
         if (!sqlite3_get_autocommit(core_->db.get())) Exec("COMMIT");
@@ -480,7 +533,8 @@ private:
         Exec("BEGIN IMMEDIATE");
         try {
             InternalScope internal(*core_);
-            const OraDdlContext ctx = DdlContext(*core_);
+            OraDdlContext ctx = DdlContext(*core_);
+            ctx.user = core_->CurrentSchema();  // unqualified names go to the current schema
             RunOraDdl(ctx, sql);
             Exec("COMMIT");
         } catch (...) {
@@ -499,7 +553,7 @@ private:
 // "SEQ" or "OWNER.SEQ" (as the dialect passes it) to owner and name.
 std::pair<std::string, std::string> SequenceName(const SessionCore& core, std::string_view text) {
     const std::size_t dot = text.find('.');
-    if (dot == std::string_view::npos) return {core.user, std::string(text)};
+    if (dot == std::string_view::npos) return {core.CurrentSchema(), std::string(text)};
     return {std::string(text.substr(0, dot)), std::string(text.substr(dot + 1))};
 }
 
@@ -599,7 +653,7 @@ std::unique_ptr<DbSession> OpenEmbeddedSession(const std::string& folder, std::s
         attach.Run();
         core->otherSchemas.insert(other);
     }
-    if (!RegisterOracleFunctions(db)) Fail("ORA-00600: internal error code, arguments: [dialect functions]");
+    if (!RegisterOracleFunctions(db, &core->nls)) Fail("ORA-00600: internal error code, arguments: [dialect functions]");
     // The store's own hooks of the dialect.
     sqlite3_create_function_v2(db, "ora_nextval", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, core.get(), OraNextval, nullptr,
                                nullptr, nullptr);

@@ -1031,7 +1031,7 @@ void DeleteViewRows(const OraDdlContext& ctx, const std::string& owner, const st
 }
 
 std::string ViewQuery(const std::string& owner, std::string_view text) {
-    return PrepareLiterals(RewriteOracleSql(text, DialectContext{owner}));
+    return PrepareLiterals(RewriteOracleSql(text, DialectContext{owner, {}}));
 }
 
 void CreateView(const OraDdlContext& ctx, Tokens& tk) {

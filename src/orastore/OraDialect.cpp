@@ -1,6 +1,7 @@
 #include "orastore/OraDialect.h"
 
 #include <algorithm>
+#include <set>
 
 #include "dbclient/DbProvider.h"
 #include "orastore/OraDialectFormat.h"
@@ -342,6 +343,87 @@ void CheckExpressions(const Seq& seq, int depth) {
     }
 }
 
+// ---- owners ----
+
+bool IsDictionaryName(const std::string& name) {
+    return name == "DUAL" || name.rfind("USER_", 0) == 0 || name.rfind("DBA_", 0) == 0 || name.rfind("ALL_", 0) == 0 ||
+           name.rfind("V$", 0) == 0 || name.rfind("GV$", 0) == 0 || name.rfind("VELMO$", 0) == 0;
+}
+
+// Names the statement uses on their own (aliases, tables, columns, query names
+// of WITH): a qualifier spelled like one of them is no owner.
+void CollectStandaloneNames(const Seq& seq, std::set<std::string>& names, int depth) {
+    if (depth > kMaxDepth) return;
+    for (std::size_t i = 0; i < seq.size(); ++i) {
+        if (seq[i].group) {
+            CollectStandaloneNames(seq[i].kids, names, depth + 1);
+            continue;
+        }
+        if (!IsName(seq[i])) continue;
+        const bool dotted = (i > 0 && IsSym(seq[i - 1], ".")) || (i + 1 < seq.size() && IsSym(seq[i + 1], "."));
+        if (!dotted) names.insert(NameOf(seq[i].tok));
+    }
+}
+
+// Query names of WITH: never qualified.
+void CollectQueryNames(const Seq& seq, std::set<std::string>& names) {
+    for (std::size_t i = 0; i + 2 < seq.size(); ++i)
+        if (IsPlainName(seq[i]) && IsKw(seq[i + 1], "AS") && seq[i + 2].group) names.insert(NameOf(seq[i].tok));
+}
+
+// The session's own schema written as owner ("HR.EMPLOYEES", "HR"."EMP".COL)
+// is dropped where it is the current schema, else named as SQLite's main;
+// an unqualified table in a FROM, JOIN, INTO, UPDATE, DELETE or USING
+// position gets the current schema when that is another user's.
+void QualifyNames(Seq& seq, const DialectContext& ctx, const std::set<std::string>& standalone,
+                  const std::set<std::string>& queries, int depth) {
+    if (depth > kMaxDepth) return;
+    const std::string& current = ctx.schema.empty() ? ctx.user : ctx.schema;
+    const bool otherCurrent = current != ctx.user;
+    for (std::size_t i = 0; i < seq.size(); ++i) {
+        Node& n = seq[i];
+        if (n.group) {
+            QualifyNames(n.kids, ctx, standalone, queries, depth + 1);
+            continue;
+        }
+        // the owner of a dotted name
+        if (IsName(n) && i + 2 < seq.size() && IsSym(seq[i + 1], ".") && IsName(seq[i + 2]) &&
+            !(i > 0 && IsSym(seq[i - 1], ".")) && NameOf(n.tok) == ctx.user) {
+            const bool threeParts = i + 3 < seq.size() && IsSym(seq[i + 3], ".");
+            const bool sequence = threeParts && i + 4 < seq.size() &&
+                                  (IsKw(seq[i + 4], "NEXTVAL") || seq[i + 4].tok.IsWord("CURRVAL") || seq[i + 4].tok.IsWord("NEXTVAL"));
+            if (!sequence && (threeParts || !standalone.count(ctx.user))) {
+                if (otherCurrent) {
+                    n = MakeWord("main");
+                } else {
+                    seq.erase(seq.begin() + static_cast<std::ptrdiff_t>(i), seq.begin() + static_cast<std::ptrdiff_t>(i + 2));
+                }
+                continue;
+            }
+        }
+        if (n.tok.kind != TokKind::Word || !otherCurrent) continue;
+        const bool tablePosition = IsKw(n, "FROM") || IsKw(n, "JOIN") || IsKw(n, "INTO") || IsKw(n, "USING") ||
+                                   (IsKw(n, "UPDATE") && i == 0) || (IsKw(n, "DELETE") && i == 0);
+        if (!tablePosition) continue;
+        std::size_t at = i + 1;
+        if (at < seq.size() && IsKw(seq[at], "FROM") && IsKw(n, "DELETE")) ++at;
+        for (;;) {
+            if (at < seq.size() && IsPlainName(seq[at]) &&
+                !(at + 1 < seq.size() && (IsSym(seq[at + 1], ".") || seq[at + 1].group)) &&
+                !IsDictionaryName(NameOf(seq[at].tok)) && !queries.count(NameOf(seq[at].tok))) {
+                seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(at),
+                           {MakeTok(TokKind::QuotedName, SqlQuoteName(current)), MakeSym(".")});
+            }
+            if (!IsKw(n, "FROM")) break;
+            // the further items of a FROM list
+            std::size_t k = at;
+            while (k < seq.size() && !IsSym(seq[k], ",") && !(IsKeyword(seq[k]) && !IsKw(seq[k], "AS"))) ++k;
+            if (k >= seq.size() || !IsSym(seq[k], ",")) break;
+            at = k + 1;
+        }
+    }
+}
+
 // ---- levels ----
 
 bool RewriteLevel(Seq& seq, const DialectContext& ctx, int depth) {
@@ -408,6 +490,10 @@ std::string RewriteOracleSql(std::string_view oracleSql, const DialectContext& c
         auto tree = BuildTree(*toks);
         if (!tree) return std::string(oracleSql);
         CheckExpressions(*tree, 0);
+        std::set<std::string> standalone, queries;
+        CollectStandaloneNames(*tree, standalone, 0);
+        CollectQueryNames(*tree, queries);
+        QualifyNames(*tree, context, standalone, queries, 0);
         if (!RewriteLevel(*tree, context, 0)) return std::string(oracleSql);
         std::string out;
         out.reserve(oracleSql.size() + 64);

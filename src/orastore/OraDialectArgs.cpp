@@ -112,6 +112,12 @@ bool IntArg(sqlite3_value* v, long long& out) {
     return true;
 }
 
+const OraNlsSettings& NlsOf(sqlite3_context* ctx) {
+    static const OraNlsSettings kDefaults;
+    const auto* nls = static_cast<const OraNlsSettings*>(sqlite3_user_data(ctx));
+    return nls ? *nls : kDefaults;
+}
+
 bool DateArg(sqlite3_value* v, OraDateTime& dt) {
     const int t = sqlite3_value_type(v);
     return (t == SQLITE_TEXT) && ParseStoredDateTime(TextOf(v), dt);

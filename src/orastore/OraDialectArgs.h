@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "orastore/OraDialect.h"
 #include "orastore/OraDialectFormat.h"
 
 namespace oradialect {
@@ -40,6 +41,9 @@ void ResultError(sqlite3_context* ctx, std::string_view error);
 void ResultDecimal(sqlite3_context* ctx, const OraDecimal& d);
 // A DATE (the fraction dropped) or TIMESTAMP in the stored form.
 void ResultDateTime(sqlite3_context* ctx, const OraDateTime& dt, bool timestamp);
+
+// The session's NLS settings a function was registered with (the defaults when none).
+const OraNlsSettings& NlsOf(sqlite3_context* ctx);
 
 // The local clock as a date-time with milliseconds.
 OraDateTime NowDateTime();

@@ -41,7 +41,8 @@ void FnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         }
         const std::string_view text = TextOf(argv[0]);
         if (IsStoredDateForm(text, dt)) {
-            FormatDateByMask(dt, dt.hasFraction ? "YYYY/MM/DD HH24:MI:SS.FF" : "YYYY/MM/DD HH24:MI:SS", out, error);
+            const OraNlsSettings& nls = NlsOf(ctx);
+            FormatDateByMask(dt, dt.hasFraction ? nls.timestampFormat : nls.dateFormat, out, error);
             ResultText(ctx, out);
         } else if (IsStoredBigNumber(text, d)) {
             ResultText(ctx, OraNumberText(d));
@@ -87,8 +88,8 @@ void ToDateTime(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool times
         if (!timestamp) dt.micro = 0;
         return ResultText(ctx, StoredDateTimeText(dt, timestamp));
     }
-    const std::string_view mask =
-        argc >= 2 ? TextOf(argv[1]) : std::string_view(timestamp ? "YYYY/MM/DD HH24:MI:SS.FF" : "YYYY/MM/DD HH24:MI:SS");
+    const OraNlsSettings& nls = NlsOf(ctx);
+    const std::string_view mask = argc >= 2 ? TextOf(argv[1]) : std::string_view(timestamp ? nls.timestampFormat : nls.dateFormat);
     if (!ParseDateByMask(input, mask, timestamp, Now(), dt, error)) return ResultError(ctx, error);
     ResultText(ctx, StoredDateTimeText(dt, timestamp));
 }

@@ -288,12 +288,6 @@ bool ReadCastType(std::string_view text, CastType& t, std::string& error) {
 
 std::size_t CharCount(std::string_view s) { return CharStarts(s).size() - 1; }
 
-const OraNlsSettings& Nls(sqlite3_context* ctx) {
-    static const OraNlsSettings kDefaults;
-    const auto* nls = static_cast<const OraNlsSettings*>(sqlite3_user_data(ctx));
-    return nls ? *nls : kDefaults;
-}
-
 // ora_cast(value, 'TYPE'): CAST(value AS TYPE).
 void FnCast(sqlite3_context* ctx, int, sqlite3_value** argv) {
     CastType t;
@@ -303,7 +297,7 @@ void FnCast(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_type(v) == SQLITE_NULL) return sqlite3_result_null(ctx);
     OraDateTime dt;
     const bool isDate = !IsNumeric(v) && DateArg(v, dt);
-    const OraNlsSettings& nls = Nls(ctx);
+    const OraNlsSettings& nls = NlsOf(ctx);
     switch (t.kind) {
         case CastKind::Number:
         case CastKind::Float: {

@@ -1,0 +1,54 @@
+#include "OracleSqlFixture.h"
+
+using OwnerNames = OracleSqlTest;
+
+// A table, view, sequence or synonym named with its owner, quoted or not,
+// resolves in every statement kind, for the session's own schema as for others.
+TEST_F(OwnerNames, OwnerQualifiedNamesInEveryStatementKind) {
+    Check({
+        {u"create table demo.T1 (A number primary key, B varchar2(10))", u"ok 0"},
+        {u"insert into demo.T1 values (1, 'x')", u"ok 1"},
+        {u"insert into \"DEMO\".\"T1\" (A, B) values (2, 'y')", u"ok 1"},
+        {u"update Demo.T1 set B = 'z' where A = 1", u"ok 1"},
+        {u"update demo.T1 t set t.B = 'w' where t.A = 2", u"ok 1"},
+        {u"select demo.T1.A, T1.B from demo.T1 order by 1", u"1|z;2|w;"},
+        {u"select t.B from \"DEMO\".\"T1\" t where t.A = 1", u"z;"},
+        {u"create view demo.V1 as select A from demo.T1 where A > 1", u"ok 0"},
+        {u"select * from demo.V1", u"2;"},
+        {u"create sequence demo.S1", u"ok 0"},
+        {u"select demo.S1.nextval from dual", u"1;"},
+        {u"create synonym demo.SY for demo.T1", u"ok 0"},
+        {u"select count(*) from demo.SY", u"2;"},
+        {u"delete demo.T1 where A = 2", u"ok 1"},
+        {u"create table demo2.X (A number)", u"ok 0"},
+        {u"insert into demo2.X select A from demo.T1", u"ok 1"},
+        {u"select x.A from demo2.X x join demo.T1 on T1.A = x.A", u"1;"},
+        {u"drop view demo.V1", u"ok 0"},
+    });
+    // A table alias spelled like the user is an alias.
+    Check({{u"select demo.B from T1 demo", u"z;"}});
+}
+
+TEST_F(OwnerNames, CurrentSchemaAndNlsFormatsFollowAlterSession) {
+    Run({u"create table T (A number)", u"insert into T values (1)", u"create table demo2.T (A number)",
+         u"insert into demo2.T values (2)"});
+    Check({
+        {u"alter session set current_schema = DEMO2", u"ok 0"},
+        {u"select A from T", u"2;"},
+        {u"insert into T values (3)", u"ok 1"},
+        {u"select count(*) from T t2 where A > 1", u"2;"},
+        {u"select A from demo.T", u"1;"},
+        {u"create table U (A number)", u"ok 0"},
+        {u"select OWNER from DBA_TABLES where TABLE_NAME = 'U'", u"DEMO2;"},
+        {u"alter session set current_schema = NOBODY", u"ORA-01435: user does not exist"},
+        {u"alter session set current_schema = demo", u"ok 0"},
+        {u"select A from T", u"1;"},
+        {u"alter session set nls_date_format = 'YYYY-MM-DD' nls_language = 'JAPANESE'", u"ok 0"},
+        {u"select to_char(date '2024-01-02'), cast(date '2024-01-02' as varchar2(10)) from dual", u"2024-01-02|2024-01-02;"},
+        {u"select to_char(to_date('2024-03-04'), 'DD.MM.YYYY') from dual", u"04.03.2024;"},
+        {u"alter session set nls_timestamp_format = 'YYYY-MM-DD HH24:MI:SS.FF3'", u"ok 0"},
+        {u"select to_char(timestamp '2024-01-02 03:04:05.678') from dual", u"2024-01-02 03:04:05.678;"},
+        {u"alter session set nls_date_format = 'XX'", u"ORA-01821: date format not recognized"},
+        {u"alter session set optimizer_mode = all_rows", u"ORA-02248: invalid option for ALTER SESSION"},
+    });
+}
