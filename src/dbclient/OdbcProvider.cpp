@@ -156,6 +156,10 @@ public:
     OdbcCursor(std::shared_ptr<OdbcCore> core, std::string_view sql) : core_(std::move(core)) {
         stmt_ = OdbcHandle(SQL_HANDLE_STMT, core_->dbc.Get());
         if (!stmt_) FailOn(core_->dbc, u"SQLAllocHandle");
+        // The text goes to the server as written: ODBC's escape clauses
+        // ({fn ...}, {d ...}) are no part of the server's SQL. A driver that
+        // cannot switch the scan off keeps its own.
+        SQLSetStmtAttrW(stmt_.Get(), SQL_ATTR_NOSCAN, reinterpret_cast<SQLPOINTER>(SQL_NOSCAN_ON), 0);
         std::u16string text = Utf8ToU16(sql);
         Check(SQLPrepareW(stmt_.Get(), Wide(text), static_cast<SQLINTEGER>(text.size())), stmt_, u"SQLPrepare");
         SQLSMALLINT n = 0;

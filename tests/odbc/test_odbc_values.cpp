@@ -63,6 +63,7 @@ TEST_F(OdbcTest, EveryValueKindRoundTripsExactly) {
         {"V", u"'全角カナ・ｶﾀｶﾅ・漢字'", u"全角カナ・ｶﾀｶﾅ・漢字", false},
         {"V", u"'line 1\r\nline 2\r\n'", u"line 1\r\nline 2\r\n", false},
         {"V", u"'it''s'", u"it's", false},
+        {"V", u"'{fn UCASE(''a'')} {d ''2024-01-02''}'", u"{fn UCASE('a')} {d '2024-01-02'}", false},
         {"X", u"'" + longText + u"'", longText, false},
     };
     int key = 0;
