@@ -172,6 +172,9 @@ public:
 
     // ---- detail pane: drawing, filter, selection and copying (F_MainFdPane.cpp) ----
     void pai_FieldPaint(Canvas& dc);
+    // The text of a grid cell of a cache record (columns No, name with its key
+    // mark, type, size, comment; the alias is drawn apart).
+    std::u16string FdCellText(int index, int col) const;
     int GetFdColCount() const;
     int GetFdWidth(int col) const { return fdWidths_.at(static_cast<std::size_t>(col)); }
     void DrawFdSel(int row, bool eraseOld);

@@ -56,6 +56,7 @@ void TfrmMain::BindFdList() {
     pai_Field->OnDblClick = [this](int, int) { pai_FieldDblClick(); };
     // The pane has no keyboard focus of its own: a click hands it to the filter edit.
     pai_Field->setFocusPolicy(Qt::NoFocus);
+    txt_FilterField->setFont(MapFont(u"ＭＳ ゴシック", 13));
     pai_Field->setMouseTracking(true);
     for (QScrollBar* bar : {scr_RightField, scr_BottomField}) {
         bar->setEnabled(false);
@@ -160,26 +161,15 @@ void TfrmMain::pai_FieldPaint(Canvas& dc) {
             const int cw = fdWidths_[static_cast<std::size_t>(c)];
             dc.FillRect(x, y, cw, kRow, back);
             if (rec) {
-                const int tx = x + kTextX;
-                const int ty = y + kTextY;
-                switch (c) {
-                    case 0: dc.TextOut(tx, ty, IntToU16(index - fdFirst_ + 1)); break;
-                    case 1: {
-                        const std::u16string name = (rec->key == 1 ? u"*" : u" ") + std::u16string(textPool_->GetStr(rec->name));
-                        dc.TextOut(tx, ty, name);
-                        if (rec->alias != 0) {
-                            const std::u16string_view alias = textPool_->GetStr(rec->alias);
-                            if (!alias.empty()) {
-                                dc.SetTextColor(kAliasText);
-                                dc.TextOut(tx + dc.TextExtent(name).width() + 1, ty, u"(" + std::u16string(alias) + u")");
-                                dc.SetTextColor(kText);
-                            }
-                        }
-                        break;
-                    }
-                    case 2: dc.TextOut(tx, ty, textPool_->GetStr(rec->dataType)); break;
-                    case 3: dc.TextOut(tx, ty, FdSizeText(textPool_->GetStr(rec->dataType), rec->length, rec->scale)); break;
-                    default: dc.TextOut(tx, ty, textPool_->GetStr(rec->comment)); break;
+                const std::u16string text = FdCellText(index, c);
+                dc.TextOut(x + kTextX, y + kTextY, text);
+                const std::u16string_view alias = c == 1 && rec->alias != 0 ? textPool_->GetStr(rec->alias) : u"";
+                if (!alias.empty()) {
+                    dc.SetTextColor(kAliasText);
+                    std::u16string shown(u"(");
+                    shown.append(alias).append(u")");
+                    dc.TextOut(x + kTextX + dc.TextExtent(text).width() + 1, y + kTextY, shown);
+                    dc.SetTextColor(kText);
                 }
             }
             x += cw;
@@ -201,6 +191,18 @@ void TfrmMain::pai_FieldPaint(Canvas& dc) {
     }
     // 6. The selection.
     DrawFdSel(fdSelRow_, false);
+}
+
+std::u16string TfrmMain::FdCellText(int index, int col) const {
+    const FD_REC* rec = fdCache_ && textPool_ ? FdAt(*fdCache_, index) : nullptr;
+    if (!rec) return {};
+    switch (col) {
+        case 0: return IntToU16(index - fdFirst_ + 1);  // the place in the full list, also under a filter
+        case 1: return std::u16string(rec->key == 1 ? u"*" : u" ").append(textPool_->GetStr(rec->name));
+        case 2: return std::u16string(textPool_->GetStr(rec->dataType));
+        case 3: return FdSizeText(textPool_->GetStr(rec->dataType), rec->length, rec->scale);
+        default: return std::u16string(textPool_->GetStr(rec->comment));
+    }
 }
 
 void TfrmMain::DrawFdSel(int row, bool eraseOld) {

@@ -53,9 +53,14 @@ TEST_F(FdListTest, TableColumnsCarryKeysCommentsAndSizes) {
     SelectNamed(*w, u"EMP");
     EXPECT_EQ(Rows(*w), (std::vector<std::u16string>{u"EMP_NO", u"EMP_NAME", u"KANA_NAME", u"MAIL", u"DEPT_CD",
                                                      u"HIRE_DATE", u"SALARY", u"BONUS_RATE", u"UPDATED_AT"}));
-    EXPECT_EQ(Row(*w, 0)->key, 1);
-    EXPECT_EQ(Text(*w, Row(*w, 0)->comment), u"社員番号");
-    EXPECT_EQ(Row(*w, 1)->key, 0);
+    // The grid's cells: the key mark before the name, a blank before others.
+    auto cells = [&](int row) {
+        std::vector<std::u16string> out;
+        for (int c = 0; c < 5; ++c) out.push_back(w->FdCellText(w->GetFdVisibleIndex(row), c));
+        return out;
+    };
+    EXPECT_EQ(cells(0), (std::vector<std::u16string>{u"1", u"*EMP_NO", u"NUMBER", u"6", u"社員番号"}));
+    EXPECT_EQ(cells(1), (std::vector<std::u16string>{u"2", u" EMP_NAME", u"VARCHAR2", u"160", u"氏名"}));
     const OBJ_REC* emp = Named(*w, u"EMP");
     EXPECT_EQ(emp->fdFirst, w->GetFdFirst());
     EXPECT_EQ(emp->fdLast - emp->fdFirst + 1, 9);
@@ -67,9 +72,9 @@ TEST_F(FdListTest, TableColumnsCarryKeysCommentsAndSizes) {
     const Case cases[] = {{u"ID", u"10"},          {u"C_DECIMAL", u"7,3"}, {u"C_NUMBER", u""}, {u"C_DATE", u""},
                           {u"C_STAMP", u""},       {u"C_VARCHAR", u"20"},  {u"C_NUM20", u"20"}};
     for (const Case& c : cases) {
-        const FD_REC* rec = Row(*w, RowOf(*w, c.column));
-        ASSERT_NE(rec, nullptr) << U16ToUtf8(c.column);
-        EXPECT_EQ(FdSizeText(Text(*w, rec->dataType), rec->length, rec->scale), c.size) << U16ToUtf8(c.column);
+        const int row = RowOf(*w, c.column);
+        ASSERT_GE(row, 0) << U16ToUtf8(c.column);
+        EXPECT_EQ(w->FdCellText(w->GetFdVisibleIndex(row), 3), c.size) << U16ToUtf8(c.column);
     }
     EXPECT_EQ(Row(*w, RowOf(*w, u"C_CHAR"))->comment, 0);  // no comment in the dictionary
 

@@ -107,7 +107,7 @@ TEST_F(FdPaneTest, FilterKeepsTheNumbersOfTheFullList) {
         w->txt_FilterFieldChange();
         std::vector<int> numbers;
         for (int row = 0; row < w->GetFdVisibleCount(); ++row)
-            numbers.push_back(w->GetFdVisibleIndex(row) - w->GetFdFirst() + 1);
+            numbers.push_back(U16ToInt(w->FdCellText(w->GetFdVisibleIndex(row), 0)));
         EXPECT_EQ(numbers, c.numbers) << c.filter << c.byComment << c.byAlias;
         EXPECT_EQ(w->GetFdSelRow(), -1);
     }
