@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/Collation.h"
 #include "platform/Text.h"
 
 static_assert(std::endian::native == std::endian::little, "packed rows hold UTF-16LE read in place");
@@ -95,7 +96,7 @@ const FIELD_REC* CMyDB::GetField(int i) const {
 
 int CMyDB::FindField(std::u16string_view name) const {
     for (int i = 0; i < GetFieldCount(); ++i)
-        if (EqualsNoCase(fields_[i].Name(), name)) return i;
+        if (EqualsLocaleNoCase(fields_[i].Name(), name)) return i;
     return -1;
 }
 

@@ -95,7 +95,8 @@ public:
     std::span<const FIELD_REC> GetFields() const { return fields_; }
     FIELD_REC* GetField(int i);
     const FIELD_REC* GetField(int i) const;
-    // First column whose name equals name ignoring letter case; -1 when none.
+    // First column whose name equals name in the Japanese locale's order with
+    // letter case ignored (CompareLocaleNoCase); -1 when none.
     int FindField(std::u16string_view name) const;
 
     // Layout values; each setter but SetKeyMode marks the layout changed.
@@ -170,7 +171,8 @@ public:
     int GetSortKeyCol(int i) const;     // -1 outside 0..count-1
     bool IsSortKeyDesc(int i) const;
     // Sorts the rows by the keys (stable; numbers by exact value, other columns
-    // by text ignoring letter case; the edit row follows its row). false after
+    // in the Japanese locale's order ignoring letter case, through precomputed
+    // sort keys; the edit row follows its row). false after
     // a notice when there is no key, a key names no column, or memory ran out.
     bool Sort();
     // Compares row r with key values given in key order (as many as given, at

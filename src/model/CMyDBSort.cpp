@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/CMyDB.h"
+#include "platform/Collation.h"
 #include "platform/MsgBox.h"
 #include "platform/Text.h"
 
@@ -20,24 +21,11 @@ int Sign(int v) { return (v > 0) - (v < 0); }
 // upper-casing in every comparison. Each key's bytes are self-delimiting, so
 // the keys of a row can stand back to back.
 
-// Text: each upper-cased UTF-16 unit in the UTF-8 pattern (1 to 3 bytes, the
-// order of the unit values), then a zero byte. Same order as CompareNoCase.
+// Text: the Japanese locale's sort key (letter case ignored), taken up to
+// the value's first zero character. Same order as CompareLocaleNoCase.
 void AppendTextKey(std::string& out, std::u16string_view v) {
-    for (char16_t ch : v) {
-        const unsigned u = UpperChar(ch);
-        if (u == 0) break;  // a value ends at its first zero character
-        if (u < 0x80) {
-            out += static_cast<char>(u);
-        } else if (u < 0x800) {
-            out += static_cast<char>(0xC0 | (u >> 6));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (u >> 12));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        }
-    }
-    out += '\0';
+    const std::size_t end = v.find(u'\0');
+    AppendLocaleSortKey(out, end == std::u16string_view::npos ? v : v.substr(0, end));
 }
 
 // Number: the exact value of a decimal text (leading blanks, sign, digits,
@@ -107,7 +95,7 @@ void AppendKey(std::string& out, bool number, bool desc, std::u16string_view v) 
 }
 
 int CompareKeyText(bool number, std::u16string_view a, std::u16string_view b) {
-    if (!number) return Sign(CompareNoCase(a, b));
+    if (!number) return Sign(CompareLocaleNoCase(a, b));
     std::string x, y;
     AppendNumberKey(x, a);
     AppendNumberKey(y, b);

@@ -8,6 +8,7 @@
 
 #include "RecordSetFixture.h"
 #include "model/CMyDB.h"
+#include "platform/Collation.h"
 #include "platform/MsgBox.h"
 #include "platform/Text.h"
 #include "platform/GccWarnings.h"
@@ -193,7 +194,7 @@ TEST(CMyDBSort, TwoKeysAndCompareRow) {
 }
 
 // A larger shuffled sheet sorts into the order that a plain stable sort of
-// the same values gives.
+// the same values gives, texts in the Japanese locale's order.
 TEST(CMyDBSort, MatchesAReferenceStableSort) {
     std::mt19937 rng(7);
     CMyDB db;
@@ -205,9 +206,10 @@ TEST(CMyDBSort, MatchesAReferenceStableSort) {
     // Some keys run past the 16 bytes that most comparisons look at.
     const std::u16string texts[] = {u"", u"a", u"A", u"ab", u"b", u"日本", u"にほん", u"Z", u"zz~",
                                     u"a long shared prefix, then 1", u"A LONG SHARED PREFIX, THEN 2",
-                                    u"a long shared prefix, then 1 more"};
+                                    u"a long shared prefix, then 1 more", u"A_B", u"a-b", u"ニホン", u"ＡＢ"};
+    constexpr int kTexts = static_cast<int>(std::size(texts));
     for (int i = 0; i < 3000; ++i) {
-        Row r{texts[rng() % 12], IntToU16(static_cast<int>(rng() % 41) - 20), IntToU16(i)};
+        Row r{texts[rng() % kTexts], IntToU16(static_cast<int>(rng() % 41) - 20), IntToU16(i)};
         if (rng() % 4 == 0) r.n += u".5";
         if (rng() % 7 == 0) r.n = IntToU16(static_cast<long long>(rng()) * 1000003LL);
         ref.push_back(r);
@@ -217,7 +219,7 @@ TEST(CMyDBSort, MatchesAReferenceStableSort) {
     db.AddSortKey(1, 0);
     ASSERT_TRUE(db.Sort());
     std::stable_sort(ref.begin(), ref.end(), [](const Row& a, const Row& b) {
-        int c = -CompareNoCase(a.t, b.t);
+        int c = -CompareLocaleNoCase(a.t, b.t);
         if (c == 0) c = CompareNumberText(a.n, b.n);
         return c < 0;
     });
