@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCursor>
+#include <QPainter>
 #include <QComboBox>
 #include <QApplication>
 #include <QGuiApplication>
@@ -18,6 +20,7 @@
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/Input.h"
@@ -202,7 +205,14 @@ void OnKeyPress(QWidget* widget, std::function<void(char16_t& ch)> handler) {
 
 // ---- tab bar ---------------------------------------------------------------
 
+namespace {
+constexpr std::uint32_t kButtonFace = 0xF0F0F0;  // clBtnFace
+constexpr int kDropLineWidth = 2;
+}  // namespace
+
 TabControl::TabControl(QWidget* parent) : QTabBar(parent) {}
+
+TabControl::~TabControl() = default;
 
 void TabControl::SetTabIndex(int index) { setCurrentIndex(index); }
 
@@ -216,16 +226,76 @@ bool TabControl::UserSelect(int index) {
     return true;
 }
 
+void TabControl::BeginDrag(int threshold) {
+    dragState_ = 1;
+    dragThreshold_ = threshold;
+    dragStart_ = mapFromGlobal(QCursor::pos());
+    dragAccepted_ = false;
+}
+
+void TabControl::SetDropLine(int x) {
+    if (dropLine_ == x) return;
+    dropLine_ = x;
+    update();
+}
+
+void TabControl::EndDrag() {
+    const bool started = dragState_ == 2;
+    dragState_ = 0;
+    dragAccepted_ = false;
+    if (started && OnEndDrag) OnEndDrag();
+}
+
 void TabControl::mousePressEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    bool handled = false;
     if (event->button() == Qt::LeftButton) {
-        const int index = tabAt(event->position().toPoint());
+        const int index = tabAt(p);
         if (index >= 0 && index != currentIndex()) {
             UserSelect(index);
-            event->accept();
-            return;
+            handled = true;
         }
     }
+    if (OnMouseDown) {
+        dragStart_ = p;
+        OnMouseDown(event->button(), MouseShift(*event), p.x(), p.y());
+        if (dragState_ == 1) dragStart_ = p;  // armed by the handler: measured from the press
+        handled = true;
+    }
+    if (handled) {
+        event->accept();
+        return;
+    }
     QTabBar::mousePressEvent(event);
+}
+
+void TabControl::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    if (dragState_ == 1 && (event->buttons() & Qt::LeftButton)) {
+        if (std::abs(p.x() - dragStart_.x()) >= dragThreshold_ || std::abs(p.y() - dragStart_.y()) >= dragThreshold_)
+            dragState_ = 2;
+    }
+    if (dragState_ == 2) {
+        dragAccepted_ = false;
+        if (rect().contains(p) && OnDragOver) OnDragOver(p.x(), p.y(), dragAccepted_);
+        setCursor(dragAccepted_ ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
+        event->accept();
+        return;
+    }
+    QTabBar::mouseMoveEvent(event);
+}
+
+void TabControl::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    if (dragState_ == 2) {
+        unsetCursor();
+        if (dragAccepted_ && rect().contains(p) && OnDragDrop) OnDragDrop(p.x(), p.y());
+        EndDrag();
+        event->accept();
+        return;
+    }
+    dragState_ = 0;
+    QTabBar::mouseReleaseEvent(event);
 }
 
 void TabControl::keyPressEvent(QKeyEvent* event) {
@@ -246,6 +316,70 @@ void TabControl::keyPressEvent(QKeyEvent* event) {
 }
 
 void TabControl::wheelEvent(QWheelEvent* event) { event->ignore(); }  // the wheel does not switch tabs
+
+void TabControl::paintEvent(QPaintEvent* event) {
+    if (!OnDrawTab) {
+        QTabBar::paintEvent(event);
+        return;
+    }
+    QImage image(size(), QImage::Format_RGB32);
+    {
+        Canvas dc(image);
+        dc.FillRect(0, 0, width(), height(), kButtonFace);
+        for (int i = 0; i < count(); ++i) {
+            dc.Save();
+            OnDrawTab(dc, i, tabRect(i), i == currentIndex());
+            dc.Restore();
+        }
+        if (dropLine_ >= 0 && count() > 0) {
+            const QRect r = tabRect(0);
+            dc.FillRect(dropLine_, r.top(), kDropLineWidth, r.height(), 0x000000);
+        }
+    }
+    QPainter painter(this);
+    painter.drawImage(0, 0, image);
+}
+
+// ---- status bar --------------------------------------------------------------
+
+StatusBar::StatusBar(QWidget* parent) : QWidget(parent) { setFixedHeight(kHeight); }
+
+void StatusBar::SetPanels(std::initializer_list<int> widths) {
+    panels_.clear();
+    for (int w : widths) panels_.push_back(Panel{w, {}});
+    update();
+}
+
+void StatusBar::SetPanelText(int index, std::u16string_view text) {
+    if (index < 0 || index >= PanelCount()) return;
+    auto& panel = panels_[static_cast<std::size_t>(index)];
+    if (panel.text == text) return;
+    panel.text.assign(text);
+    update();
+}
+
+std::u16string StatusBar::PanelText(int index) const {
+    if (index < 0 || index >= PanelCount()) return {};
+    return panels_[static_cast<std::size_t>(index)].text;
+}
+
+void StatusBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), ColorFromRef(kButtonFace));
+    painter.setFont(font());
+    int x = 0;
+    for (std::size_t i = 0; i < panels_.size(); ++i) {
+        const int w = i + 1 == panels_.size() ? std::max(width() - x, panels_[i].width) : panels_[i].width;
+        const QRect r(x, 2, w - 2, height() - 2);
+        painter.setPen(ColorFromRef(0xA0A0A0));
+        painter.drawRect(r.adjusted(0, 0, -1, -1));
+        painter.setPen(Qt::black);
+        const auto& t = panels_[i].text;
+        painter.drawText(r.adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                         QString::fromUtf16(t.data(), static_cast<qsizetype>(t.size())));
+        x += w;
+    }
+}
 
 // ---- dialogs ---------------------------------------------------------------
 
@@ -317,6 +451,12 @@ VelmoMainWindow::VelmoMainWindow(QWidget* parent) : QMainWindow(parent) {}
 
 void VelmoMainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    if (showEachTime_ && !event->spontaneous()) {
+        if (!shown_ && screenCenter_) CenterOnScreen(*this);
+        shown_ = true;
+        FormShow();
+        return;
+    }
     if (shown_ || event->spontaneous()) return;
     shown_ = true;
     if (screenCenter_) CenterOnScreen(*this);

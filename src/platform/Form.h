@@ -17,6 +17,10 @@
 //    nothing without one; the close box closes with mrCancel; FormCloseQuery
 //    can refuse any close;
 //  - the main window's FormShow runs once, after the window first appears;
+//    a window that asks for it (SetShowEachTime) runs it on every show;
+//  - a TabControl can draw its own tabs (OnDrawTab) and drag a tab within
+//    itself (BeginDrag, OnDragOver, OnDragDrop, OnEndDrag);
+//  - a StatusBar has panels of fixed widths;
 //  - fixed borders, no border icons, stay-on-top and screen-centred placing.
 // The forms keep their own guard flags; GuardFlag sets one for a scope:
 //
@@ -27,7 +31,10 @@
 #include <QMainWindow>
 #include <QTabBar>
 #include <functional>
+#include <initializer_list>
+#include <string>
 #include <string_view>
+#include <vector>
 
 class QAbstractButton;
 class QCheckBox;
@@ -38,6 +45,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
+class Canvas;
 
 // The class library's modal results.
 enum ModalResultValue : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7 };
@@ -95,6 +103,7 @@ void OnKeyPress(QWidget* widget, std::function<void(char16_t& ch)> handler);
 class TabControl : public QTabBar {
 public:
     explicit TabControl(QWidget* parent = nullptr);
+    ~TabControl() override;
     // Before the user's switch, with the old tab still current; false refuses it.
     std::function<void(bool& allowChange)> OnChanging;
     // After the user's switch.
@@ -105,10 +114,66 @@ public:
     // The user's switch to a tab, as a click does (OnChanging, switch, OnChange).
     bool UserSelect(int index);
 
+    // Owner drawing: when set, the strip is cleared to the button face and
+    // each tab is drawn by it (strip coordinates), then the drop line.
+    std::function<void(Canvas& dc, int index, const QRect& rect, bool active)> OnDrawTab;
+    // A press, after the switch a left click on another tab makes.
+    std::function<void(Qt::MouseButton button, int shift, int x, int y)> OnMouseDown;
+    // Dragging inside the strip. BeginDrag (from OnMouseDown) arms a drag that
+    // starts once the mouse has moved threshold pixels with the button held;
+    // then each move over the strip asks OnDragOver, a release over the strip
+    // where the last OnDragOver accepted raises OnDragDrop, and every started
+    // drag ends with OnEndDrag. A drag never leaves the strip.
+    void BeginDrag(int threshold);
+    bool Dragging() const { return dragState_ == 2; }
+    std::function<void(int x, int y, bool& accept)> OnDragOver;
+    std::function<void(int x, int y)> OnDragDrop;
+    std::function<void()> OnEndDrag;
+    // A 2-pixel black line over the tabs' height at x (-1: none), drawn over
+    // the owner-drawn tabs until it is taken away.
+    void SetDropLine(int x);
+    int DropLine() const { return dropLine_; }
+    // Repaints the strip (Invalidate).
+    void Invalidate() { update(); }
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void EndDrag();
+    int dragState_ = 0;  // 0 none, 1 armed, 2 dragging
+    int dragThreshold_ = 0;
+    QPoint dragStart_;
+    bool dragAccepted_ = false;
+    int dropLine_ = -1;
+};
+
+// ---- status bar --------------------------------------------------------------
+// A status bar of panels with fixed widths, left to right; the last panel
+// also takes what is left of the width.
+class StatusBar : public QWidget {
+public:
+    static constexpr int kHeight = 19;
+    explicit StatusBar(QWidget* parent = nullptr);
+    void SetPanels(std::initializer_list<int> widths);
+    int PanelCount() const { return static_cast<int>(panels_.size()); }
+    void SetPanelText(int index, std::u16string_view text);
+    std::u16string PanelText(int index) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Panel {
+        int width;
+        std::u16string text;
+    };
+    std::vector<Panel> panels_;
 };
 
 // ---- dialogs ---------------------------------------------------------------
@@ -155,10 +220,14 @@ class VelmoMainWindow : public QMainWindow {
 public:
     explicit VelmoMainWindow(QWidget* parent = nullptr);
     void SetScreenCenter(bool on = true) { screenCenter_ = on; }
+    // FormShow on every show, at once inside the show, as a form's OnShow
+    // (a window shown again after a close runs it again).
+    void SetShowEachTime(bool on = true) { showEachTime_ = on; }
 
 protected:
     // Runs once, from the event loop, after the window has first appeared
-    // (so boxes and dialogs it opens lie over the shown window).
+    // (so boxes and dialogs it opens lie over the shown window); with
+    // SetShowEachTime on every show.
     virtual void FormShow() {}
     virtual void FormCloseQuery(bool& canClose) { (void)canClose; }
     virtual void FormClose() {}
@@ -171,4 +240,5 @@ protected:
 private:
     bool shown_ = false;
     bool screenCenter_ = false;
+    bool showEachTime_ = false;
 };

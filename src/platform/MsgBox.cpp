@@ -13,6 +13,7 @@ std::atomic<int> g_beeps{0};
 int DefaultAnswer(MsgStyle style) {
     switch (style) {
         case MsgStyle::YesNoQuestion:
+        case MsgStyle::YesNo:
             return IDYES;
         case MsgStyle::YesNoExclamation:
             return IDNO;

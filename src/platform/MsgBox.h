@@ -16,6 +16,7 @@ enum class MsgStyle {
     OkInformation,       // information with OK
     YesNoQuestion,       // question icon, Yes is the default button
     YesNoExclamation,    // exclamation icon, No is the default button (careful questions)
+    YesNo,               // no icon, Yes is the default button
 };
 
 // Answers as the Windows message box gives them.

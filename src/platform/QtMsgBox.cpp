@@ -9,7 +9,9 @@
 
 namespace {
 
-bool IsYesNo(MsgStyle style) { return style == MsgStyle::YesNoQuestion || style == MsgStyle::YesNoExclamation; }
+bool IsYesNo(MsgStyle style) {
+    return style == MsgStyle::YesNoQuestion || style == MsgStyle::YesNoExclamation || style == MsgStyle::YesNo;
+}
 
 QMessageBox::Icon IconOf(MsgStyle style) {
     switch (style) {
@@ -37,7 +39,7 @@ std::unique_ptr<QMessageBox> MakeMsgBox(const MsgRequest& request) {
     if (IsYesNo(request.style)) {
         QPushButton* yes = box->addButton(QStringLiteral("はい"), QMessageBox::YesRole);
         QPushButton* no = box->addButton(QStringLiteral("いいえ"), QMessageBox::NoRole);
-        box->setDefaultButton(request.style == MsgStyle::YesNoQuestion ? yes : no);
+        box->setDefaultButton(request.style == MsgStyle::YesNoExclamation ? no : yes);
         box->setEscapeButton(no);  // closing the box abandons, as No does
     } else {
         QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
