@@ -1,0 +1,249 @@
+// The data window: one or more sheets, one per tab of its tab strip. Each
+// sheet is the record set of one TDB slot; the window owns one sheet painter
+// and one in-place cell editor, which share one pane below the tab strip, and
+// switching tabs rebinds the painter to another slot and restores that
+// sheet's view from the tab's DATA_TAB_REC.
+//
+// Rules a reader must know before touching it:
+//  - The tab strip and the tab records are parallel lists: tab i shows the
+//    slot of record i. Only SetDB, closing a tab and a tab drag change them,
+//    always together.
+//  - Window coordinates are those of the client widget (below the menu bar):
+//    the sheet stands at (0, SheetTop()) with the horizontal bar's width and
+//    the vertical bar's height. The painter takes window coordinates; the
+//    editor draws in the pane's own coordinates (window y - SheetTop()).
+//  - guard_ is set only around the window's own changes of scroll positions,
+//    tab index and tool-button state; the change handlers do nothing then.
+//  - A pending row (the record set's edit buffer) is never dropped by the
+//    window: closing a tab or the window and replacing or re-reading a sheet
+//    first end an open cell edit and write the row (CommitPending); when the
+//    write fails the action stops and the row stays pending.
+//
+// Units:
+//   F_Data.cpp        life cycle and window services   (constructor ... SetColor, CommitPending)
+//   F_DataLayout.cpp  components, tool bar, menus and the placing of the panes
+//   F_DataTabs.cpp    binding sheets to tabs, tab strip, scroll bars, status bar
+//                                                        (SetDB ... ShowStatus)
+//   F_DataInput.cpp   editing, keys, mouse, wheel, scroll bars and the drag timer
+//                                                        (EditStart ... tbtn_EditClick)
+//   F_DataCmd.cpp     the sheet commands: copy, paste, delete (entry points
+//                     the keys call; the commands grow there)
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <QPoint>
+#include <utility>
+
+#include "platform/Form.h"
+#include "sheet/CMyDBDraw.h"
+#include "sheet/DataTabRec.h"
+
+class CMyDB;
+class CMyEdit;
+class CMyLine;
+class PaintBox;
+class QAction;
+class QFrame;
+class QMenu;
+class QScrollBar;
+class QTimer;
+class QToolBar;
+
+class TfrmData : public VelmoMainWindow {
+public:
+    // Design client size.
+    static constexpr int kClientWidth = 576, kClientHeight = 402;
+    static constexpr int kToolBarHeight = 28, kTabHeight = 26, kBarSize = 17;
+    static constexpr int kTimerInterval = 700;  // the drag timer's design interval
+    static constexpr int kTabDragStart = 5;     // pixels before a tab drag starts
+
+    explicit TfrmData(QWidget* owner);
+    ~TfrmData() override;
+
+    // ---- window services (F_Data.cpp, F_DataTabs.cpp) ----
+    void SetWinNo(int no);
+    int GetWinNo() const { return winNo_; }
+    void SetDB(int slot, int newTab);
+    bool SelectTab(int index);
+    int GetTabDB(int index) const;
+    int GetDBNo() const { return curSlot_; }
+    void SetColor(int kind, std::uint32_t color);
+    void SetScrollRight(int position);
+    void ShowStatus(int fetch);
+    void SaveTab();
+    // The repaint of the window: the sheet at the scroll bars' position, then the editor.
+    void FormPaint(int withHeader = 1);
+    // Ends an open cell edit (storing its text) and writes every pending row
+    // of the window's sheets (all tabs, or the current one); false when a
+    // value or a write failed: the row stays pending and the caller stops.
+    bool CommitPending(bool allTabs);
+    bool IsEditMode() const { return editMode_ != 0; }
+    int TabCount() const;
+    const DATA_TAB_REC* GetTabRec(int index) const;
+
+    // ---- tab strip (F_DataTabs.cpp) ----
+    void tab_MainChanging(bool& allowChange);
+    void tab_MainChange();
+    void tab_MainDrawTab(Canvas& dc, int index, const QRect& rect, bool active);
+    void tab_MainMouseDown(Qt::MouseButton button, int shift, int x, int y);
+    void tab_MainDragOver(int x, int y, bool& accept);
+    void tab_MainDragDrop(int x, int y);
+    void tab_MainEndDrag();
+    void mnusTabDelClick();
+    void mnuFileQuitClick();
+    void mnuFileClick();
+
+    // ---- editing, keys, mouse and scrolling (F_DataInput.cpp) ----
+    void EditStart(bool keepText, bool byTyping, bool caretAtEnd);
+    void EditFollow();
+    bool EditEnd(bool commit);
+    int EditCopy();
+    void EditPaste();
+    void ShowPopup(int x, int y);
+    void FormKeyDown(int& key, int shift);
+    void FormKeyPress(char16_t& ch);
+    // Mouse positions in window coordinates.
+    void FormMouseDown(Qt::MouseButton button, int shift, int x, int y);
+    void FormMouseMove(int shift, int x, int y);
+    void FormMouseUp(Qt::MouseButton button, int shift, int x, int y);
+    void FormDblClick(int x, int y);
+    void FormMouseWheelDown();
+    void FormMouseWheelUp();
+    void scr_RightChange();
+    void scr_BottomChange();
+    void Timer1Timer();
+    void tbtn_EditClick();
+
+    // ---- commands ----
+    // Binds a menu item or tool button to its handler. A command without a
+    // handler stays disabled; EnableCommand enables only bound commands.
+    void BindCommand(QAction* action, std::function<void()> handler);
+    void EnableCommand(QAction* action, bool on);
+
+    // ---- sheet commands (F_DataCmd.cpp) ----
+    void CopyData(int withHeader, int withData, int withCaption);
+    void PasteData();
+    void DeleteData();
+
+    // ---- state read by the main window and by tests ----
+    CMyDBDraw* Painter() const { return draw_.get(); }
+    CMyEdit* Editor() const { return edit_.get(); }
+    CMyDB* CurrentDB() const { return curDB_; }
+    int SheetTop() const;  // window y of the sheet's top edge
+    int TimerInterval() const;
+    const EDIT_CELL_REC& GetEditCell() const { return editCell_; }
+
+    // ---- components ----
+    QWidget* Client;  // the client area: window coordinates are its own
+    QToolBar* ToolBar1;
+    QAction* tbtn_Edit;
+    QAction* tbtn_Requery;
+    QAction* tbtn_Where;
+    QAction* tbtn_Sql;
+    QAction* tbtn_Find;
+    QAction* tbtn_FindField;
+    QAction* tbtn_Export;
+    TabControl* tab_Main;
+    PaintBox* pai_Sheet;  // the sheet and the editor draw here
+    QScrollBar* scr_Right;
+    QFrame* Panel1;
+    QScrollBar* scr_Bottom;
+    QFrame* Panel2;
+    StatusBar* StatusBar1;
+    QTimer* Timer1;
+
+    QMenu* mnuFile;
+    QAction* mnuFileKariKey;
+    QAction* mnuFileExport;
+    QAction* mnuFileQuit;
+    QMenu* mnuData;
+    QAction* mnuFileReQuery;
+    QAction* mnuFileWhere;
+    QAction* mnuFileSql;
+    QAction* mnuDataFind;
+    QAction* mnuDataFindDown;
+    QAction* mnuDataFindUp;
+    QAction* mnuFindField;
+    QAction* mnuDataSortAsc;
+    QAction* mnuDataSortDesc;
+
+    QMenu* popRightCol;
+    QAction* mnusTitleHeadOnCopy;
+    QAction* mnusHeadOnCopy;
+    QAction* mnusCopy;
+    QAction* mnusFieldNameCopy;
+    QMenu* mnusMakeSql;
+    QAction* mnusMakeSqlGroup;
+    QAction* mnusMakeSqlHaving;
+    QAction* mnusMakeSqlMin;
+    QAction* mnusMakeSqlMax;
+    QAction* mnusDataSortAsc;
+    QAction* mnusDataSortDesc;
+    QAction* mnusColFix;
+    QMenu* popRightDet;
+    QAction* mnusTitleHeadOnCopyDet;
+    QAction* mnusHeadOnCopyDet;
+    QAction* mnusCopyDet;
+    QAction* mnusRecDel;
+    QAction* mnusRecAllDel;
+    QAction* mnusDataDetail;
+    QMenu* PopupMenu2;
+    QAction* mnusTabDel;
+    QAction* mnusTabNameCopy;
+
+    // The filter of the export dialog.
+    static constexpr std::u16string_view kSaveFilter =
+        u"タブ区切りのテキストファイル(*.txt)|*.txt|全てのファイル(*.*)|*.*";
+
+protected:
+    void FormCreate();
+    void FormShow() override;
+    void FormResize() override;
+    void FormCloseQuery(bool& canClose) override;
+    void FormClose() override;
+
+private:
+    // ---- layout (F_DataLayout.cpp) ----
+    void BuildLayout();
+    void BuildMenus();
+    void BindEvents();
+    // Places the panes in the client area as their alignment does.
+    void PlacePanes();
+
+    // ---- helpers ----
+    // Edit mode on binding a sheet or showing a tab (the rules of SetDB and tab_MainChange).
+    void EnableWhereSql();
+    // Scroll bars take the view's top row and left column, under the guard.
+    void SetScrollPos(int leftCol, int topRow);
+    // Menus, tool buttons and the tab strip while a cell is edited.
+    void SetEditingLock(bool editing);
+    void StopDragTimer();
+
+    // ---- the window's state ----
+    int winNo_ = 0;                        // window slot 0-4
+    std::unique_ptr<CMyDBDraw> draw_;      // the sheet painter
+    std::unique_ptr<CMyEdit> edit_;        // the cell editor
+    std::unique_ptr<CMyLine> tabs_;        // DATA_TAB_REC per tab, in tab order
+    int curSlot_ = 0;                      // TDB slot shown
+    CMyDB* curDB_ = nullptr;               // its record set (owned by TDB)
+    int dragX_ = 0, dragY_ = 0;            // selection drag outside the cells
+    int prevDragX_ = 0, prevDragY_ = 0;    // at the previous timer tick
+    bool rightEnabled_ = true;             // scroll bars' Enabled while a cell is edited
+    bool bottomEnabled_ = true;
+    EDIT_CELL_REC editCell_;               // the cell being edited or followed
+    std::uint8_t editMode_ = 0;            // edit mode on
+    std::uint8_t sortedBefore_ = 0;        // a local sort of this sheet was made
+    bool guard_ = false;                   // the window changes its own bars, tabs, buttons
+    int dropTarget_ = -1;                  // tab under the mouse in a tab drag
+    int changeFrom_ = 0;                   // tab index before a tab change
+    int rightMax_ = 0;                     // the vertical bar's maximum as last set (rows + 1)
+    int keyShift_ = 0;                     // shift state of the key stroke being typed
+    QPoint lastMouse_;                     // the last mouse position on the sheet
+    std::vector<std::pair<QAction*, bool>> lockedCommands_;  // commands resting while a cell is edited
+};
