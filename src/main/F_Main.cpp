@@ -69,6 +69,7 @@ TfrmMain::TfrmMain(QWidget* owner, std::u16string_view exePath)
     BuildMenus();
     BindObjList();
     BindFdList();
+    BindOpenObj();
     FormCreate();
 }
 

@@ -7,12 +7,15 @@
 // F_MainLayout.cpp (components, tool bar, menus), F_MainObjList.cpp (object
 // list: loading, marks, filter), F_MainObjPane.cpp (object pane),
 // F_MainFdList.cpp (detail cache, previews, aliases, marks), F_MainFdPane.cpp
-// (detail pane: drawing, filter, selection, copying).
+// (detail pane: drawing, filter, selection, copying), F_MainOpen.cpp (opening
+// objects in data windows), F_MainSqlForm.cpp (the SQL window's opening),
+// F_MainTeigi.cpp (definition files), F_MainMySql.cpp (own-SQL services).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -192,6 +195,26 @@ public:
     void msnusCopyFieldNameClick();
     void Panel6MouseMove();
 
+    // ---- opening objects in data windows (F_MainOpen.cpp) ----
+    // 0 opened; -1 refused or failed; -2 opened with the data module's error flag set.
+    int OpenDataForm(int slot, std::u16string_view owner, bool newSheet, OBJ_TYPE type, std::u16string_view alias,
+                     std::u16string_view name);
+    // True with the window slot and tab of the open sheet; else false with the
+    // slot of the "フォーム" box and tab 0.
+    bool FindDataSheet(std::u16string_view name, int& tab, int& slot, OBJ_TYPE type);
+    void OpenObj(int row, bool newSheet);
+    void pai_ObjDblClick();
+    void mnusDataViewClick();
+    // Writes the pending rows of every open data window; false when a write
+    // failed (that row stays pending and the caller stops).
+    bool CommitDataForms();
+    // The SQL window for a stored or a new SQL (F_MainSqlForm.cpp); kind -1
+    // none, 0 SELECT, 1 action.
+    void OpenSqlForm(std::u16string_view name, std::u16string_view fileName, int kind,
+                     std::optional<std::u16string_view> text, bool saveDefault, bool isNew);
+    // Opens a written definition file (F_MainTeigi.cpp).
+    void OpenTeigiSql(std::u16string_view path);
+
     // The data window of a slot (none: nullptr); set by the data-window services.
     QWidget* GetDataForm(int slot) const;
     void SetDataForm(int slot, QWidget* form);
@@ -317,6 +340,7 @@ public:
 
 protected:
     void FormShow() override;
+    void FormCloseQuery(bool& canClose) override;
     void FormClose() override;
     void FormResize() override;
     void wheelEvent(QWheelEvent* event) override;
@@ -334,6 +358,8 @@ private:
     // Rows of the object pane that fit, the first shown row.
     int ObjRowsFit() const;
     int ObjTopRow() const;
+    // Binds the open actions of the object list (F_MainOpen.cpp).
+    void BindOpenObj();
     // Binds the detail pane's components to their handlers (F_MainFdPane.cpp).
     void BindFdList();
     // Geometry of the detail pane: header height, rows that fit below it, the
