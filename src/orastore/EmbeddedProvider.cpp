@@ -1,6 +1,7 @@
 #include "orastore/EmbeddedProvider.h"
 
 #include "orastore/OraCatalog.h"
+#include "orastore/OraCompound.h"
 #include "orastore/OraDdl.h"
 #include "orastore/OraDialect.h"
 #include "orastore/OraDialectFormat.h"
@@ -334,26 +335,28 @@ private:
     std::int64_t changes_ = 0;
 };
 
-// A statement that the session runs itself (definitions, COMMIT, ROLLBACK).
+// A statement that the session runs itself (definitions, COMMIT, ROLLBACK,
+// blocks, MERGE); the action returns the rows it changed.
 class ActionCursor final : public DbCursor {
 public:
-    explicit ActionCursor(std::function<void()> action) : action_(std::move(action)) {}
+    explicit ActionCursor(std::function<std::int64_t()> action) : action_(std::move(action)) {}
     int ColumnCount() const override { return 0; }
     const std::u16string& ColumnName(int) const override { return empty_; }
     DbFieldKind ColumnKind(int) const override { return DbFieldKind::Other; }
     const std::u16string& ColumnType(int) const override { return empty_; }
     bool Step() override {
-        action_();
+        rows_ = action_();
         return false;
     }
     void Rewind() override {}
     bool IsNull(int) const override { return true; }
     void AppendText(int, std::u16string&) const override {}
     std::int64_t Integer(int) const override { return 0; }
-    std::int64_t RowsAffected() const override { return 0; }
+    std::int64_t RowsAffected() const override { return rows_; }
 
 private:
-    std::function<void()> action_;
+    std::function<std::int64_t()> action_;
+    std::int64_t rows_ = 0;
     std::u16string empty_;
 };
 
@@ -401,21 +404,43 @@ public:
         if (sig.empty()) Fail("ORA-00900: invalid SQL statement");
         if (sig.size() > 1 && OraIsWord(sig[0], "ALTER") && OraIsWord(sig[1], "SESSION")) {
             std::string text(sql);
-            return std::make_unique<ActionCursor>([this, text]() { AlterSession(text); });
+            return std::make_unique<ActionCursor>([this, text]() { AlterSession(text); return std::int64_t{0}; });
         }
 
         if (IsOraDdl(sig)) {
             std::string text(sql);
-            return std::make_unique<ActionCursor>([this, text]() { RunDdl(text); });
+            return std::make_unique<ActionCursor>([this, text]() { RunDdl(text); return std::int64_t{0}; });
         }
         if (OraIsWord(sig[0], "COMMIT") || OraIsWord(sig[0], "ROLLBACK")) {
             const bool commit = OraIsWord(sig[0], "COMMIT");
             if (sig.size() > 2 || (sig.size() == 2 && !OraIsWord(sig[1], "WORK")))
                 Fail("ORA-00933: SQL command not properly ended");
-            return std::make_unique<ActionCursor>([this, commit]() { EndWork(commit); });
+            return std::make_unique<ActionCursor>([this, commit]() { EndWork(commit); return std::int64_t{0}; });
         }
-        for (std::string_view w : {"BEGIN", "DECLARE"})
-            if (OraIsWord(sig[0], w)) Fail("ORA-03001: unimplemented feature");
+        switch (OraCompoundKindOf(sig)) {
+        case OraCompoundKind::Block: {
+            auto block = std::make_shared<OraBlock>(ParseOraBlock(sql));
+            return std::make_unique<ActionCursor>([this, block]() { return AsOneStep([&] {
+                    std::int64_t rows = 0;
+                    RunBlock(*block, rows);
+                    return rows;
+                }); });
+        }
+        case OraCompoundKind::Merge:
+        case OraCompoundKind::InsertAll: {
+            const bool merge = OraCompoundKindOf(sig) == OraCompoundKind::Merge;
+            auto plan = std::make_shared<std::vector<std::string>>(merge ? PlanOraMerge(sql) : PlanOraInsertAll(sql));
+            return std::make_unique<ActionCursor>([this, plan]() {
+                return AsOneStep([&] {
+                    std::int64_t rows = 0;
+                    for (const std::string& step : *plan) rows += RunOne(step);
+                    return rows;
+                });
+            });
+        }
+        case OraCompoundKind::None:
+            break;
+        }
         for (std::string_view w : {"ATTACH", "DETACH", "PRAGMA", "VACUUM", "REINDEX", "END", "SAVEPOINT", "RELEASE"})
             if (OraIsWord(sig[0], w)) Fail("ORA-00900: invalid SQL statement");
 
@@ -480,6 +505,57 @@ private:
     void EndWork(bool commit) {
         if (!sqlite3_get_autocommit(core_->db.get())) Exec(commit ? "COMMIT" : "ROLLBACK");
         if (userTxn_) Exec("BEGIN");
+    }
+
+    // Runs one statement to its end; the rows it changed.
+    std::int64_t RunOne(const std::string& sql) {
+        std::unique_ptr<DbCursor> cursor = Prepare(sql);
+        while (cursor->Step()) {
+        }
+        return cursor->RowsAffected();
+    }
+
+    // Runs work as one step: a failure takes back all of it (unless the work
+    // itself committed, as a COMMIT or a definition in a block does).
+    std::int64_t AsOneStep(const std::function<std::int64_t()>& work) {
+        Exec("SAVEPOINT \"VELMO$STEP\"");
+        try {
+            const std::int64_t rows = work();
+            ReleaseStep(false);
+            return rows;
+        } catch (...) {
+            ReleaseStep(true);
+            throw;
+        }
+    }
+    void ReleaseStep(bool undo) {
+        InternalScope internal(*core_);
+        sqlite3* db = core_->db.get();
+        if (sqlite3_get_autocommit(db)) return;  // committed inside: nothing left to end
+        if (undo) sqlite3_exec(db, "ROLLBACK TO \"VELMO$STEP\"", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "RELEASE \"VELMO$STEP\"", nullptr, nullptr, nullptr);
+    }
+
+    void RunItems(const std::vector<OraBlockItem>& items, std::int64_t& rows) {
+        for (const OraBlockItem& item : items) {
+            if (!item.nested.empty()) RunBlock(item.nested.front(), rows);
+            else if (!item.sql.empty()) rows += RunOne(item.sql);
+        }
+    }
+
+    // A block's statements in turn; an error ends the block, in its handler
+    // when one names it (the statements before stay done, as on Oracle).
+    void RunBlock(const OraBlock& block, std::int64_t& rows) {
+        try {
+            RunItems(block.body, rows);
+        } catch (const DbProviderError& e) {
+            const std::string code = std::string(e.what()).substr(0, 9);
+            for (const OraBlockHandler& h : block.handlers) {
+                const bool named = std::find(h.errors.begin(), h.errors.end(), code) != h.errors.end();
+                if (h.errors.empty() || named) return RunItems(h.body, rows);
+            }
+            throw;
+        }
     }
 
     // ALTER SESSION SET name = value ...: the current schema and the NLS

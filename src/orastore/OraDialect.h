@@ -52,7 +52,7 @@ struct OraNlsSettings {
 
 struct DialectContext {
     std::string user;    // the connected schema, upper-case (what USER returns)
-    std::string schema;  // the current schema for unqualified names; empty: the user's
+    std::string schema = {};  // the current schema for unqualified names; empty: the user's
 };
 
 // The SQLite text for one Oracle statement (no trailing semicolon needed).
