@@ -370,8 +370,8 @@ private:
     int FdTopRow() const;
     int FdRowAt(int y) const;
     int FdEdgeAt(int x) const;
-    // The cache and pool with their preview entries laid out (made on first need).
-    bool EnsureFdCache();
+    // The cache and the pool exist (from FormCreate until the lists are freed).
+    bool HasFdCache() const;
     // Reads a table's columns into a new run of the cache; false after a
     // failure, whose text is in error.
     bool ReadFdColumns(OBJ_REC& rec, std::u16string& error);

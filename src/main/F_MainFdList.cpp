@@ -67,11 +67,7 @@ void TfrmMain::ClearFdCache() {
     }
 }
 
-bool TfrmMain::EnsureFdCache() {
-    if (!fdCache_ || !textPool_) return false;
-    if (fdCache_->GetCount() < kFdPreviewRows || textPool_->GetCount() < kFdFirstPoolText) ClearFdCache();
-    return true;
-}
+bool TfrmMain::HasFdCache() const { return fdCache_ && textPool_; }
 
 std::u16string_view TfrmMain::GetPoolText(int index) const {
     return textPool_ ? textPool_->GetStr(index) : std::u16string_view();
@@ -88,7 +84,7 @@ bool TfrmMain::IsHead(std::u16string_view text, std::u16string_view prefix) { re
 // ---- columns of tables, views and synonyms ------------------------------------------
 
 void TfrmMain::LoadFdList(OBJ_REC* rec) {
-    if (!rec || !EnsureFdCache()) return;
+    if (!rec || !HasFdCache()) return;
     const std::u16string_view name = RecText(rec->name);
     if (name == shownObjName_) return;
     shownObjName_ = name;
@@ -240,7 +236,7 @@ int TfrmMain::LoadMySqlText(std::u16string_view name) {
     OwnSqlContent content;
     const int opened = ReadOwnSqlFile(OwnSqlFilePath(name), OwnSqlReader::Preview, content);
     if (opened < 0) return opened;
-    if (!EnsureFdCache()) return 0;
+    if (!HasFdCache()) return 0;
     HourglassCursor hourglass;
     const int rows = static_cast<int>(std::min<std::size_t>(content.lines.size(), kFdPreviewRows));
     for (int i = 0; i < rows; ++i) textPool_->SetStr(i + 1, content.lines[static_cast<std::size_t>(i)]);
@@ -264,7 +260,7 @@ void TfrmMain::LoadSourceText(OBJ_REC* rec, int bothParts) {
         MsgBox(kCaution, u"対象外です。");
         return;
     }
-    if (!EnsureFdCache()) return;
+    if (!HasFdCache()) return;
     int rows = 0;
     if (DB) {
         HourglassCursor hourglass;
