@@ -1,0 +1,162 @@
+// The data window's input: typing into a cell and writing the row, refused
+// values, pending rows that survive a failed close, the input method on an
+// idle cell, the drag timer, and what editing switches off.
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolBar>
+
+#include "DataFormFixture.h"
+
+namespace {
+constexpr int kName = 1, kHireDate = 5;  // EMP's columns
+}  // namespace
+
+TEST_F(DataFormTest, ATypedCellIsCommittedByDownAndWrittenToTheDatabase) {
+    ASSERT_EQ(Open(u"EMP"), 0);
+    TfrmData* f = Form();
+    EditModeOn(*f);
+    MoveTo(*f, kName, 0);
+    Type(*f, QStringLiteral("Tanaka"));
+    ASSERT_TRUE(f->Editor()->IsEditing());
+    EXPECT_EQ(f->Editor()->GetText(), u"Tanaka");
+    // While the cell is edited the strip, the bars, menus and tool buttons rest.
+    EXPECT_FALSE(f->tab_Main->isEnabled());
+    EXPECT_FALSE(f->scr_Bottom->isEnabled());
+    EXPECT_FALSE(f->tbtn_Edit->isEnabled());
+    EXPECT_FALSE(f->mnuFileQuit->isEnabled());
+    const int boxes = static_cast<int>(boxes_.Count());
+    f->FormMouseWheelDown();
+    f->FormMouseDown(Qt::RightButton, 0, 100, f->SheetTop() + 40);
+    EXPECT_FALSE(f->popRightDet->isVisible());
+    EXPECT_EQ(static_cast<int>(boxes_.Count()), boxes);
+
+    Key(*f, Qt::Key_Down);
+    EXPECT_FALSE(f->Editor()->IsEditing());
+    EXPECT_EQ(f->Painter()->GetCurRow(), 1);
+    EXPECT_FALSE(f->CurrentDB()->IsEditing());  // the row was written when the cursor left it
+    EXPECT_TRUE(f->tab_Main->isEnabled());
+    EXPECT_TRUE(f->tbtn_Edit->isEnabled());
+    EXPECT_EQ(f->CurrentDB()->GetValue(kName, 0), u"Tanaka");
+    EXPECT_EQ(DbValue(u"EMP", kName, 0), u"Tanaka");
+    EXPECT_EQ(f->StatusBar1->PanelText(1).substr(0, 4), u"行:2/");
+}
+
+TEST_F(DataFormTest, RefusedValuesAndCellsLeaveTheSheetAsItWas) {
+    ASSERT_EQ(Open(u"EMP"), 0);
+    TfrmData* f = Form();
+    EditModeOn(*f);
+    const std::u16string before(f->CurrentDB()->GetValue(kHireDate, 0));
+    MoveTo(*f, kHireDate, 0);
+    Type(*f, QStringLiteral("abc"));
+    Key(*f, Qt::Key_Return);
+    EXPECT_EQ(boxes_.Last().text, u"データが不正です。");
+    EXPECT_EQ(f->Painter()->GetCurCol(), kHireDate);  // the cursor stays
+    EXPECT_FALSE(f->Editor()->IsEditing());
+    EXPECT_EQ(f->CurrentDB()->GetEditValue(kHireDate), before);
+    // Escape drops the pending row.
+    Key(*f, Qt::Key_Escape);
+    EXPECT_FALSE(f->CurrentDB()->IsEditing());
+
+    // A typed letter on a number starts empty; Escape keeps the value.
+    const std::u16string number(f->CurrentDB()->GetValue(0, 0));
+    MoveTo(*f, 0, 0);
+    Type(*f, QStringLiteral("7"));
+    EXPECT_EQ(f->Editor()->GetText(), u"7");
+    Key(*f, Qt::Key_Escape);
+    EXPECT_FALSE(f->Editor()->IsEditing());
+    EXPECT_EQ(f->CurrentDB()->GetValue(0, 0), number);
+
+    // Edit mode off: typing starts nothing.
+    f->tbtn_Edit->setChecked(false);
+    Type(*f, QStringLiteral("x"));
+    EXPECT_FALSE(f->Editor()->IsEditing());
+}
+
+TEST_F(DataFormTest, APendingRowSurvivesAFailedCloseOfTheWindowAndOfItsTab) {
+    ASSERT_EQ(Open(u"DEPT"), 0);
+    ASSERT_EQ(Open(u"EMP"), 0);
+    TfrmData* f = Form();
+    EditModeOn(*f);
+    // The name is required: an empty one cannot be written.
+    MoveTo(*f, kName, 0);
+    Key(*f, Qt::Key_F2);
+    ASSERT_TRUE(f->Editor()->IsEditing());
+    for (int i = 0; i < 60; ++i) Key(*f, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+    EXPECT_EQ(f->Editor()->GetText(), u"");
+    Key(*f, Qt::Key_Return);  // stores into the edit buffer, stays in the row
+    ASSERT_TRUE(f->CurrentDB()->IsEditing());
+    const int before = static_cast<int>(boxes_.Count());
+
+    f->close();
+    EXPECT_GT(static_cast<int>(boxes_.Count()), before);  // the database's refusal was shown
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_TRUE(MyGlobal->GetWinUse(0));
+    EXPECT_TRUE(f->CurrentDB()->IsEditing());
+    f->mnusTabDelClick();
+    EXPECT_EQ(f->TabCount(), 2);
+    // Nor is the sheet replaced or the program closed under it.
+    EXPECT_EQ(Open(u"SALES", OBJ_TABLE, 0, false), -1);
+    EXPECT_EQ(f->CurrentDB()->GetName(), u"EMP");
+    EXPECT_FALSE(main_->CommitDataForms());
+    // Escape drops the row; then the window closes.
+    Key(*f, Qt::Key_Escape);
+    f->close();
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_FALSE(MyGlobal->GetWinUse(0));
+}
+
+TEST_F(DataFormTest, TheInputMethodComposesAtTheIdleCellAndItsTextStartsTheEdit) {
+    ASSERT_EQ(Open(u"EMP"), 0);
+    TfrmData* f = Form();
+    EditModeOn(*f);
+    MoveTo(*f, kName, 1);
+    const EDIT_CELL_REC& cell = f->GetEditCell();
+    QInputMethodEvent compose(QStringLiteral("とうきょう"), {});
+    QApplication::sendEvent(f->pai_Sheet, &compose);
+    EXPECT_EQ(f->pai_Sheet->Preedit(), QStringLiteral("とうきょう"));
+    EXPECT_FALSE(f->Editor()->IsEditing());
+    const QRect caret = f->pai_Sheet->CaretRect();
+    EXPECT_GE(caret.x(), cell.x);
+    EXPECT_LT(caret.x(), cell.x + cell.width);
+    EXPECT_EQ(caret.y() + f->SheetTop() >= cell.y && caret.y() + f->SheetTop() < cell.y + cell.rowHeight, true);
+
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("東京"));
+    QApplication::sendEvent(f->pai_Sheet, &commit);
+    ASSERT_TRUE(f->Editor()->IsEditing());
+    EXPECT_EQ(f->Editor()->GetText(), u"東京");
+}
+
+TEST_F(DataFormTest, TheDragTimerSpeedsUpWhileTheMouseStaysAndSlowsWhenItComesBack) {
+    FillBigTable(200);
+    ASSERT_EQ(Open(u"BIG_TABLE"), 0);
+    TfrmData* f = Form();
+    ASSERT_TRUE(f->scr_Right->isEnabled());
+    // A row selection from a row number, dragged below the sheet.
+    const int rowY = f->SheetTop() + 30;
+    f->FormMouseDown(Qt::LeftButton, 0, 5, rowY);
+    ASSERT_EQ(f->Painter()->GetDragMode(), 2);
+    const int below = f->scr_Right->y() + f->scr_Right->height() + 20;
+    f->FormMouseMove(0, 5, below);
+    EXPECT_TRUE(f->Timer1->isActive());
+    std::vector<int> intervals;
+    for (int i = 0; i < 25; ++i) {
+        f->Timer1Timer();
+        intervals.push_back(f->TimerInterval());
+    }
+    EXPECT_EQ(std::vector<int>(intervals.begin(), intervals.begin() + 3), (std::vector<int>{670, 640, 610}));
+    EXPECT_EQ(intervals.back(), 10);
+    EXPECT_EQ(f->scr_Right->value(), 25);  // one row per tick
+    f->FormMouseMove(0, 5, below - 5);     // back towards the sheet
+    f->Timer1Timer();
+    EXPECT_EQ(f->TimerInterval(), 210);
+    f->FormMouseUp(Qt::LeftButton, 0, 5, below - 5);
+    EXPECT_FALSE(f->Timer1->isActive());
+    EXPECT_EQ(f->TimerInterval(), 210);  // the next drag starts with the last interval
+    // That tick still scrolled; the wheel moves one row per notch.
+    EXPECT_EQ(f->scr_Right->value(), 26);
+    f->FormMouseWheelUp();
+    EXPECT_EQ(f->scr_Right->value(), 25);
+}

@@ -1,0 +1,114 @@
+// Opening objects of the main window's list in data windows: the question
+// for a sheet already shown, replacing, the window that shows a table first,
+// the data module's slots running out, and kinds that open no data window.
+#include <QCheckBox>
+#include <QComboBox>
+
+#include "DataFormFixture.h"
+
+namespace {
+
+class OpenObjTest : public DataFormTest {
+protected:
+    void SetUp() override {
+        DataFormTest::SetUp();
+        SwitchTab(*main_, 1);  // tables, views and synonyms
+    }
+    // The visible row of an object.
+    int Row(std::u16string_view name) {
+        const std::vector<std::u16string> names = Names(*main_);
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (names[i] == name) return static_cast<int>(i);
+        ADD_FAILURE() << "no row " << U16ToUtf8(name);
+        return -1;
+    }
+    void DoubleClick(std::u16string_view name) {
+        main_->SelectObj(Row(name));
+        main_->pai_ObjDblClick();
+    }
+};
+
+}  // namespace
+
+TEST_F(OpenObjTest, AnOpenTableAsksOnceYesReReadsInPlaceAndNoOnlySelects) {
+    DoubleClick(u"DEPT");
+    DoubleClick(u"EMP");
+    TfrmData* f = Form();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->TabCount(), 2);
+    const int deptSlot = f->GetTabDB(0);
+    ASSERT_EQ(DB->ExecSQL(u"UPDATE DEPT SET DEPT_NAME = '総務部2' WHERE DEPT_CD = '" +
+                          std::u16string(DB->GetMyDB(deptSlot)->GetValue(0, 0)) + u"'"),
+              0);
+    boxes_.Clear();
+
+    boxes_.Queue(IDNO);
+    DoubleClick(u"DEPT");
+    ASSERT_EQ(boxes_.Count(), 1u);
+    EXPECT_EQ(boxes_.Last().text, u"既に開かれています。ＤＢの読み直しをしますか？");
+    EXPECT_EQ(boxes_.Last().style, MsgStyle::YesNo);
+    EXPECT_EQ(boxes_.Last().owner, main_.get());
+    EXPECT_EQ(f->tab_Main->currentIndex(), 0);
+    EXPECT_NE(DB->GetMyDB(deptSlot)->GetValue(1, 0), u"総務部2");
+
+    // Yes re-reads that sheet in place although "新規シート" is checked.
+    ASSERT_TRUE(main_->chk_NewSheet->isChecked());
+    ASSERT_TRUE(f->SelectTab(1));
+    boxes_.Queue(IDYES);
+    DoubleClick(u"DEPT");
+    EXPECT_EQ(boxes_.Count(), 2u);
+    EXPECT_EQ(f->TabCount(), 2);
+    EXPECT_EQ(f->tab_Main->currentIndex(), 0);
+    EXPECT_EQ(f->GetTabDB(0), deptSlot);
+    EXPECT_EQ(DB->GetMyDB(deptSlot)->GetValue(1, 0), u"総務部2");
+}
+
+TEST_F(OpenObjTest, UncheckedNewSheetReplacesAndTheFirstSlotShowingATableWins) {
+    main_->chk_NewSheet->setChecked(false);
+    DoubleClick(u"DEPT");
+    DoubleClick(u"EMP");
+    TfrmData* f0 = Form(0);
+    EXPECT_EQ(Captions(*f0), (std::vector<std::u16string>{u"EMP"}));
+    // Slot 2 has no window: a new one is made whatever the box says.
+    main_->cbo_FormNo->setCurrentIndex(2);
+    DoubleClick(u"SALES");
+    ASSERT_NE(Form(2), nullptr);
+    EXPECT_EQ(Captions(*Form(2)), (std::vector<std::u16string>{u"SALES"}));
+    main_->chk_NewSheet->setChecked(true);
+    DoubleClick(u"EMP");
+    int tab = -1, slot = -1;
+    EXPECT_TRUE(main_->FindDataSheet(u"SALES", tab, slot, OBJ_TABLE));
+    EXPECT_EQ(slot, 2);
+    // EMP is now shown in slots 2 and 0; slot 0 is found first.
+    EXPECT_TRUE(main_->FindDataSheet(u"EMP", tab, slot, OBJ_TABLE));
+    EXPECT_EQ(slot, 0);
+    EXPECT_EQ(tab, 0);
+    EXPECT_FALSE(main_->FindDataSheet(u"EMP", tab, slot, OBJ_VIEW));
+    EXPECT_EQ(slot, 2);  // the "フォーム" box
+}
+
+TEST_F(OpenObjTest, WithEveryDataSlotTakenANewSheetIsRefusedButAReReadWorks) {
+    DoubleClick(u"DEPT");
+    for (int slot = DB->FindDB(u"", u"", 1); slot >= 0; slot = DB->FindDB(u"", u"", 1))
+        ASSERT_GE(DB->MakeDB(slot, u"DEMO", u"DEPT", u"DEPT", OBJ_TABLE), 0);
+    boxes_.Clear();
+    DoubleClick(u"EMP");
+    EXPECT_EQ(boxes_.Last().text, u"これ以上、取得できません。");
+    EXPECT_EQ(Form()->TabCount(), 1);
+    boxes_.Queue(IDYES);
+    DoubleClick(u"DEPT");
+    EXPECT_EQ(boxes_.Count(), 2u);  // the question, nothing after it
+    EXPECT_EQ(Form()->CurrentDB()->GetName(), u"DEPT");
+}
+
+TEST_F(OpenObjTest, OtherKindsOpenNoDataWindow) {
+    // An index, a sequence, a trigger ...: nothing is processed.
+    SwitchTab(*main_, 3);
+    ChooseKind(*main_, 3);
+    ASSERT_EQ(Names(*main_), (std::vector<std::u16string>{u"EMP_SEQ"}));
+    main_->OpenObj(0, true);
+    EXPECT_EQ(boxes_.Last().text, u"処理しません。");
+    main_->OpenObj(100000, true);
+    EXPECT_EQ(boxes_.Last().text, u"選択してください。");
+    EXPECT_EQ(Form(), nullptr);
+}
