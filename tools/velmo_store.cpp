@@ -11,6 +11,7 @@
 // holding only '/'. SQL*Plus commands (SET, PROMPT, SPOOL, REM, EXIT, ...) are
 // skipped. Every failing statement is reported with its line; the exit code
 // is 1 when any statement failed.
+#include "base/ConsoleToolBase.h"
 #include "dbclient/NetServices.h"
 #include "orastore/EmbeddedProvider.h"
 #include "orastore/OraLexer.h"
@@ -18,11 +19,6 @@
 #include "orastore/OraStore.h"
 #include "platform/Text.h"
 
-#include <sodium.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -42,112 +38,27 @@ int Usage() {
     return 2;
 }
 
-// A password string wiped when it goes.
-class Secret {
-public:
-    Secret() = default;
-    ~Secret() { Wipe(); }
-    Secret(const Secret&) = delete;
-    Secret& operator=(const Secret&) = delete;
-    std::string& Text() { return text_; }
-    void Wipe() {
-        if (!text_.empty()) sodium_memzero(text_.data(), text_.size());
-        text_.clear();
-    }
-
-private:
-    std::string text_;
-};
-
-class EchoOff {
-public:
-    EchoOff() {
-        if (tcgetattr(STDIN_FILENO, &saved_) == 0) {
-            termios quiet = saved_;
-            quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
-            active_ = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
-        }
-    }
-    ~EchoOff() {
-        if (active_) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
-    }
-    EchoOff(const EchoOff&) = delete;
-    EchoOff& operator=(const EchoOff&) = delete;
-
-private:
-    termios saved_{};
-    bool active_ = false;
-};
-
-bool ReadLine(std::string& out) {
-    out.clear();
-    int ch;
-    bool any = false;
-    while ((ch = std::getchar()) != EOF) {
-        any = true;
-        if (ch == '\n') break;
-        out += static_cast<char>(ch);
-    }
-    if (!out.empty() && out.back() == '\r') out.pop_back();
-    return any;
-}
-
-bool ReadPassword(const char* prompt, Secret& secret, bool confirm) {
-    if (isatty(STDIN_FILENO)) {
-        Secret again;
-        {
-            EchoOff quiet;
-            std::fprintf(stderr, "%s", prompt);
-            ReadLine(secret.Text());
-            std::fprintf(stderr, "\n");
-            if (confirm) {
-                std::fprintf(stderr, "Again: ");
-                ReadLine(again.Text());
-                std::fprintf(stderr, "\n");
-            }
-        }
-        if (confirm && again.Text() != secret.Text()) {
-            std::fprintf(stderr, "The passwords differ.\n");
-            return false;
-        }
-    } else {
-        ReadLine(secret.Text());
-    }
-    if (secret.Text().empty()) {
-        std::fprintf(stderr, "No password given.\n");
-        return false;
-    }
-    return true;
-}
-
-std::string Absolute(const std::string& path) {
-    if (!path.empty() && path[0] == '/') return path;
-    char buf[PATH_MAX];
-    if (!getcwd(buf, sizeof buf)) return path;
-    return std::string(buf) + "/" + path;
-}
-
 int Create(const std::string& dir) {
-    CreateStore(Absolute(dir));
-    std::printf("Store created: %s\n", Absolute(dir).c_str());
+    CreateStore(AbsolutePath(dir));
+    std::printf("Store created: %s\n", AbsolutePath(dir).c_str());
     return 0;
 }
 
 int AddUser(const std::string& dir, const std::string& user, bool dba) {
     Secret password;
     if (!ReadPassword("Password: ", password, true)) return 1;
-    AddStoreUser(Absolute(dir), user, password.Text(), dba);
+    AddStoreUser(AbsolutePath(dir), user, password.Text(), dba);
     std::printf("User %s added%s.\n", OraUpperAscii(user).c_str(), dba ? " (may read the DBA views)" : "");
     return 0;
 }
 
 int Register(const std::string& name, const std::string& dir, const std::string& services) {
-    const std::string store = Absolute(dir);
+    const std::string store = AbsolutePath(dir);
     if (!StoreExists(store)) {
         std::fprintf(stderr, "No store in %s\n", store.c_str());
         return 1;
     }
-    const std::u16string file = services.empty() ? DefaultNetServicesPath() : Utf8ToU16(Absolute(services));
+    const std::u16string file = services.empty() ? DefaultNetServicesPath() : Utf8ToU16(AbsolutePath(services));
     if (!RegisterNetService(file, Utf8ToU16(name), NetService{"embedded", store})) {
         std::fprintf(stderr, "Cannot write %s\n", U16ToUtf8(file).c_str());
         return 1;
@@ -166,7 +77,7 @@ int Run(const std::string& dir, const std::string& user, const std::string& scri
     const std::vector<OraScriptStatement> statements = SplitOraScript(text);
     Secret password;
     if (!ReadPassword("Password: ", password, false)) return 1;
-    std::unique_ptr<DbSession> session = OpenEmbeddedSession(Absolute(dir), user, password.Text());
+    std::unique_ptr<DbSession> session = OpenEmbeddedSession(AbsolutePath(dir), user, password.Text());
     password.Wipe();
     int failed = 0;
     for (const OraScriptStatement& s : statements) {

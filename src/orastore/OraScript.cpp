@@ -36,10 +36,17 @@ std::string_view Trim(std::string_view s) {
 
 std::vector<OraScriptStatement> SplitOraScript(std::string_view script) {
     std::vector<OraScriptStatement> out;
+    for (OraScriptItem& item : SplitOraScriptItems(script))
+        if (!item.command) out.push_back({item.line, std::move(item.text)});
+    return out;
+}
+
+std::vector<OraScriptItem> SplitOraScriptItems(std::string_view script) {
+    std::vector<OraScriptItem> out;
     std::string buffer;
     int lineNo = 0, startLine = 0;
-    auto flush = [&](std::string_view text) {
-        if (!OraLexSignificant(text).empty()) out.push_back({startLine, std::string(text)});
+    auto flush = [&](std::string_view text, bool ended = true) {
+        if (!OraLexSignificant(text).empty()) out.push_back({startLine, false, ended, std::string(text)});
         buffer.clear();
     };
     std::size_t pos = 0;
@@ -61,7 +68,10 @@ std::vector<OraScriptStatement> SplitOraScript(std::string_view script) {
             }
         }
         if (!inStatement) {
-            if (IsSqlPlusCommand(line)) continue;
+            if (IsSqlPlusCommand(line)) {
+                out.push_back({lineNo, true, true, std::string(line)});
+                continue;
+            }
             buffer.clear();
             startLine = lineNo;
         }
@@ -82,6 +92,6 @@ std::vector<OraScriptStatement> SplitOraScript(std::string_view script) {
             break;
         }
     }
-    flush(buffer);
+    flush(buffer, false);
     return out;
 }

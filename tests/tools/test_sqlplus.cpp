@@ -1,0 +1,197 @@
+// The embedded store's line-mode SQL client, run as the program starts it:
+// a private script that connects and runs a definition file, then commands
+// from its input until EXIT.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStringList>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "dbclient/DbProvider.h"
+#include "dbclient/NetServices.h"
+#include "orastore/EmbeddedProvider.h"
+#include "orastore/OraStore.h"
+#include "platform/Text.h"
+
+namespace {
+
+constexpr char kPassword[] = "tiger;pw'1";
+
+class SqlPlusTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "velmo-sqlplus-XXXXXX").string();
+        root_ = mkdtemp(tmpl.data());
+        store_ = root_ + "/store";
+        CreateStore(store_);
+        AddStoreUser(store_, "DEMO", kPassword, false, PasswordCost::Minimal);
+        services_ = root_ + "/config/Mirtal/Velmo/netservices.ini";
+        std::filesystem::create_directories(root_ + "/config/Mirtal/Velmo");
+        ASSERT_TRUE(RegisterNetService(Utf8ToU16(services_), u"TESTDB", NetService{"embedded", store_}));
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+
+    struct Run {
+        int code = -1;
+        std::string out;
+    };
+
+    // Runs the client with the arguments and the text as its input, to its end.
+    Run RunTool(const QStringList& args, const std::string& input = {}) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(root_ + "/config"));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral(VELMO_SQLPLUS), args);
+        EXPECT_TRUE(p.waitForStarted());
+        p.write(input.data(), static_cast<qint64>(input.size()));
+        p.closeWriteChannel();
+        EXPECT_TRUE(p.waitForFinished(30000));
+        return {p.exitCode(), p.readAll().toStdString()};
+    }
+
+    void Write(const std::string& path, const std::string& bytes) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+
+    std::unique_ptr<DbSession> Session() { return OpenEmbeddedSession(store_, "DEMO", kPassword); }
+
+    std::string Scalar(const std::string& sql) {
+        std::unique_ptr<DbSession> s = Session();
+        std::unique_ptr<DbCursor> c = s->Prepare(sql);
+        if (!c->Step()) return "(no row)";
+        std::u16string text;
+        c->AppendText(0, text);
+        return U16ToUtf8(text);
+    }
+
+    // The lines of out that start with one of the markers, in order.
+    static std::size_t Find(const std::string& out, const std::string& text, std::size_t from = 0) {
+        return out.find(text, from);
+    }
+
+    std::string root_, store_, services_;
+};
+
+// "日本語" in CP932.
+const std::string kCp932Japanese = "\x93\xfa\x96\x7b\x8c\xea";
+
+TEST_F(SqlPlusTest, PrivateScriptConnectsAndRunsACp932DefinitionFile) {
+    const std::string folder = root_ + "/project with blank";
+    Write(folder + "/TB_T.sql",
+          "REM written by the program\r\n"
+          "SET ECHO OFF\r\n"
+          "PROMPT start\r\n"
+          "CREATE TABLE T (\r\n  A VARCHAR2(20),\r\n  B NUMBER\r\n);\r\n"
+          "INSERT INTO T VALUES ('" + kCp932Japanese + "', 1);\r\n"
+          "INSERT INTO T VALUES ('x', 2);\r\n"
+          "COMMIT;\r\n"
+          "CREATE OR REPLACE PROCEDURE P IS\r\nBEGIN\r\n  NULL; -- a ; inside\r\nEND;\r\n/\r\n"
+          "SELECT A, B FROM T ORDER BY B;\r\n"
+          "SELECT * FROM NO_SUCH_TABLE;\r\n"
+          "@@inner\r\n"
+          "DELETE FROM T\r\n");  // left open at the end: not run
+    Write(folder + "/inner.sql", "CREATE VIEW V AS SELECT A FROM T;\n");
+    const std::string script = root_ + "/login.sql";
+    Write(script, "CONNECT DEMO/\"" + std::string(kPassword) + "\"@TESTDB\n@\"" + folder + "/TB_T.sql\"\n");
+
+    const Run run = RunTool({QStringLiteral("/nolog"), QString::fromStdString("@" + script)});
+    EXPECT_EQ(run.code, 0);
+    const std::string& out = run.out;
+    std::size_t at = 0;
+    for (const char* step : {"Connected.", "start", "Table created.", "1 row created.", "1 row created.",
+                             "Commit complete.", "Procedure created.", "日本語", "2 rows selected.", "ERROR:\nORA-",
+                             "View created."}) {
+        const std::size_t next = Find(out, step, at);
+        ASSERT_NE(next, std::string::npos) << step << " after " << at << " in:\n" << out;
+        at = next + 1;
+    }
+    EXPECT_EQ(out.find("rows deleted"), std::string::npos) << out;
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM T"), "2");
+    EXPECT_EQ(Scalar("SELECT A FROM V WHERE ROWNUM = 1"), "日本語");
+    EXPECT_EQ(Scalar("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'P'"), "VALID");
+}
+
+TEST_F(SqlPlusTest, TerminalInputRunsUntilExitWhichCommitsOrRollsBack) {
+    ASSERT_EQ(RunTool({QString::fromStdString("DEMO/\"" + std::string(kPassword) + "\"@TESTDB")},
+                      "create table T (N number);\ninsert into T values (1);\nexit\n")
+                  .code,
+              0);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM T"), "1");  // EXIT commits
+
+    // A statement over several lines, then EXIT ROLLBACK with a code.
+    const Run rolled = RunTool({QString::fromStdString("DEMO/\"" + std::string(kPassword) + "\"@TESTDB")},
+                               "update T\n   set N = 5\n;\nexit 3 rollback\nselect 1 from dual;\n");
+    EXPECT_EQ(rolled.code, 3);
+    EXPECT_NE(rolled.out.find("1 row updated."), std::string::npos) << rolled.out;
+    EXPECT_EQ(rolled.out.find("row selected"), std::string::npos) << rolled.out;  // nothing after EXIT
+    EXPECT_EQ(Scalar("SELECT N FROM T"), "1");
+
+    // The end of input ends the tool and commits like EXIT.
+    RunTool({QString::fromStdString("DEMO/\"" + std::string(kPassword) + "\"@TESTDB")}, "delete from T;\n");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM T"), "0");
+}
+
+TEST_F(SqlPlusTest, LoginAndFileFailuresArePrintedAndTheToolGoesOn) {
+    struct Case {
+        std::string logon;
+        std::string input;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"DEMO/wrong@TESTDB", "", "ORA-01017"},
+        {"DEMO/x@NO_SUCH_SERVICE", "", "ORA-12154"},
+        {"/nolog", "select 1 from dual;\n", "SP2-0640: Not connected"},
+        {"/nolog", "@" + root_ + "/missing\n", "SP2-0310: unable to open file \"" + root_ + "/missing.sql\""},
+        // A missing password is asked for and read from the input.
+        {"DEMO@TESTDB", std::string(kPassword) + "\nselect 'ok' from dual;\n", "Connected."},
+    };
+    for (const Case& c : cases) {
+        const Run run = RunTool({QString::fromStdString(c.logon)}, c.input);
+        EXPECT_EQ(run.code, 0) << c.logon;
+        EXPECT_NE(run.out.find(c.expected), std::string::npos) << c.logon << ":\n" << run.out;
+    }
+}
+
+TEST_F(SqlPlusTest, ScriptsThatCallThemselvesStopAtTheNestingLimit) {
+    const std::string self = root_ + "/self.sql";
+    Write(self, "PROMPT again\n@" + self + "\n");
+    const Run run = RunTool({QStringLiteral("/nolog"), QString::fromStdString("@" + self)});
+    EXPECT_NE(run.out.find("SP2-0309"), std::string::npos) << run.out;
+}
+
+TEST_F(SqlPlusTest, AWriteWaitsForTheLockOfAnotherSession) {
+    // Another connection (the program's) holds the store's write lock.
+    std::unique_ptr<DbSession> other = Session();
+    other->Prepare("CREATE TABLE HELD (N NUMBER)")->Step();
+    other->Begin();
+    other->Prepare("INSERT INTO HELD VALUES (1)")->Step();
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(root_ + "/config"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(VELMO_SQLPLUS),
+            {QStringLiteral("-S"), QString::fromStdString("DEMO/\"" + std::string(kPassword) + "\"@TESTDB")});
+    ASSERT_TRUE(p.waitForStarted());
+    p.write("create table T2 (N number);\nexit\n");
+    p.closeWriteChannel();
+    std::string out;
+    while (out.find("Connected.") == std::string::npos && p.waitForReadyRead(30000)) out += p.readAll().toStdString();
+    other->Commit();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    out += p.readAll().toStdString();
+    EXPECT_NE(out.find("Table created."), std::string::npos) << out;
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+// The console tools' shared base: the logon text and key=value arguments with
+// their parameter files.
+#include "base/ConsoleToolBase.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+TEST(ToolBase, LogonTextsSplitIntoUserPasswordAndService) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* user;
+        bool hasPassword;
+        const char* password;
+        const char* service;
+    };
+    const Case cases[] = {
+        {"demo", true, "demo", false, "", ""},
+        {"demo/pw", true, "demo", true, "pw", ""},
+        {"demo@DEMO", true, "demo", false, "", "DEMO"},
+        {"demo/pw@DEMO", true, "demo", true, "pw", "DEMO"},
+        {"demo/\"p@s/s w\"@DEMO", true, "demo", true, "p@s/s w", "DEMO"},  // quoted password keeps '@', '/', blanks
+        {"demo/\"tiger;pw'1\"@TESTDB", true, "demo", true, "tiger;pw'1", "TESTDB"},
+        {"\"Demo User\"/x", true, "Demo User", true, "x", ""},
+        {"demo/\"open", false, "", false, "", ""},
+        {"", false, "", false, "", ""},
+    };
+    for (const Case& c : cases) {
+        const std::optional<ToolLogon> logon = ParseLogon(c.text);
+        ASSERT_EQ(logon.has_value(), c.ok) << c.text;
+        if (!logon) continue;
+        EXPECT_EQ(logon->user, c.user) << c.text;
+        EXPECT_EQ(logon->hasPassword, c.hasPassword) << c.text;
+        EXPECT_EQ(logon->password.Text(), c.password) << c.text;
+        EXPECT_EQ(logon->service, c.service) << c.text;
+    }
+}
+
+TEST(ToolBase, ArgumentsAndParameterFilesReadInOrder) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "velmo-toolbase-params";
+    std::filesystem::create_directories(dir);
+    const std::string par = (dir / "exp.par").string();
+    std::ofstream(par) << "# a comment line\nuserid=demo/\"a b\"@DEMO tables=(EMP)\r\nfile=\"/tmp/with blank.dmp\"\n";
+    const std::string loop = (dir / "loop.par").string();
+    std::ofstream(loop) << "parfile=" << loop << "\n";
+
+    const ToolParams p = ParseToolParams({"log=x.log", "parfile=" + par, "rows=N", "demo/pw"});
+    EXPECT_TRUE(p.error.empty()) << p.error;
+    EXPECT_EQ(p.Value("USERID"), "demo/\"a b\"@DEMO");
+    EXPECT_EQ(p.Value("TABLES"), "(EMP)");
+    EXPECT_EQ(p.Value("FILE"), "/tmp/with blank.dmp");
+    EXPECT_EQ(p.Value("LOG"), "x.log");
+    EXPECT_EQ(p.Value("ROWS"), "N");
+    EXPECT_FALSE(p.Value("PARFILE"));
+    ASSERT_EQ(p.bare.size(), 1u);
+    EXPECT_EQ(p.bare[0], "demo/pw");
+
+    // A missing file and a file that names itself end with a reason, never a hang.
+    EXPECT_FALSE(ParseToolParams({"parfile=" + (dir / "missing.par").string()}).error.empty());
+    EXPECT_FALSE(ParseToolParams({"parfile=" + loop}).error.empty());
+    std::filesystem::remove_all(dir);
+}
