@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "db/DB_Main.h"
+#include "dbclient/ToolLaunch.h"
 #include "files/CMyFile.h"
 #include "files/MyLog.h"
 #include "files/MyPath.h"
@@ -70,6 +71,7 @@ TfrmMain::TfrmMain(QWidget* owner, std::u16string_view exePath)
     BindObjList();
     BindFdList();
     BindOpenObj();
+    BindTeigi();
     FormCreate();
 }
 
@@ -173,6 +175,7 @@ void TfrmMain::FormClose() {
         SaveMyList();
     }
     DeleteTmpSqlFiles();
+    toolScratch_.reset();  // the console tools' login files
     for (int slot = 0; slot < kDataSlots; ++slot) {
         auto& form = dataForms_[static_cast<std::size_t>(slot)];
         if (form && MyGlobal && MyGlobal->GetWinUse(slot)) {

@@ -9,11 +9,13 @@
 // F_MainFdList.cpp (detail cache, previews, aliases, marks), F_MainFdPane.cpp
 // (detail pane: drawing, filter, selection, copying), F_MainOpen.cpp (opening
 // objects in data windows), F_MainSqlForm.cpp (the SQL window's opening),
-// F_MainTeigi.cpp (definition files), F_MainMySql.cpp (own-SQL services).
+// F_MainTeigi.cpp (definition files, the line-mode client's compile, reading
+// definitions again), F_MainMySql.cpp (own-SQL services).
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +47,7 @@ class QStatusBar;
 class QToolBar;
 class QToolButton;
 class QWheelEvent;
+class ToolScratch;
 
 // The application's help file name (empty until the Help command sets it).
 std::u16string GetAppHelpFile();
@@ -212,8 +215,23 @@ public:
     // none, 0 SELECT, 1 action.
     void OpenSqlForm(std::u16string_view name, std::u16string_view fileName, int kind,
                      std::optional<std::u16string_view> text, bool saveDefault, bool isNew);
-    // Opens a written definition file (F_MainTeigi.cpp).
+
+    // ---- definition files and the compile (F_MainTeigi.cpp) ----
+    // Column-list line width of the table, view and synonym writers.
+    static constexpr int kTeigiLineWidth = 120;
+    void mnusTbTeigiOutClick();
+    void mnusSqlTeigiOutClick();
+    // Opens a written definition file as the TOOL-ON option says.
     void OpenTeigiSql(std::u16string_view path);
+    void mnusSqlComplileClick();
+    void mnusTbTeigiReloadClick();
+    void PopupMenu2Popup();
+    // Starts a program detached with its arguments (no shell); tests replace
+    // it to see or run what would start. False when it could not start.
+    using ProgramStarter = std::function<bool(std::u16string_view program, const std::vector<std::u16string>& arguments)>;
+    void SetProgramStarter(ProgramStarter starter) { starter_ = std::move(starter); }
+    // The private folder of the console tools' login files (empty until used).
+    std::u16string GetToolScratchFolder() const;
 
     // The data window of a slot (none: nullptr); set by the data-window services.
     QWidget* GetDataForm(int slot) const;
@@ -377,6 +395,8 @@ private:
     bool ReadFdColumns(OBJ_REC& rec, std::u16string& error);
     // The preview rows 0..n-1 become the visible rows.
     void ShowPreviewRows(int n);
+    // Binds the definition-file commands (F_MainTeigi.cpp).
+    void BindTeigi();
 
     // ---- the window's state ----
     bool scrollSetting_ = false;               // scroll bars being recomputed
@@ -410,6 +430,8 @@ private:
     int objIndexFor_ = -1;                     // list count when objIndex_ was made
     WheelSteps wheelSteps_;                    // wheel notches of the form
     std::unordered_map<std::u16string, int> markEdits_;  // marks toggled since the last save: name -> mark
+    ProgramStarter starter_;                   // editors, the desktop's opener, console tools
+    std::unique_ptr<ToolScratch> toolScratch_; // login files of the console tools; removed at close
 };
 
 // The main window of the run; made by the program entry, owned there.

@@ -1,0 +1,97 @@
+#include "dbclient/ToolLaunch.h"
+
+#include "dbclient/ConsoleTools.h"
+#include "platform/Text.h"
+
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// The client's logon text: the password in double quotes (so '/', '@' and
+// blanks stay inside it); a password that holds a double quote cannot be
+// written, and the client asks for it in its terminal instead.
+std::string LogonText(std::u16string_view user, std::u16string_view password, std::u16string_view service) {
+    std::string text = U16ToUtf8(user);
+    if (!password.empty() && password.find(u'"') == std::u16string_view::npos &&
+        password.find_first_of(u"\r\n") == std::u16string_view::npos)
+        text += "/\"" + U16ToUtf8(password) + "\"";
+    if (!service.empty()) text += "@" + U16ToUtf8(service);
+    return text;
+}
+
+}  // namespace
+
+// ---- the private folder ----------------------------------------------------------------
+
+ToolScratch::~ToolScratch() { Clear(); }
+
+std::u16string ToolScratch::WritePrivateFile(std::u16string_view stem, std::u16string_view suffix,
+                                             std::string_view bytes) {
+    if (folder_.empty()) {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        std::error_code ec;
+        std::filesystem::path base = runtime && *runtime ? std::filesystem::path(runtime)
+                                                         : std::filesystem::temp_directory_path(ec);
+        if (base.empty()) base = "/tmp";
+        std::string pattern = (base / "velmo-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) return {};  // made with mode 0700
+        folder_ = Utf8ToU16(pattern);
+    }
+    const std::u16string path = folder_ + u"/" + std::u16string(stem) + IntToU16(++counter_) + std::u16string(suffix);
+    const std::string native = U16ToUtf8(path);
+    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return {};
+    const bool written = WriteAll(fd, bytes) && ::fchmod(fd, 0600) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed) {
+        ::unlink(native.c_str());
+        return {};
+    }
+    return path;
+}
+
+void ToolScratch::Clear() {
+    if (folder_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(U16ToUtf8(folder_), ec);  // a file that stays is in a folder only the user reads
+    folder_.clear();
+}
+
+// ---- launches ----------------------------------------------------------------------------
+
+std::u16string SqlPlusFileName(std::u16string_view path) {
+    if (path.find_first_of(u" \t") == std::u16string_view::npos) return std::u16string(path);
+    return u"\"" + std::u16string(path) + u"\"";
+}
+
+std::optional<ToolLaunch> SqlPlusLaunch(std::string_view provider, std::u16string_view programFolder,
+                                        ToolScratch& scratch, std::u16string_view user,
+                                        std::u16string_view password, std::u16string_view service,
+                                        std::u16string_view file) {
+    std::string script = "CONNECT " + LogonText(user, password, service) + "\n";
+    script += "@" + U16ToUtf8(SqlPlusFileName(file)) + "\n";
+    ToolLaunch launch;
+    launch.credentialsFile = scratch.WritePrivateFile(u"sqlplus", u".sql", script);
+    sodium_memzero(script.data(), script.size());
+    if (launch.credentialsFile.empty()) return std::nullopt;
+    launch.program = ConsoleToolProgram(provider, ConsoleTool::SqlPlus, programFolder);
+    launch.arguments = {u"/nolog", u"@" + SqlPlusFileName(launch.credentialsFile)};
+    return launch;
+}
