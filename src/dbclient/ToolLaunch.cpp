@@ -24,16 +24,18 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// The client's logon text: the password in double quotes (so '/', '@' and
-// blanks stay inside it); a password that holds a double quote cannot be
-// written, and the client asks for it in its terminal instead.
-std::string LogonText(std::u16string_view user, std::u16string_view password, std::u16string_view service) {
-    std::string text = U16ToUtf8(user);
-    if (!password.empty() && password.find(u'"') == std::u16string_view::npos &&
-        password.find_first_of(u"\r\n") == std::u16string_view::npos)
-        text += "/\"" + U16ToUtf8(password) + "\"";
-    if (!service.empty()) text += "@" + U16ToUtf8(service);
-    return text;
+// Appends the client's logon text: the password in double quotes (so '/',
+// '@' and blanks stay inside it); a password that holds a double quote or a
+// line end cannot be written, and the client asks for it in its terminal.
+void AppendLogon(std::string& out, std::u16string_view user, std::u16string_view password,
+                 std::u16string_view service) {
+    out.append(U16ToUtf8(user));
+    if (!password.empty() && password.find_first_of(u"\"\r\n") == std::u16string_view::npos) {
+        std::string clear = U16ToUtf8(password);
+        out.append("/\"").append(clear).append("\"");
+        sodium_memzero(clear.data(), clear.size());
+    }
+    if (!service.empty()) out.append("@").append(U16ToUtf8(service));
 }
 
 }  // namespace
@@ -54,7 +56,8 @@ std::u16string ToolScratch::WritePrivateFile(std::u16string_view stem, std::u16s
         if (!mkdtemp(pattern.data())) return {};  // made with mode 0700
         folder_ = Utf8ToU16(pattern);
     }
-    const std::u16string path = folder_ + u"/" + std::u16string(stem) + IntToU16(++counter_) + std::u16string(suffix);
+    std::u16string path = folder_;
+    path.append(u"/").append(stem).append(IntToU16(++counter_)).append(suffix);
     const std::string native = U16ToUtf8(path);
     const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return {};
@@ -78,20 +81,26 @@ void ToolScratch::Clear() {
 
 std::u16string SqlPlusFileName(std::u16string_view path) {
     if (path.find_first_of(u" \t") == std::u16string_view::npos) return std::u16string(path);
-    return u"\"" + std::u16string(path) + u"\"";
+    std::u16string quoted(u"\"");
+    return quoted.append(path).append(u"\"");
 }
 
 std::optional<ToolLaunch> SqlPlusLaunch(std::string_view provider, std::u16string_view programFolder,
                                         ToolScratch& scratch, std::u16string_view user,
                                         std::u16string_view password, std::u16string_view service,
                                         std::u16string_view file) {
-    std::string script = "CONNECT " + LogonText(user, password, service) + "\n";
-    script += "@" + U16ToUtf8(SqlPlusFileName(file)) + "\n";
+    std::string script("CONNECT ");
+    // One buffer large enough for the whole text (UTF-8 takes at most 3 bytes
+    // a unit), so no copy of the password is left behind unwiped.
+    script.reserve(32 + 3 * (user.size() + password.size() + service.size() + file.size()));
+    AppendLogon(script, user, password, service);
+    script.append("\n@").append(U16ToUtf8(SqlPlusFileName(file))).append("\n");
     ToolLaunch launch;
     launch.credentialsFile = scratch.WritePrivateFile(u"sqlplus", u".sql", script);
     sodium_memzero(script.data(), script.size());
     if (launch.credentialsFile.empty()) return std::nullopt;
     launch.program = ConsoleToolProgram(provider, ConsoleTool::SqlPlus, programFolder);
-    launch.arguments = {u"/nolog", u"@" + SqlPlusFileName(launch.credentialsFile)};
+    std::u16string at(u"@");
+    launch.arguments = {u"/nolog", at.append(SqlPlusFileName(launch.credentialsFile))};
     return launch;
 }
