@@ -44,6 +44,7 @@ void TfrmData::FormShow() {
     if (MyGlobal)
         for (int kind = 0; kind < kColorKinds; ++kind) SetColor(kind, MyGlobal->GetFmtColor(kind));
     FormPaint();
+    pai_Sheet->setFocus();  // keys and the input method go to the sheet
 }
 
 void TfrmData::FormResize() {
