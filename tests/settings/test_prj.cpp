@@ -7,6 +7,7 @@
 #include "files/TestFolder.h"
 #include "platform/MsgBox.h"
 #include "settings/CMyGlobal.h"
+#include "platform/GccWarnings.h"
 
 namespace {
 
@@ -123,6 +124,7 @@ TEST_F(PrjTest, SavedOptionsReadBack) {
     EXPECT_EQ(r.GetTabSpcSu(), 8);
 }
 
+VELMO_STRING_COPY_WARNINGS_OFF  // GCC 12 false positive (platform/GccWarnings.h)
 TEST_F(PrjTest, ReadingIsForgiving) {
     struct Case {
         const char* what;
@@ -195,6 +197,7 @@ TEST_F(PrjTest, ReadingIsForgiving) {
     EXPECT_FALSE(g.GetEditHTextRet());
     EXPECT_EQ(boxes.Count(), 0u);
 }
+VELMO_STRING_COPY_WARNINGS_ON
 
 TEST_F(PrjTest, CMyIniStates) {
     CMyIni ini;
