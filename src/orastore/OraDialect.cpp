@@ -5,6 +5,7 @@
 
 #include "dbclient/DbProvider.h"
 #include "orastore/OraDialectFormat.h"
+#include "orastore/OraDialectGroups.h"
 #include "orastore/OraDialectQuery.h"
 #include "orastore/OraSqlTokTree.h"
 
@@ -429,7 +430,12 @@ void QualifyNames(Seq& seq, const DialectContext& ctx, const std::set<std::strin
 bool RewriteLevel(Seq& seq, const DialectContext& ctx, int depth) {
     if (depth > kMaxDepth) return false;
     const bool hasSelect = std::any_of(seq.begin(), seq.end(), [](const Node& n) { return IsKw(n, "SELECT"); });
-    if (hasSelect) NameSelectItems(seq);
+    if (hasSelect) {
+        NameSelectItems(seq);
+        RewriteConnectBy(seq);
+        RewriteGroupingSets(seq);
+    }
+    RewriteListagg(seq);
     for (Node& n : seq)
         if (n.group && !RewriteLevel(n.kids, ctx, depth + 1)) return false;
     RewriteWords(seq, ctx);

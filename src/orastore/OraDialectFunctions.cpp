@@ -15,6 +15,7 @@
 #include "orastore/OraDialect.h"
 #include "orastore/OraDialectArgs.h"
 #include "orastore/OraDialectFormat.h"
+#include "orastore/OraDialectGroups.h"
 #include "orastore/OraDialectRounding.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
@@ -475,6 +476,7 @@ bool RegisterOracleFunctions(sqlite3* db, const OraNlsSettings* nls) {
             return false;
     }
     RegisterRoundingFunctions(db, nls);
+    RegisterGroupFunctions(db);
     // Oracle compares LIKE patterns with letter case, and a double-quoted name
     // is always a name, never a string.
     if (sqlite3_exec(db, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr) != SQLITE_OK) return false;

@@ -48,3 +48,48 @@ TEST_F(Statements, MergeAndMultiTableInsert) {
         {u"merge into T using S on T.ID = S.ID when matched then update set V = 'q'", u"ORA-00969: missing ON keyword"},
     });
 }
+
+class QueryForms : public OracleSqlTest {
+protected:
+    void SetUp() override {
+        OracleSqlTest::SetUp();
+        Run({u"create table E (ID number primary key, NAME varchar2(10), MGR number, SAL number, DEPT varchar2(5))",
+             u"insert into E values (1, 'KING', null, 5000, 'A')", u"insert into E values (2, 'JONES', 1, 3000, 'B')",
+             u"insert into E values (3, 'BLAKE', 1, 2800, 'A')", u"insert into E values (4, 'SCOTT', 2, 3000, 'B')",
+             u"insert into E values (5, 'ADAMS', 4, 1100, 'B')", u"insert into E values (6, 'ALLEN', 3, 1600, 'A')"});
+    }
+};
+
+TEST_F(QueryForms, HierarchicalQueries) {
+    Check({
+        {u"select level, lpad(' ', 2 * (level - 1)) || NAME, sys_connect_by_path(NAME, '/'), connect_by_root NAME from E"
+         u" start with MGR is null connect by prior ID = MGR order siblings by NAME",
+         u"1|KING|/KING|KING;2|  BLAKE|/KING/BLAKE|KING;3|    ALLEN|/KING/BLAKE/ALLEN|KING;2|  JONES|/KING/JONES|KING;"
+         u"3|    SCOTT|/KING/JONES/SCOTT|KING;4|      ADAMS|/KING/JONES/SCOTT/ADAMS|KING;"},
+        {u"select e.NAME from E e where level > 2 start with e.ID = 1 connect by prior e.ID = e.MGR order by 1", u"ADAMS;ALLEN;SCOTT;"},
+        {u"select NAME from E start with ID = 4 connect by ID = prior MGR", u"SCOTT;JONES;KING;"},
+        {u"select level from dual connect by level <= 3", u"1;2;3;"},
+        {u"update E set MGR = 5 where ID = 1", u"ok 1"},
+        {u"select count(*) from E start with ID = 1 connect by nocycle prior ID = MGR", u"6;"},
+        {u"select count(*) from E start with ID = 1 connect by prior ID = MGR", u"ORA-01436: CONNECT BY loop in user data"},
+    });
+}
+
+TEST_F(QueryForms, RollupCubeGroupingSetsAndListagg) {
+    Check({
+        {u"select DEPT, count(*), sum(SAL), grouping(DEPT) from E group by rollup(DEPT) order by DEPT",
+         u"A|3|9400|0;B|3|7100|0;<null>|6|16500|1;"},
+        {u"select DEPT, MGR, count(*), grouping_id(DEPT, MGR) from E where MGR < 3 group by cube(DEPT, MGR) order by 4, 1, 2",
+         u"A|1|1|0;B|1|1|0;B|2|1|0;A|<null>|1|1;B|<null>|2|1;<null>|1|2|2;<null>|2|1|2;<null>|<null>|3|3;"},
+        {u"select DEPT, MGR, count(*) from E where ID < 4 group by grouping sets ((DEPT), (MGR), ()) order by 1, 2",
+         u"A|<null>|2;B|<null>|1;<null>|1|2;<null>|<null>|1;<null>|<null>|3;"},
+        {u"select listagg(NAME, ', ') within group (order by NAME) from E", u"ADAMS, ALLEN, BLAKE, JONES, KING, SCOTT;"},
+        {u"select DEPT, listagg(NAME, ',') within group (order by SAL desc, NAME) from E group by DEPT order by DEPT",
+         u"A|KING,BLAKE,ALLEN;B|JONES,SCOTT,ADAMS;"},
+        {u"select listagg(distinct DEPT) within group (order by DEPT desc) from E", u"BA;"},
+        {u"select listagg(rpad('x', 1500, 'x'), ',') within group (order by ID) from E",
+         u"ORA-01489: result of string concatenation is too large"},
+        {u"select length(listagg(rpad('x', 1500, 'x'), ',' on overflow truncate '~' with count) within group (order by ID)) from E",
+         u"3006;"},
+    });
+}

@@ -1,0 +1,21 @@
+// Query forms of the dialect that become other SQL: hierarchical queries
+// (START WITH / CONNECT BY, as a recursive query), GROUP BY ROLLUP, CUBE and
+// GROUPING SETS (as a UNION ALL of plain groupings) and LISTAGG (as the
+// store's ordered aggregate ora_listagg).
+#pragma once
+
+#include "orastore/OraSqlTokTree.h"
+
+struct sqlite3;
+
+namespace oradialect {
+
+// Each rewrites the SELECT of one level (its select items already named).
+void RewriteConnectBy(Seq& seq);
+void RewriteGroupingSets(Seq& seq);
+void RewriteListagg(Seq& seq);
+
+// ora_listagg and ora_connect_by_loop.
+void RegisterGroupFunctions(sqlite3* db);
+
+}  // namespace oradialect
