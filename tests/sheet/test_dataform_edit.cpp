@@ -72,6 +72,19 @@ TEST_F(DataFormTest, RefusedValuesAndCellsLeaveTheSheetAsItWas) {
     f->tbtn_Edit->setChecked(false);
     Type(*f, QStringLiteral("x"));
     EXPECT_FALSE(f->Editor()->IsEditing());
+
+    // A column the sheet cannot edit (a CLOB): F2 starts nothing.
+    ASSERT_EQ(Open(u"TYPE_SAMPLE"), 0);
+    EditModeOn(*f);
+    int other = -1;
+    for (int c = 0; c < f->CurrentDB()->GetFieldCount() && other < 0; ++c)
+        if (f->Painter()->GetFieldDef(c).type == FIELD_OTHER) other = c;
+    ASSERT_GE(other, 0);
+    MoveTo(*f, other, 0);
+    Key(*f, Qt::Key_F2);
+    EXPECT_EQ(boxes_.Last().text, u"編集できない項目です。");
+    EXPECT_FALSE(f->Editor()->IsEditing());
+    EXPECT_TRUE(f->tab_Main->isEnabled());
 }
 
 TEST_F(DataFormTest, APendingRowSurvivesAFailedCloseOfTheWindowAndOfItsTab) {
