@@ -10,7 +10,8 @@
 // (detail pane: drawing, filter, selection, copying), F_MainOpen.cpp (opening
 // objects in data windows), F_MainSqlForm.cpp (the SQL window's opening),
 // F_MainTeigi.cpp (definition files, the line-mode client's compile, reading
-// definitions again), F_MainMySql.cpp (own-SQL services).
+// definitions again), F_MainMySql.cpp (own-SQL services), F_MainTools.cpp (the
+// column list window).
 #pragma once
 
 #include <array>
@@ -233,6 +234,9 @@ public:
     // The private folder of the console tools' login files (empty until used).
     std::u16string GetToolScratchFolder() const;
 
+    // ---- column list (F_MainTools.cpp) ----
+    void cmd_ColSelectClick();
+
     // The data window of a slot (none: nullptr); set by the data-window services.
     QWidget* GetDataForm(int slot) const;
     void SetDataForm(int slot, QWidget* form);
@@ -380,6 +384,8 @@ private:
     void BindOpenObj();
     // Binds the detail pane's components to their handlers (F_MainFdPane.cpp).
     void BindFdList();
+    // Binds the column list button (F_MainTools.cpp).
+    void BindTools();
     // Geometry of the detail pane: header height, rows that fit below it, the
     // first shown row, the visible row at y (may be outside the rows), the
     // header edge near x (-1: none).

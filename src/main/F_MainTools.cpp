@@ -1,0 +1,60 @@
+// The main window's tools: the column list window of the shown table.
+#include <QAction>
+#include <QToolButton>
+
+#include "main/F_Main.h"
+#include "main/F_ObjSelect.h"
+#include "main/FormText.h"
+#include "main/StringGrid.h"
+#include "model/CMyLine.h"
+#include "platform/MsgBox.h"
+#include "platform/PaintBox.h"
+#include "platform/Text.h"
+
+namespace {
+
+constexpr std::u16string_view kListTitles[TfrmObjSelect::kCols] = {u"NO",   u"名前",   u"別名(ローカルデータ)",
+                                                                   u"種類", u"サイズ", u"コメント"};
+
+}  // namespace
+
+void TfrmMain::BindTools() {
+    QObject::connect(cmd_ColSelect, &QToolButton::clicked, this, [this] { cmd_ColSelectClick(); });
+}
+
+// ---- the column list -------------------------------------------------------------------
+
+void TfrmMain::cmd_ColSelectClick() {
+    if (!GetSelObj(true)) return;
+    const int rows = GetFdVisibleCount();
+    if (!fdCache_ || !textPool_ || GetFdColCount() != 5 || rows < 1) {
+        MsgBox(u"注意", u"フィールド情報が存在しません。");
+        return;
+    }
+    int result = 0;
+    {
+        TfrmObjSelect list(this);
+        StringGrid& grid = *list.gri_Main;
+        for (int c = 0; c < TfrmObjSelect::kCols; ++c) grid.SetCell(c, 0, kListTitles[c]);
+        grid.SetRowCount(rows + 1);
+        for (int row = 0; row < rows; ++row) {
+            const int index = GetFdVisibleIndex(row);
+            const FD_REC* fd = FdAt(*fdCache_, index);
+            if (!fd) continue;
+            const int r = row + 1;
+            grid.SetCell(TfrmObjSelect::kColNo, r, IntToU16(index - fdFirst_ + 1));
+            grid.SetCell(TfrmObjSelect::kColName, r, GetPoolText(fd->name));
+            grid.SetCell(TfrmObjSelect::kColAlias, r, fd->alias != 0 ? GetPoolText(fd->alias) : std::u16string_view());
+            grid.SetCell(TfrmObjSelect::kColType, r, GetPoolText(fd->dataType));
+            // The list shows the dictionary length of every type, DATE and TIMESTAMP included.
+            grid.SetCell(TfrmObjSelect::kColSize, r, FdSizeText(u"", fd->length, fd->scale));
+            grid.SetCell(TfrmObjSelect::kColComment, r, fd->comment != 0 ? GetPoolText(fd->comment) : std::u16string_view());
+        }
+        list.ShowModal();
+        result = list.GetResult();
+    }
+    if (result != 1) return;
+    // The object is looked up again: the window ran the event loop.
+    if (const OBJ_REC* rec = GetSelObj(false)) SaveFdLocal(rec);
+    pai_Field->Invalidate();
+}
