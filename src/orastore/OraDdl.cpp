@@ -618,7 +618,7 @@ void RebuildTable(const OraDdlContext& ctx, const OraTableDef& before, OraTableD
     for (OraIndexDef x : CatalogTableIndexes(ctx.db, before.owner, before.name)) {
         bool valid = true;
         for (auto& [col, desc] : x.columns) {
-            auto it = std::find_if(kept.begin(), kept.end(), [&](const auto& p) { return p.second == col; });
+            auto it = std::find_if(kept.begin(), kept.end(), [&c = col](const auto& p) { return p.second == c; });
             if (it == kept.end()) valid = false; else col = it->first;
         }
         CatalogDeleteIndex(ctx.db, x.owner, x.name);
@@ -658,7 +658,7 @@ void RebuildTable(const OraDdlContext& ctx, const OraTableDef& before, OraTableD
     clear.Bind(1, after.owner).Bind(2, after.name);
     clear.Run();
     for (const auto& [col, text] : old) {
-        auto it = std::find_if(kept.begin(), kept.end(), [&](const auto& p) { return p.second == col; });
+        auto it = std::find_if(kept.begin(), kept.end(), [&c = col](const auto& p) { return p.second == c; });
         if (it != kept.end() && !text.empty()) CatalogSetColumnComment(ctx.db, after.owner, after.name, it->first, text);
     }
     CatalogTouchObject(ctx.db, after.owner, after.name, "TABLE");
