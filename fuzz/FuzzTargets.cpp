@@ -9,6 +9,7 @@
 
 #include "db/DB_Main.h"
 #include "dbclient/ConnString.h"
+#include "dbclient/DbProvider.h"
 #include "files/CMyFile.h"
 #include "files/CMyIni.h"
 #include "files/MyPath.h"
@@ -332,10 +333,15 @@ int FuzzConnString(const std::uint8_t* data, std::size_t size) {
     return 0;
 }
 
-// The rewriter takes any statement: it rewrites it or hands it back.
+// The rewriter takes any statement: it rewrites it, hands it back, or
+// refuses it with an Oracle error (the provider's one exception).
 int FuzzDialect(const std::uint8_t* data, std::size_t size) {
     DialectContext context;
     context.user = "DEMO";
-    RewriteOracleSql(Bytes(data, size), context);
+    try {
+        RewriteOracleSql(Bytes(data, size), context);
+    } catch (const DbProviderError&) {
+        // reported to the user as the ORA- text it carries
+    }
     return 0;
 }

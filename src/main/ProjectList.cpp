@@ -55,11 +55,15 @@ std::string EncodeProjectRec(const PROJECT_REC& rec, std::u16string_view keyFold
 
 PROJECT_REC DecodeProjectRec(std::string_view bytes, std::u16string_view keyFolder) {
     PROJECT_REC rec;
-    rec.projectName = GetUnits(bytes, 0, PROJECT_REC::kFieldUnits);
-    rec.netService = GetUnits(bytes, kFieldBytes, PROJECT_REC::kFieldUnits);
-    rec.userId = GetUnits(bytes, 2 * kFieldBytes, PROJECT_REC::kFieldUnits);
+    // A field is read as it is written: at most 31 units before its NUL. A
+    // damaged field without one would otherwise come back one unit shorter
+    // from the next save, and its project name would name another folder.
+    constexpr std::size_t kUnits = PROJECT_REC::kFieldUnits - 1;
+    rec.projectName = GetUnits(bytes, 0, kUnits);
+    rec.netService = GetUnits(bytes, kFieldBytes, kUnits);
+    rec.userId = GetUnits(bytes, 2 * kFieldBytes, kUnits);
     if (bytes.size() == kOldItemBytes) {
-        rec.password = GetUnits(bytes, 3 * kFieldBytes, PROJECT_REC::kFieldUnits);
+        rec.password = GetUnits(bytes, 3 * kFieldBytes, kUnits);
     } else if (bytes.size() > kOldItemBytes) {
         const std::u16string tail = GetUnits(bytes, kOldItemBytes, (bytes.size() - kOldItemBytes) / 2);
         if (IsSealedText(tail)) {
