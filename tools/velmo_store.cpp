@@ -9,7 +9,7 @@
 // Oracle-flavoured script: a statement ends with ';' at the end of a line, a
 // PL/SQL block (CREATE PROCEDURE ..., BEGIN ..., DECLARE ...) with a line
 // holding only '/'. SQL*Plus commands (SET, PROMPT, SPOOL, REM, EXIT, ...) are
-// skipped. Every failing statement is reported with its line; the exit code
+// skipped with a note. Every failing statement is reported with its line; the exit code
 // is 1 when any statement failed.
 #include "base/ConsoleToolBase.h"
 #include "dbclient/NetServices.h"
@@ -74,7 +74,10 @@ int Run(const std::string& dir, const std::string& user, const std::string& scri
         return 1;
     }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::vector<OraScriptStatement> statements = SplitOraScript(text);
+    std::vector<OraScriptNote> skipped;
+    const std::vector<OraScriptStatement> statements = SplitOraScript(text, &skipped);
+    for (const OraScriptNote& n : skipped)
+        std::fprintf(stderr, "%s:%d: SQL*Plus command skipped: %s\n", script.c_str(), n.line, n.text.c_str());
     Secret password;
     if (!ReadPassword("Password: ", password, false)) return 1;
     std::unique_ptr<DbSession> session = OpenEmbeddedSession(AbsolutePath(dir), user, password.Text());

@@ -17,13 +17,13 @@ bool IsPlsqlStart(const std::vector<OraToken>& t) {
     return false;
 }
 
-bool IsSqlPlusCommand(std::string_view line) {
-    const std::vector<OraToken> t = OraLexSignificant(line);
+bool IsSqlPlusCommand(const std::vector<OraToken>& t) {
     if (t.empty()) return false;
-    for (std::string_view w : {"SET", "PROMPT", "SPOOL", "REM", "REMARK", "EXIT", "QUIT", "WHENEVER", "CONNECT",
-                               "SHOW", "DEFINE", "UNDEFINE", "COLUMN", "TTITLE", "BTITLE", "PAUSE"})
+    for (std::string_view w : {"SET", "PROMPT", "SPOOL", "REM", "REMARK", "EXIT", "QUIT", "WHENEVER", "CONNECT", "SHOW",
+                               "DEFINE", "UNDEFINE", "COLUMN", "COL", "TTITLE", "BTITLE", "PAUSE", "CLEAR", "BREAK",
+                               "COMPUTE", "TIMING", "ACCEPT", "VARIABLE", "PRINT"})
         if (OraIsWord(t[0], w)) return true;
-    return t[0].kind == OraTokKind::Symbol && t[0].text == "@";
+    return OraIsSymbol(t[0], "@");
 }
 
 std::string_view Trim(std::string_view s) {
@@ -32,22 +32,87 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-}  // namespace
+// What is still open at a line end: nothing, a text, a quoted name or a comment.
+struct OpenState {
+    enum Kind { None, Text, QText, Name, Comment } kind = None;
+    char closer = '\'';  // for QText: the character before the closing quote
+};
 
-std::vector<OraScriptStatement> SplitOraScript(std::string_view script) {
-    std::vector<OraScriptStatement> out;
-    for (OraScriptItem& item : SplitOraScriptItems(script))
-        if (!item.command) out.push_back({item.line, std::move(item.text)});
-    return out;
+// Skips past the end of what is open; npos when the line does not close it.
+std::size_t CloseOpen(std::string_view line, OpenState& st) {
+    std::size_t i = 0;
+    switch (st.kind) {
+    case OpenState::None: return 0;
+    case OpenState::Comment: {
+        const std::size_t end = line.find("*/");
+        if (end == std::string_view::npos) return std::string_view::npos;
+        st.kind = OpenState::None;
+        return end + 2;
+    }
+    case OpenState::QText:
+        for (; i + 1 < line.size(); ++i)
+            if (line[i] == st.closer && line[i + 1] == '\'') {
+                st.kind = OpenState::None;
+                return i + 2;
+            }
+        return std::string_view::npos;
+    case OpenState::Text:
+    case OpenState::Name: {
+        const char q = st.kind == OpenState::Text ? '\'' : '"';
+        while (i < line.size()) {
+            if (line[i] == q) {
+                if (i + 1 < line.size() && line[i + 1] == q) {
+                    i += 2;
+                    continue;
+                }
+                st.kind = OpenState::None;
+                return i + 1;
+            }
+            ++i;
+        }
+        return std::string_view::npos;
+    }
+    }
+    return 0;
 }
 
-std::vector<OraScriptItem> SplitOraScriptItems(std::string_view script) {
-    std::vector<OraScriptItem> out;
+// The state a token left open at the end of a line.
+OpenState OpenAfter(const OraToken& t) {
+    OpenState st;
+    if (t.closed) return st;
+    if (t.kind == OraTokKind::Comment) st.kind = OpenState::Comment;
+    else if (t.kind == OraTokKind::Quoted) st.kind = OpenState::Name;
+    else if (t.kind == OraTokKind::String || t.kind == OraTokKind::Blob) {
+        std::string_view s = t.text;
+        if (!s.empty() && (s[0] == 'n' || s[0] == 'N')) s.remove_prefix(1);
+        if (s.size() >= 3 && (s[0] == 'q' || s[0] == 'Q')) {
+            st.kind = OpenState::QText;
+            const char open = s[2];
+            st.closer = open == '[' ? ']' : open == '{' ? '}' : open == '(' ? ')' : open == '<' ? '>' : open;
+        } else {
+            st.kind = OpenState::Text;
+        }
+    }
+    return st;
+}
+
+}  // namespace
+
+std::vector<OraScriptStatement> SplitOraScript(std::string_view script, std::vector<OraScriptNote>* skipped) {
+    std::vector<OraScriptStatement> out;
     std::string buffer;
+    std::vector<OraToken> head;  // the first significant tokens of the statement (they tell a block)
+    std::vector<std::string> headText;
+    bool significant = false, plsql = false;
     int lineNo = 0, startLine = 0;
-    auto flush = [&](std::string_view text, bool ended = true) {
-        if (!OraLexSignificant(text).empty()) out.push_back({startLine, false, ended, std::string(text)});
+    OpenState open;
+    auto flush = [&](std::string_view text) {
+        if (significant && !OraLexSignificant(text).empty()) out.push_back({startLine, std::string(text)});
         buffer.clear();
+        head.clear();
+        headText.clear();
+        significant = plsql = false;
+        open = OpenState{};
     };
     std::size_t pos = 0;
     while (pos < script.size()) {
@@ -57,41 +122,56 @@ std::vector<OraScriptItem> SplitOraScriptItems(std::string_view script) {
         pos = end + 1;
         ++lineNo;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        const bool inStatement = !OraLexSignificant(buffer).empty();
         // A '/' line ends a statement, but not when it sits inside an open string or comment.
-        if (Trim(line) == "/") {
-            const std::vector<OraToken> all = OraLex(buffer);
-            const bool open = !all.empty() && !all.back().closed;
-            if (!open) {
-                flush(buffer);
-                continue;
-            }
+        if (open.kind == OpenState::None && Trim(line) == "/") {
+            flush(buffer);
+            continue;
         }
-        if (!inStatement) {
-            if (IsSqlPlusCommand(line)) {
-                out.push_back({lineNo, true, true, std::string(line)});
+        const bool wasOpen = open.kind != OpenState::None;
+        std::size_t from = CloseOpen(line, open);
+        std::vector<OraToken> tokens;
+        if (from != std::string_view::npos) tokens = OraLex(line.substr(from));
+        std::vector<OraToken> sig;
+        for (const OraToken& t : tokens)
+            if (t.kind != OraTokKind::Space && t.kind != OraTokKind::Comment) sig.push_back(t);
+        if (!significant && !wasOpen) {
+            if (IsSqlPlusCommand(sig)) {
+                if (skipped) skipped->push_back({lineNo, std::string(Trim(line))});
                 continue;
             }
-            buffer.clear();
+            buffer.clear();  // blank and comment lines before a statement are not part of it
             startLine = lineNo;
         }
+        const std::size_t lineStart = buffer.size();
         buffer.append(line);
         buffer += '\n';
-        const std::vector<OraToken> all = OraLex(buffer);
-        std::vector<OraToken> sig;
-        for (const OraToken& t : all)
-            if (t.kind != OraTokKind::Space && t.kind != OraTokKind::Comment) sig.push_back(t);
-        if (IsPlsqlStart(sig)) continue;  // ends at its '/' line
-        for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        if (!tokens.empty()) {
+            const OpenState after = OpenAfter(tokens.back());
+            if (after.kind != OpenState::None) open = after;
+        }
+        significant = significant || !sig.empty();
+        if (head.size() < 6) {
+            for (const OraToken& t : sig) {
+                if (head.size() >= 6) break;
+                headText.emplace_back(t.text);
+                head.push_back({t.kind, headText.back(), t.closed});
+            }
+            // the views point into headText, which may have moved: point them again
+            for (std::size_t k = 0; k < head.size(); ++k) head[k].text = headText[k];
+            plsql = IsPlsqlStart(head);
+        }
+        if (plsql || open.kind != OpenState::None || from == std::string_view::npos) continue;
+        // the last token of the line that is no blank and no line comment
+        for (auto it = tokens.rbegin(); it != tokens.rend(); ++it) {
             if (it->kind == OraTokKind::Space) continue;
             if (it->kind == OraTokKind::Comment && it->text.substr(0, 2) == "--") continue;
-            if (it->kind == OraTokKind::Symbol && it->text == ";") {
-                const std::size_t cut = static_cast<std::size_t>(it->text.data() - buffer.data());
+            if (OraIsSymbol(*it, ";")) {
+                const std::size_t cut = lineStart + from + static_cast<std::size_t>(it->text.data() - line.substr(from).data());
                 flush(std::string_view(buffer).substr(0, cut));
             }
             break;
         }
     }
-    flush(buffer, false);
+    flush(buffer);
     return out;
 }

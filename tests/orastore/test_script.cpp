@@ -40,3 +40,33 @@ TEST(OraScript, JunkNeverBreaksTheSplitter) {
         for (const OraScriptStatement& st : s) EXPECT_FALSE(st.text.empty());
     }
 }
+
+TEST(OraScript, SqlPlusLinesBetweenStatementsAreSkippedWithANote) {
+    const char* script =
+        "SET DEFINE OFF\n"
+        "PROMPT loading\n"
+        "WHENEVER SQLERROR EXIT FAILURE\n"
+        "COLUMN name FORMAT a20\n"
+        "begin\n"
+        "  insert into T values ('set x;');\n"
+        "  insert into T values (q'[;\n"
+        "]');\n"
+        "end;\n"
+        "/\n"
+        "define x = 1\n"
+        "insert into T values (/* set\n"
+        "   ; */ 2);\n"
+        "spool off\n"
+        "exit\n";
+    std::vector<OraScriptNote> notes;
+    const std::vector<OraScriptStatement> s = SplitOraScript(script, &notes);
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s[0].line, 5);
+    EXPECT_EQ(s[0].text, "begin\n  insert into T values ('set x;');\n  insert into T values (q'[;\n]');\nend;\n");
+    EXPECT_EQ(s[1].line, 12);
+    EXPECT_EQ(s[1].text, "insert into T values (/* set\n   ; */ 2)");
+    std::string lines;
+    for (const OraScriptNote& n : notes) lines += std::to_string(n.line) + ":" + n.text + "|";
+    EXPECT_EQ(lines, "1:SET DEFINE OFF|2:PROMPT loading|3:WHENEVER SQLERROR EXIT FAILURE|4:COLUMN name FORMAT a20|"
+                     "11:define x = 1|14:spool off|15:exit|");
+}
