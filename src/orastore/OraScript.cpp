@@ -100,14 +100,23 @@ OpenState OpenAfter(const OraToken& t) {
 
 std::vector<OraScriptStatement> SplitOraScript(std::string_view script, std::vector<OraScriptNote>* skipped) {
     std::vector<OraScriptStatement> out;
+    for (OraScriptItem& item : SplitOraScriptItems(script)) {
+        if (!item.command) out.push_back({item.line, std::move(item.text)});
+        else if (skipped) skipped->push_back({item.line, std::move(item.text)});
+    }
+    return out;
+}
+
+std::vector<OraScriptItem> SplitOraScriptItems(std::string_view script) {
+    std::vector<OraScriptItem> out;
     std::string buffer;
     std::vector<OraToken> head;  // the first significant tokens of the statement (they tell a block)
     std::vector<std::string> headText;
     bool significant = false, plsql = false;
     int lineNo = 0, startLine = 0;
     OpenState open;
-    auto flush = [&](std::string_view text) {
-        if (significant && !OraLexSignificant(text).empty()) out.push_back({startLine, std::string(text)});
+    auto flush = [&](std::string_view text, bool ended = true) {
+        if (significant && !OraLexSignificant(text).empty()) out.push_back({startLine, false, ended, std::string(text)});
         buffer.clear();
         head.clear();
         headText.clear();
@@ -136,7 +145,7 @@ std::vector<OraScriptStatement> SplitOraScript(std::string_view script, std::vec
             if (t.kind != OraTokKind::Space && t.kind != OraTokKind::Comment) sig.push_back(t);
         if (!significant && !wasOpen) {
             if (IsSqlPlusCommand(sig)) {
-                if (skipped) skipped->push_back({lineNo, std::string(Trim(line))});
+                out.push_back({lineNo, true, true, std::string(line)});
                 continue;
             }
             buffer.clear();  // blank and comment lines before a statement are not part of it
@@ -172,6 +181,6 @@ std::vector<OraScriptStatement> SplitOraScript(std::string_view script, std::vec
             break;
         }
     }
-    flush(buffer);
+    flush(buffer, false);
     return out;
 }

@@ -23,3 +23,14 @@ struct OraScriptNote {
 };
 
 std::vector<OraScriptStatement> SplitOraScript(std::string_view script, std::vector<OraScriptNote>* skipped = nullptr);
+
+// The same reading with the SQL*Plus command lines kept, for a tool that runs
+// them: each item is a statement or one command line, in script order.
+struct OraScriptItem {
+    int line = 0;          // 1-based line where the item starts
+    bool command = false;  // a SQL*Plus command line (text as written, without its line end)
+    bool ended = true;     // ended by ';' or '/' (false: the script stopped inside the statement)
+    std::string text;      // a statement without the ending ';' or '/'
+};
+
+std::vector<OraScriptItem> SplitOraScriptItems(std::string_view script);
