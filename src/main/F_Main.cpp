@@ -73,6 +73,8 @@ TfrmMain::TfrmMain(QWidget* owner, std::u16string_view exePath)
     BindOpenObj();
     BindTeigi();
     BindTools();
+    BindMySql();
+    BindInfo();
     FormCreate();
 }
 

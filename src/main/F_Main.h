@@ -10,8 +10,9 @@
 // (detail pane: drawing, filter, selection, copying), F_MainOpen.cpp (opening
 // objects in data windows), F_MainSqlForm.cpp (the SQL window's opening),
 // F_MainTeigi.cpp (definition files, the line-mode client's compile, reading
-// definitions again), F_MainMySql.cpp (own-SQL services), F_MainTools.cpp (the
-// column list window).
+// definitions again), F_MainMySql.cpp (own-SQL list and services),
+// F_MainInfo.cpp (information SQL, dependency runs, error log),
+// F_MainTools.cpp (the column list window).
 #pragma once
 
 #include <array>
@@ -240,8 +241,50 @@ public:
     // The data window of a slot (none: nullptr); set by the data-window services.
     QWidget* GetDataForm(int slot) const;
     void SetDataForm(int slot, QWidget* form);
-    // Pastes the clipboard's lines into the memo as a comma list (tag 0 quoted, 1 bare).
+    // Pastes the clipboard's lines into the memo as a comma list (tag 1 bare,
+    // any other quoted).
     void PasteFmt(class QPlainTextEdit* memo, int tag);
+
+    // ---- own-SQL list and the SQL window's services (F_MainMySql.cpp) ----
+    // Runs a registered own SQL: action SQL through the data module (0 done,
+    // -1 failed), a SELECT into a data window (OpenDataForm's result); an open
+    // sheet of the old name is re-read in place. An empty file name is the name.
+    int RunMySql(std::u16string_view oldName, std::u16string_view name, bool action,
+                 std::u16string_view fileName = {});
+    // Renames the own SQL of the old name, or appends a new one; with
+    // registerOnly an open sheet of the old name takes the new name too.
+    void SetMySql(std::u16string_view oldName, std::u16string_view newName, bool registerOnly);
+    // Own-SQL kind of the entry: 1 SELECT, 2 action.
+    void SetMySqlKind(std::u16string_view name, int kind);
+    // No own SQL and no open own-SQL sheet has the name.
+    bool IsNewMySqlName(std::u16string_view name);
+    // An entry of that type has the name, or an open own-SQL sheet shows it.
+    bool IsMySqlNameUsed(std::u16string_view name, int type);
+    // The names offered for a new SQL ("新規SQL", "新規SQL2", ...) and for a
+    // temporary one ("一時SQL%d" above the temporary counter).
+    std::u16string ProposeNewSqlName();
+    std::u16string ProposeTmpSqlName();
+    void tbt_NewSqlClick();
+    void mnusDelSqlClick();
+    void mnusUpSqlClick();
+    void mnusDownSqlClick();
+    // Exchanges the selected own SQL with its neighbour; true when moved.
+    bool MoveMySql(int step);
+    void mnusSqlSortUpClick();
+    // Puts the visible own SQLs in ascending order of name; true when sorted.
+    bool SortMySql();
+    void PopupMenu1Popup();
+
+    // ---- information SQL, dependency runs, object list window (F_MainInfo.cpp) ----
+    // The query of a "情報(&D)" item (by its tag) as a temporary SQL.
+    void mnuDataTableListClick(int tag);
+    void mnusMakeSqlIzonClick();
+    void mnusMakeSqlFieldClick();
+    void mnusDepenClick();
+    void tbt_ObjListClick();
+    // "VelmoErr.log" of the working folder in the text viewer.
+    void ShowErrLog();
+    void mnuHelpErrLogClick();
 
     // ---- File and Help commands ----
     void FileExit1Execute();
@@ -403,6 +446,16 @@ private:
     void ShowPreviewRows(int n);
     // Binds the definition-file commands (F_MainTeigi.cpp).
     void BindTeigi();
+    // Binds the own-SQL list's commands (F_MainMySql.cpp) and the information
+    // and dependency commands (F_MainInfo.cpp).
+    void BindMySql();
+    void BindInfo();
+    // The list changed under the filter's compact copy (a move, a sort, a
+    // rename): the next refilter makes the copy again.
+    void ObjListChanged() { objIndexFor_ = -1; }
+    // Writes the dependency list file of the names and runs it into a data
+    // window; -1 when the file could not be written (after the notice).
+    int RunDependency(const std::vector<std::u16string>& names);
 
     // ---- the window's state ----
     bool scrollSetting_ = false;               // scroll bars being recomputed

@@ -200,7 +200,7 @@ void TfrmMain::BuildMenus() {
     FileExitItem->setStatusTip(QStr(u"アプリケーションの終了"));
     QObject::connect(FileExitItem, &QAction::triggered, this, [this] { FileExit1Execute(); });
 
-    // Information lists: their queries arrive with the object list window.
+    // Information lists: the tag tells the query (bound in F_MainInfo.cpp).
     mnuData = bar->addMenu(QStr(u"情報(&D)"));
     auto info = [this](std::u16string_view caption, int tag) {
         QAction* item = NewItem(mnuData, caption, false);

@@ -171,10 +171,6 @@ void TfrmWhere::BuildMenu() {
     mnuEditPaste = mnuEdit->addMenu(QStr(u"整形貼り付け"));
     mnuEditPasteQuote = mnuEditPaste->addAction(QStr(u", 'xxxxxx'"));
     mnuEditPasteNumber = mnuEditPaste->addAction(QStr(u", 99999"));
-    // The formatted paste belongs to the main window's own-SQL services,
-    // which do not paste yet.
-    mnuEditPasteQuote->setEnabled(false);
-    mnuEditPasteNumber->setEnabled(false);
     for (QAction* a : {mnuFileQuit, mnuEditSelAll, mnuEditSqlClear}) a->setShortcutContext(Qt::WindowShortcut);
 
     connect(mnuFileQuit, &QAction::triggered, this, [this] { mnuFileQuitClick(); });

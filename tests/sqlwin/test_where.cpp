@@ -46,10 +46,9 @@ TEST_F(WhereTest, GridListsTheColumnsUnderTheTitles) {
     EXPECT_FALSE(d.cmd_UpWhere->isEnabled());
     EXPECT_FALSE(d.cmd_UpWhereAdd->isEnabled());
     EXPECT_FALSE(d.cmd_WhereUndo->isEnabled());
-    // The formatted paste waits for the main window's service.
     EXPECT_EQ(U16(d.mnuEditPaste->title()), u"整形貼り付け");
-    EXPECT_FALSE(d.mnuEditPasteQuote->isEnabled());
-    EXPECT_FALSE(d.mnuEditPasteNumber->isEnabled());
+    EXPECT_TRUE(d.mnuEditPasteQuote->isEnabled());
+    EXPECT_TRUE(d.mnuEditPasteNumber->isEnabled());
     // Without a cursor column the first column's condition cell is current.
     EXPECT_EQ(d.gri_MakeWhere->currentRow(), 0);
     EXPECT_EQ(d.gri_MakeWhere->currentColumn(), 2);
