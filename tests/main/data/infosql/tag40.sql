@@ -1,0 +1,3 @@
+-- ユーザー一覧
+select * from DBA_USERS
+ order by USERNAME, USER_ID

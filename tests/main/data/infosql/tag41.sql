@@ -1,0 +1,3 @@
+-- データベース・バージョン情報
+select * from V$VERSION
+ order by 1

@@ -1,0 +1,3 @@
+-- アクティブなプロセス一覧
+select * from V$PROCESS
+ order by PID

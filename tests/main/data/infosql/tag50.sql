@@ -1,0 +1,3 @@
+-- オブジェクト一覧
+select * from USER_OBJECTS
+ order by OBJECT_NAME

@@ -1,0 +1,223 @@
+// The own-SQL list: proposed names, registering and renaming, running into a
+// data window, delete, moves, the sort, and the formatted paste.
+#include <QLineEdit>
+#include <QTextCursor>
+
+#include "MySqlFixture.h"
+#include "main/PasteFmt.h"
+#include "platform/FileIo.h"
+#include "platform/Services.h"
+
+TEST_F(MySqlTest, ProposedNamesSkipNamesTakenByTheListOrByAnOpenSheet) {
+    main_->tbt_NewSqlClick();
+    ASSERT_TRUE(sql_->isVisible());
+    EXPECT_EQ(sql_->GetSqlName(), u"新規SQL");
+    EXPECT_EQ(sql_->GetFileName(), u"新規SQL");
+    EXPECT_TRUE(sql_->GetNewFlag());
+    EXPECT_FALSE(sql_->GetKeepText());
+    EXPECT_TRUE(sql_->GetSaveFlag());
+    EXPECT_EQ(sql_->GetSqlKind(), -1);
+    EXPECT_EQ(boxes_.Count(), 0u);
+    main_->mnuFileNewSql->trigger();  // the window is still open
+    EXPECT_EQ(boxes_.Last().text, u"SQL編集画面はオープン中です。");
+    CloseSql();
+
+    Register(u"新規SQL");
+    EXPECT_EQ(main_->ProposeNewSqlName(), u"新規SQL2");
+    // A sheet of an own SQL that is not in the list takes its name too.
+    ASSERT_EQ(WriteOwnSqlFile(OwnSqlFilePath(u"新規SQL2"), SqlHead::None, std::vector<std::u16string>{u"select 1 from DUAL"}),
+              0);
+    ASSERT_EQ(main_->RunMySql(u"新規SQL2", u"新規SQL2", false), 0);
+    EXPECT_FALSE(main_->IsNewMySqlName(u"新規SQL2"));
+    EXPECT_EQ(main_->ProposeNewSqlName(), u"新規SQL3");
+
+    // Temporary names start above the counter and never advance it.
+    MyGlobal->TmpCount(1);
+    MyGlobal->TmpCount(1);
+    main_->mnuDataTableListClick(0);
+    ASSERT_TRUE(sql_->isVisible());
+    EXPECT_EQ(sql_->GetSqlName(), u"一時SQL3");
+    EXPECT_EQ(sql_->GetFileName(), u"一時SQL3");
+    EXPECT_TRUE(sql_->GetNewFlag());
+    EXPECT_TRUE(sql_->GetKeepText());
+    EXPECT_FALSE(sql_->GetSaveFlag());
+    EXPECT_EQ(sql_->GetSqlKind(), 0);
+    EXPECT_EQ(MyGlobal->TmpCount(0), 2);
+    CloseSql();
+    Register(u"一時SQL3");
+    EXPECT_EQ(main_->ProposeTmpSqlName(), u"一時SQL4");
+    EXPECT_EQ(MyGlobal->TmpCount(0), 2);
+}
+
+TEST_F(MySqlTest, StoredSqlOpensWithItsNamesAndNoText) {
+    Register(u"Q1");
+    main_->OpenSqlForm(u"Q1", u"Q1", 0, std::nullopt, true, false);
+    ASSERT_TRUE(sql_->isVisible());
+    EXPECT_FALSE(sql_->GetNewFlag());
+    EXPECT_FALSE(sql_->GetKeepText());
+    EXPECT_EQ(sql_->GetSqlName(), u"Q1");
+    EXPECT_EQ(sql_->GetFileName(), u"Q1");
+    EXPECT_EQ(sql_->GetSqlKind(), 0);
+}
+
+TEST_F(MySqlTest, RegistrationAppendsAndSelectsARenameKeepsItsPlaceAndRenamesItsSheet) {
+    Register(u"A");
+    Register(u"B");
+    Register(u"C");
+    EXPECT_EQ(ListNames(), (std::vector<std::u16string>{u"A", u"B", u"C"}));
+    EXPECT_EQ(main_->GetObjSelRow(), 2);
+    EXPECT_EQ(main_->GetShownObjName(), u"C");
+
+    ASSERT_EQ(main_->RunMySql(u"B", u"B", false), 0);
+    ASSERT_NE(Form(0), nullptr);
+    Select(0);
+    main_->SetMySql(u"B", u"B2", true);
+    EXPECT_EQ(ListNames(), (std::vector<std::u16string>{u"A", u"B2", u"C"}));
+    EXPECT_EQ(main_->GetObjSelRow(), 0);
+    EXPECT_EQ(Captions(*Form(0)), std::vector<std::u16string>{u"B2"});
+    EXPECT_EQ(SheetName(*Form(0), 0), u"B2");
+    EXPECT_FALSE(main_->IsNewMySqlName(u"B2"));
+    EXPECT_TRUE(main_->IsNewMySqlName(u"B"));
+
+    // A run of the renamed SQL re-reads its open sheet in place under the new
+    // name; another SQL opens a new sheet.
+    ASSERT_EQ(WriteOwnSqlFile(OwnSqlFilePath(u"B3"), SqlHead::None, std::vector<std::u16string>{u"select 'B3' as WHO from DUAL"}), 0);
+    ASSERT_EQ(main_->RunMySql(u"B2", u"B3", false), 0);
+    EXPECT_EQ(Captions(*Form(0)), std::vector<std::u16string>{u"B3"});
+    EXPECT_EQ(DB->GetMyDB(Form(0)->GetDBNo())->GetValue(0, 0), u"B3");
+    ASSERT_EQ(main_->RunMySql(u"C", u"C", false), 0);
+    EXPECT_EQ(Captions(*Form(0)), (std::vector<std::u16string>{u"B3", u"C"}));
+
+    main_->SetMySqlKind(u"C", 2);
+    EXPECT_EQ(VisibleObj(*main_, 2)->sqlKind, 2);
+    EXPECT_EQ(boxes_.Count(), 0u);
+}
+
+TEST_F(MySqlTest, DeleteIsRefusedWhileItsSheetIsOpenThenRemovesItsFile) {
+    main_->mnusDelSqlClick();
+    EXPECT_EQ(boxes_.Last().text, u"選択してください。");
+    Register(u"A");
+    Register(u"B");
+    const std::u16string file = OwnSqlFilePath(u"A");
+    ASSERT_EQ(main_->RunMySql(u"A", u"A", false), 0);
+    Select(RowOf(u"A"));
+    main_->mnusDelSqlClick();
+    EXPECT_EQ(boxes_.Last().text, u"開いているため削除できません。");
+    EXPECT_EQ(CheckPath(file), 1);
+
+    Form(0)->close();
+    boxes_.Queue(IDNO);
+    main_->mnusDelSqlClick();
+    EXPECT_EQ(boxes_.Last().text, u"削除します。よろしいですか？");
+    EXPECT_EQ(boxes_.Last().style, MsgStyle::YesNoQuestion);
+    EXPECT_EQ(CheckPath(file), 1);
+    EXPECT_EQ(ListNames(), (std::vector<std::u16string>{u"A", u"B"}));
+
+    main_->mnusDelSqlClick();
+    EXPECT_EQ(CheckPath(file), 0);
+    EXPECT_EQ(ListNames(), std::vector<std::u16string>{u"B"});
+    EXPECT_EQ(main_->GetObjSelRow(), -1);
+    EXPECT_EQ(CheckPath(OwnSqlFilePath(u"B")), 1);
+}
+
+TEST_F(MySqlTest, MovesExchangeNeighboursStopAtTheEdgesAndTheFilterSeesTheNewOrder) {
+    Register(u"A");
+    Register(u"B");
+    Register(u"C");
+    Select(0);
+    EXPECT_FALSE(main_->MoveMySql(-1));
+    EXPECT_EQ(boxes_.Last().text, u"移動できません。");
+    main_->mnusDownSql->trigger();
+    EXPECT_EQ(Names(*main_), (std::vector<std::u16string>{u"B", u"A", u"C"}));
+    EXPECT_EQ(main_->GetObjSelRow(), 1);
+    main_->mnusDownSql->trigger();
+    EXPECT_EQ(Names(*main_), (std::vector<std::u16string>{u"B", u"C", u"A"}));
+    EXPECT_EQ(main_->GetObjSelRow(), 2);
+    boxes_.Clear();
+    EXPECT_FALSE(main_->MoveMySql(1));
+    EXPECT_EQ(boxes_.Last().text, u"移動できません。");
+    main_->mnusUpSql->trigger();
+    EXPECT_EQ(Names(*main_), (std::vector<std::u16string>{u"B", u"A", u"C"}));
+
+    // Typing a filter after a move shows the entries where they now stand.
+    main_->txt_Filter->setText(QStringLiteral("C"));
+    EXPECT_EQ(Names(*main_), std::vector<std::u16string>{u"C"});
+    main_->txt_Filter->setText(QString());
+    EXPECT_EQ(Names(*main_), (std::vector<std::u16string>{u"B", u"A", u"C"}));
+}
+
+TEST_F(MySqlTest, SortOrdersByTheLocaleWithCaseAndLeavesFilteredOutEntriesInPlace) {
+    for (const char16_t* name : {u"zeta", u"beta", u"alpha", u"gamma", u"Beta2", u"Abc", u"abc"}) Register(name);
+    main_->txt_Filter->setText(QStringLiteral("ETA"));
+    ASSERT_EQ(Names(*main_), (std::vector<std::u16string>{u"zeta", u"beta", u"Beta2"}));
+    Select(1);
+    main_->mnusSqlSortUp->trigger();
+    EXPECT_EQ(Names(*main_), (std::vector<std::u16string>{u"beta", u"Beta2", u"zeta"}));
+    EXPECT_EQ(main_->GetObjSelRow(), -1);
+    EXPECT_EQ(ListNames(), (std::vector<std::u16string>{u"beta", u"Beta2", u"alpha", u"gamma", u"zeta", u"Abc", u"abc"}));
+
+    main_->txt_Filter->setText(QString());
+    EXPECT_TRUE(main_->SortMySql());
+    // Letter case counts only after the letters: lower case first.
+    EXPECT_EQ(ListNames(),
+              (std::vector<std::u16string>{u"abc", u"Abc", u"alpha", u"beta", u"Beta2", u"gamma", u"zeta"}));
+    main_->txt_Filter->setText(QStringLiteral("BC"));
+    EXPECT_EQ(Names(*main_), (std::vector<std::u16string>{u"abc", u"Abc"}));
+    EXPECT_EQ(boxes_.Count(), 0u);
+}
+
+TEST(PasteFmtText, ItemsPerLineWithCutsQuotesAndLineEnds) {
+    const std::u16string x1200(1200, u'x');
+    const std::u16string x498(498, u'x');
+    struct Case {
+        std::u16string text;
+        bool quote;
+        std::u16string items;
+    };
+    const std::vector<Case> cases = {
+        {u"a\r\nb", true, u"  'a'\r\n, 'b'\r\n"},
+        {u"a\r\nb", false, u"  a\r\n, b\r\n"},
+        {u"a\rb\nc\r\nd", false, u"  a\r\n, b\r\n, c\r\n, d\r\n"},
+        {u"a\r\n\r\nb", true, u"  'a'\r\n, ''\r\n, 'b'\r\n"},
+        {u"a\r\n", true, u"  'a'\r\n"},
+        {u"\n", false, u"  \r\n"},
+        {u"O'Brien", true, u"  'O''Brien'\r\n"},
+        {u"O'Brien", false, u"  O'Brien\r\n"},
+        {x1200, true,
+         u"  '" + x498 + u"'\r\n, '" + x498 + u"'\r\n, '" + std::u16string(204, u'x') + u"'\r\n"},
+        {x1200, false,
+         u"  " + x498 + u"x\r\n, " + x498 + u"x\r\n, " + std::u16string(202, u'x') + u"\r\n"},
+        // A line of exactly one item takes its line end along.
+        {x498 + u"\r\nb", true, u"  '" + x498 + u"'\r\n, 'b'\r\n"},
+        // The cut counts the line's characters; the doubled quote stays inside.
+        {std::u16string(497, u'x') + u"'yy", true,
+         u"  '" + std::u16string(497, u'x') + u"'''\r\n, 'yy'\r\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MakePasteFmtText(c.text, c.quote), c.items) << U16ToUtf8(c.text.substr(0, 20)) << " " << c.quote;
+}
+
+TEST_F(MySqlTest, PasteFmtInsertsAtTheCaretBeepsWhenEmptyAndRefusesAMillionCharacters) {
+    QPlainTextEdit memo;
+    memo.setPlainText(QStringLiteral("where A in (\nXX)"));
+    QTextCursor caret = memo.textCursor();
+    caret.setPosition(13);
+    caret.setPosition(15, QTextCursor::KeepAnchor);  // "XX" is replaced
+    memo.setTextCursor(caret);
+    SetClipboardText(u"10\n20");
+    main_->PasteFmt(&memo, 1);
+    EXPECT_EQ(U16(memo.toPlainText()), u"where A in (\n  10\n, 20\n)");
+    memo.clear();
+    main_->PasteFmt(&memo, 0);
+    EXPECT_EQ(U16(memo.toPlainText()), u"  '10'\n, '20'\n");
+
+    memo.clear();
+    const int beeps = BeepCount();
+    SetClipboardText(u"");
+    main_->PasteFmt(&memo, 0);
+    EXPECT_EQ(BeepCount(), beeps + 1);
+    SetClipboardText(std::u16string(kPasteFmtMaxChars, u'a'));
+    main_->PasteFmt(&memo, 0);
+    EXPECT_EQ(boxes_.Last().text, u"サイズをオーバーするためコピーはできません。");
+    EXPECT_TRUE(memo.toPlainText().isEmpty());
+}
