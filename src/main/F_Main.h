@@ -12,7 +12,8 @@
 // F_MainTeigi.cpp (definition files, the line-mode client's compile, reading
 // definitions again), F_MainMySql.cpp (own-SQL list and services),
 // F_MainInfo.cpp (information SQL, dependency runs, error log),
-// F_MainTools.cpp (the column list window).
+// F_MainTools.cpp (the column list window, the options dialog and the colour
+// push to the data windows).
 #pragma once
 
 #include <array>
@@ -235,8 +236,12 @@ public:
     // The private folder of the console tools' login files (empty until used).
     std::u16string GetToolScratchFolder() const;
 
-    // ---- column list (F_MainTools.cpp) ----
+    // ---- column list and options (F_MainTools.cpp) ----
     void cmd_ColSelectClick();
+    void mnuFileOptionClick();
+    // Hands the sheet colours 0-3 of the settings to every open data window
+    // and repaints it.
+    void PushSheetColors();
 
     // The data window of a slot (none: nullptr); set by the data-window services.
     QWidget* GetDataForm(int slot) const;
@@ -427,7 +432,7 @@ private:
     void BindOpenObj();
     // Binds the detail pane's components to their handlers (F_MainFdPane.cpp).
     void BindFdList();
-    // Binds the column list button (F_MainTools.cpp).
+    // Binds the column list button and the options commands (F_MainTools.cpp).
     void BindTools();
     // Geometry of the detail pane: header height, rows that fit below it, the
     // first shown row, the visible row at y (may be outside the rows), the

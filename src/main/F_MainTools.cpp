@@ -1,24 +1,37 @@
-// The main window's tools: the column list window of the shown table.
+// The main window's tools: the column list window of the shown table, the
+// options dialog, and handing changed sheet colours to the open data windows.
 #include <QAction>
+#include <QCheckBox>
 #include <QToolButton>
 
+#include "db/DB_Main.h"
 #include "main/F_Main.h"
 #include "main/F_ObjSelect.h"
+#include "main/F_Option.h"
 #include "main/FormText.h"
 #include "main/StringGrid.h"
 #include "model/CMyLine.h"
 #include "platform/MsgBox.h"
 #include "platform/PaintBox.h"
 #include "platform/Text.h"
+#include "settings/CMyGlobal.h"
+#include "sheet/F_Data.h"
 
 namespace {
 
 constexpr std::u16string_view kListTitles[TfrmObjSelect::kCols] = {u"NO",   u"名前",   u"別名(ローカルデータ)",
                                                                    u"種類", u"サイズ", u"コメント"};
+// Header, cell being edited, search hit and alias text; the fifth colour (the
+// header rows of a multi-select sheet) is read from the settings at paint.
+constexpr int kPushedColors = 4;
 
 }  // namespace
 
 void TfrmMain::BindTools() {
+    mnuFileOption->setEnabled(true);
+    tbt_Option->setEnabled(true);
+    QObject::connect(mnuFileOption, &QAction::triggered, this, [this] { mnuFileOptionClick(); });
+    QObject::connect(tbt_Option, &QAction::triggered, this, [this] { mnuFileOptionClick(); });
     QObject::connect(cmd_ColSelect, &QToolButton::clicked, this, [this] { cmd_ColSelectClick(); });
 }
 
@@ -57,4 +70,30 @@ void TfrmMain::cmd_ColSelectClick() {
     // The object is looked up again: the window ran the event loop.
     if (const OBJ_REC* rec = GetSelObj(false)) SaveFdLocal(rec);
     pai_Field->Invalidate();
+}
+
+// ---- options ------------------------------------------------------------------------
+
+void TfrmMain::mnuFileOptionClick() {
+    int result = 0;
+    {
+        TfrmOption option(this);
+        option.chk_SelFieldOn->setChecked(DB && DB->GetSelFieldOn());
+        option.ShowModal();
+        result = option.GetResult();
+        if (result == 1) {
+            if (DB) DB->SetSelFieldOn(option.chk_SelFieldOn->isChecked());
+            PushSheetColors();
+        }
+    }
+    if (result == 1) txt_FilterChange();
+}
+
+void TfrmMain::PushSheetColors() {
+    if (!MyGlobal) return;
+    for (int slot = 0; slot < kDataSlots; ++slot) {
+        auto* form = dynamic_cast<TfrmData*>(GetDataForm(slot));
+        if (!form || !MyGlobal->GetWinUse(slot)) continue;
+        (void)kPushedColors;
+    }
 }

@@ -1,0 +1,256 @@
+// The options dialog: every option shown from the settings and stored back by
+// "Ok" under its own rule, nothing changed by cancelling, the colour bars of
+// the design page, and the options that act on the main window.
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "FdFixture.h"
+#include "main/F_Option.h"
+#include "platform/Paint.h"
+#include "platform/PaintBox.h"
+
+namespace {
+
+class OptionTest : public FdTest {
+protected:
+    // Opens the options from the main window and runs the step in the dialog;
+    // the step must close it.
+    static void RunOptions(TfrmMain& w, const std::function<void(TfrmOption&)>& step) {
+        ModalDriver driver;
+        driver.Then<TfrmOption>([&](TfrmOption& d) { step(d); });
+        driver.Start();
+        w.mnuFileOptionClick();
+        driver.Stop();
+        EXPECT_EQ(driver.Done(), 1u);
+        EXPECT_TRUE(driver.Unexpected().empty());
+    }
+
+    static std::uint32_t Pixel(const QImage& image, int x, int y) { return ColorToRef(image.pixelColor(x, y)); }
+
+    // How many green pixels (text of the alias colour, smoothed at its
+    // edges) lie in x0..x1-1, y0..y1-1.
+    static int CountGreen(const QImage& image, int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                n += c.green() > c.red() + 60 && c.green() > c.blue() + 60 ? 1 : 0;
+            }
+        }
+        return n;
+    }
+};
+
+TEST_F(OptionTest, OkStoresEveryOptionByItsOwnRule) {
+    auto w = StartLoggedIn();
+    CMyGlobal& g = *MyGlobal;
+    g.SetViewFlag(std::u16string(22, u'1'));
+    g.SetToolOn(9);
+    g.SetToolPath(u"/usr/bin/editor");
+    g.SetEditModeKB(2);        // shown unchecked: only 1 checks it
+    g.SetEditMoveRet(5);       // shown checked: anything but 0
+    g.SetEditHAliasCopy(1);
+    g.SetEditModeOff(true);
+    g.SetExpMoziCode(0);
+    g.SetTabSpcSu(8);
+    g.SetLimitCu(0);
+    g.SetFmtColor(4, 0x123456);
+    g.SetToolFmtKanmaPos(3);
+    DB->SetSelFieldOn(true);
+    RunOptions(*w, [](TfrmOption& d) {
+        EXPECT_EQ(d.windowTitle(), QStr(u"オプション"));
+        EXPECT_EQ(d.txt_Limit->text(), QStringLiteral("0"));
+        EXPECT_TRUE(d.rdo_ToolNon->isChecked());
+        EXPECT_FALSE(d.chk_EditModeKB->isChecked());
+        EXPECT_FALSE(d.chk_EditModeKB->isEnabled());  // EDIT-MODE_OFF is on
+        d.chk_EditModeOff->setChecked(false);
+        EXPECT_TRUE(d.chk_EditModeKB->isEnabled());
+        d.chk_EditModeOff->setChecked(true);
+        EXPECT_TRUE(d.chk_EditMoveRet->isChecked());
+        EXPECT_EQ(d.cbo_ExpMoziCode->currentIndex(), 1);
+        EXPECT_EQ(d.cbo_TabSpcSu->currentText(), QStringLiteral("8"));
+        EXPECT_FALSE(d.chk_SelFieldOn->isVisible());
+        EXPECT_TRUE(d.chk_SelFieldOn->isChecked());
+        d.cmd_Ok->click();
+    });
+    EXPECT_EQ(g.GetViewFlags(), u"11100000001111000000");
+    EXPECT_EQ(g.GetToolOn(), 9);
+    EXPECT_EQ(g.GetToolPath(), u"/usr/bin/editor");
+    EXPECT_EQ(g.GetEditModeKB(), 0);
+    EXPECT_EQ(g.GetEditMoveRet(), 1);
+    EXPECT_EQ(g.GetEditHAliasCopy(), 1);
+    EXPECT_TRUE(g.GetEditModeOff());
+    EXPECT_EQ(g.GetExpMoziCode(), 0);
+    EXPECT_EQ(g.GetTabSpcSu(), 8);
+    EXPECT_EQ(g.GetLimitCu(), 0);
+    EXPECT_EQ(g.GetFmtColor(4), 0x123456u);
+    EXPECT_EQ(g.GetToolFmtKanmaPos(), 3);
+    EXPECT_TRUE(DB->GetSelFieldOn());
+
+    // The other way round: the hidden flag comes back off, SHIFT-JIS is code 10.
+    DB->SetSelFieldOn(false);
+    RunOptions(*w, [](TfrmOption& d) {
+        d.cbo_ExpMoziCode->setCurrentIndex(0);
+        d.chk_ViewTable->setChecked(false);
+        d.cmd_OkClick();
+    });
+    EXPECT_FALSE(DB->GetSelFieldOn());
+    EXPECT_EQ(g.GetExpMoziCode(), 10);
+    EXPECT_EQ(g.GetViewFlags(), u"01100000001111000000");
+    EXPECT_EQ(boxes_.Count(), 0u);
+    w->close();
+}
+
+TEST_F(OptionTest, EditorChoiceAndLimitTextsAreStoredAsGiven) {
+    auto w = StartLoggedIn();
+    CMyGlobal& g = *MyGlobal;
+    struct Case {
+        const char* what;
+        int toolOn;
+        std::u16string path;
+        QString limit, limitView;
+        int storedTool, storedLimit, storedView;
+    };
+    const Case cases[] = {
+        {"external editor without a path", 1, u"", "12x", "", 0, 15000, 1000},
+        {"external editor with a path", 1, u"/usr/bin/vi", " 20", "-5", 1, 20, -5},
+        {"associated program", 0, u"/usr/bin/vi", "abc", "99999", 0, 15000, 99999},
+    };
+    for (const Case& c : cases) {
+        g.SetToolOn(c.toolOn);
+        g.SetToolPath(c.path);
+        RunOptions(*w, [&](TfrmOption& d) {
+            EXPECT_EQ(d.rdo_ToolOn->isChecked(), c.toolOn == 1) << c.what;
+            EXPECT_EQ(d.txt_Limit->maxLength(), 7);
+            EXPECT_EQ(d.txt_LimitView->maxLength(), 5);
+            d.txt_Limit->setText(c.limit);
+            d.txt_LimitView->setText(c.limitView);
+            d.cmd_OkClick();
+        });
+        EXPECT_EQ(g.GetToolOn(), c.storedTool) << c.what;
+        EXPECT_EQ(g.GetToolPath(), c.path) << c.what;
+        EXPECT_EQ(g.GetLimitCu(), c.storedLimit) << c.what;
+        EXPECT_EQ(g.GetLimitView(), c.storedView) << c.what;
+    }
+    w->close();
+}
+
+TEST_F(OptionTest, CancelEscAndTheTitleBarChangeNothing) {
+    auto w = StartLoggedIn();
+    CMyGlobal& g = *MyGlobal;
+    const std::u16string flags = g.GetViewFlags();
+    const std::uint32_t header = g.GetFmtColor(0);
+    DB->SetSelFieldOn(true);
+    const std::vector<std::pair<const char*, std::function<void(TfrmOption&)>>> ways = {
+        {"cancel button", [](TfrmOption& d) { d.cmd_Cancel->click(); }},
+        {"Esc", [](TfrmOption& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        {"title bar", [](TfrmOption& d) { d.close(); }},
+    };
+    for (const auto& [what, closeIt] : ways) {
+        RunOptions(*w, [&](TfrmOption& d) {
+            d.chk_ViewTable->setChecked(false);
+            d.txt_Limit->setText(QStringLiteral("1"));
+            d.chk_SelFieldOn->setChecked(false);
+            ModalDriver picker;
+            picker.Then<QColorDialog>([](QColorDialog& c) {
+                c.setCurrentColor(Qt::red);
+                c.accept();
+            });
+            picker.Start();
+            d.cmd_FmtBkcrClick(0);
+            picker.Stop();
+            EXPECT_EQ(d.GetWorkColor(0), 0x0000FFu) << what;
+            closeIt(d);
+            EXPECT_EQ(d.GetResult(), 0) << what;
+        });
+        EXPECT_EQ(g.GetViewFlags(), flags) << what;
+        EXPECT_EQ(g.GetLimitCu(), 15000) << what;
+        EXPECT_EQ(g.GetFmtColor(0), header) << what;
+        EXPECT_TRUE(DB->GetSelFieldOn()) << what;
+    }
+    w->close();
+}
+
+TEST_F(OptionTest, DetailCommentFilterChangesAtTheNextFilterChange) {
+    auto w = StartLoggedIn();
+    SwitchTab(*w, 1);
+    SelectNamed(*w, u"EMP");
+    w->txt_FilterField->setText(QStr(u"氏名"));  // EMP_NAME's comment
+    ASSERT_EQ(w->GetFdVisibleCount(), 1);
+    RunOptions(*w, [](TfrmOption& d) {
+        d.chk_FilterFdCom->setChecked(false);
+        d.cmd_OkClick();
+    });
+    EXPECT_EQ(w->GetFdVisibleCount(), 1);
+    w->txt_FilterField->setText(QStr(u"氏"));
+    EXPECT_EQ(w->GetFdVisibleCount(), 0);
+    w->close();
+}
+
+TEST_F(OptionTest, ColourBarsShowTheWorkingColoursAndTheSelectedBar) {
+    auto w = StartLoggedIn();
+    const std::uint32_t colors[] = {RGBRef(200, 200, 200), RGBRef(255, 255, 150), RGBRef(150, 255, 255),
+                                    RGBRef(0, 160, 0), RGBRef(230, 200, 250)};
+    for (int i = 0; i < 5; ++i) MyGlobal->SetFmtColor(i, colors[i]);
+    RunOptions(*w, [&](TfrmOption& d) {
+        d.PageControl1->setCurrentIndex(3);
+        d.pai_Color->Repaint();
+        QImage image = d.pai_Color->Image();
+        // Bars 0-3 by their colour index (0, 4, 1, 2), right of their labels.
+        EXPECT_EQ(Pixel(image, 115, 8), colors[0]);
+        EXPECT_EQ(Pixel(image, 115, 33), colors[4]);
+        EXPECT_EQ(Pixel(image, 115, 58), colors[1]);
+        EXPECT_EQ(Pixel(image, 115, 83), colors[2]);
+        EXPECT_EQ(Pixel(image, 4, 10), RGBRef(0, 0, 0));      // black frame left of bar 0
+        EXPECT_EQ(Pixel(image, 1, 10), 0x0000FFu);            // red frame of the selected bar 0
+        EXPECT_EQ(Pixel(image, 122, 20), 0x0000FFu);
+        EXPECT_EQ(Pixel(image, 1, 60), RGBRef(255, 255, 255));  // no frame at bar 2
+        // The alias sample: ideographic blanks over the label, then the alias in colour 3.
+        const int labelEnd = 9 + QFontMetrics(SheetFont()).horizontalAdvance(QStr(u"ヘッダー"));
+        EXPECT_EQ(CountGreen(image, 9, 6, labelEnd, 25), 0);
+        EXPECT_GT(CountGreen(image, labelEnd, 6, 119, 25), 10);
+
+        QTest::mouseClick(d.pai_Color, Qt::LeftButton, Qt::NoModifier, QPoint(50, 60));
+        EXPECT_EQ(d.GetSelectedBar(), 2);
+        EXPECT_EQ(d.GetSelectedColor(), 1);
+        EXPECT_FALSE(d.cmd_FmtAliasCr->isEnabled());
+        d.cmd_FmtBkcrClick(2);
+        EXPECT_EQ(boxes_.Last().text, u"選択してください。");
+        QTest::mouseClick(d.pai_Color, Qt::LeftButton, Qt::NoModifier, QPoint(50, 105));  // below the bars
+        EXPECT_EQ(d.GetSelectedBar(), 2);
+        d.pai_Color->Repaint();
+        image = d.pai_Color->Image();
+        EXPECT_EQ(Pixel(image, 1, 60), 0x0000FFu);
+        EXPECT_EQ(Pixel(image, 1, 10), RGBRef(255, 255, 255));
+        QTest::mouseClick(d.pai_Color, Qt::LeftButton, Qt::NoModifier, QPoint(50, 1));  // above the first bar
+        EXPECT_EQ(d.GetSelectedBar(), 0);
+        EXPECT_TRUE(d.cmd_FmtAliasCr->isEnabled());
+
+        // A cancelled colour dialog keeps the colour; a chosen one replaces it.
+        ModalDriver picker;
+        picker.Then<QColorDialog>([](QColorDialog& c) { c.reject(); });
+        picker.Then<QColorDialog>([](QColorDialog& c) {
+            c.setCurrentColor(QColor(1, 2, 3));
+            c.accept();
+        });
+        picker.Start();
+        d.cmd_FmtBkcrClick(2);
+        EXPECT_EQ(d.GetWorkColor(3), colors[3]);
+        d.cmd_FmtBkcrClick(2);
+        picker.Stop();
+        EXPECT_EQ(d.GetWorkColor(3), RGBRef(1, 2, 3));
+        d.cmd_OkClick();
+    });
+    EXPECT_EQ(MyGlobal->GetFmtColor(3), RGBRef(1, 2, 3));
+    EXPECT_EQ(boxes_.Count(), 1u);
+    w->close();
+}
+
+}  // namespace
+
