@@ -94,6 +94,8 @@ void TfrmMain::PushSheetColors() {
     for (int slot = 0; slot < kDataSlots; ++slot) {
         auto* form = dynamic_cast<TfrmData*>(GetDataForm(slot));
         if (!form || !MyGlobal->GetWinUse(slot)) continue;
-        (void)kPushedColors;
+        for (int kind = 0; kind < kPushedColors; ++kind) form->SetColor(kind, MyGlobal->GetFmtColor(kind));
+        form->pai_Sheet->Invalidate();
+        form->update();
     }
 }

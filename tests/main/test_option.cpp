@@ -14,6 +14,7 @@
 #include "main/F_Option.h"
 #include "platform/Paint.h"
 #include "platform/PaintBox.h"
+#include "sheet/DataFormFixture.h"
 
 namespace {
 
@@ -254,3 +255,44 @@ TEST_F(OptionTest, ColourBarsShowTheWorkingColoursAndTheSelectedBar) {
 
 }  // namespace
 
+// ---- the colour push to open data windows ----------------------------------------
+
+namespace {
+
+class OptionColourTest : public DataFormTest {};
+
+TEST_F(OptionColourTest, ChangedColoursRepaintEveryOpenDataWindow) {
+    ASSERT_EQ(Open(u"DEPT", OBJ_TABLE, 0), 0);
+    ASSERT_EQ(Open(u"EMP", OBJ_TABLE, 2), 0);
+    TfrmData* forms[] = {Form(0), Form(2)};
+    auto header = [](TfrmData* f) {
+        return ColorToRef(f->pai_Sheet->Image().pixelColor(f->Painter()->GetRowNumWidth() + 3, 2));
+    };
+    for (TfrmData* f : forms) {
+        ASSERT_NE(f, nullptr);
+        f->pai_Sheet->Repaint();
+        ASSERT_EQ(header(f), MyGlobal->GetFmtColor(0));
+    }
+    const std::uint32_t chosen = RGBRef(10, 200, 30);
+    ModalDriver driver;
+    driver.Then<TfrmOption>([](TfrmOption& d) {
+        ModalDriver picker;
+        picker.Then<QColorDialog>([](QColorDialog& c) {
+            c.setCurrentColor(QColor(10, 200, 30));
+            c.accept();
+        });
+        picker.Start();
+        d.cmd_FmtBkcrClick(0);
+        picker.Stop();
+        d.cmd_OkClick();
+    });
+    driver.Start();
+    main_->mnuFileOptionClick();
+    driver.Stop();
+    ASSERT_EQ(driver.Done(), 1u);
+    EXPECT_EQ(MyGlobal->GetFmtColor(0), chosen);
+    // Each window paints its header again in the new colour by itself.
+    for (TfrmData* f : forms) EXPECT_TRUE(WaitFor([&] { return header(f) == chosen; }, 5000));
+}
+
+}  // namespace
