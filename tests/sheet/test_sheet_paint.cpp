@@ -214,6 +214,48 @@ TEST_F(SheetPaintTest, HeaderNamesKeysOtherTypesAndAliases) {
     EXPECT_GE(alias.left(), 3 + 24 + 2);  // after "NAME" and 2 pixels
 }
 
+TEST_F(SheetPaintTest, FitCharsKeepsTheRunningWidthBelowTheLimit) {
+    struct Case {
+        std::u16string_view text;
+        int limit, count, used;
+    };
+    const Case cases[] = {
+        {u"ABCD", 13, 2, 12}, {u"ABCD", 12, 1, 6},  {u"ABCD", 100, 4, 24}, {u"A", 3, 1, 6},
+        {u"", 10, 0, 0},      {u"あいう", 12, 1, 12}, {u"あいう", 25, 2, 24}, {u"aあ", 19, 2, 18},
+    };
+    Canvas dc = pane_->GetCanvas();
+    dc.SetFont(SheetFont(12));
+    for (const Case& c : cases) {
+        int used = -1;
+        EXPECT_EQ(sheet_.FitChars(dc, c.text, c.limit, used), c.count) << U16ToUtf8(c.text) << " " << c.limit;
+        EXPECT_EQ(used, c.used) << U16ToUtf8(c.text) << " " << c.limit;
+    }
+}
+
+// With EDIT-H_TEXTRET a long name wraps inside its column; without, it runs on.
+TEST_F(SheetPaintTest, LongHeaderNamesWrapWhenAsked) {
+    MakeSheet({{u"ABCDEFGHIJKLM", FIELD_TEXT}, {u"X", FIELD_TEXT}}, {40, 60}, 1);
+    db_.SetHeadHeight(40);
+    HideCursor();
+    auto inkRows = [this] {
+        int lines = 0;
+        bool inLine = false;
+        for (int y = kY + 1; y < kY + 38; ++y) {
+            bool ink = false;
+            for (int x = ColX(0); x < ColX(0) + 38; ++x) ink = ink || ColorFromRef(Px(x, y)).lightness() < 100;
+            if (ink && !inLine) ++lines;
+            inLine = ink;
+        }
+        return lines;
+    };
+    MyGlobal->SetEditHTextRet(true);
+    Paint();
+    EXPECT_EQ(inkRows(), 3);  // 37 pixels: six letters a line
+    MyGlobal->SetEditHTextRet(false);
+    Paint();
+    EXPECT_EQ(inkRows(), 1);
+}
+
 TEST_F(SheetPaintTest, CursorFrameIsXorAndSurvivesAFullPaint) {
     MakeGrid(3, 60, 5);
     Paint();
