@@ -28,6 +28,8 @@
 //                                                        (EditStart ... tbtn_EditClick)
 //   F_DataCmd.cpp     the sheet commands: copy, paste, delete (entry points
 //                     the keys call; the commands grow there)
+//   F_DataFind.cpp    the data and column searches, the cell viewer and the
+//                     provisional keys                 (FindData ... mnuFileKariKeyClick)
 #pragma once
 
 #include <cstdint>
@@ -131,6 +133,23 @@ public:
     void PasteData();
     void DeleteData();
 
+    // ---- searches, cell viewer, provisional keys (F_DataFind.cpp) ----
+    // Data search in the current sheet from the cursor, upwards (-1) or
+    // downwards (1); the find dialog first when asked or when no search text
+    // is stored (its answer then gives the direction).
+    void FindData(bool withDialog, int direction);
+    // The cursor to the next column, wrapping round to the cursor column
+    // itself, whose name or alias contains the text; true when it moved there.
+    bool FindField(std::u16string_view text);
+    void mnuDataFindClick();
+    void mnuDataFindDownClick();
+    void mnuDataFindUpClick();
+    void mnuFindFieldClick();
+    void mnusDataDetailClick();
+    void mnuFileKariKeyClick();
+    // Provisional keys can be chosen: a table sheet without primary-key column.
+    bool CanSetKariKey() const;
+
     // ---- state read by the main window and by tests ----
     CMyDBDraw* Painter() const { return draw_.get(); }
     CMyEdit* Editor() const { return edit_.get(); }
@@ -217,6 +236,11 @@ private:
     void PlacePanes();
 
     // ---- helpers ----
+    // Binds the searches, the cell viewer and the provisional keys (F_DataFind.cpp).
+    void BindFindCommands();
+    // The cursor to a found cell, the scroll bars, the editor and the status
+    // following; false when the move was refused.
+    bool MoveToFound(int col, int row);
     // Edit mode on binding a sheet or showing a tab (the rules of SetDB and tab_MainChange).
     void EnableWhereSql();
     // Scroll bars take the view's top row and left column, under the guard.
