@@ -104,3 +104,53 @@ std::optional<ToolLaunch> SqlPlusLaunch(std::string_view provider, std::u16strin
     launch.arguments = {u"/nolog", at.append(SqlPlusFileName(launch.credentialsFile))};
     return launch;
 }
+
+// ---- the table export and import ---------------------------------------------------------
+
+namespace {
+
+bool FitsParFile(std::u16string_view value) { return value.find_first_of(u"\"\r\n") == std::u16string_view::npos; }
+
+std::u16string InQuotes(std::u16string_view value) {
+    std::u16string out(u"\"");
+    return out.append(value).append(u"\"");
+}
+
+}  // namespace
+
+std::optional<std::vector<std::u16string>> ExportParameters(std::u16string_view dumpFile, std::u16string_view table,
+                                                            std::u16string_view logFile) {
+    if (!FitsParFile(dumpFile) || !FitsParFile(table) || !FitsParFile(logFile)) return std::nullopt;
+    return std::vector<std::u16string>{u"file=" + InQuotes(dumpFile), u"rows=y", u"tables=(" + InQuotes(table) + u")",
+                                       u"log=" + InQuotes(logFile)};
+}
+
+std::optional<std::vector<std::u16string>> ImportParameters(std::u16string_view dumpFile, std::u16string_view user,
+                                                            std::u16string_view table, std::u16string_view logFile) {
+    if (!FitsParFile(dumpFile) || !FitsParFile(user) || !FitsParFile(table) || !FitsParFile(logFile) ||
+        user.find_first_of(u" \t") != std::u16string_view::npos)
+        return std::nullopt;
+    const std::u16string u(user);
+    return std::vector<std::u16string>{u"file=" + InQuotes(dumpFile), u"fromuser=" + u, u"touser=" + u, u"ignore=y",
+                                       u"tables=(" + InQuotes(table) + u")", u"log=" + InQuotes(logFile)};
+}
+
+std::optional<ToolLaunch> DumpToolLaunch(std::string_view provider, std::u16string_view programFolder,
+                                         ToolScratch& scratch, ConsoleTool tool, std::u16string_view user,
+                                         std::u16string_view password, std::u16string_view service,
+                                         const std::vector<std::u16string>& parameters) {
+    std::string text("userid=");
+    std::size_t room = 32 + 3 * (user.size() + password.size() + service.size());
+    for (const std::u16string& p : parameters) room += 3 * p.size() + 1;
+    text.reserve(room);  // one buffer, so no copy of the password is left behind unwiped
+    AppendLogon(text, user, password, service);
+    text += '\n';
+    for (const std::u16string& p : parameters) text.append(U16ToUtf8(p)).append("\n");
+    ToolLaunch launch;
+    launch.credentialsFile = scratch.WritePrivateFile(tool == ConsoleTool::Import ? u"imp" : u"exp", u".par", text);
+    sodium_memzero(text.data(), text.size());
+    if (launch.credentialsFile.empty()) return std::nullopt;
+    launch.program = ConsoleToolProgram(provider, tool, programFolder);
+    launch.arguments = {u"parfile=" + launch.credentialsFile};
+    return launch;
+}

@@ -5,13 +5,17 @@
 // goes when the program ends (ToolScratch).
 //
 // The line-mode SQL client is started as "/nolog @SCRIPT", where SCRIPT
-// CONNECTs and then runs the file; it stays in its terminal afterwards.
+// CONNECTs and then runs the file; it stays in its terminal afterwards. The
+// table export and import are started as "parfile=FILE", where FILE holds
+// "userid=" with the login and the run's parameters.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "dbclient/ConsoleTools.h"
 
 // The private folder of a run's credential files: made on first use (mode
 // 0700) under $XDG_RUNTIME_DIR, else the temporary folder; removed with its
@@ -52,3 +56,19 @@ std::optional<ToolLaunch> SqlPlusLaunch(std::string_view provider, std::u16strin
                                         ToolScratch& scratch, std::u16string_view user,
                                         std::u16string_view password, std::u16string_view service,
                                         std::u16string_view file);
+
+// The parameter lines of a table export and of an import ("key=value", file
+// names in double quotes, the table as ("T")). Nothing when a value cannot
+// stand in a parameter file (a double quote or a line end).
+std::optional<std::vector<std::u16string>> ExportParameters(std::u16string_view dumpFile, std::u16string_view table,
+                                                            std::u16string_view logFile);
+std::optional<std::vector<std::u16string>> ImportParameters(std::u16string_view dumpFile, std::u16string_view user,
+                                                            std::u16string_view table, std::u16string_view logFile);
+
+// The table export or import (tool) for the connection's provider, started as
+// "parfile=FILE" with a private parameter file holding "userid=" and the
+// parameter lines. Nothing when the file cannot be written.
+std::optional<ToolLaunch> DumpToolLaunch(std::string_view provider, std::u16string_view programFolder,
+                                         ToolScratch& scratch, ConsoleTool tool, std::u16string_view user,
+                                         std::u16string_view password, std::u16string_view service,
+                                         const std::vector<std::u16string>& parameters);

@@ -57,4 +57,42 @@ TEST(ToolLaunch, SqlPlusStartsWithNologAndAPrivateScript) {
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+TEST(ToolLaunch, ExportAndImportTakeAPrivateParameterFile) {
+    ToolScratch scratch;
+    const std::optional<std::vector<std::u16string>> exp =
+        ExportParameters(u"/p/my proj/simple_dmp/T20240101000000.dmp", u"T", u"/p/my proj/simple_dmp/T.log");
+    const std::optional<std::vector<std::u16string>> imp =
+        ImportParameters(u"/p/simple_dmp/T20240101000000.dmp", u"demo", u"T", u"/p/simple_dmp/T.log");
+    ASSERT_TRUE(exp && imp);
+    struct Case {
+        std::string_view provider;
+        ConsoleTool tool;
+        std::vector<std::u16string> parameters;
+        std::u16string program;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"embedded", ConsoleTool::Export, *exp, u"/opt/velmo/velmo_exp",
+         "userid=DEMO/\"tiger;pw'1 x\"@DEMO\nfile=\"/p/my proj/simple_dmp/T20240101000000.dmp\"\nrows=y\n"
+         "tables=(\"T\")\nlog=\"/p/my proj/simple_dmp/T.log\"\n"},
+        {"odbc", ConsoleTool::Import, *imp, u"imp",
+         "userid=DEMO/\"tiger;pw'1 x\"@DEMO\nfile=\"/p/simple_dmp/T20240101000000.dmp\"\nfromuser=demo\n"
+         "touser=demo\nignore=y\ntables=(\"T\")\nlog=\"/p/simple_dmp/T.log\"\n"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<ToolLaunch> launch = DumpToolLaunch(c.provider, u"/opt/velmo", scratch, c.tool, u"DEMO",
+                                                                u"tiger;pw'1 x", u"DEMO", c.parameters);
+        ASSERT_TRUE(launch);
+        EXPECT_EQ(launch->program, c.program);
+        EXPECT_EQ(launch->arguments, std::vector<std::u16string>{u"parfile=" + launch->credentialsFile});
+        EXPECT_EQ(Read(launch->credentialsFile), c.file);
+        struct stat st {};
+        ASSERT_EQ(stat(U16ToUtf8(launch->credentialsFile).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+    // A value that a parameter file cannot hold is not written at all.
+    EXPECT_FALSE(ExportParameters(u"/p/a\"b.dmp", u"T", u"/p/T.log"));
+    EXPECT_FALSE(ImportParameters(u"/p/T.dmp", u"demo\nrows=n", u"T", u"/p/T.log"));
+}
+
 }  // namespace

@@ -1,0 +1,261 @@
+// The embedded store's table export and import, run as the program starts
+// them (a parameter file with the logon) and by hand: every value comes back
+// exactly, the import never starts on a dump that is not whole, and wrong
+// parameters or users are refused without a change.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStringList>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dbclient/NetServices.h"
+#include "dbclient/TableDump.h"
+#include "orastore/EmbeddedProvider.h"
+#include "orastore/OraStore.h"
+#include "platform/Text.h"
+
+namespace {
+
+constexpr char kPassword[] = "tiger;pw'1 x";
+
+class DumpToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "velmo-dump-XXXXXX").string();
+        root_ = mkdtemp(tmpl.data());
+        store_ = root_ + "/store";
+        CreateStore(store_);
+        AddStoreUser(store_, "DEMO", kPassword, false, PasswordCost::Minimal);
+        AddStoreUser(store_, "OTHER", "other", false, PasswordCost::Minimal);
+        std::filesystem::create_directories(root_ + "/config/Mirtal/Velmo");
+        ASSERT_TRUE(RegisterNetService(Utf8ToU16(root_ + "/config/Mirtal/Velmo/netservices.ini"), u"TESTDB",
+                                       NetService{"embedded", store_}));
+        session_ = OpenEmbeddedSession(store_, "DEMO", kPassword);
+        Exec("CREATE TABLE \"Mixed T\" (ID NUMBER(4) PRIMARY KEY, N NUMBER, D BINARY_DOUBLE, F BINARY_FLOAT, "
+             "DT DATE, TS TIMESTAMP(6), TX VARCHAR2(40), CL CLOB, RW RAW(8))");
+        Exec("INSERT INTO \"Mixed T\" VALUES (1, 12345678901234567890.123456789, 1/7, 1.1, "
+             "TO_DATE('2024/02/29 23:59:58', 'YYYY/MM/DD HH24:MI:SS'), "
+             "TO_TIMESTAMP('2024/03/31 23:59:59.000001', 'YYYY/MM/DD HH24:MI:SS.FF'), '全角''引用\"', "
+             "'一行目' || CHR(13) || CHR(10) || '\\N' || CHR(9) || '\\\\ 終わり', '00FF7A')");
+        Exec("INSERT INTO \"Mixed T\" (ID, N) VALUES (2, -0.000001)");
+        Exec("INSERT INTO \"Mixed T\" (ID) VALUES (3)");
+    }
+    void TearDown() override {
+        session_.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+
+    void Exec(const std::string& sql) {
+        std::unique_ptr<DbCursor> c = session_->Prepare(sql);
+        while (c->Step()) {
+        }
+    }
+
+    // Every value of the table as text, the binary floating types with every digit.
+    std::vector<std::string> Rows() {
+        std::unique_ptr<DbCursor> c = session_->Prepare(
+            "SELECT ID, N, TO_CHAR(D), TO_CHAR(F), DT, TS, TX, CL, RW FROM \"Mixed T\" ORDER BY ID");
+        std::vector<std::string> out;
+        while (c->Step()) {
+            std::u16string line;
+            for (int i = 0; i < c->ColumnCount(); ++i) {
+                if (c->IsNull(i)) line += u"<null>";
+                else c->AppendText(i, line);
+                line += u'|';
+            }
+            out.push_back(U16ToUtf8(line));
+        }
+        return out;
+    }
+
+    struct Run {
+        int code = -1;
+        std::string out;
+    };
+    Run RunTool(const char* tool, const std::vector<std::string>& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(root_ + "/config"));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        QStringList list;
+        for (const std::string& a : args) list << QString::fromStdString(a);
+        p.start(QString::fromUtf8(tool), list);
+        EXPECT_TRUE(p.waitForStarted());
+        p.closeWriteChannel();
+        EXPECT_TRUE(p.waitForFinished(120000));
+        return {p.exitCode(), p.readAll().toStdString()};
+    }
+
+    // A parameter file as the program writes it: the logon first, then the run's lines.
+    std::string ParFile(const std::string& name, const std::string& lines) {
+        const std::string path = root_ + "/" + name;
+        std::ofstream(path) << "userid=DEMO/\"" << kPassword << "\"@TESTDB\n" << lines;
+        return "parfile=" + path;
+    }
+    Run Export(const std::string& dump) {
+        return RunTool(VELMO_EXP, {ParFile("exp.par", "file=\"" + dump + "\"\nrows=y\ntables=(\"Mixed T\")\nlog=\"" +
+                                                          root_ + "/T.log\"\n")});
+    }
+    Run Import(const std::string& dump, const std::string& more = "fromuser=demo\ntouser=demo\nignore=y\n") {
+        return RunTool(VELMO_IMP, {ParFile("imp.par", "file=\"" + dump + "\"\n" + more + "tables=(\"Mixed T\")\nlog=\"" +
+                                                          root_ + "/T.log\"\n")});
+    }
+
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    std::string root_, store_;
+    std::unique_ptr<DbSession> session_;
+};
+
+TEST_F(DumpToolTest, ExportedTableComesBackValueByValue) {
+    const std::vector<std::string> before = Rows();
+    ASSERT_EQ(before.size(), 3u);
+    const std::string dump = root_ + "/with blank/T20240101000000.dmp";
+    std::filesystem::create_directories(root_ + "/with blank");
+    const Run exp = Export(dump);
+    ASSERT_EQ(exp.code, 0) << exp.out;
+    EXPECT_NE(Read(root_ + "/T.log").find("3 rows"), std::string::npos);
+    EXPECT_TRUE(IsCompleteTableDump(dump));
+
+    Exec("TRUNCATE TABLE \"Mixed T\"");
+    const Run imp = Import(dump);
+    ASSERT_EQ(imp.code, 0) << imp.out;
+    EXPECT_EQ(Rows(), before);
+    EXPECT_NE(Read(root_ + "/T.log").find("Import ended successfully"), std::string::npos);
+
+    // A dump of the restored table is the same file.
+    const std::string again = root_ + "/again.dmp";
+    ASSERT_EQ(Export(again).code, 0);
+    EXPECT_EQ(Read(again), Read(dump));
+
+    // A dropped table is made again from its definition, key and all.
+    Exec("DROP TABLE \"Mixed T\"");
+    ASSERT_EQ(Import(dump, "").code, 0);
+    EXPECT_EQ(Rows(), before);
+    EXPECT_NE(Import(dump, "ignore=n\n").code, 0);  // it exists now
+    EXPECT_EQ(Rows(), before);
+}
+
+TEST_F(DumpToolTest, ImportRefusesBrokenDumpsAndWrongParametersWithoutAChange) {
+    const std::string dump = root_ + "/T.dmp";
+    ASSERT_EQ(Export(dump).code, 0);
+    const std::string text = Read(dump);
+    std::ofstream(root_ + "/cut.dmp", std::ios::binary) << text.substr(0, text.rfind("ROW\t") + 6);
+    std::ofstream(root_ + "/nomarker.dmp", std::ios::binary) << text.substr(0, text.rfind("END\t"));
+    std::ofstream(root_ + "/other.dmp", std::ios::binary) << "EXPORT:V11.02.00\nbinary";
+    Exec("DELETE FROM \"Mixed T\" WHERE ID = 3");
+    const std::vector<std::string> before = Rows();
+    struct Case {
+        std::string file;
+        std::string more;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"cut.dmp", "", "the last line is cut"},
+        {"nomarker.dmp", "", "no end marker"},
+        {"other.dmp", "", "not a dump of this tool"},
+        {"missing.dmp", "", "cannot open"},
+        {"T.dmp", "fromuser=other\n", "not of OTHER"},
+        {"T.dmp", "touser=other\n", "TOUSER must be the logon user"},
+        {"T.dmp", "commit=y\n", "unknown or unsupported parameter: COMMIT"},
+        {"T.dmp", "ignore=maybe\n", "IGNORE takes Y or N"},
+    };
+    for (const Case& c : cases) {
+        const Run run = Import(root_ + "/" + c.file, c.more);
+        EXPECT_NE(run.code, 0) << c.file << c.more;
+        EXPECT_NE(run.out.find(c.why), std::string::npos) << c.why << " in\n" << run.out;
+        EXPECT_EQ(Rows(), before) << c.file << c.more;
+    }
+    EXPECT_FALSE(IsCompleteTableDump(root_ + "/cut.dmp"));
+    EXPECT_FALSE(IsCompleteTableDump(root_ + "/nomarker.dmp"));
+
+    // A row that the table refuses (its key is there) rolls back every row before it.
+    Exec("DELETE FROM \"Mixed T\" WHERE ID = 1");
+    const std::vector<std::string> one = Rows();
+    const Run dup = Import(dump);
+    EXPECT_NE(dup.code, 0);
+    EXPECT_NE(dup.out.find("ORA-00001"), std::string::npos) << dup.out;
+    EXPECT_EQ(Rows(), one);
+}
+
+TEST_F(DumpToolTest, ExportRefusesUnknownParametersAndMissingTablesAndWritesNoDump) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string why;
+    };
+    const std::string logon = "DEMO/\"" + std::string(kPassword) + "\"@TESTDB";
+    const std::string file = "file=" + root_ + "/x.dmp";
+    const Case cases[] = {
+        {{logon, file, "tables=(\"Mixed T\")", "direct=y"}, "unknown or unsupported parameter: DIRECT"},
+        {{logon, file}, "TABLES names no table"},
+        {{logon, file, "tables=(NO_SUCH)"}, "ORA-"},
+        {{file, "tables=(X)"}, "no USERID given"},
+        {{"DEMO/wrong@TESTDB", file, "tables=(\"Mixed T\")"}, "ORA-01017"},
+    };
+    for (const Case& c : cases) {
+        const Run run = RunTool(VELMO_EXP, c.args);
+        EXPECT_NE(run.code, 0) << c.why;
+        EXPECT_NE(run.out.find(c.why), std::string::npos) << c.why << " in\n" << run.out;
+        EXPECT_FALSE(std::filesystem::exists(root_ + "/x.dmp")) << c.why;
+    }
+    // The logon may also come first, the table bare (upper-cased).
+    Exec("CREATE TABLE SMALL (A NUMBER)");
+    const Run run = RunTool(VELMO_EXP, {logon, file, "tables=small"});
+    EXPECT_EQ(run.code, 0) << run.out;
+    EXPECT_TRUE(IsCompleteTableDump(root_ + "/x.dmp"));
+}
+
+TEST_F(DumpToolTest, ImportWaitsWhileAnotherSessionHoldsTheStore) {
+    const std::string dump = root_ + "/T.dmp";
+    ASSERT_EQ(Export(dump).code, 0);
+    const std::vector<std::string> before = Rows();
+    Exec("TRUNCATE TABLE \"Mixed T\"");
+    // The program's connection holds the store's write lock.
+    Exec("CREATE TABLE HELD (N NUMBER)");
+    session_->Begin();
+    Exec("INSERT INTO HELD VALUES (1)");
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(root_ + "/config"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(VELMO_IMP), {QString::fromStdString(ParFile("imp.par", "file=" + dump + "\nignore=y\n"))});
+    ASSERT_TRUE(p.waitForStarted());
+    p.closeWriteChannel();
+    std::string out;
+    while (out.find("Connected as") == std::string::npos && p.waitForReadyRead(30000)) out += p.readAll().toStdString();
+    session_->Commit();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    out += p.readAll().toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << out;
+    EXPECT_EQ(Rows(), before);
+}
+
+TEST(DumpFormat, ValuesAndNullSurviveEscaping) {
+    const std::optional<std::string> cases[] = {std::nullopt, std::string(), std::string("\\N"),
+                                                std::string("a\tb\r\nc\\"), std::string("日本語")};
+    for (const auto& v : cases) {
+        std::string text;
+        AppendDumpValue(text, v);
+        EXPECT_EQ(text.find_first_of("\t\r\n"), std::string::npos);
+        const auto back = UnescapeDumpValue(text);
+        ASSERT_TRUE(back.has_value()) << text;
+        EXPECT_EQ(*back, v) << text;
+    }
+    EXPECT_FALSE(UnescapeDumpValue("bad\\x").has_value());
+    EXPECT_FALSE(UnescapeDumpValue("end\\").has_value());
+}
+
+}  // namespace

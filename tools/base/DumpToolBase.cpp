@@ -1,0 +1,186 @@
+#include "base/DumpToolBase.h"
+
+#include "platform/Text.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kLockRetries = 12;  // each waits the store's busy time (5 s)
+
+std::string Upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+std::optional<bool> YesNo(std::string_view v) {
+    const std::string u = Upper(v);
+    if (u == "Y" || u == "YES") return true;
+    if (u == "N" || u == "NO") return false;
+    return std::nullopt;
+}
+
+std::string Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return std::string(s);
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> ParseTableList(std::string_view text) {
+    std::string_view s = text;
+    if (s.size() >= 2 && s.front() == '(' && s.back() == ')') s = s.substr(1, s.size() - 2);
+    std::vector<std::string> names;
+    std::string part;
+    bool quoted = false;
+    auto take = [&]() -> bool {
+        const std::string t = Trim(part);
+        part.clear();
+        if (t.empty()) return false;
+        if (t.front() == '"') {
+            if (t.size() < 3 || t.back() != '"') return false;
+            std::string name;
+            for (std::size_t i = 1; i + 1 < t.size(); ++i) {
+                name += t[i];
+                if (t[i] == '"') ++i;  // a doubled quote stands for one
+            }
+            names.push_back(std::move(name));
+        } else {
+            names.push_back(Upper(t));
+        }
+        return true;
+    };
+    for (char c : s) {
+        if (c == '"') quoted = !quoted;
+        if (c == ',' && !quoted) {
+            if (!take()) return std::nullopt;
+            continue;
+        }
+        part += c;
+    }
+    if (quoted || !take()) return std::nullopt;
+    return names;
+}
+
+std::optional<DumpToolArgs> ReadDumpToolArgs(const std::vector<std::string>& argv,
+                                             const std::vector<std::string_view>& allowedKeys, std::string& error) {
+    const ToolParams params = ParseToolParams(argv);
+    if (!params.error.empty()) {
+        error = params.error;
+        return std::nullopt;
+    }
+    DumpToolArgs args;
+    std::optional<std::string> logon;
+    if (params.bare.size() > 1) {
+        error = "unexpected argument: " + params.bare[1];
+        return std::nullopt;
+    }
+    if (!params.bare.empty()) logon = params.bare[0];
+    for (const ToolParam& p : params.items) {
+        if (p.key == "USERID") {
+            logon = p.value;
+            continue;
+        }
+        if (std::find(allowedKeys.begin(), allowedKeys.end(), p.key) == allowedKeys.end()) {
+            error = "unknown or unsupported parameter: " + p.key;
+            return std::nullopt;
+        }
+        if (p.key == "FILE") {
+            args.file = p.value;
+        } else if (p.key == "LOG") {
+            args.log = p.value;
+        } else if (p.key == "ROWS" || p.key == "IGNORE") {
+            const std::optional<bool> yes = YesNo(p.value);
+            if (!yes) {
+                error = p.key + " takes Y or N";
+                return std::nullopt;
+            }
+            (p.key == "ROWS" ? args.rows : args.ignore) = *yes;
+        } else if (p.key == "TABLES") {
+            std::optional<std::vector<std::string>> names = ParseTableList(p.value);
+            if (!names) {
+                error = "TABLES is not a list of table names: " + p.value;
+                return std::nullopt;
+            }
+            args.tables.insert(args.tables.end(), names->begin(), names->end());
+        } else if (p.key == "FROMUSER" || p.key == "TOUSER") {
+            std::optional<std::vector<std::string>> names = ParseTableList(p.value);
+            if (!names || names->size() != 1) {
+                error = p.key + " takes one user name";
+                return std::nullopt;
+            }
+            (p.key == "FROMUSER" ? args.fromUser : args.toUser) = names->front();
+        }
+    }
+    if (!logon) {
+        error = "no USERID given";
+        return std::nullopt;
+    }
+    std::optional<ToolLogon> parsed = ParseLogon(*logon);
+    if (!parsed || parsed->user.empty()) {
+        error = "USERID is not user[/password][@service]";
+        return std::nullopt;
+    }
+    args.logon = std::move(*parsed);
+    if (args.file.empty()) {
+        error = "FILE is empty";
+        return std::nullopt;
+    }
+    return args;
+}
+
+// ---- the log ---------------------------------------------------------------------------
+
+ToolLog::~ToolLog() {
+    if (file_) std::fclose(file_);
+}
+
+bool ToolLog::Open(const std::string& path) {
+    file_ = std::fopen(path.c_str(), "wb");
+    return file_ != nullptr;
+}
+
+void ToolLog::Line(const std::string& text) {
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+    if (file_) {
+        std::fprintf(file_, "%s\n", text.c_str());
+        std::fflush(file_);
+    }
+}
+
+// ---- the store -------------------------------------------------------------------------
+
+std::unique_ptr<DbSession> ConnectDumpTool(DumpToolArgs& args) {
+    if (!args.logon.hasPassword) {
+        if (!ReadPassword("Password: ", args.logon.password, false))
+            throw DbProviderError("ORA-01005: null password given; logon denied");
+        args.logon.hasPassword = true;
+    }
+    std::unique_ptr<DbSession> session;
+    WhileStoreLocked([&] { session = ConnectLogon(args.logon); });
+    args.logon.password.Wipe();
+    return session;
+}
+
+void WhileStoreLocked(const std::function<void()>& attempt) {
+    for (int tries = 0;; ++tries) {
+        try {
+            attempt();
+            return;
+        } catch (const DbProviderError& e) {
+            if (std::string_view(e.what()).rfind("ORA-00054", 0) != 0 || tries >= kLockRetries) throw;
+        }
+    }
+}
+
+std::string QueryText(DbSession& session, std::string_view sql) {
+    std::unique_ptr<DbCursor> cursor = session.Prepare(sql);
+    if (!cursor->Step() || cursor->IsNull(0)) return {};
+    std::u16string text;
+    cursor->AppendText(0, text);
+    return U16ToUtf8(text);
+}

@@ -1,0 +1,136 @@
+// velmo_exp: the table export of the embedded store, started by Velmo (in a
+// terminal) to dump one table before a change, and usable by hand.
+//
+//   velmo_exp [LOGON] [KEY=VALUE ...]      (or PARFILE=FILE holding them)
+//
+//   USERID  user[/password][@service]; a missing password is asked for
+//   FILE    the dump file (default expdat.dmp)
+//   LOG     a copy of the messages (rewritten)
+//   ROWS    Y (default) or N: the rows, or the definition only
+//   TABLES  ("NAME", NAME, ...): quoted names as written, bare ones upper-cased
+//
+// Anything else is refused. The dump holds each table's definition and every
+// row with its exact values, and ends with a marker line; it is written beside
+// its place and moved there when whole, so a failed export leaves no dump. The
+// tool waits while another session (Velmo's) holds the store, and ends with a
+// non-zero code after any failure.
+#include "base/DumpToolBase.h"
+#include "dbclient/TableDump.h"
+#include "platform/FileIo.h"
+#include "platform/Text.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+int Usage(const std::string& why) {
+    std::fprintf(stderr,
+                 "velmo_exp: %s\n"
+                 "usage: velmo_exp [user[/password][@service]] [USERID=logon] [FILE=file] [LOG=file] [ROWS=Y|N]\n"
+                 "                 TABLES=(name, ...) [PARFILE=file]\n",
+                 why.c_str());
+    return 2;
+}
+
+// One table's lines of the dump.
+std::int64_t ExportTable(DbSession& session, const std::string& owner, const std::string& name, bool rows,
+                         std::string& out) {
+    const std::string ddl = QueryText(session, "SELECT DBMS_METADATA.GET_DDL('TABLE', '" + [&] {
+        std::string lit;
+        for (char c : name) lit.append(c == '\'' ? "''" : std::string(1, c));
+        return lit;
+    }() + "') FROM DUAL");
+    const std::string head = "CREATE TABLE " + DumpQuotedName(owner) + "." + DumpQuotedName(name);
+    const std::size_t start = ddl.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos || ddl.compare(start, head.size(), head) != 0)
+        throw DbProviderError("the definition of " + name + " does not start with " + head);
+    out += DumpLine("TABLE", name);
+    out += DumpLine("DDL", ddl.substr(start + head.size()));
+
+    const std::string from = " FROM " + DumpQuotedName(owner) + "." + DumpQuotedName(name);
+    std::vector<DumpValueKind> kinds;
+    std::string select;
+    {
+        std::unique_ptr<DbCursor> shape = session.Prepare("SELECT *" + from + " WHERE 1 = 0");
+        for (int i = 0; i < shape->ColumnCount(); ++i) {
+            const std::string column = U16ToUtf8(shape->ColumnName(i));
+            const std::string type = U16ToUtf8(shape->ColumnType(i));
+            out += "COLUMN\t" + column + "\t" + type + "\n";
+            const DumpValueKind kind = kinds.emplace_back(DumpKindOfType(type));
+            if (i > 0) select += ", ";
+            // The binary floating types show 15 digits; TO_CHAR gives every digit.
+            const bool binary = kind == DumpValueKind::BinaryDouble || kind == DumpValueKind::BinaryFloat;
+            select += binary ? "TO_CHAR(" + DumpQuotedName(column) + ")" : DumpQuotedName(column);
+        }
+    }
+    std::int64_t count = 0;
+    if (rows && !kinds.empty()) {
+        std::unique_ptr<DbCursor> cursor = session.Prepare("SELECT " + select + from);
+        const int n = static_cast<int>(kinds.size());
+        std::vector<std::optional<std::string>> values(kinds.size());
+        std::u16string text;
+        while (cursor->Step()) {
+            for (int i = 0; i < n; ++i) {
+                auto& v = values[static_cast<std::size_t>(i)];
+                if (cursor->IsNull(i)) {
+                    v.reset();
+                    continue;
+                }
+                text.clear();
+                cursor->AppendText(i, text);
+                v = U16ToUtf8(text);
+            }
+            out += DumpRowLine(values);
+            ++count;
+        }
+    }
+    out += "ROWS\t" + std::to_string(count) + "\n";
+    return count;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    std::optional<DumpToolArgs> args =
+        ReadDumpToolArgs(std::vector<std::string>(argv + 1, argv + argc), {"FILE", "LOG", "ROWS", "TABLES"}, error);
+    if (!args) return Usage(error);
+    if (args->tables.empty()) return Usage("TABLES names no table");
+    ToolLog log;
+    if (!args->log.empty() && !log.Open(args->log)) return Usage("cannot write the log " + args->log);
+    log.Line("velmo_exp: table export of the embedded store");
+
+    try {
+        std::unique_ptr<DbSession> session = ConnectDumpTool(*args);
+        const std::string owner = QueryText(*session, "SELECT USER FROM DUAL");
+        log.Line("Connected as " + owner + ".");
+        std::string dump;
+        std::vector<std::pair<std::string, std::int64_t>> counts;
+        std::int64_t total = 0;
+        WhileStoreLocked([&] {
+            dump.assign(kDumpHeader).append("\n");
+            dump += DumpLine("USER", owner);
+            counts.clear();
+            total = 0;
+            for (const std::string& name : args->tables) {
+                const std::int64_t n = ExportTable(*session, owner, name, args->rows, dump);
+                counts.emplace_back(name, n);
+                total += n;
+            }
+            dump += DumpEndLine(static_cast<std::int64_t>(args->tables.size()), total);
+        });
+        SaveFile out;
+        if (!out.Open(Utf8ToU16(AbsolutePath(args->file))) || !out.Write(dump.data(), dump.size()) || !out.Commit())
+            throw DbProviderError("cannot write the dump file " + args->file);
+        for (const auto& [name, n] : counts) log.Line("  exported table " + name + ": " + std::to_string(n) + " rows");
+        log.Line("Export ended successfully: " + std::to_string(counts.size()) + " table(s), " + std::to_string(total) +
+                 " rows, to " + args->file + ".");
+        return 0;
+    } catch (const DbProviderError& e) {
+        log.Line(std::string("ERROR: ") + e.what());
+        log.Line("Export failed; no dump was written.");
+        return 1;
+    }
+}
