@@ -6,7 +6,8 @@
 //   velmo_store run STORE_DIR USER SCRIPT.sql            password from the terminal or stdin
 //
 // A password is never taken from the command line. "run" executes an
-// Oracle-flavoured script: a statement ends with ';' at the end of a line, a
+// Oracle-flavoured script in one transaction, committed at the end as SQL*Plus
+// commits at its exit: a statement ends with ';' at the end of a line, a
 // PL/SQL block (CREATE PROCEDURE ..., BEGIN ..., DECLARE ...) with a line
 // holding only '/'. SQL*Plus commands (SET, PROMPT, SPOOL, REM, EXIT, ...) are
 // skipped with a note. Every failing statement is reported with its line; the exit code
@@ -74,27 +75,19 @@ int Run(const std::string& dir, const std::string& user, const std::string& scri
         return 1;
     }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<OraScriptNote> skipped;
-    const std::vector<OraScriptStatement> statements = SplitOraScript(text, &skipped);
-    for (const OraScriptNote& n : skipped)
-        std::fprintf(stderr, "%s:%d: SQL*Plus command skipped: %s\n", script.c_str(), n.line, n.text.c_str());
     Secret password;
     if (!ReadPassword("Password: ", password, false)) return 1;
     std::unique_ptr<DbSession> session = OpenEmbeddedSession(AbsolutePath(dir), user, password.Text());
     password.Wipe();
-    int failed = 0;
-    for (const OraScriptStatement& s : statements) {
-        try {
-            std::unique_ptr<DbCursor> cursor = session->Prepare(s.text);
-            while (cursor->Step()) {
-            }
-        } catch (const DbProviderError& e) {
-            ++failed;
-            std::fprintf(stderr, "%s:%d: %s\n", script.c_str(), s.line, e.what());
-        }
-    }
-    std::printf("%zu statements, %d failed.\n", statements.size(), failed);
-    return failed ? 1 : 0;
+    std::vector<OraScriptNote> skipped;
+    const OraScriptRun run = RunOraScript(
+        *session, text,
+        [&](int line, const std::string& error) { std::fprintf(stderr, "%s:%d: %s\n", script.c_str(), line, error.c_str()); },
+        &skipped);
+    for (const OraScriptNote& n : skipped)
+        std::fprintf(stderr, "%s:%d: SQL*Plus command skipped: %s\n", script.c_str(), n.line, n.text.c_str());
+    std::printf("%zu statements, %d failed.\n", run.statements, run.failed);
+    return run.failed ? 1 : 0;
 }
 
 }  // namespace

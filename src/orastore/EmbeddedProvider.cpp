@@ -419,7 +419,7 @@ public:
         }
         switch (OraCompoundKindOf(sig)) {
         case OraCompoundKind::Block: {
-            auto block = std::make_shared<OraBlock>(ParseOraBlock(sql));
+            auto block = std::make_shared<OraBlock>(ParseOraBlock(sql, sig));
             return std::make_unique<ActionCursor>([this, block]() { return AsOneStep([&] {
                     std::int64_t rows = 0;
                     RunBlock(*block, rows);

@@ -12,6 +12,7 @@ constexpr const char* kUnsupported = "ORA-03001: unimplemented feature";
 class TokenList {
 public:
     explicit TokenList(std::string_view sql) : sql_(sql), t_(OraLexSignificant(sql)) {}
+    TokenList(std::string_view sql, std::vector<OraToken> significant) : sql_(sql), t_(std::move(significant)) {}
     std::size_t Size() const { return t_.size(); }
     const OraToken& operator[](std::size_t i) const { return t_[i]; }
     bool Word(std::size_t i, std::string_view w) const { return i < t_.size() && OraIsWord(t_[i], w); }
@@ -55,7 +56,7 @@ bool IsNameToken(const OraToken& t) { return t.kind == OraTokKind::Word || t.kin
 
 class BlockParser {
 public:
-    explicit BlockParser(std::string_view sql) : t_(sql) {}
+    BlockParser(std::string_view sql, std::vector<OraToken> significant) : t_(sql, std::move(significant)) {}
 
     OraBlock Parse() {
         OraBlock b = Block();
@@ -196,7 +197,9 @@ OraCompoundKind OraCompoundKindOf(const std::vector<OraToken>& t) {
     return OraCompoundKind::None;
 }
 
-OraBlock ParseOraBlock(std::string_view sql) { return BlockParser(sql).Parse(); }
+OraBlock ParseOraBlock(std::string_view sql, std::vector<OraToken> significant) {
+    return BlockParser(sql, std::move(significant)).Parse();
+}
 
 std::vector<std::string> PlanOraMerge(std::string_view sql) {
     const TokenList t(sql);

@@ -35,7 +35,8 @@ struct OraBlock {
 // EXECUTE IMMEDIATE 'text', DBMS_OUTPUT calls (no effect) and nested blocks;
 // anything else (variables, control flow, queries INTO) is refused before
 // anything runs. Declarations are read over: the body must not use them.
-OraBlock ParseOraBlock(std::string_view sql);
+// significant: the statement's tokens without blanks and comments (read once by the caller).
+OraBlock ParseOraBlock(std::string_view sql, std::vector<OraToken> significant);
 
 // MERGE INTO target USING source ON (...) WHEN [NOT] MATCHED THEN ...: the
 // UPDATE, DELETE and INSERT that do its work, in that order.

@@ -1,5 +1,6 @@
 #include "orastore/OraScript.h"
 
+#include "dbclient/DbProvider.h"
 #include "orastore/OraLexer.h"
 
 namespace {
@@ -183,4 +184,25 @@ std::vector<OraScriptItem> SplitOraScriptItems(std::string_view script) {
     }
     flush(buffer, false);
     return out;
+}
+
+OraScriptRun RunOraScript(DbSession& session, std::string_view script,
+                          const std::function<void(int line, const std::string& error)>& onError,
+                          std::vector<OraScriptNote>* skipped) {
+    const std::vector<OraScriptStatement> statements = SplitOraScript(script, skipped);
+    OraScriptRun run;
+    run.statements = statements.size();
+    session.Begin();
+    for (const OraScriptStatement& s : statements) {
+        try {
+            std::unique_ptr<DbCursor> cursor = session.Prepare(s.text);
+            while (cursor->Step()) {
+            }
+        } catch (const DbProviderError& e) {
+            ++run.failed;
+            if (onError) onError(s.line, e.what());
+        }
+    }
+    session.Commit();
+    return run;
 }

@@ -7,9 +7,12 @@
 // and reported. Each line is read once, so the time is linear in the script.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class DbSession;
 
 struct OraScriptStatement {
     int line = 0;      // 1-based line where the statement starts
@@ -34,3 +37,15 @@ struct OraScriptItem {
 };
 
 std::vector<OraScriptItem> SplitOraScriptItems(std::string_view script);
+
+// Runs a script on a session as the store tool does: statement by statement
+// in one transaction committed at the end (as SQL*Plus commits at its exit;
+// a definition commits the work before it). A failing statement is reported
+// with its line and the run goes on. Returns the number of failures.
+struct OraScriptRun {
+    std::size_t statements = 0;
+    int failed = 0;
+};
+OraScriptRun RunOraScript(DbSession& session, std::string_view script,
+                          const std::function<void(int line, const std::string& error)>& onError,
+                          std::vector<OraScriptNote>* skipped = nullptr);
