@@ -39,6 +39,15 @@ public:
         painter->setFont(option.font);
         painter->drawText(r.adjusted(kTextInset, kTextInset, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                           index.data(Qt::DisplayRole).toString());
+        if (fixed) {
+            // A raised edge, as a button's.
+            painter->setPen(pal.color(QPalette::Light));
+            painter->drawLine(r.topLeft(), r.topRight());
+            painter->drawLine(r.topLeft(), r.bottomLeft());
+            painter->setPen(pal.color(QPalette::Mid));
+            painter->drawLine(r.bottomLeft(), r.bottomRight());
+            painter->drawLine(r.topRight(), r.bottomRight());
+        }
         painter->restore();
         if (grid_->OnDrawCell) {
             painter->save();

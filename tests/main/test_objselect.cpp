@@ -87,7 +87,7 @@ TEST_F(ObjSelectTest, CopiesCellsAndColumnListsOfTheSelection) {
     auto w = StartLoggedIn();
     SwitchTab(*w, 1);
     SelectNamed(*w, u"EMP");
-    RunList(*w, [](TfrmObjSelect& d) {
+    RunList(*w, [&](TfrmObjSelect& d) {
         StringGrid& grid = *d.gri_Main;
         grid.SetCell(TfrmObjSelect::kColAlias, 2, u"氏名");
         grid.SetSelection({1, 2, 1, 2});
@@ -100,6 +100,14 @@ TEST_F(ObjSelectTest, CopiesCellsAndColumnListsOfTheSelection) {
         grid.SetSelection({4, 1, 5, 3});
         d.mnuEditCopyFmtAClick();
         EXPECT_EQ(ClipboardText(), u"  EMP_NO\r\n, EMP_NAME as 氏名\r\n, KANA_NAME\r\n");
+        // A copy measured above 640,000 characters is refused.
+        const std::u16string big(640000, u'x');
+        grid.SetCell(TfrmObjSelect::kColComment, 1, big);
+        grid.SetSelection({5, 1, 5, 1});
+        d.CopySelection();
+        EXPECT_EQ(boxes_.Last().text, u"サイズをオーバーしました。64Kバイト以上のコピーはできません。");
+        EXPECT_EQ(ClipboardText(), u"  EMP_NO\r\n, EMP_NAME as 氏名\r\n, KANA_NAME\r\n");
+        grid.SetCell(TfrmObjSelect::kColComment, 1, u"");
 
         // Clicks on the fixed cells select everything, a row, a column.
         grid.setFocus();
@@ -115,9 +123,9 @@ TEST_F(ObjSelectTest, CopiesCellsAndColumnListsOfTheSelection) {
 
         // Ctrl+C copies the grid's selection; with a cell editor open it copies
         // within the editor.
-        grid.SetSelection({1, 3, 1, 3});
+        grid.SetSelection({1, 3, 2, 3});
         QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
-        EXPECT_EQ(ClipboardText(), u"KANA_NAME");
+        EXPECT_EQ(ClipboardText(), u"KANA_NAME\t");
         EditMode(d, true);
         grid.SetCurrent(TfrmObjSelect::kColAlias, 3);
         QTest::keyClick(&grid, Qt::Key_K);  // the first key opens the editor and goes into it
@@ -240,7 +248,8 @@ TEST_F(ObjSelectTest, ClosingAsksOnlyAfterTheAliasesChanged) {
          [](TfrmObjSelect& d) {
              SetClipboardText(u"b");
              d.gri_Main->SetSelection({2, 1, 2, 1});
-             d.mnuEditPasteClick();
+             QTest::keyClick(d.gri_Main, Qt::Key_V, Qt::ControlModifier);
+             EXPECT_EQ(d.gri_Main->Cell(TfrmObjSelect::kColAlias, 1), u"b");
          },
          true},
         {"Delete",
