@@ -93,7 +93,17 @@ void TfrmObjSelect::BuildLayout() {
         gri_MainDrawCell(p, col, row, r, selected);
     };
     gri_Main->OnSetEditText = [this](int, int, const std::u16string&) { gri_MainSetEditText(); };
-    OnKeyDown(gri_Main, [this](int& key, int shift) { gri_MainKeyDown(key, shift); });
+    OnKeyDown(gri_Main, [this](int& key, int shift) {
+        // Ctrl+C and Ctrl+V reach the grid itself when the window's shortcuts
+        // did not take them (the window not active): they still run the menu
+        // items, never the grid's own copy of the current cell.
+        if (shift == ssCtrl && (key == 'C' || key == 'V')) {
+            (key == 'C' ? mnuEditCopy : mnuEditPaste)->trigger();
+            key = 0;
+            return;
+        }
+        gri_MainKeyDown(key, shift);
+    });
 }
 
 void TfrmObjSelect::FormCreate() {
