@@ -403,7 +403,9 @@ void QualifyNames(Seq& seq, const DialectContext& ctx, const std::set<std::strin
             }
         }
         if (n.tok.kind != TokKind::Word || !otherCurrent) continue;
-        const bool tablePosition = IsKw(n, "FROM") || IsKw(n, "JOIN") || IsKw(n, "INTO") || IsKw(n, "USING") ||
+        // Read n's kind now: inserting an owner below moves the sequence, and n with it.
+        const bool isFrom = IsKw(n, "FROM");
+        const bool tablePosition = isFrom || IsKw(n, "JOIN") || IsKw(n, "INTO") || IsKw(n, "USING") ||
                                    (IsKw(n, "UPDATE") && i == 0) || (IsKw(n, "DELETE") && i == 0);
         if (!tablePosition) continue;
         std::size_t at = i + 1;
@@ -415,7 +417,7 @@ void QualifyNames(Seq& seq, const DialectContext& ctx, const std::set<std::strin
                 seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(at),
                            {MakeTok(TokKind::QuotedName, SqlQuoteName(current)), MakeSym(".")});
             }
-            if (!IsKw(n, "FROM")) break;
+            if (!isFrom) break;
             // the further items of a FROM list
             std::size_t k = at;
             while (k < seq.size() && !IsSym(seq[k], ",") && !(IsKeyword(seq[k]) && !IsKw(seq[k], "AS"))) ++k;
