@@ -92,10 +92,11 @@ std::optional<std::u16string> OpenFileDialog(QWidget* owner, std::u16string_view
 
 std::optional<std::u16string> SaveFileDialog(QWidget* owner, std::u16string_view caption, std::u16string_view filter,
                                              std::u16string_view initialDir, std::u16string_view fileName,
-                                             std::u16string_view defaultExt) {
+                                             std::u16string_view defaultExt, bool confirmOverwrite) {
     QFileDialog dialog(owner, Q(caption), Q(initialDir), QtFileFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    if (!confirmOverwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!defaultExt.empty()) dialog.setDefaultSuffix(Q(defaultExt));
     if (!fileName.empty()) dialog.selectFile(Q(fileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;

@@ -42,11 +42,12 @@ std::optional<std::u16string> SelectFolder(QWidget* owner, std::u16string_view c
 // The open dialog for one existing file; nothing when cancelled.
 std::optional<std::u16string> OpenFileDialog(QWidget* owner, std::u16string_view caption, std::u16string_view filter,
                                              std::u16string_view initialDir);
-// The save dialog; asks before replacing a file; a name typed without an
-// extension gets defaultExt (without its point) when one is given.
+// The save dialog; asks before replacing a file unless confirmOverwrite is
+// false (the caller asks itself); a name typed without an extension gets
+// defaultExt (without its point) when one is given.
 std::optional<std::u16string> SaveFileDialog(QWidget* owner, std::u16string_view caption, std::u16string_view filter,
                                              std::u16string_view initialDir, std::u16string_view fileName,
-                                             std::u16string_view defaultExt);
+                                             std::u16string_view defaultExt, bool confirmOverwrite = true);
 // The colour dialog with 0x00BBGGRR values; nothing when cancelled.
 std::optional<std::uint32_t> ChooseColorDialog(QWidget* owner, std::uint32_t initial);
 

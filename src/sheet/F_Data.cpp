@@ -124,5 +124,3 @@ void TfrmData::FormClose() {
 }
 
 void TfrmData::mnuFileQuitClick() { close(); }
-
-void TfrmData::mnuFileClick() {}

@@ -26,8 +26,14 @@
 //                                                        (SetDB ... ShowStatus)
 //   F_DataInput.cpp   editing, keys, mouse, wheel, scroll bars and the drag timer
 //                                                        (EditStart ... tbtn_EditClick)
-//   F_DataCmd.cpp     the sheet commands: copy, paste, delete (entry points
-//                     the keys call; the commands grow there)
+//   F_DataCmd.cpp     the sheet commands: copy, re-read, export, sort, frozen
+//                     columns, the saved SQL and the filter builder, the
+//                     enabling of the File menu and the pop-up menus, and the
+//                     binding of every command below
+//   F_DataCmdRows.cpp paste, delete, clear, delete all, the backup before a
+//                     delete and the row jobs behind the progress window
+//   F_DataCmdSql.cpp  the information queries (group, duplicates, min, max)
+//   DataCmdText.cpp   the texts those commands build (paste scan, query text)
 //   F_DataFind.cpp    the data and column searches, the cell viewer and the
 //                     provisional keys                 (FindData ... mnuFileKariKeyClick)
 #pragma once
@@ -56,6 +62,7 @@ class QMenu;
 class QScrollBar;
 class QTimer;
 class QToolBar;
+class TfrmRunSql;
 
 class TfrmData : public VelmoMainWindow {
 public:
@@ -128,10 +135,27 @@ public:
     void BindCommand(QAction* action, std::function<void()> handler);
     void EnableCommand(QAction* action, bool on);
 
-    // ---- sheet commands (F_DataCmd.cpp) ----
+    // ---- sheet commands (F_DataCmd.cpp, F_DataCmdRows.cpp, F_DataCmdSql.cpp) ----
     void CopyData(int withHeader, int withData, int withCaption);
+    void mnusTabNameCopyClick();
     void PasteData();
+    // A single pasted value into the cursor cell's edit buffer.
+    void SetCellText(std::u16string_view text);
     void DeleteData();
+    void mnusRecAllDelClick();
+    void popRightDetPopup();
+    void popRightColPopup();
+    // 0 read again; -1 when the pending row or the read failed.
+    int ReQuery();
+    void tbtn_ExportClick();
+    // 0 written (or no sheet); -1 after the notice when it could not be written.
+    int BackupData();
+    void SortData(int descending);
+    void mnusColFixClick();
+    void mnusMakeSqlGroupClick(int tag);
+    void mnusMakeSqlMinClick(int tag);
+    void tbtn_SqlClick();
+    void mnuFileWhereClick();
 
     // ---- searches, cell viewer, provisional keys (F_DataFind.cpp) ----
     // Data search in the current sheet from the cursor, upwards (-1) or
@@ -241,6 +265,20 @@ private:
     // The cursor to a found cell, the scroll bars, the editor and the status
     // following; false when the move was refused.
     bool MoveToFound(int col, int row);
+    // The command bindings of the sheet commands (F_DataCmd.cpp).
+    void BindSheetCommands();
+    bool HasSelectedTab() const;
+    std::u16string TabCaption() const;
+    // No filter lines, no row limit, fetch not interrupted.
+    bool IsCompleteSheet() const;
+    // Runs a paste, clear or delete job behind the progress window; true when
+    // the job was rolled back.
+    bool RunRowJob(const std::function<void(TfrmRunSql&)>& setJob);
+    // The end of a command that changed rows: a re-read after a rolled-back
+    // job, else the bar, the cursor inside the rows, repaint and status.
+    void AfterRowChange(bool rolledBack);
+    // Deletes the whole rows r1..r2 of the selection (DeleteData).
+    void DeleteWholeRows(int r1, int r2);
     // Edit mode on binding a sheet or showing a tab (the rules of SetDB and tab_MainChange).
     void EnableWhereSql();
     // Scroll bars take the view's top row and left column, under the guard.

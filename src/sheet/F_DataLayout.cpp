@@ -195,6 +195,7 @@ void TfrmData::BindEvents() {
     BindCommand(mnuFileQuit, [this] { mnuFileQuitClick(); });
     BindCommand(mnusTabDel, [this] { mnusTabDelClick(); });
     BindFindCommands();
+    BindSheetCommands();
     QObject::connect(mnuFile, &QMenu::aboutToShow, this, [this] { mnuFileClick(); });
     QObject::connect(tbtn_Edit, &QAction::toggled, this, [this] { tbtn_EditClick(); });
     tbtn_Edit->setProperty(kBound, true);

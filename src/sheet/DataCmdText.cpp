@@ -1,0 +1,84 @@
+// The texts of the data window's commands: the paste scan and the
+// information queries.
+#include "sheet/DataCmdText.h"
+
+PasteKind ScanPasteText(std::u16string& text) {
+    PasteKind kind = PasteKind::Value;
+    bool quoted = false;
+    int count = 0;
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const char16_t c = text[i];
+        if (quoted) {
+            if (c == u'"') {
+                if (i + 1 < n && text[i + 1] == u'"')
+                    ++i;
+                else
+                    quoted = false;
+            }
+        } else if (c == u'\r') {
+            std::size_t next = i + 1;
+            if (next < n && text[next] == u'\n') ++next;
+            if (next < n) return PasteKind::Records;
+            if (kind == PasteKind::Value) text.resize(i);
+            return kind;
+        } else if (c == u'\t') {
+            kind = PasteKind::Values;
+        } else if (c == u'"') {
+            kind = PasteKind::Values;
+            quoted = true;
+        }
+        if (++count > kSingleValueMax) kind = PasteKind::Values;
+    }
+    return kind;
+}
+
+InfoColumnList MakeInfoColumnList(std::span<const std::u16string> items) {
+    InfoColumnList list;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i == 0) {
+            list.text = items[0];
+            continue;
+        }
+        if (list.text.size() + items[i].size() > static_cast<std::size_t>(kInfoListMax)) {
+            list.cut = true;
+            break;
+        }
+        list.text += u",";
+        list.text += items[i];
+    }
+    return list;
+}
+
+std::u16string MakeGroupSql(std::u16string_view table, std::u16string_view list, bool duplicates) {
+    std::u16string sql = u"select ";
+    sql += list;
+    sql += u", count(*) as cu\r\n from ";
+    sql += table;
+    sql += u"\r\n group by ";
+    sql += list;
+    if (duplicates) sql += u"\r\n having count(*) > 1 ";
+    sql += u"\r\n order by ";
+    sql += list;
+    sql += u"\r\n";
+    return sql;
+}
+
+std::u16string MakeMinMaxItem(std::u16string_view function, std::u16string_view column) {
+    std::u16string item(function);
+    item += u"(";
+    item += column;
+    item += u") as ";
+    item += function;
+    item += column;
+    return item;
+}
+
+std::u16string MakeMinMaxSql(std::u16string_view table, std::u16string_view list) {
+    std::u16string sql = u"select ";
+    sql += list;
+    sql += u" \r\n from ";
+    sql += table;
+    sql += u"\r\n";
+    return sql;
+}

@@ -1,0 +1,441 @@
+// The data window's sheet commands: paste, delete, clear, delete all and the
+// backup, re-read, export, local sort, the information query texts, and the
+// filter builder's "DB読込" through to the re-read sheet.
+#include <QFileDialog>
+#include <QScrollBar>
+#include <filesystem>
+#include <fstream>
+
+#include "DataFormFixture.h"
+#include "files/MyPath.h"
+#include "platform/Clock.h"
+#include "platform/Services.h"
+#include "sheet/DataCmdText.h"
+#include "sqlwin/F_Where.h"
+
+namespace {
+
+constexpr int kId = 0, kCode = 1, kName = 2, kAmount = 3;  // BIG_TABLE's columns
+
+// Marks a selection as the mouse would: col -1 whole rows, row -1 whole columns.
+void Select(TfrmData& f, int col1, int row1, int col2, int row2) {
+    f.Painter()->SetSel(col1, row1, 0);
+    f.Painter()->SetSel(col2, row2, 1);
+}
+
+int DbCount(std::u16string_view table) {
+    const int slot = DB->FindDB(u"", u"", 1);
+    EXPECT_GE(DB->MakeDB(slot, u"DEMO", table, table, OBJ_TABLE), 0);
+    const CMyDB* db = DB->GetMyDB(slot);
+    const int n = db ? db->GetRecordCount() : -1;
+    DB->DeleteDB(slot);
+    return n;
+}
+
+std::vector<std::u16string> Column(const CMyDB& db, int col) {
+    std::vector<std::u16string> out;
+    for (int r = 0; r < db.GetRecordCount(); ++r) out.emplace_back(db.GetValue(col, r));
+    return out;
+}
+
+std::filesystem::path Databak() { return std::filesystem::path(U16ToUtf8(GetProjectPath())) / "databak"; }
+
+std::vector<std::string> Files(const std::filesystem::path& folder) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace
+
+// ---- the texts ---------------------------------------------------------------------------
+
+TEST(DataCmdText, ThePasteScanDecidesBetweenACellAJobAndRecords) {
+    struct Case {
+        std::u16string text;
+        PasteKind kind;
+        std::u16string after;  // the text as pasted
+    };
+    const std::u16string s200(200, u'a'), s201(201, u'a');
+    const Case cases[] = {
+        {u"abc", PasteKind::Value, u"abc"},
+        {u"abc\r\n", PasteKind::Value, u"abc"},
+        {u"abc\r", PasteKind::Value, u"abc"},
+        {u"a\tb", PasteKind::Values, u"a\tb"},
+        {u"a\tb\r\n", PasteKind::Values, u"a\tb\r\n"},
+        {u"a\r\nb", PasteKind::Records, u"a\r\nb"},
+        {u"\"x\r\ny\"", PasteKind::Values, u"\"x\r\ny\""},       // a line end inside quotes is no record end
+        {u"\"a\"\"\r\nb\"\r\nc", PasteKind::Records, u"\"a\"\"\r\nb\"\r\nc"},
+        {s200 + u"\r\n", PasteKind::Value, s200},
+        {s201, PasteKind::Values, s201},
+    };
+    for (const Case& c : cases) {
+        std::u16string text = c.text;
+        EXPECT_EQ(ScanPasteText(text), c.kind) << U16ToUtf8(c.text);
+        EXPECT_EQ(text, c.after) << U16ToUtf8(c.text);
+    }
+}
+
+TEST(DataCmdText, InformationQueriesListTheColumnsWithin200Characters) {
+    const std::vector<std::u16string> one{u"DEPT_CD"};
+    const InfoColumnList single = MakeInfoColumnList(one);
+    EXPECT_FALSE(single.cut);
+    EXPECT_EQ(MakeGroupSql(u"EMP", single.text, false),
+              u"select DEPT_CD, count(*) as cu\r\n from EMP\r\n group by DEPT_CD\r\n order by DEPT_CD\r\n");
+    EXPECT_EQ(MakeGroupSql(u"EMP", single.text, true),
+              u"select DEPT_CD, count(*) as cu\r\n from EMP\r\n group by DEPT_CD\r\n having count(*) > 1 "
+              u"\r\n order by DEPT_CD\r\n");
+    const std::vector<std::u16string> items{MakeMinMaxItem(u"min", u"A"), MakeMinMaxItem(u"min", u"B")};
+    EXPECT_EQ(MakeMinMaxSql(u"T", MakeInfoColumnList(items).text), u"select min(A) as minA,min(B) as minB \r\n from T\r\n");
+
+    // Three names of 90 characters: the first two fit (90 + 90), the third does not.
+    const std::vector<std::u16string> wide{std::u16string(90, u'A'), std::u16string(90, u'B'), std::u16string(90, u'C')};
+    const InfoColumnList list = MakeInfoColumnList(wide);
+    EXPECT_TRUE(list.cut);
+    EXPECT_EQ(list.text, wide[0] + u"," + wide[1]);
+}
+
+// ---- paste -------------------------------------------------------------------------------
+
+TEST_F(DataFormTest, PasteFillsACellOrRunsTheJobAsTheClipboardTextSays) {
+    FillBigTable(3);
+    ASSERT_EQ(Open(u"BIG_TABLE"), 0);
+    TfrmData* f = Form();
+    const int beeps = BeepCount();
+    SetClipboardText(u"x");
+    f->PasteData();  // not in edit mode
+    EXPECT_EQ(BeepCount(), beeps + 1);
+    EditModeOn(*f);
+
+    struct Case {
+        std::u16string clip;
+        int col, row;                 // the cursor cell (row -1: the blank row after the last)
+        bool asks;                    // the multi-record question
+        int rows;                     // the sheet's records afterwards
+        std::vector<std::u16string> names;  // NAME of every row afterwards
+    };
+    const Case cases[] = {
+        {u"Alpha\r\n", kName, 0, false, 3, {u"Alpha", u"Row 2", u"Row 3"}},
+        {u"Beta\t7", kName, 1, false, 3, {u"Alpha", u"Beta", u"Row 3"}},
+        {u"901\tC901\tTwo1\r\n902\tC902\tTwo2", kId, -1, true, 5, {u"Alpha", u"Beta", u"Row 3", u"Two1", u"Two2"}},
+        // A text from a Linux program: LF only.
+        {u"911\tC911\tL1\n912\tC912\tL2\n913\tC913\tL3", kId, -1, true, 8,
+         {u"Alpha", u"Beta", u"Row 3", u"Two1", u"Two2", u"L1", u"L2", u"L3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U16ToUtf8(c.clip));
+        boxes_.Clear();
+        const int row = c.row < 0 ? f->CurrentDB()->GetRecordCount() : c.row;
+        MoveTo(*f, c.col, row);
+        SetClipboardText(c.clip);
+        Key(*f, Qt::Key_V, Qt::ControlModifier);
+        if (c.asks) {
+            ASSERT_EQ(boxes_.Count(), 1u);
+            EXPECT_EQ(boxes_.Last().caption, u"確認");
+            EXPECT_EQ(boxes_.Last().text, u"複数レコードの貼り付けを実行します。\nよろしいですか？");
+            EXPECT_EQ(boxes_.Last().style, MsgStyle::YesNoQuestion);
+        } else {
+            EXPECT_EQ(boxes_.Count(), 0u);
+        }
+        // A single value stays in the edit buffer until the cursor leaves the row.
+        if (f->CurrentDB()->IsEditing()) Key(*f, Qt::Key_Down);
+        EXPECT_EQ(f->CurrentDB()->GetRecordCount(), c.rows);
+        EXPECT_EQ(Column(*f->CurrentDB(), kName), c.names);
+    }
+    EXPECT_EQ(DbValue(u"BIG_TABLE", kAmount, 1), u"7");
+    EXPECT_EQ(DbCount(u"BIG_TABLE"), 8);
+
+    // Records asked about and refused: nothing changes.
+    boxes_.Queue(IDNO);
+    SetClipboardText(u"921\tC921\r\n922\tC922");
+    f->PasteData();
+    EXPECT_EQ(f->CurrentDB()->GetRecordCount(), 8);
+}
+
+TEST_F(DataFormTest, ARolledBackPasteIsFollowedByAReRead) {
+    FillBigTable(2);
+    ASSERT_EQ(Open(u"BIG_TABLE"), 0);
+    TfrmData* f = Form();
+    EditModeOn(*f);
+    MoveTo(*f, kName, 0);
+    // The first line is written, the second refused; the job is rolled back.
+    SetClipboardText(u"Changed\t5\r\nOther\tnot a number");
+    boxes_.Queue(IDYES);  // several records
+    boxes_.Queue(IDOK);   // the refused value
+    boxes_.Queue(IDYES);  // roll back
+    f->PasteData();
+    EXPECT_EQ(boxes_.Count(), 3u);
+    EXPECT_FALSE(f->CurrentDB()->IsEditing());
+    EXPECT_EQ(DbValue(u"BIG_TABLE", kName, 0), u"Row 1");
+    EXPECT_EQ(f->CurrentDB()->GetValue(kName, 0), u"Row 1");  // read again
+    EXPECT_EQ(f->StatusBar1->PanelText(0), u"再読込完了");
+}
+
+// ---- delete ------------------------------------------------------------------------------
+
+TEST_F(DataFormTest, DeletingRowsAsksAndBacksUpAsTheSelectionSays) {
+    FixedClock clock({2024, 1, 5, 7, 8, 9, 0});
+    struct Case {
+        const char* what;
+        std::u16string filter;    // a filter line of the sheet
+        int r1, r2;               // whole rows (r2 -1: the last)
+        std::vector<int> answers;
+        std::vector<std::u16string> questions;
+        int sheetRows, dbRows;
+        std::vector<std::string> backups;
+    };
+    const Case cases[] = {
+        {"one row", u"", 1, 1, {}, {}, 3, 3, {}},
+        {"two rows", u"", 1, 2, {IDYES}, {u"複数レコードを削除します。\nよろしいですか？"}, 2, 2, {}},
+        {"two rows, No", u"", 1, 2, {IDNO}, {u"複数レコードを削除します。\nよろしいですか？"}, 4, 4, {}},
+        {"every row of the table", u"", 0, -1, {IDYES}, {u"全てのレコードを削除します。\nよろしいですか？"}, 0, 0,
+         {"BIG_TABLE20240105.txt"}},
+        {"every shown row of a filtered sheet", u"ID <= 3", 0, -1, {IDYES},
+         {u"画面上のレコードを全て削除します。\nよろしいですか？\n※DB上から全て削除するわけではありません。"}, 0, 1,
+         {"BIG_TABLE20240105070809.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(DB->ExecSQL(u"DELETE FROM BIG_TABLE"), 0);
+        FillBigTable(4);
+        std::filesystem::remove_all(Databak());
+        ASSERT_EQ(Open(u"BIG_TABLE"), 0);
+        TfrmData* f = Form();
+        if (!c.filter.empty()) {
+            f->CurrentDB()->GetWhere(1)->SetStr(0, c.filter);
+            ASSERT_EQ(f->ReQuery(), 0);
+        }
+        EditModeOn(*f);
+        Select(*f, -1, c.r1, 0, c.r2 < 0 ? f->CurrentDB()->GetRecordCount() - 1 : c.r2);
+        boxes_.Clear();
+        for (int a : c.answers) boxes_.Queue(a);
+        Key(*f, Qt::Key_Delete);
+        std::vector<std::u16string> asked;
+        for (const MsgRequest& b : boxes_.Boxes()) asked.push_back(b.text);
+        EXPECT_EQ(asked, c.questions);
+        EXPECT_EQ(f->CurrentDB()->GetRecordCount(), c.sheetRows);
+        EXPECT_EQ(DbCount(u"BIG_TABLE"), c.dbRows);
+        EXPECT_EQ(Files(Databak()), c.backups);
+        if (c.sheetRows != 4) {
+            EXPECT_FALSE(f->Painter()->IsSelShown());
+        }
+    }
+    // The warning question of a partial sheet defaults to No.
+    EXPECT_EQ(boxes_.Last().style, MsgStyle::YesNoExclamation);
+}
+
+TEST_F(DataFormTest, EveryDeleteOfACompleteTableWritesAFreshBackupAndAFailedOneDeletesNothing) {
+    FixedClock clock({2024, 1, 5, 7, 8, 9, 0});
+    FillBigTable(2);
+    ASSERT_EQ(Open(u"BIG_TABLE"), 0);
+    TfrmData* f = Form();
+    EditModeOn(*f);
+    // Today's copy exists: the next takes the time form, then a counter.
+    std::filesystem::create_directories(Databak());
+    std::ofstream(Databak() / "BIG_TABLE20240105.txt") << "earlier";
+    std::ofstream(Databak() / "BIG_TABLE20240105070809.txt") << "earlier";
+    Select(*f, -1, 0, 0, 1);
+    boxes_.Queue(IDYES);
+    f->DeleteData();
+    EXPECT_EQ(DbCount(u"BIG_TABLE"), 0);
+    EXPECT_EQ(Files(Databak()), (std::vector<std::string>{"BIG_TABLE20240105.txt", "BIG_TABLE20240105070809.txt",
+                                                           "BIG_TABLE20240105070809_2.txt"}));
+    std::ifstream copy(Databak() / "BIG_TABLE20240105070809_2.txt", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(copy)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find("Row 2"), std::string::npos);  // the sheet in the export format
+
+    // "databak" is a file: no backup, and every row stays.
+    FillBigTable(2);
+    ASSERT_EQ(f->ReQuery(), 0);
+    std::filesystem::remove_all(Databak());
+    std::ofstream(Databak()) << "in the way";
+    Select(*f, -1, 0, 0, 1);
+    boxes_.Clear();
+    boxes_.Queue(IDYES);
+    f->DeleteData();
+    EXPECT_EQ(boxes_.Count(), 2u);  // the question, then the file's notice
+    EXPECT_EQ(f->CurrentDB()->GetRecordCount(), 2);
+    EXPECT_EQ(DbCount(u"BIG_TABLE"), 2);
+}
+
+TEST_F(DataFormTest, DeleteAllEmptiesTheTableWhateverTheFilterAndWritesNoBackup) {
+    FillBigTable(5);
+    ASSERT_EQ(Open(u"BIG_TABLE"), 0);
+    TfrmData* f = Form();
+    f->CurrentDB()->GetWhere(1)->SetStr(0, u"ID <= 2");
+    ASSERT_EQ(f->ReQuery(), 0);
+    EditModeOn(*f);
+    Select(*f, -1, 0, 0, 0);  // one row only
+    f->mnusRecAllDelClick();
+    EXPECT_EQ(boxes_.Last().text, u"全データ選択でないため全データ削除はできません。");
+    Select(*f, -1, -1, 0, 0);  // everything
+    f->popRightDetPopup();
+    EXPECT_TRUE(f->mnusRecDel->isEnabled());
+    EXPECT_TRUE(f->mnusRecAllDel->isEnabled());
+
+    boxes_.Clear();
+    boxes_.Queue(IDYES);
+    boxes_.Queue(IDNO);  // the second question refused: nothing happens
+    f->mnusRecAllDelClick();
+    EXPECT_EQ(DbCount(u"BIG_TABLE"), 5);
+    boxes_.Queue(IDYES);
+    boxes_.Queue(IDYES);
+    f->mnusRecAllDelClick();
+    const std::vector<MsgRequest> asked = boxes_.Boxes();
+    ASSERT_EQ(asked.size(), 4u);
+    EXPECT_EQ(asked[2].caption, u"確認");
+    EXPECT_EQ(asked[2].text, u"全データ(画面表示以外のデータ含む）を削除します。\nよろしいですか？");
+    EXPECT_EQ(asked[3].caption, u"再確認");
+    EXPECT_EQ(asked[3].text, u"実行するとデータは戻りません。\n本当によろしいですか？");
+    EXPECT_EQ(asked[3].style, MsgStyle::YesNoExclamation);
+    EXPECT_EQ(f->CurrentDB()->GetRecordCount(), 0);
+    EXPECT_EQ(DbCount(u"BIG_TABLE"), 0);
+    EXPECT_FALSE(std::filesystem::exists(Databak()));
+}
+
+TEST_F(DataFormTest, ClearingCellsOfOneRowChangesOnlyTheEditBuffer) {
+    FillBigTable(3);
+    ASSERT_EQ(Open(u"BIG_TABLE"), 0);
+    TfrmData* f = Form();
+    EditModeOn(*f);
+    Select(*f, kName, 1, kAmount, 1);
+    f->DeleteData();
+    EXPECT_EQ(boxes_.Count(), 0u);
+    ASSERT_TRUE(f->CurrentDB()->IsEditing());
+    EXPECT_EQ(f->CurrentDB()->GetEditValue(kName), u"");
+    EXPECT_EQ(f->CurrentDB()->GetEditValue(kAmount), u"");
+    EXPECT_EQ(f->CurrentDB()->GetEditValue(kCode), u"C2");
+    EXPECT_EQ(DbValue(u"BIG_TABLE", kName, 1), u"Row 2");
+    // While the row is pending, only its own cells can be cleared.
+    Select(*f, kName, 0, kName, 2);
+    f->DeleteData();
+    EXPECT_EQ(boxes_.Last().text, u"編集外のデータは削除できません。");
+    // Escape drops the change.
+    Key(*f, Qt::Key_Escape);
+    EXPECT_FALSE(f->CurrentDB()->IsEditing());
+    EXPECT_EQ(f->CurrentDB()->GetValue(kName, 1), u"Row 2");
+
+    // Several rows: asked, then cleared in the database.
+    Select(*f, kName, 0, kName, 2);
+    boxes_.Clear();
+    boxes_.Queue(IDYES);
+    f->DeleteData();
+    EXPECT_EQ(boxes_.Last().text, u"複数レコードのデータをクリアします。\nよろしいですか？");
+    EXPECT_EQ(Column(*f->CurrentDB(), kName), (std::vector<std::u16string>{u"", u"", u""}));
+    EXPECT_EQ(DbValue(u"BIG_TABLE", kName, 2), u"");
+}
+
+// ---- re-read, sort, export ---------------------------------------------------------------
+
+TEST_F(DataFormTest, AReReadKeepsTheScrollPositionsAndCutsTheCursorRow) {
+    FillBigTable(200);
+    ASSERT_EQ(Open(u"BIG_TABLE"), 0);
+    TfrmData* f = Form();
+    EditModeOn(*f);
+    f->scr_Right->setValue(50);
+    MoveTo(*f, kName, 55);
+    ASSERT_EQ(f->scr_Right->value(), 50) << f->Painter()->GetTopRow();
+    ASSERT_EQ(DB->ExecSQL(u"DELETE FROM BIG_TABLE WHERE ID > 100"), 0);
+    EXPECT_EQ(f->ReQuery(), 0);
+    EXPECT_EQ(f->CurrentDB()->GetRecordCount(), 100);
+    EXPECT_EQ(f->scr_Right->value(), 50);
+    EXPECT_EQ(f->Painter()->GetCurRow(), 55);
+    EXPECT_EQ(f->Painter()->GetCurCol(), kName);
+    EXPECT_EQ(f->StatusBar1->PanelText(0), u"再読込完了");
+
+    // The sheet shrinks under the cursor: it goes to the blank row after the last.
+    MoveTo(*f, kName, 99);
+    ASSERT_EQ(DB->ExecSQL(u"DELETE FROM BIG_TABLE WHERE ID > 60"), 0);
+    EXPECT_EQ(f->ReQuery(), 0);
+    EXPECT_EQ(f->Painter()->GetCurRow(), 60);
+}
+
+TEST_F(DataFormTest, ASecondLocalSortPutsItsColumnsFirst) {
+    ASSERT_EQ(Open(u"EMP"), 0);
+    TfrmData* f = Form();
+    Select(*f, 4, -1, 4, 0);  // DEPT_CD
+    f->SortData(1);
+    Select(*f, 6, -1, 6, 0);  // SALARY
+    f->SortData(0);
+    const CMyDB& db = *f->CurrentDB();
+    ASSERT_EQ(db.GetSortKeyCount(), 2);
+    EXPECT_EQ(db.GetSortKeyCol(0), 6);
+    EXPECT_EQ(db.GetSortKeyCol(1), 4);
+    EXPECT_EQ(Column(db, 6), (std::vector<std::u16string>{u"280000", u"300000", u"350000", u"420000.5"}));
+    // A pending row stops the sort.
+    EditModeOn(*f);
+    MoveTo(*f, 1, 0);
+    f->SetCellText(u"Someone");
+    f->SortData(0);
+    EXPECT_EQ(boxes_.Last().text, u"編集中のためソートできません。");
+}
+
+TEST_F(DataFormTest, ExportAddsTxtOnlyToANameWithoutExtensionAndAsksBeforeReplacing) {
+    ASSERT_EQ(Open(u"DEPT"), 0);
+    TfrmData* f = Form();
+    const std::string dir = U16ToUtf8(Work());
+    auto exportTo = [&](const std::string& name) {
+        ModalDriver driver;
+        driver.Then<QFileDialog>([&](QFileDialog& d) {
+            d.selectFile(QString::fromStdString(dir + "/" + name));
+            QMetaObject::invokeMethod(&d, "accept");
+        });
+        driver.Start();
+        f->tbtn_ExportClick();
+        driver.Stop();
+        EXPECT_EQ(driver.Done(), 1u);
+    };
+    exportTo("depts");
+    EXPECT_TRUE(std::filesystem::exists(dir + "/depts.txt"));
+    exportTo("depts.csv");
+    EXPECT_TRUE(std::filesystem::exists(dir + "/depts.csv"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/depts.csv.txt"));
+    boxes_.Clear();
+    boxes_.Queue(IDNO);
+    exportTo("depts.txt");
+    EXPECT_EQ(boxes_.Last().text, u"既にファイルがあります。上書きしてもよろしいですか？");
+    std::filesystem::create_directories(dir + "/folder.txt");
+    exportTo("folder");
+    EXPECT_EQ(boxes_.Last().text, u"フォルダが存在するため指定できません。");
+}
+
+// ---- the filter builder ------------------------------------------------------------------
+
+TEST_F(DataFormTest, TheFilterBuildersReadMakesTheSheetAndARefusedConditionOpensItAgain) {
+    ASSERT_EQ(Open(u"EMP"), 0);
+    TfrmData* f = Form();
+    ModalDriver driver;
+    driver.Then<TfrmWhere>([](TfrmWhere& d) {
+        d.SetMemoLines({u"SALARY >= 300000"});
+        d.gri_MakeWhereDblClick(5, TfrmWhere::kColDesc);  // DEPT_CD descending
+        d.gri_MakeWhereDblClick(7, TfrmWhere::kColAsc);   // SALARY
+        d.cmd_OkClick();
+    });
+    driver.Start();
+    f->mnuFileWhereClick();
+    driver.Stop();
+    EXPECT_EQ(driver.Done(), 1u);
+    EXPECT_EQ(Column(*f->CurrentDB(), 1), (std::vector<std::u16string>{u"鈴木 一郎", u"佐藤 花子", u"山田 太郎"}));
+
+    ModalDriver again;
+    again.Then<TfrmWhere>([](TfrmWhere& d) {
+        d.SetMemoLines({u"NO_SUCH_COLUMN = 1"});
+        d.cmd_OkClick();
+    });
+    std::vector<std::u16string> shown;
+    again.Then<TfrmWhere>([&](TfrmWhere& d) {
+        shown = d.GetMemoLines();
+        d.cmd_CancelClick();
+    });
+    boxes_.Clear();
+    again.Start();
+    f->mnuFileWhereClick();
+    again.Stop();
+    EXPECT_EQ(again.Done(), 2u);
+    EXPECT_EQ(shown, (std::vector<std::u16string>{u"NO_SUCH_COLUMN = 1"}));
+    ASSERT_GE(boxes_.Count(), 1u);
+    EXPECT_NE(boxes_.Boxes().front().text.find(u"ORA-"), std::u16string::npos);
+    EXPECT_EQ(f->CurrentDB()->GetRecordCount(), 3);  // the sheet as it was
+}
