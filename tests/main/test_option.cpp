@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
@@ -139,6 +140,25 @@ TEST_F(OptionTest, EditorChoiceAndLimitTextsAreStoredAsGiven) {
         EXPECT_EQ(g.GetLimitCu(), c.storedLimit) << c.what;
         EXPECT_EQ(g.GetLimitView(), c.storedView) << c.what;
     }
+    // "..." picks the editor from every file (programs carry no extension here).
+    const std::string editor = root_ + "/bin/myeditor";
+    std::ofstream(editor) << "#!/bin/sh\n";
+    g.SetToolOn(0);
+    RunOptions(*w, [&](TfrmOption& d) {
+        ModalDriver picker;
+        picker.Then<QFileDialog>([&](QFileDialog& f) {
+            EXPECT_EQ(f.nameFilters(), QStringList{QStr(u"実行ファイル(*)")});
+            f.selectFile(QString::fromStdString(editor));
+            static_cast<QDialog&>(f).accept();  // the file dialog's own accept takes the selection
+        });
+        picker.Start();
+        d.Button1Click();
+        picker.Stop();
+        EXPECT_EQ(d.txt_ToolPath->text(), QString::fromStdString(editor));
+        EXPECT_TRUE(d.rdo_ToolOn->isChecked());
+        d.cmd_OkClick();
+    });
+    EXPECT_EQ(g.GetToolOn(), 1);
     w->close();
 }
 
