@@ -72,6 +72,7 @@ TfrmMain::TfrmMain(QWidget* owner, std::u16string_view exePath)
     BindFdList();
     BindOpenObj();
     BindTeigi();
+    BindDump();
     BindTools();
     BindMySql();
     BindInfo();

@@ -29,9 +29,11 @@
 #include "main/FdCache.h"
 #include "main/ObjList.h"
 #include "main/ObjRec.h"
+#include "dbclient/ConsoleTools.h"
 #include "model/ObjType.h"
 #include "platform/Form.h"
 #include "platform/Input.h"
+#include "platform/Services.h"
 
 class Canvas;
 class CMyFile;
@@ -243,6 +245,20 @@ public:
     // and repaints it.
     void PushSheetColors();
 
+    // ---- table dump and restore (F_MainDump.cpp) ----
+    void mnusSimpleExpClick();
+    void mnusSimpleImpClick();
+    void mnusImpExpLogClick();
+    // The export or import tool in its terminal, ready to start: its private
+    // parameter file written, the tool and a terminal found. Nothing, with
+    // the reason in failure, when it cannot start.
+    std::optional<Launch> PrepareDumpTool(ConsoleTool tool, const std::vector<std::u16string>& parameters,
+                                          std::u16string& failure);
+    bool StartDumpTool(const Launch& launch, std::u16string& failure);
+    // The dump can give a table back: the stand-in's dump is complete (its
+    // end marker and counts), a real server's dump is not empty.
+    bool IsDumpUsable(std::u16string_view path) const;
+
     // The data window of a slot (none: nullptr); set by the data-window services.
     QWidget* GetDataForm(int slot) const;
     void SetDataForm(int slot, QWidget* form);
@@ -451,6 +467,8 @@ private:
     void ShowPreviewRows(int n);
     // Binds the definition-file commands (F_MainTeigi.cpp).
     void BindTeigi();
+    // Binds the dump commands (F_MainDump.cpp).
+    void BindDump();
     // Binds the own-SQL list's commands (F_MainMySql.cpp) and the information
     // and dependency commands (F_MainInfo.cpp).
     void BindMySql();

@@ -1,0 +1,188 @@
+// The main window's table dumps: dumping the selected table with the export
+// tool (the dump list of "simple_dmp" grows by one group of four lines,
+// newest first), the import dialog that restores it, and the viewer of the
+// tools' last log. The tools run in a terminal with a private parameter file
+// that carries the login; nothing waits for them.
+#include "main/F_Main.h"
+
+#include <QAction>
+#include <filesystem>
+
+#include "db/DB_Main.h"
+#include "dbclient/TableDump.h"
+#include "dbclient/ToolLaunch.h"
+#include "files/CMyFile.h"
+#include "files/MyPath.h"
+#include "main/F_SimpleExp.h"
+#include "main/F_SimpleImp.h"
+#include "model/CMyLine.h"
+#include "platform/MsgBox.h"
+#include "platform/Text.h"
+#include "sheet/F_DataDetail.h"
+
+namespace {
+
+constexpr std::u16string_view kCaution = u"注意";
+
+// "yyyy/MM/dd HH:mm:ss" from the stamp "yyyyMMddHHmmss" that ends the dump's
+// name before ".dmp", so the list's date is the dump's own.
+std::u16string DumpDateText(std::u16string_view fileName) {
+    constexpr std::size_t kStamp = 14;
+    constexpr std::u16string_view kExt = u".dmp";
+    if (fileName.size() < kStamp + kExt.size()) return {};
+    const std::u16string_view s = fileName.substr(fileName.size() - kExt.size() - kStamp, kStamp);
+    std::u16string out;
+    out.append(s.substr(0, 4)).append(u"/").append(s.substr(4, 2)).append(u"/").append(s.substr(6, 2));
+    out.append(u" ").append(s.substr(8, 2)).append(u":").append(s.substr(10, 2)).append(u":").append(s.substr(12, 2));
+    return out;
+}
+
+// The selected table's name; nothing after the notices.
+std::optional<std::u16string> SelectedTable(TfrmMain& w) {
+    const OBJ_REC* rec = w.GetSelObj(true);
+    if (!rec) {
+        MsgBox(kCaution, u"オブジェクトを選択してください。");
+        return std::nullopt;
+    }
+    if (rec->type != OBJ_TABLE) {
+        MsgBox(kCaution, u"テーブルを選択してください。");
+        return std::nullopt;
+    }
+    return std::u16string(RecText(rec->name));
+}
+
+}  // namespace
+
+void TfrmMain::BindDump() {
+    for (QAction* item : {mnusSimpleExp, mnusSimpleImp, mnusImpExpLog}) item->setEnabled(true);
+    QObject::connect(mnusSimpleExp, &QAction::triggered, this, [this] { mnusSimpleExpClick(); });
+    QObject::connect(mnusSimpleImp, &QAction::triggered, this, [this] { mnusSimpleImpClick(); });
+    QObject::connect(mnusImpExpLog, &QAction::triggered, this, [this] { mnusImpExpLogClick(); });
+}
+
+// ---- starting the tools --------------------------------------------------------------------
+
+std::optional<Launch> TfrmMain::PrepareDumpTool(ConsoleTool tool, const std::vector<std::u16string>& parameters,
+                                                std::u16string& failure) {
+    if (!DB || !toolScratch_) {
+        failure = u"接続されていません。";
+        return std::nullopt;
+    }
+    // The password goes into a private parameter file, never onto the command line.
+    const std::optional<ToolLaunch> launch =
+        DumpToolLaunch(DB->dbConnection.Provider(), GetExePath(), *toolScratch_, tool, DB->GetUserId(),
+                       DB->GetPassword(), DB->GetDataSource(), parameters);
+    if (!launch) {
+        failure = u"接続用のファイルを書き込めません。";
+        return std::nullopt;
+    }
+    if (FindOnPath(launch->program).empty()) {
+        failure = launch->program + u" が見つかりません。";
+        return std::nullopt;
+    }
+    std::optional<Launch> console = ConsoleLaunch(launch->program, launch->arguments);
+    if (!console) failure = u"端末エミュレータ(x-terminal-emulator, xterm)が見つかりません。";
+    return console;
+}
+
+bool TfrmMain::StartDumpTool(const Launch& launch, std::u16string& failure) {
+    // An idle dictionary query would hold the store's read lock while the tool writes.
+    if (DB) DB->dbQueryWork.Close();
+    if (starter_(launch.program, launch.arguments)) return true;
+    failure = launch.program + u" を起動できません。";
+    return false;
+}
+
+bool TfrmMain::IsDumpUsable(std::u16string_view path) const {
+    if (path.empty() || CheckPath(path) != 1) return false;
+    const std::string native = U16ToUtf8(path);
+    if (DB && DB->dbConnection.Provider() == "odbc") {
+        // The server's tool has a format of its own: an empty file is all that can be seen.
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(native, ec);
+        return !ec && size > 0;
+    }
+    return IsCompleteTableDump(native);
+}
+
+// ---- the commands -------------------------------------------------------------------------
+
+void TfrmMain::mnusSimpleExpClick() {
+    const std::optional<std::u16string> table = SelectedTable(*this);
+    if (!table || !DB) return;
+    std::u16string comment;
+    {
+        TfrmSimpleExp dialog(this);
+        dialog.SetTableName(*table);
+        dialog.ShowModal();
+        if (dialog.GetResult() == 0) return;
+        comment = dialog.GetComment();
+    }
+
+    std::u16string dump, log, failure;
+    std::optional<Launch> launch;
+    {
+        HourglassCursor hourglass;
+        std::error_code ec;
+        const std::u16string folder = MakeFileName(FK_FOLDER, OBJ_VIEW, u"");
+        if (!folder.empty()) std::filesystem::create_directories(U16ToUtf8(folder), ec);
+        dump = MakeFileName(FK_DUMP, OBJ_TABLE, *table);
+        log = MakeFileName(FK_DUMPLOG, OBJ_TABLE, *table);
+        if (dump.empty() || log.empty()) return;  // MakeFileName has given its notice
+        const std::optional<std::vector<std::u16string>> parameters = ExportParameters(dump, *table, log);
+        if (!parameters) {
+            failure = u"パラメータファイルに書けない名前です。";
+        } else {
+            launch = PrepareDumpTool(ConsoleTool::Export, *parameters, failure);
+        }
+    }
+    // A dump that is never made gets no place in the list.
+    if (!launch || !StartDumpTool(*launch, failure)) {
+        MsgBox(kCaution, u"エクスポートツールを起動できません。\n" + failure);
+        return;
+    }
+
+    HourglassCursor hourglass;
+    const std::u16string listPath = MakeFileName(FK_DUMPLIST, OBJ_TABLE, *table);
+    if (listPath.empty()) return;
+    CMyLine list;
+    if (CheckPath(listPath) == 1) list.LoadText(listPath);
+    list.InsertLines(0, 4);
+    const std::u16string fileName = CMyFile::GetFileName(dump);
+    list.SetStr(0, fileName);
+    list.SetStr(1, comment);
+    list.SetStr(2, DumpDateText(fileName));
+    list.SetStr(3, u"");
+    if (list.SaveText(listPath) < 0) MsgBox(kCaution, u"一覧の保存に失敗しました。");
+}
+
+void TfrmMain::mnusSimpleImpClick() {
+    const std::optional<std::u16string> table = SelectedTable(*this);
+    if (!table) return;
+    if (CheckPath(MakeFileName(FK_DUMPLIST, OBJ_TABLE, *table)) != 1) {
+        MsgBox(kCaution, u"エクスポートされたファイルが存在しません。");
+        return;
+    }
+    TfrmSimpleImp dialog(this);
+    dialog.SetTableName(*table);
+    dialog.LoadDumpList();
+    dialog.ShowModal();
+}
+
+void TfrmMain::mnusImpExpLogClick() {
+    const OBJ_REC* rec = GetSelObj(true);
+    if (!rec) {
+        MsgBox(kCaution, u"オブジェクトを選択してください。");
+        return;
+    }
+    const std::u16string table(RecText(rec->name));
+    const std::u16string log = MakeFileName(FK_DUMPLOG, OBJ_TABLE, table);
+    if (log.empty() || CheckPath(log) != 1) {
+        MsgBox(kCaution, table + u"のログが存在しません。");
+        return;
+    }
+    TfrmDataDetail viewer(this);
+    viewer.SetCaption(u"エクスポート/インポート直前ログ");
+    viewer.LoadFromFile(log);
+    viewer.ShowModal();
+}

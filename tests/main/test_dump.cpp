@@ -1,0 +1,389 @@
+// Table dumps from the object list: the export dialog and the dump list, the
+// import dialog (restore, comment, delete), the refusals that keep a table
+// whole, and the log viewer. The tools run here without a terminal and are
+// waited for.
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+
+#include <sys/stat.h>
+
+#include "FdFixture.h"
+#include "dbclient/ToolLaunch.h"
+#include "main/F_SimpleExp.h"
+#include "main/F_SimpleImp.h"
+#include "platform/Clock.h"
+#include "sheet/F_DataDetail.h"
+#include "sheet/F_Input.h"
+
+namespace {
+
+struct Started {
+    std::u16string program;
+    std::vector<std::u16string> arguments;
+    std::string output;  // of the console tool run here
+    std::string parFile;  // its parameter file, read while it existed
+};
+
+class DumpTest : public FdTest {
+protected:
+    void SetUp() override {
+        FdTest::SetUp();
+        savePath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+        // The tools beside the program, and a terminal first on PATH.
+        std::filesystem::copy_file(VELMO_EXP, root_ + "/bin/velmo_exp");
+        std::filesystem::copy_file(VELMO_IMP, root_ + "/bin/velmo_imp");
+        std::filesystem::create_directories(root_ + "/term");
+        const std::string term = root_ + "/term/x-terminal-emulator";
+        std::ofstream(term) << "#!/bin/sh\nexit 0\n";
+        std::filesystem::permissions(term, std::filesystem::perms::owner_all);
+        setenv("PATH", (root_ + "/term:" + savePath_).c_str(), 1);
+    }
+    void TearDown() override {
+        setenv("PATH", savePath_.c_str(), 1);
+        FdTest::TearDown();
+    }
+
+    // A main window on the table tab whose starts are recorded; a console
+    // tool ("-e" tool args...) runs here to its end.
+    std::unique_ptr<TfrmMain> Start() {
+        auto w = StartLoggedIn();
+        w->SetProgramStarter([this](std::u16string_view program, const std::vector<std::u16string>& args) {
+            Started s{std::u16string(program), args, {}, {}};
+            if (args.size() >= 3 && args[0] == u"-e") {
+                const std::u16string& last = args.back();
+                if (last.rfind(u"parfile=", 0) == 0) s.parFile = U16ToUtf8(last.substr(8));
+                struct stat st {};
+                if (stat(s.parFile.c_str(), &st) == 0) parMode_ = st.st_mode & 0777;
+                s.parFile = ReadBytes(s.parFile);
+                QProcess p;
+                p.setProcessChannelMode(QProcess::MergedChannels);
+                QStringList rest;
+                for (std::size_t i = 2; i < args.size(); ++i) rest << QStr(args[i]);
+                p.start(QStr(args[1]), rest);
+                p.closeWriteChannel();
+                EXPECT_TRUE(p.waitForFinished(60000));
+                s.output = p.readAll().toStdString();
+            }
+            started_.push_back(std::move(s));
+            return true;
+        });
+        SwitchTab(*w, 1);
+        return w;
+    }
+
+    // Selects the object's row, scrolled into the pane first (a row outside it is not selected).
+    static void Pick(TfrmMain& w, std::u16string_view name) {
+        for (int row = 0; row < w.GetObjVisibleCount(); ++row)
+            if (RecText(VisibleObj(w, row)->name) == name) w.scr_Right->setValue(row);
+        SelectNamed(w, name);
+        ASSERT_EQ(RecText(w.GetSelObj(false)->name), name);
+    }
+
+    // Exports the table with the comment (empty: the offered one).
+    void Export(TfrmMain& w, std::u16string_view table, LocalTime at, std::u16string_view comment = {}) {
+        FixedClock clock(at);
+        Pick(w, table);
+        ModalDriver driver;
+        driver.Then<TfrmSimpleExp>([&](TfrmSimpleExp& d) {
+            EXPECT_EQ(U16(d.lbl_TableName->text()), table);
+            if (!comment.empty()) d.txt_Comment->setText(QStr(comment));
+            d.cmd_Ok->click();
+        });
+        driver.Start();
+        w.mnusSimpleExpClick();
+        driver.Stop();
+        EXPECT_EQ(driver.Done(), 1u);
+    }
+
+    // Opens the import dialog and runs the step in it.
+    void InImport(TfrmMain& w, std::u16string_view table, std::function<void(TfrmSimpleImp&)> step) {
+        Pick(w, table);
+        ModalDriver driver;
+        driver.Then<TfrmSimpleImp>([&](TfrmSimpleImp& d) {
+            step(d);
+            if (d.isVisible()) d.cmd_Close->click();
+        });
+        driver.Start();
+        w.mnusSimpleImpClick();
+        driver.Stop();
+    }
+
+    // Chooses the row and imports, answering the question with Yes.
+    void Import(TfrmMain& w, std::u16string_view table, int row) {
+        InImport(w, table, [&](TfrmSimpleImp& d) {
+            d.lst_Data->setCurrentRow(row);
+            boxes_.Queue(IDYES);
+            d.cmd_OkClick();
+        });
+    }
+
+    // Every value of the table in key order, the binary floating types with every digit.
+    std::vector<std::string> Values(const std::string& table) {
+        std::unique_ptr<DbSession> s = OpenEmbeddedSession(root_ + "/demo", "DEMO", kUserPassword);
+        const std::string sql = table == "TYPE_SAMPLE"
+                                    ? "SELECT ID, C_VARCHAR, C_CHAR, C_NCHAR, C_NVAR, C_NUMBER, C_NUM20, C_DECIMAL, "
+                                      "C_FLOAT, TO_CHAR(C_DOUBLE), TO_CHAR(C_BFLOAT), C_DATE, C_STAMP, C_CLOB, C_RAW "
+                                      "FROM TYPE_SAMPLE ORDER BY ID"
+                                    : "SELECT * FROM SALES ORDER BY SALE_YM, DEPT_CD, SEQ_NO";
+        std::unique_ptr<DbCursor> c = s->Prepare(sql);
+        std::vector<std::string> out;
+        while (c->Step()) {
+            std::u16string line;
+            for (int i = 0; i < c->ColumnCount(); ++i) {
+                if (c->IsNull(i)) line += u"<null>";
+                else c->AppendText(i, line);
+                line += u'|';
+            }
+            out.push_back(U16ToUtf8(line));
+        }
+        return out;
+    }
+    void Exec(const std::string& sql) {
+        std::unique_ptr<DbSession> s = OpenEmbeddedSession(root_ + "/demo", "DEMO", kUserPassword);
+        s->Prepare(sql)->Step();
+    }
+
+    std::string DumpDir() const { return ProjectFile("simple_dmp"); }
+    std::u16string ListText(const std::string& table) const {
+        const std::string bytes = ReadBytes(DumpDir() + "/" + table + ".lst");
+        std::u16string text;
+        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+            text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
+        return text;
+    }
+    static std::vector<std::u16string> Items(TfrmSimpleImp& d) {
+        std::vector<std::u16string> out;
+        for (int i = 0; i < d.lst_Data->count(); ++i) out.push_back(U16(d.lst_Data->item(i)->text()));
+        return out;
+    }
+
+    std::vector<Started> started_;
+    unsigned parMode_ = 0;
+    std::string savePath_;
+};
+
+constexpr LocalTime kFirst{2024, 5, 6, 7, 8, 9, 0};
+constexpr LocalTime kSecond{2024, 12, 31, 23, 59, 58, 0};
+constexpr std::u16string_view kReplace = u"指定のテーブルの内容を削除して入れ直されます。\nよろしいですか？";
+
+TEST_F(DumpTest, TablesChangedAfterAnExportComeBackValueByValue) {
+    auto w = Start();
+    struct Case {
+        std::u16string table;
+        std::vector<std::string> change;
+    };
+    const Case cases[] = {
+        {u"SALES",
+         {"UPDATE SALES SET AMOUNT = 1 WHERE SEQ_NO = 1", "DELETE FROM SALES WHERE SALE_YM = '202402'",
+          "INSERT INTO SALES (SALE_YM, DEPT_CD, SEQ_NO, ITEM_CD) VALUES ('209912', 'D999', 9, 'X')"}},
+        {u"TYPE_SAMPLE",
+         {"UPDATE TYPE_SAMPLE SET C_CLOB = 'changed', C_DOUBLE = 0, C_STAMP = NULL, C_NUM20 = 1",
+          "INSERT INTO TYPE_SAMPLE (ID, C_NVAR) VALUES (3, '追加')"}},
+    };
+    for (const Case& c : cases) {
+        const std::string table = U16ToUtf8(c.table);
+        const std::vector<std::string> before = Values(table);
+        started_.clear();
+        Export(*w, c.table, kFirst);
+        ASSERT_EQ(started_.size(), 1u) << table;
+        EXPECT_NE(started_[0].output.find("Export ended successfully"), std::string::npos) << started_[0].output;
+        const std::string dump = DumpDir() + "/" + table + "20240506070809.dmp";
+        ASSERT_TRUE(std::filesystem::exists(dump)) << started_[0].output;
+        // The list: four lines, UTF-16LE without a mark, CR LF, the date from the clock.
+        EXPECT_EQ(ListText(table), c.table + u"20240506070809.dmp\r\nバックアップ\r\n2024/05/06 07:08:09\r\n\r\n");
+
+        for (const std::string& sql : c.change) Exec(sql);
+        ASSERT_NE(Values(table), before);
+        boxes_.Clear();
+        Import(*w, c.table, 0);
+        ASSERT_EQ(boxes_.Count(), 1u);
+        EXPECT_EQ(boxes_.Last().text, kReplace);
+        EXPECT_EQ(boxes_.Last().style, MsgStyle::YesNoQuestion);
+        ASSERT_EQ(started_.size(), 2u);
+        EXPECT_NE(started_[1].output.find("Import ended successfully"), std::string::npos) << started_[1].output;
+        EXPECT_EQ(Values(table), before);
+    }
+
+    // No password in any argument; it stands in a parameter file only the user reads.
+    const std::u16string password = Utf8ToU16(kUserPassword);
+    for (const Started& s : started_) {
+        for (const std::u16string& arg : s.arguments) EXPECT_EQ(arg.find(password), std::u16string::npos);
+        EXPECT_NE(s.parFile.find(kUserPassword), std::string::npos);
+        ASSERT_EQ(s.arguments.back().rfind(u"parfile=" + w->GetToolScratchFolder(), 0), 0u);
+    }
+    EXPECT_EQ(parMode_, 0600u);
+    EXPECT_NE(started_.back().parFile.find("tables=(\"TYPE_SAMPLE\")"), std::string::npos);
+    const std::string folder = U16ToUtf8(w->GetToolScratchFolder());
+    w->close();
+    EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+TEST_F(DumpTest, NewestDumpIsListedFirstAndCommentsChangeOrStay) {
+    auto w = Start();
+    Export(*w, u"SALES", kFirst);
+    const std::u16string comment30 = u"月末締め前のバックアップ（売上テーブル）一二三四五六七八九十";
+    ASSERT_EQ(comment30.size(), 30u);
+    Export(*w, u"SALES", kSecond, comment30 + u"切");  // the edit takes 30 characters
+    const std::u16string newer = u"2024/12/31 23:59:58  " + comment30 + u"（SALES20241231235958.dmp）";
+    const std::u16string older = u"2024/05/06 07:08:09  バックアップ（SALES20240506070809.dmp）";
+    InImport(*w, u"SALES", [&](TfrmSimpleImp& d) {
+        EXPECT_EQ(Items(d), (std::vector<std::u16string>{newer, older}));
+        const std::string list = ReadBytes(DumpDir() + "/SALES.lst");
+        d.lst_Data->setCurrentRow(1);
+        // Cancelled: the file stays as it was.
+        ModalDriver cancel;
+        cancel.Then<TfrmInput>([](TfrmInput& in) { in.cmd_CancelClick(); });
+        cancel.Start();
+        d.cmd_Comment->click();
+        cancel.Stop();
+        EXPECT_EQ(cancel.Done(), 1u);
+        EXPECT_EQ(ReadBytes(DumpDir() + "/SALES.lst"), list);
+        // Changed: line 2 of the group; a line break cannot get into the list.
+        ModalDriver change;
+        change.Then<TfrmInput>([](TfrmInput& in) {
+            EXPECT_EQ(U16(in.windowTitle()), u"コメントの入力");
+            EXPECT_EQ(U16(in.txt_Data->text()), u"バックアップ");
+            EXPECT_EQ(in.txt_Data->maxLength(), 30);
+            in.txt_Data->setText(QStr(u"改定前\n2行目"));
+            in.cmd_OkClick();
+        });
+        change.Start();
+        d.cmd_Comment->click();
+        change.Stop();
+        EXPECT_EQ(Items(d)[1], u"2024/05/06 07:08:09  改定前 2行目（SALES20240506070809.dmp）");
+    });
+    EXPECT_EQ(ListText("SALES"), u"SALES20241231235958.dmp\r\n" + comment30 +
+                                     u"\r\n2024/12/31 23:59:58\r\n\r\nSALES20240506070809.dmp\r\n改定前 2行目\r\n"
+                                     u"2024/05/06 07:08:09\r\n\r\n");
+}
+
+TEST_F(DumpTest, DeletingTheOnlyDumpRemovesItsFileAndTheList) {
+    auto w = Start();
+    Export(*w, u"SALES", kFirst);
+    const std::string dump = DumpDir() + "/SALES20240506070809.dmp";
+    ASSERT_TRUE(std::filesystem::exists(dump));
+    InImport(*w, u"SALES", [&](TfrmSimpleImp& d) {
+        boxes_.Clear();
+        d.lst_Data->setCurrentRow(-1);
+        d.cmd_Del->click();  // nothing chosen
+        EXPECT_EQ(boxes_.Last().text, u"ファイルを選択してください。");
+        d.lst_Data->setCurrentRow(0);
+        boxes_.Queue(IDNO);
+        d.cmd_Del->click();
+        EXPECT_EQ(boxes_.Last().text, u"ファイルを削除します。よろしいですか？");
+        EXPECT_EQ(boxes_.Last().style, MsgStyle::YesNoExclamation);
+        EXPECT_TRUE(std::filesystem::exists(dump));
+        boxes_.Queue(IDYES);
+        d.cmd_Del->click();
+        EXPECT_EQ(d.lst_Data->count(), 0);
+    });
+    EXPECT_FALSE(std::filesystem::exists(dump));
+    EXPECT_FALSE(std::filesystem::exists(DumpDir() + "/SALES.lst"));
+    boxes_.Clear();
+    Pick(*w, u"SALES");
+    w->mnusSimpleImpClick();
+    ASSERT_EQ(boxes_.Count(), 1u);
+    EXPECT_EQ(boxes_.Last().text, u"エクスポートされたファイルが存在しません。");
+}
+
+TEST_F(DumpTest, ShortListShowsItsLastGroupWithEmptyTexts) {
+    auto w = Start();
+    std::filesystem::create_directories(DumpDir());
+    std::ofstream(DumpDir() + "/SALES.lst", std::ios::binary)
+        << Utf16Bytes(u"SALES20240101000000.dmp\r\nA\r\n2024/01/01 00:00:00\r\n\r\nSALES20230101000000.dmp\r\nB\r\n");
+    InImport(*w, u"SALES", [&](TfrmSimpleImp& d) {
+        EXPECT_EQ(d.LoadDumpList(), 6);
+        EXPECT_EQ(Items(d), (std::vector<std::u16string>{u"2024/01/01 00:00:00  A（SALES20240101000000.dmp）",
+                                                         u"  B（SALES20230101000000.dmp）"}));
+    });
+}
+
+TEST_F(DumpTest, MissingOrCutDumpsAndMissingToolsLeaveTheTableWhole) {
+    auto w = Start();
+    Export(*w, u"SALES", kFirst);
+    const std::string dump = DumpDir() + "/SALES20240506070809.dmp";
+    const std::string whole = ReadBytes(dump);
+    const std::vector<std::string> before = Values("SALES");
+    struct Case {
+        std::string name;
+        std::function<void()> spoil;
+        std::u16string notice;
+    };
+    const std::u16string refused = u"ダンプファイルが存在しないか、完全ではありません。インポートを中止しました。\n" +
+                                   Utf8ToU16(dump);
+    const Case cases[] = {
+        {"removed", [&] { std::filesystem::remove(dump); }, refused},
+        {"cut", [&] { std::ofstream(dump, std::ios::binary) << whole.substr(0, whole.size() / 2); }, refused},
+        {"no tool",
+         [&] {
+             std::ofstream(dump, std::ios::binary) << whole;
+             std::filesystem::remove(root_ + "/bin/velmo_imp");
+         },
+         u"インポートツールを起動できません。インポートを中止しました。\n" + Utf8ToU16(root_) + u"/bin/velmo_imp が見つかりません。"},
+    };
+    for (const Case& c : cases) {
+        c.spoil();
+        started_.clear();
+        boxes_.Clear();
+        Import(*w, u"SALES", 0);
+        ASSERT_EQ(boxes_.Count(), 2u) << c.name;
+        EXPECT_EQ(boxes_.Last().text, c.notice) << c.name;
+        EXPECT_TRUE(started_.empty()) << c.name;
+        EXPECT_EQ(Values("SALES"), before) << c.name;
+    }
+}
+
+TEST_F(DumpTest, ExportThatCannotStartAddsNoDumpToTheList) {
+    auto w = Start();
+    std::filesystem::remove(root_ + "/bin/velmo_exp");
+    boxes_.Clear();
+    Export(*w, u"SALES", kFirst);
+    ASSERT_EQ(boxes_.Count(), 1u);
+    EXPECT_EQ(boxes_.Last().text, u"エクスポートツールを起動できません。\n" + Utf8ToU16(root_) + u"/bin/velmo_exp が見つかりません。");
+    EXPECT_FALSE(std::filesystem::exists(DumpDir() + "/SALES.lst"));
+}
+
+TEST_F(DumpTest, CommandsAskForATableAndTheLogViewerShowsTheLastLog) {
+    auto w = Start();
+    // Nothing selected, then a view: refused with the texts of each command.
+    w->SelectObj(-1);
+    for (auto command : {&TfrmMain::mnusSimpleExpClick, &TfrmMain::mnusSimpleImpClick, &TfrmMain::mnusImpExpLogClick}) {
+        boxes_.Clear();
+        (w.get()->*command)();
+        ASSERT_EQ(boxes_.Count(), 2u);
+        EXPECT_EQ(boxes_.Boxes()[0].text, u"選択してください。");
+        EXPECT_EQ(boxes_.Boxes()[1].text, u"オブジェクトを選択してください。");
+    }
+    Pick(*w, u"EMP_VIEW");
+    for (auto command : {&TfrmMain::mnusSimpleExpClick, &TfrmMain::mnusSimpleImpClick}) {
+        boxes_.Clear();
+        (w.get()->*command)();
+        ASSERT_EQ(boxes_.Count(), 1u);
+        EXPECT_EQ(boxes_.Last().text, u"テーブルを選択してください。");
+    }
+
+    Pick(*w, u"SALES");
+    boxes_.Clear();
+    w->mnusImpExpLogClick();
+    EXPECT_EQ(boxes_.Last().text, u"SALESのログが存在しません。");
+    Export(*w, u"SALES", kFirst);
+    std::u16string caption, text;
+    ModalDriver driver;
+    driver.Then<TfrmDataDetail>([&](TfrmDataDetail& d) {
+        caption = U16(d.windowTitle());
+        text = d.GetText();
+        d.close();
+    });
+    driver.Start();
+    w->mnusImpExpLogClick();
+    driver.Stop();
+    EXPECT_EQ(caption, u"エクスポート/インポート直前ログ");
+    EXPECT_NE(text.find(u"exported table SALES: 4 rows"), std::u16string::npos) << U16ToUtf8(text);
+    EXPECT_TRUE(w->mnusSimpleExp->isEnabled() && w->mnusSimpleImp->isEnabled() && w->mnusImpExpLog->isEnabled());
+}
+
+}  // namespace
