@@ -117,7 +117,7 @@ std::optional<OraTableDef> CatalogLoadTable(sqlite3* db, std::string_view owner,
         }
     }
     if (table.columns.empty()) return std::nullopt;
-    SqlStmt s(db, R"(SELECT CONSTRAINT_NAME, CONSTRAINT_TYPE, SEARCH_CONDITION, R_OWNER, R_CONSTRAINT_NAME, GENERATED
+    SqlStmt s(db, R"(SELECT CONSTRAINT_NAME, CONSTRAINT_TYPE, SEARCH_CONDITION, R_OWNER, R_CONSTRAINT_NAME, GENERATED, STATUS
                      FROM "VELMO$CAT"."VELMO$CONSTRAINTS" WHERE OWNER = ?1 AND TABLE_NAME = ?2 ORDER BY rowid)");
     s.Bind(1, owner).Bind(2, name);
     SqlStmt cols(db, R"(SELECT COLUMN_NAME FROM "VELMO$CAT"."VELMO$CONS_COLUMNS"
@@ -131,6 +131,7 @@ std::optional<OraTableDef> CatalogLoadTable(sqlite3* db, std::string_view owner,
         k.rOwner = s.Text(3);
         k.rConstraint = s.Text(4);
         k.generatedName = s.Text(5) == "GENERATED NAME";
+        k.enabled = s.Text(6) != "DISABLED";
         cols.Reset();
         cols.Bind(1, owner).Bind(2, k.name);
         while (cols.Step()) k.columns.push_back(cols.Text(0));
@@ -153,7 +154,32 @@ void DeleteTableRows(sqlite3* db, std::string_view owner, std::string_view name)
 
 }  // namespace
 
+bool CatalogIsConstraintIndex(sqlite3* db, std::string_view owner, std::string_view index) {
+    SqlStmt s(db, R"(SELECT 1 FROM "VELMO$CAT"."VELMO$CONSTRAINTS" WHERE OWNER = ?1 AND INDEX_NAME = ?2
+                     AND CONSTRAINT_TYPE IN ('P', 'U'))");
+    s.Bind(1, owner).Bind(2, index);
+    return s.Step();
+}
+
+namespace {
+
+// The indexes of the table's keys go with the key rows they belong to.
+void DeleteKeyIndexes(sqlite3* db, std::string_view owner, std::string_view table) {
+    std::vector<std::string> names;
+    SqlStmt s(db, R"(SELECT INDEX_NAME FROM "VELMO$CAT"."VELMO$CONSTRAINTS" WHERE OWNER = ?1 AND TABLE_NAME = ?2
+                     AND CONSTRAINT_TYPE IN ('P', 'U') AND INDEX_NAME IS NOT NULL)");
+    s.Bind(1, owner).Bind(2, table);
+    while (s.Step()) names.push_back(s.Text(0));
+    for (const std::string& n : names) {
+        CatalogDeleteIndex(db, owner, n);
+        CatalogDropObject(db, owner, n, "INDEX");
+    }
+}
+
+}  // namespace
+
 void CatalogSaveTable(sqlite3* db, const OraTableDef& t) {
+    DeleteKeyIndexes(db, t.owner, t.name);
     DeleteTableRows(db, t.owner, t.name);
     SqlStmt c(db, R"(INSERT INTO "VELMO$CAT"."VELMO$TAB_COLUMNS" (OWNER, TABLE_NAME, COLUMN_NAME, COLUMN_ID, DATA_TYPE,
                      DATA_LENGTH, DATA_PRECISION, DATA_SCALE, NULLABLE, DATA_DEFAULT, CHAR_LENGTH, CHAR_USED)
@@ -169,8 +195,8 @@ void CatalogSaveTable(sqlite3* db, const OraTableDef& t) {
         c.Run();
     }
     SqlStmt k(db, R"(INSERT INTO "VELMO$CAT"."VELMO$CONSTRAINTS" (OWNER, CONSTRAINT_NAME, CONSTRAINT_TYPE, TABLE_NAME,
-                     SEARCH_CONDITION, R_OWNER, R_CONSTRAINT_NAME, GENERATED, INDEX_NAME)
-                     VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9))");
+                     SEARCH_CONDITION, R_OWNER, R_CONSTRAINT_NAME, GENERATED, INDEX_NAME, STATUS)
+                     VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10))");
     SqlStmt kc(db, R"(INSERT INTO "VELMO$CAT"."VELMO$CONS_COLUMNS" (OWNER, CONSTRAINT_NAME, TABLE_NAME, COLUMN_NAME, POSITION)
                       VALUES (?1, ?2, ?3, ?4, ?5))");
     for (const OraConstraintDef& con : t.constraints) {
@@ -180,8 +206,16 @@ void CatalogSaveTable(sqlite3* db, const OraTableDef& t) {
         if (con.rOwner.empty()) k.BindNull(6); else k.Bind(6, con.rOwner);
         if (con.rConstraint.empty()) k.BindNull(7); else k.Bind(7, con.rConstraint);
         k.Bind(8, con.generatedName ? "GENERATED NAME" : "USER NAME");
-        if (con.type == 'P' || con.type == 'U') k.Bind(9, con.name); else k.BindNull(9);
+        const bool keyIndex = (con.type == 'P' || con.type == 'U') && con.enabled;
+        if (keyIndex) k.Bind(9, con.name); else k.BindNull(9);
+        k.Bind(10, con.enabled ? "ENABLED" : "DISABLED");
         k.Run();
+        if (keyIndex && !CatalogObjectType(db, t.owner, con.name)) {
+            OraIndexDef x{t.owner, con.name, t.owner, t.name, true, {}};
+            for (const std::string& col : con.columns) x.columns.emplace_back(col, false);
+            CatalogSaveIndex(db, x);
+            CatalogAddObject(db, t.owner, con.name, "INDEX");
+        }
         std::int64_t pos = 0;
         for (const std::string& colName : con.columns) {
             kc.Reset();

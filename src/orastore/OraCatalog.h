@@ -71,6 +71,7 @@ struct OraConstraintDef {
     std::string searchCondition;
     std::string rOwner, rConstraint;
     bool generatedName = false;
+    bool enabled = true;                  // STATUS ENABLED / DISABLED
 };
 
 struct OraTableDef {
@@ -100,7 +101,11 @@ void CatalogDropObject(sqlite3* db, std::string_view owner, std::string_view nam
 
 // Tables: definition rows (columns, constraints and their columns).
 std::optional<OraTableDef> CatalogLoadTable(sqlite3* db, std::string_view owner, std::string_view name);
-void CatalogSaveTable(sqlite3* db, const OraTableDef& table);   // replaces columns and constraints
+// Replaces columns and constraints; an enabled primary or unique key has its
+// index of the same name (USER_INDEXES, USER_OBJECTS), as on Oracle.
+void CatalogSaveTable(sqlite3* db, const OraTableDef& table);
+// True when the index is the one of a primary or unique key.
+bool CatalogIsConstraintIndex(sqlite3* db, std::string_view owner, std::string_view index);
 void CatalogDeleteTable(sqlite3* db, std::string_view owner, std::string_view name);  // with comments and indexes
 
 // Indexes.

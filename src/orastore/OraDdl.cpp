@@ -9,6 +9,8 @@
 #include "orastore/SqliteUtil.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <cmath>
 #include <optional>
 
@@ -206,7 +208,7 @@ std::string SqliteCreateTable(const OraTableDef& table, const std::string& schem
     std::string sql = "CREATE TABLE " + SqlQuoteName(schema) + "." + SqlQuoteName(sqliteName) + " (";
     std::vector<std::string> keyColumns;
     for (const OraConstraintDef& k : table.constraints)
-        if (k.type == 'P') keyColumns = k.columns;
+        if (k.type == 'P' && k.enabled) keyColumns = k.columns;
     bool first = true;
     for (const OraColumnDef& c : table.columns) {
         const std::string q = SqlQuoteName(c.name);
@@ -239,7 +241,7 @@ std::string SqliteCreateTable(const OraTableDef& table, const std::string& schem
         }
     }
     for (const OraConstraintDef& k : table.constraints) {
-        if (k.type != 'P' && k.type != 'U') continue;
+        if ((k.type != 'P' && k.type != 'U') || !k.enabled) continue;
         sql += ",\n  CONSTRAINT " + SqlQuoteName(k.name) + (k.type == 'P' ? " PRIMARY KEY (" : " UNIQUE (");
         for (std::size_t i = 0; i < k.columns.size(); ++i) sql += (i ? ", " : "") + SqlQuoteName(k.columns[i]);
         sql += ")";
@@ -257,10 +259,16 @@ bool IsConstraintStart(const Tokens& tk) {
            tk.IsWord("FOREIGN") || tk.IsWord("NOT") || tk.IsWord("NULL") || tk.IsWord("REFERENCES");
 }
 
-// Skips constraint states: ENABLE, DISABLE, VALIDATE, USING INDEX (...), DEFERRABLE ...
-void SkipConstraintState(Tokens& tk) {
+// Reads constraint states: ENABLE, DISABLE (kept in *disabled), VALIDATE,
+// USING INDEX (...), DEFERRABLE ...
+void SkipConstraintState(Tokens& tk, bool* disabled = nullptr) {
     for (;;) {
-        if (tk.AcceptWord("ENABLE") || tk.AcceptWord("DISABLE") || tk.AcceptWord("VALIDATE") ||
+        if (tk.IsWord("DISABLE") || tk.IsWord("ENABLE")) {
+            if (disabled) *disabled = tk.IsWord("DISABLE");
+            tk.Next();
+            continue;
+        }
+        if (tk.AcceptWord("VALIDATE") ||
             tk.AcceptWord("NOVALIDATE") || tk.AcceptWord("DEFERRABLE") || tk.AcceptWord("RELY") ||
             tk.AcceptWord("NORELY"))
             continue;
@@ -324,7 +332,9 @@ OraConstraintDef ParseTableConstraint(Tokens& tk, const std::string& user, std::
     } else {
         Fail("ORA-00902: invalid datatype");
     }
-    SkipConstraintState(tk);
+    bool disabled = false;
+    SkipConstraintState(tk, &disabled);
+    k.enabled = !disabled;
     return k;
 }
 
@@ -378,7 +388,12 @@ void ParseColumn(Tokens& tk, const std::string& user, OraTableDef& table) {
             if (!conName.empty()) Fail("ORA-00902: invalid datatype");
             break;
         }
-        SkipConstraintState(tk);
+        bool disabled = false;
+        SkipConstraintState(tk, &disabled);
+        if (disabled) {
+            table.constraints.back().enabled = false;
+            if (table.constraints.back().searchCondition == SqlQuoteName(c.name) + " IS NOT NULL") c.nullable = true;
+        }
     }
     table.columns.push_back(std::move(c));
 }
@@ -386,7 +401,7 @@ void ParseColumn(Tokens& tk, const std::string& user, OraTableDef& table) {
 // Key columns cannot hold NULL, as the dictionary shows (NULLABLE 'N').
 void ApplyKeyNotNull(OraTableDef& t) {
     for (const OraConstraintDef& k : t.constraints)
-        if (k.type == 'P')
+        if (k.type == 'P' && k.enabled)
             for (OraColumnDef& c : t.columns)
                 if (std::find(k.columns.begin(), k.columns.end(), c.name) != k.columns.end()) c.nullable = false;
 }
@@ -431,6 +446,80 @@ void NameConstraints(const OraDdlContext& ctx, OraTableDef& t) {
 }
 
 void RunSql(sqlite3* db, const std::string& sql, const char* notNullError = nullptr);
+OraColumnDef ColumnFromDeclared(const std::string& name, const char* declared);
+std::string ViewQuery(const std::string& owner, std::string_view text);
+
+// "[(names)] AS query" after the table name.
+bool IsCreateAsSelect(std::string_view rest) {
+    const std::vector<OraToken> t = OraLexSignificant(rest);
+    std::size_t i = 0;
+    if (i < t.size() && OraIsSymbol(t[i], "(")) {
+        int depth = 0;
+        for (; i < t.size(); ++i) {
+            if (OraIsSymbol(t[i], "(")) ++depth;
+            if (OraIsSymbol(t[i], ")") && --depth == 0) break;
+            if (depth == 1 && !OraIsSymbol(t[i], "(") && !OraIsSymbol(t[i], ",") && t[i].kind != OraTokKind::Word &&
+                t[i].kind != OraTokKind::Quoted)
+                return false;
+        }
+        ++i;
+    }
+    return i < t.size() && OraIsWord(t[i], "AS");
+}
+
+bool IsPlainColumnName(const std::string& name) {
+    if (name.empty() || name.size() > 128) return false;
+    for (char ch : name)
+        if (!((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' || ch == '$' || ch == '#' ||
+              static_cast<unsigned char>(ch) >= 0x80))
+            return false;
+    return true;
+}
+
+// CREATE TABLE t [(names)] AS query: the columns and rows of the query. A
+// column that is no table column takes its type from its first value.
+void CreateTableAsSelect(const OraDdlContext& ctx, Tokens& tk, OraTableDef t, const std::string& schema) {
+    std::vector<std::string> names;
+    if (tk.IsSymbol("(")) names = NameList(tk);
+    tk.ExpectWord("AS", "ORA-00905: missing keyword");
+    const std::string_view text = tk.Rest();
+    tk.SkipToEnd();
+    if (OraLexSignificant(text).empty()) Fail("ORA-00928: missing SELECT keyword");
+    const std::string query = ViewQuery(ctx.user, text);
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(ctx.db, query.c_str(), static_cast<int>(query.size()), &raw, nullptr) != SQLITE_OK) {
+        const std::string error = sqlite3_errmsg(ctx.db);
+        sqlite3_finalize(raw);
+        Fail(OraErrorText(SQLITE_ERROR, error, OraErrorContext{ctx.db, ctx.user, text}));
+    }
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+    const int n = sqlite3_column_count(raw);
+    if (!names.empty() && static_cast<int>(names.size()) != n) Fail("ORA-01730: invalid number of column names specified");
+    const bool row = sqlite3_step(raw) == SQLITE_ROW;
+    for (int i = 0; i < n; ++i) {
+        const std::string name = names.empty() ? std::string(sqlite3_column_name(raw, i)) : names[static_cast<std::size_t>(i)];
+        if (!IsPlainColumnName(name) && names.empty()) Fail("ORA-00998: must name this expression with a column alias");
+        const char* declared = sqlite3_column_decltype(raw, i);
+        if (!declared && row) {
+            const int type = sqlite3_column_type(raw, i);
+            const char* value = reinterpret_cast<const char*>(sqlite3_column_text(raw, i));
+            const std::size_t len = value ? std::strlen(value) : 0;
+            if (type == SQLITE_INTEGER || type == SQLITE_FLOAT || type == SQLITE_BLOB) declared = "NUMBER";
+            else if (value && (len == 19 || len == 26) && value[4] == '-' && value[10] == ' ')
+                declared = len == 19 ? "DATE" : "TIMESTAMP(6)";
+        }
+        for (const OraColumnDef& c : t.columns)
+            if (c.name == name) Fail("ORA-00957: duplicate column name");
+        t.columns.push_back(ColumnFromDeclared(name, declared));
+    }
+    stmt.reset();
+    CheckTableDef(t);
+    RunSql(ctx.db, SqliteCreateTable(t, schema, t.name));
+    RunSql(ctx.db, "INSERT INTO " + SqlQuoteName(schema) + "." + SqlQuoteName(t.name) + " " + query);
+    CatalogSaveTable(ctx.db, t);
+    CatalogAddObject(ctx.db, t.owner, t.name, "TABLE");
+    CatalogSetTableComment(ctx.db, t.owner, t.name, "");
+}
 
 void CreateTable(const OraDdlContext& ctx, Tokens& tk) {
     tk.AcceptWord("CREATE");
@@ -440,7 +529,7 @@ void CreateTable(const OraDdlContext& ctx, Tokens& tk) {
     std::tie(t.owner, t.name) = tk.QualifiedName(ctx.user);
     const std::string schema = ctx.schemaOf(t.owner);
     if (CatalogObjectType(ctx.db, t.owner, t.name)) Fail("ORA-00955: name is already used by an existing object");
-    if (tk.IsWord("AS")) Fail("ORA-03001: unimplemented feature");
+    if (IsCreateAsSelect(tk.Rest())) return CreateTableAsSelect(ctx, tk, std::move(t), schema);
     tk.ExpectSymbol("(", "ORA-00906: missing left parenthesis");
     do {
         if (tk.IsWord("CONSTRAINT") || tk.IsWord("PRIMARY") || (tk.IsWord("UNIQUE") && tk.IsSymbol("(", 1)) ||
@@ -584,6 +673,8 @@ void DropIndex(const OraDdlContext& ctx, Tokens& tk) {
     auto [owner, name] = tk.QualifiedName(ctx.user);
     std::optional<OraIndexDef> x = CatalogLoadIndex(ctx.db, owner, name);
     if (!x) Fail("ORA-01418: specified index does not exist");
+    if (CatalogIsConstraintIndex(ctx.db, owner, name))
+        Fail("ORA-02429: cannot drop index used for enforcement of unique/primary key");
     RunSql(ctx.db, "DROP INDEX " + SqlQuoteName(ctx.schemaOf(x->tableOwner)) + "." + SqlQuoteName(name));
     CatalogDeleteIndex(ctx.db, owner, name);
     CatalogDropObject(ctx.db, owner, name, "INDEX");
@@ -616,6 +707,11 @@ void RebuildTable(const OraDdlContext& ctx, const OraTableDef& before, OraTableD
     RunSql(ctx.db, "PRAGMA legacy_alter_table = OFF");
     // Indexes: renamed columns follow, indexes on dropped columns go.
     for (OraIndexDef x : CatalogTableIndexes(ctx.db, before.owner, before.name)) {
+        if (CatalogIsConstraintIndex(ctx.db, x.owner, x.name)) {  // made again with its key
+            CatalogDeleteIndex(ctx.db, x.owner, x.name);
+            CatalogDropObject(ctx.db, x.owner, x.name, "INDEX");
+            continue;
+        }
         bool valid = true;
         for (auto& [col, desc] : x.columns) {
             auto it = std::find_if(kept.begin(), kept.end(), [&c = col](const auto& p) { return p.second == c; });
@@ -725,7 +821,8 @@ void AlterTable(const OraDdlContext& ctx, Tokens& tk) {
             Fail("ORA-00905: missing keyword");
         }
         tk.SkipToEnd();  // CASCADE CONSTRAINTS, KEEP INDEX ...
-    } else if (tk.AcceptWord("MODIFY")) {
+    } else if (tk.IsWord("MODIFY") && !tk.IsWord("CONSTRAINT", 1) && !tk.IsWord("PRIMARY", 1)) {
+        tk.Next();
         modifying = true;
         auto modifyOne = [&]() {
             const std::string col = tk.Name();
@@ -764,6 +861,55 @@ void AlterTable(const OraDdlContext& ctx, Tokens& tk) {
         } else {
             modifyOne();
         }
+    } else if (tk.IsWord("ENABLE") || tk.IsWord("DISABLE") ||
+               (tk.IsWord("MODIFY") && (tk.IsWord("CONSTRAINT", 1) || tk.IsWord("PRIMARY", 1)))) {
+        // [MODIFY CONSTRAINT c] ENABLE|DISABLE [VALIDATE|NOVALIDATE] [CONSTRAINT c | PRIMARY KEY | UNIQUE (cols)]
+        std::string target;
+        bool primary = false;
+        auto readTarget = [&]() {
+            if (tk.AcceptWord("CONSTRAINT")) {
+                target = tk.Name();
+            } else if (tk.AcceptWord("PRIMARY")) {
+                tk.ExpectWord("KEY", "ORA-00905: missing keyword");
+                primary = true;
+            }
+        };
+        if (tk.AcceptWord("MODIFY")) readTarget();
+        bool enable = false;
+        if (tk.AcceptWord("ENABLE")) enable = true; else tk.ExpectWord("DISABLE", "ORA-00905: missing keyword");
+        if (!tk.AcceptWord("VALIDATE")) tk.AcceptWord("NOVALIDATE");
+        if (target.empty() && !primary) readTarget();
+        if (target.empty() && !primary) {
+            if (tk.AcceptWord("ALL")) {  // ALL TRIGGERS: triggers do not fire in the store
+                tk.ExpectWord("TRIGGERS", "ORA-00905: missing keyword");
+                return;
+            }
+            Fail("ORA-00905: missing keyword");
+        }
+        tk.AcceptWord("CASCADE");
+        if (tk.AcceptWord("KEEP") || tk.AcceptWord("DROP")) tk.ExpectWord("INDEX", "ORA-00905: missing keyword");
+        auto it = std::find_if(after.constraints.begin(), after.constraints.end(), [&](const OraConstraintDef& k) {
+            return primary ? k.type == 'P' : k.name == target;
+        });
+        if (it == after.constraints.end())
+            Fail(primary ? "ORA-02441: Cannot drop nonexistent primary key"
+                         : "ORA-02430: cannot enable constraint (" + owner + "." + target + ") - no such constraint");
+        if (it->enabled == enable) return;  // nothing changes
+        it->enabled = enable;
+        const std::string notNull = it->columns.size() == 1 ? SqlQuoteName(it->columns[0]) + " IS NOT NULL" : std::string();
+        if (it->type == 'C' && !notNull.empty() && it->searchCondition == notNull)
+            for (OraColumnDef& c : after.columns)
+                if (c.name == it->columns[0]) c.nullable = !enable;
+        if (it->type == 'C' || it->type == 'R') {
+            // not enforced by the store: only the dictionary changes
+            CatalogSaveTable(ctx.db, after);
+            if (it->type == 'C' && !notNull.empty() && it->searchCondition == notNull)
+                RebuildTable(ctx, before, std::move(after), kept, "ORA-02296: cannot enable constraint - null values found");
+            else
+                CatalogTouchObject(ctx.db, owner, name, "TABLE");
+            return;
+        }
+        modifying = true;
     } else if (tk.AcceptWord("RENAME")) {
         if (tk.AcceptWord("TO")) {
             after.name = tk.Name();
@@ -859,6 +1005,22 @@ void DropPlsql(const OraDdlContext& ctx, Tokens& tk) {
         del.Run();
         CatalogDropObject(ctx.db, owner, name, t);
     }
+}
+
+// ALTER TRIGGER [owner.]name ENABLE | DISABLE | COMPILE: triggers never fire
+// in the store, so only the trigger's existence is checked.
+void AlterTrigger(const OraDdlContext& ctx, Tokens& tk) {
+    tk.AcceptWord("ALTER");
+    tk.ExpectWord("TRIGGER", "ORA-00940: invalid ALTER command");
+    auto [owner, name] = tk.QualifiedName(ctx.user);
+    SqlStmt has(ctx.db, R"(SELECT 1 FROM "VELMO$CAT"."VELMO$OBJECTS" WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = 'TRIGGER')");
+    has.Bind(1, owner).Bind(2, name);
+    if (!has.Step()) Fail("ORA-04080: trigger '" + name + "' does not exist");
+    if (!tk.AcceptWord("ENABLE") && !tk.AcceptWord("DISABLE")) {
+        tk.ExpectWord("COMPILE", "ORA-00922: missing or invalid option");
+        tk.SkipToEnd();
+    }
+    CatalogTouchObject(ctx.db, owner, name, "TRIGGER");
 }
 
 // ---- sequences ----
@@ -1021,6 +1183,8 @@ std::vector<OraColumnDef> MakeSqliteView(const OraDdlContext& ctx, const std::st
 void DeleteViewRows(const OraDdlContext& ctx, const std::string& owner, const std::string& name) {
     for (const char* sql : {R"(DELETE FROM "VELMO$CAT"."VELMO$VIEWS" WHERE OWNER = ?1 AND VIEW_NAME = ?2)",
                             R"(DELETE FROM "VELMO$CAT"."VELMO$TAB_COLUMNS" WHERE OWNER = ?1 AND TABLE_NAME = ?2)",
+                            R"(DELETE FROM "VELMO$CAT"."VELMO$CONSTRAINTS" WHERE OWNER = ?1 AND TABLE_NAME = ?2)",
+                            R"(DELETE FROM "VELMO$CAT"."VELMO$CONS_COLUMNS" WHERE OWNER = ?1 AND TABLE_NAME = ?2)",
                             R"(DELETE FROM "VELMO$CAT"."VELMO$TAB_COMMENTS" WHERE OWNER = ?1 AND TABLE_NAME = ?2)",
                             R"(DELETE FROM "VELMO$CAT"."VELMO$COL_COMMENTS" WHERE OWNER = ?1 AND TABLE_NAME = ?2)",
                             R"(DELETE FROM "VELMO$CAT"."VELMO$OBJECTS" WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = 'VIEW')"}) {
@@ -1057,12 +1221,18 @@ void CreateView(const OraDdlContext& ctx, Tokens& tk) {
     tk.ExpectWord("AS", "ORA-00905: missing keyword");
     std::string_view text = tk.Rest();
     tk.SkipToEnd();
-    // WITH READ ONLY / WITH CHECK OPTION [CONSTRAINT name] at the end are not kept in the query.
+    // WITH READ ONLY / WITH CHECK OPTION [CONSTRAINT name] at the end are not kept in
+    // the query: they are the view's constraint (type O / V).
+    std::optional<OraConstraintDef> viewConstraint;
     {
         const std::vector<OraToken> t = OraLexSignificant(text);
         for (std::size_t i = 0; i + 1 < t.size(); ++i) {
             if (OraIsWord(t[i], "WITH") && (OraIsWord(t[i + 1], "READ") || OraIsWord(t[i + 1], "CHECK")) &&
                 (t.size() - i <= 5)) {
+                OraConstraintDef k;
+                k.type = OraIsWord(t[i + 1], "READ") ? 'O' : 'V';
+                if (i + 4 < t.size() && OraIsWord(t[i + 3], "CONSTRAINT")) k.name = OraNameOf(t[i + 4]);
+                viewConstraint = k;
                 text = text.substr(0, static_cast<std::size_t>(t[i].text.data() - text.data()));
                 break;
             }
@@ -1080,6 +1250,15 @@ void CreateView(const OraDdlContext& ctx, Tokens& tk) {
     def.owner = owner;
     def.name = name;
     def.columns = MakeSqliteView(ctx, owner, name, columnList, ViewQuery(owner, text), true);
+    if (viewConstraint) {
+        if (viewConstraint->name.empty()) {
+            viewConstraint->name = CatalogNewConstraintName(ctx.db);
+            viewConstraint->generatedName = true;
+        } else if (CatalogConstraintExists(ctx.db, owner, viewConstraint->name)) {
+            Fail("ORA-02264: name already used by an existing constraint");
+        }
+        def.constraints.push_back(*viewConstraint);
+    }
     CatalogSaveTable(ctx.db, def);
     SqlStmt v(ctx.db, R"(INSERT INTO "VELMO$CAT"."VELMO$VIEWS" VALUES (?1, ?2, ?3))");
     v.Bind(1, owner).Bind(2, name).Bind(3, text);
@@ -1214,6 +1393,7 @@ const std::vector<DdlHandler>& Handlers() {
         {{"CREATE", "OR", "REPLACE", "EDITIONABLE", "TRIGGER"}, CreatePlsql},
         {{"CREATE", "OR", "REPLACE", "NONEDITIONABLE", "TRIGGER"}, CreatePlsql},
         {{"DROP", "TRIGGER"}, DropPlsql},
+        {{"ALTER", "TRIGGER"}, AlterTrigger},
         {{"CREATE", "TYPE"}, CreatePlsql},
         {{"CREATE", "OR", "REPLACE", "TYPE"}, CreatePlsql},
         {{"CREATE", "OR", "REPLACE", "EDITIONABLE", "TYPE"}, CreatePlsql},

@@ -104,14 +104,15 @@ TEST_F(DdlTest, AlterDropTruncateAndIndexes) {
     EXPECT_EQ(Rows(u"select A, BB, D, E from T"), u"1|x|7|e;");
     EXPECT_EQ(Rows(u"select COLUMN_NAME, NULLABLE from USER_TAB_COLUMNS where TABLE_NAME = 'T' order by COLUMN_ID"),
               u"A|N;BB|Y;D|Y;E|N;");
-    EXPECT_EQ(Rows(u"select INDEX_NAME, COLUMN_NAME, DESCEND from USER_IND_COLUMNS"), u"T_B|BB|DESC;");
+    // the primary key's index beside the table's own
+    EXPECT_EQ(Rows(u"select INDEX_NAME, COLUMN_NAME, DESCEND from USER_IND_COLUMNS order by 1"), u"SYS_C0000001|A|ASC;T_B|BB|DESC;");
     EXPECT_EQ(Rows(u"select COLUMN_NAME, COMMENTS from USER_COL_COMMENTS where COMMENTS is not null"), u"BB|bee;");
     EXPECT_EQ(ErrorOf(c_, u"insert into T (A, BB, E) values (1, 'y', 'e')"),
               u"ORA-00001: unique constraint (DEMO.SYS_C0000001) violated");
     Exec(c_, u"alter table T rename to T3");
     Exec(c_, u"truncate table T3");
     EXPECT_EQ(Rows(u"select count(*) from T3"), u"0;");
-    EXPECT_EQ(Rows(u"select OBJECT_NAME, OBJECT_TYPE from USER_OBJECTS order by 1"), u"T3|TABLE;T_B|INDEX;");
+    EXPECT_EQ(Rows(u"select OBJECT_NAME, OBJECT_TYPE from USER_OBJECTS order by 1"), u"SYS_C0000001|INDEX;T3|TABLE;T_B|INDEX;");
     Exec(c_, u"drop index T_B");
     Exec(c_, u"drop table T3 cascade constraints purge");
     EXPECT_EQ(Rows(u"select count(*) from USER_OBJECTS"), u"0;");
@@ -190,7 +191,7 @@ TEST_F(DdlTest, ViewsReadLikeTablesAndShowTheirColumns) {
     Exec(c_, u"drop view EMP_V");
     Exec(c_, u"drop view MY_TABLES");
     EXPECT_EQ(ErrorOf(c_, u"select * from EMP_V"), u"ORA-00942: table or view does not exist");
-    EXPECT_EQ(Rows(u"select OBJECT_NAME from USER_OBJECTS order by 1"), u"EMP;");
+    EXPECT_EQ(Rows(u"select OBJECT_NAME from USER_OBJECTS order by 1"), u"EMP;SYS_C0000001;");  // EMP and its key's index
     EXPECT_EQ(Rows(u"select count(*) from USER_TAB_COLUMNS where TABLE_NAME <> 'EMP'"), u"0;");
 }
 

@@ -47,7 +47,8 @@ TEST_F(ProgramSql, LoginProbesFollowTheDbaRight) {
     EXPECT_EQ(Pick(u"select * from DBA_OBJECTS where OWNER = 'DEMO'    and ROWNUM = 1", {u"OWNER"}), u"DEMO;");
     DbConnection other;
     Connect(other, "DEMO2", kDemoStore2Password);
-    EXPECT_EQ(Rows(other, u"select OBJECT_NAME, OBJECT_TYPE from USER_OBJECTS"), u"ITEM_MASTER|TABLE;");
+    EXPECT_EQ(Rows(other, u"select OBJECT_NAME, OBJECT_TYPE from USER_OBJECTS order by 1"),
+              u"ITEM_MASTER|TABLE;PK_ITEM_MASTER|INDEX;");
     EXPECT_EQ(ErrorOf(other, u"select * from DBA_OBJECTS where OWNER = 'DEMO2'    and ROWNUM = 1"),
               u"ORA-00942: table or view does not exist");
 }
@@ -75,7 +76,9 @@ TEST_F(ProgramSql, ObjectListOfEachTab) {
         const char16_t* type;
         const char16_t* rows;
     } others[] = {
-        {u"'INDEX'", u"EMP_DEPT_IX|40|<null>;"},
+        // with the indexes of the primary and unique keys, as on Oracle
+        {u"'INDEX'", u"EMP_DEPT_IX|40|<null>;PK_BIG_TABLE|40|<null>;PK_DEPT|40|<null>;PK_EMP|40|<null>;PK_EMP_HISTORY|40|<null>;"
+                     u"PK_SALES|40|<null>;SYS_C0000006|40|<null>;UQ_EMP_MAIL|40|<null>;"},
         {u"'SEQUENCE'", u"EMP_SEQ|40|<null>;"},
         {u"'DATABASE LINK'", u"DEMO_LINK|40|<null>;"},
         {u"'TRIGGER'", u"EMP_BIU|40|<null>;"},

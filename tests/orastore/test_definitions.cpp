@@ -1,0 +1,63 @@
+#include "OracleSqlFixture.h"
+
+using Definitions = OracleSqlTest;
+
+// Keys make their indexes as Oracle does; constraints can be turned off and
+// on, with the store enforcing what is on.
+TEST_F(Definitions, KeyIndexesAndConstraintStates) {
+    Check({
+        {u"create table K (ID number constraint K_PK primary key, CODE varchar2(5) constraint K_U unique, N number not null)",
+         u"ok 0"},
+        {u"select INDEX_NAME, UNIQUENESS from USER_INDEXES where TABLE_NAME = 'K' order by 1", u"K_PK|UNIQUE;K_U|UNIQUE;"},
+        {u"select INDEX_NAME, COLUMN_NAME, COLUMN_POSITION from USER_IND_COLUMNS order by 1", u"K_PK|ID|1;K_U|CODE|1;"},
+        {u"select OBJECT_NAME, OBJECT_TYPE from USER_OBJECTS order by 1", u"K|TABLE;K_PK|INDEX;K_U|INDEX;"},
+        {u"select CONSTRAINT_NAME, STATUS, INDEX_NAME from USER_CONSTRAINTS where CONSTRAINT_TYPE in ('P', 'U') order by 1",
+         u"K_PK|ENABLED|K_PK;K_U|ENABLED|K_U;"},
+        {u"drop index K_PK", u"ORA-02429: cannot drop index used for enforcement of unique/primary key"},
+        {u"insert into K values (1, 'a', 1)", u"ok 1"},
+        {u"alter table K disable constraint K_PK", u"ok 0"},
+        {u"select STATUS, INDEX_NAME from USER_CONSTRAINTS where CONSTRAINT_NAME = 'K_PK'", u"DISABLED|<null>;"},
+        {u"select count(*) from USER_INDEXES where INDEX_NAME = 'K_PK'", u"0;"},
+        {u"insert into K values (1, 'b', 2)", u"ok 1"},
+        {u"alter table K enable validate constraint K_PK", u"ORA-02437: cannot validate - primary key violated"},
+        {u"delete from K where CODE = 'b'", u"ok 1"},
+        {u"alter table K enable constraint K_PK", u"ok 0"},
+        {u"insert into K values (1, 'c', 3)", u"ORA-00001: unique constraint (DEMO.K_PK) violated"},
+        {u"alter table K modify constraint K_U disable novalidate", u"ok 0"},
+        {u"insert into K values (2, 'a', 3)", u"ok 1"},
+        {u"alter table K disable constraint NOSUCH", u"ORA-02430: cannot enable constraint (DEMO.NOSUCH) - no such constraint"},
+        {u"alter table K rename to K2", u"ok 0"},
+        {u"select TABLE_NAME from USER_INDEXES where INDEX_NAME = 'K_PK'", u"K2;"},
+        {u"create table O (ID number primary key, V varchar2(5)) organization index", u"ok 0"},
+        {u"select count(*) from USER_INDEXES where TABLE_NAME = 'O'", u"1;"},
+        {u"create table D (ID number, constraint D_U unique (ID) disable)", u"ok 0"},
+        {u"select STATUS from USER_CONSTRAINTS where CONSTRAINT_NAME = 'D_U'", u"DISABLED;"},
+    });
+}
+
+TEST_F(Definitions, CreateTableAsSelectViewConstraintsAndTriggerStates) {
+    Run({u"create table S (ID number primary key, NAME varchar2(10), AMOUNT number(8,2), MADE date)",
+         u"insert into S values (1, 'a', 1.5, date '2024-01-02')", u"insert into S values (2, 'b', 2.5, date '2024-01-03')"});
+    Check({
+        {u"create table C1 as select ID, NAME, AMOUNT * 2 as TWICE, MADE + 1 as NEXT_DAY from S where ID > 0", u"ok 0"},
+        {u"select COLUMN_NAME, DATA_TYPE from USER_TAB_COLUMNS where TABLE_NAME = 'C1' order by COLUMN_ID",
+         u"ID|NUMBER;NAME|VARCHAR2;TWICE|NUMBER;NEXT_DAY|DATE;"},
+        {u"select ID, NAME, TWICE, NEXT_DAY from C1 order by ID", u"1|a|3|2024/01/03 00:00:00;2|b|5|2024/01/04 00:00:00;"},
+        {u"create table C2 (K, N) as select ID, count(*) from S group by ID", u"ok 0"},
+        {u"select K, N from C2 order by K", u"1|1;2|1;"},
+        {u"create table C3 as select count(*) from S", u"ORA-00998: must name this expression with a column alias"},
+        {u"create table C4 (A) as select ID, NAME from S", u"ORA-01730: invalid number of column names specified"},
+        {u"create table C5 as select * from NOSUCH", u"ORA-00942: table or view does not exist"},
+        {u"create view V1 as select * from S with read only", u"ok 0"},
+        {u"create view V2 as select * from S where ID > 1 with check option constraint V2_CK", u"ok 0"},
+        {u"select TABLE_NAME, CONSTRAINT_TYPE from USER_CONSTRAINTS where TABLE_NAME like 'V%' order by 1", u"V1|O;V2|V;"},
+        {u"select CONSTRAINT_NAME from USER_CONSTRAINTS where TABLE_NAME = 'V2'", u"V2_CK;"},
+        {u"drop view V2", u"ok 0"},
+        {u"select count(*) from USER_CONSTRAINTS where CONSTRAINT_NAME = 'V2_CK'", u"0;"},
+        {u"create trigger S_BI before insert on S for each row begin null; end;", u"ok 0"},
+        {u"alter trigger S_BI disable", u"ok 0"},
+        {u"alter trigger S_BI enable", u"ok 0"},
+        {u"alter trigger NOSUCH compile", u"ORA-04080: trigger 'NOSUCH' does not exist"},
+        {u"alter table S disable all triggers", u"ok 0"},
+    });
+}
