@@ -235,6 +235,11 @@ TEST_F(InfoSqlTest, ObjectListWindowShowsTheRowsSelectsByFixedCellsAndCopies) {
             d.mnuEditCopy->trigger();
             EXPECT_EQ(ClipboardText(), k.copy) << k.col << " " << k.row;
         }
+        // Ctrl+C in the grid copies the selection, not only the current cell.
+        d.gri_MainFixedCellClick(0, 3);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"));
+        QApplication::sendEvent(d.gri_Main, &press);
+        EXPECT_EQ(ClipboardText(), u"Q3\tMY\t");
         d.mnuFileCloseClick();
     });
     driver.Start();

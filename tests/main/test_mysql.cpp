@@ -140,8 +140,8 @@ TEST_F(MySqlTest, MovesExchangeNeighboursStopAtTheEdgesAndTheFilterSeesTheNewOrd
     EXPECT_EQ(Names(*main_), (std::vector<std::u16string>{u"B", u"A", u"C"}));
 
     // Typing a filter after a move shows the entries where they now stand.
-    main_->txt_Filter->setText(QStringLiteral("C"));
-    EXPECT_EQ(Names(*main_), std::vector<std::u16string>{u"C"});
+    main_->txt_Filter->setText(QStringLiteral("A"));
+    EXPECT_EQ(Names(*main_), std::vector<std::u16string>{u"A"});
     main_->txt_Filter->setText(QString());
     EXPECT_EQ(Names(*main_), (std::vector<std::u16string>{u"B", u"A", u"C"}));
 }
