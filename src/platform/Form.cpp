@@ -10,6 +10,8 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QFocusEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -201,6 +203,61 @@ void OnKeyDown(QWidget* widget, std::function<void(int& key, int shift)> handler
 
 void OnKeyPress(QWidget* widget, std::function<void(char16_t& ch)> handler) {
     KeyHook::Of(widget)->keyPress = std::move(handler);
+}
+
+namespace {
+
+// Key-up, click and exit of one component, beside its KeyHook.
+class InputHook : public QObject {
+public:
+    static constexpr const char* kName = "velmoInputHook";
+    explicit InputHook(QObject* owner) : QObject(owner) { setObjectName(kName); }
+    static InputHook* Of(QObject* target) {
+        if (auto* hook = target->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly))
+            return static_cast<InputHook*>(hook);
+        auto* hook = new InputHook(target);  // owned by the component
+        target->installEventFilter(hook);
+        return hook;
+    }
+    std::function<void(int, int)> keyUp;
+    std::function<void()> click;
+    std::function<void(Qt::FocusReason)> exit;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::KeyRelease: {
+                const auto& key = *static_cast<QKeyEvent*>(event);
+                if (keyUp && !key.isAutoRepeat())
+                    keyUp(VirtualKeyOf(key.key(), key.modifiers() & Qt::KeypadModifier), ShiftOf(key.modifiers()));
+                break;
+            }
+            case QEvent::MouseButtonRelease:
+                if (click && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) click();
+                break;
+            case QEvent::FocusOut:
+                if (exit) exit(static_cast<QFocusEvent*>(event)->reason());
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+void OnKeyUp(QWidget* widget, std::function<void(int key, int shift)> handler) {
+    InputHook::Of(widget)->keyUp = std::move(handler);
+}
+
+void OnClick(QPlainTextEdit* memo, std::function<void()> handler) {
+    // The memo's clicks land on its viewport.
+    InputHook::Of(memo->viewport())->click = std::move(handler);
+}
+
+void OnExit(QWidget* widget, std::function<void(Qt::FocusReason reason)> handler) {
+    InputHook::Of(widget)->exit = std::move(handler);
 }
 
 // ---- tab bar ---------------------------------------------------------------

@@ -98,6 +98,14 @@ void SetItemIndex(QListWidget& list, int index);
 // (there it can only be watched).
 void OnKeyDown(QWidget* widget, std::function<void(int& key, int shift)> handler);
 void OnKeyPress(QWidget* widget, std::function<void(char16_t& ch)> handler);
+// A key let go on the component (OnKeyUp): its virtual key and shift state;
+// held keys that repeat raise it once, when they are let go.
+void OnKeyUp(QWidget* widget, std::function<void(int key, int shift)> handler);
+// A left click on a memo (OnClick), after the caret has moved to the click.
+void OnClick(QPlainTextEdit* memo, std::function<void()> handler);
+// The focus leaves the component (OnExit); the reason tells whether Tab or
+// Shift+Tab took it away.
+void OnExit(QWidget* widget, std::function<void(Qt::FocusReason reason)> handler);
 
 // ---- tab bar ---------------------------------------------------------------
 class TabControl : public QTabBar {

@@ -1,19 +1,47 @@
-// The SQL window (one always-on-top instance, frmSql). So far it holds its
-// editor memo txt_Sql, into which the main window inserts column names, and
-// the state the main window sets before it shows the window; the commands
-// arrive with the SQL window itself.
+// The SQL window (one always-on-top instance, frmSql): the user writes one
+// own SQL, names it, registers it and runs it. The main window fills it
+// through the setters and shows it; closing only hides it.
+//
+// The memo txt_Sql is worked in lines (blocks) and columns: a line break is
+// one character here, and every line list the window reads or writes ends
+// without an empty last line.
+//
+// Units: F_Sql.cpp (life cycle, state, error log, test run), F_SqlLayout.cpp
+// (components, menus, bindings), F_SqlRegist.cpp (registering and running),
+// F_SqlEdit.cpp (line number, templates, help, formatting and its undo,
+// indentation, Tab, formatted paste).
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Form.h"
 
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
 class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class StatusBar;
 
 class TfrmSql : public VelmoDialog {
 public:
+    static constexpr int kClientWidth = 583;
+    static constexpr int kClientHeight = 325;
+    static constexpr int kMaxName = 60;        // name box limit
+    static constexpr int kMaxLineChars = 1000; // longest line registered or indented
+    static constexpr int kDefaultTabWidth = 4;
+    static constexpr int kMaxTabWidth = 8;
+    static constexpr int kFormSlot = 2;        // its rectangle in the settings
+
     explicit TfrmSql(QWidget* owner = nullptr);
+    ~TfrmSql() override;
 
     // ---- window state, set by the opener before the window is shown ----
     void SetKeepText(bool keep) { keepText_ = keep; }
@@ -29,17 +57,130 @@ public:
     const std::u16string& GetFileName() const { return fileName_; }
     bool GetSaveFlag() const { return saveFlag_; }
     int GetSqlKind() const { return sqlKind_; }
+    int GetTabWidth() const { return tabWidth_; }
+    bool GetUndoAvailable() const { return undoAvailable_; }
+
+    // ---- register and run (F_SqlRegist.cpp) ----
+    // mode 1 registers and runs ("DB実行"), mode 0 only registers.
+    void RegistSql(int mode);
+    void cmd_OkClick() { RegistSql(1); }
+    void cmd_SaveClick() { RegistSql(0); }
+    void cmd_CancelClick() { close(); }
+    void mnuFileQuitClick() { close(); }
+    void chk_SaveClick();
+
+    // ---- life cycle and small commands (F_Sql.cpp) ----
+    void FormCreate();
+    // "VelmoErr.log" of the working folder into the log pane.
+    void ShowErrLog();
+    // True when the line begins with the text (no blanks skipped).
+    static bool IsHead(std::u16string_view line, std::u16string_view text);
+    void mnuEditSelAllClick();
+    void mnuEditClick();
+    void mnuEditRunSqlClick();
+
+    // ---- editing aids (F_SqlEdit.cpp) ----
+    void ShowLineNo();
+    void txt_SqlClick() { ShowLineNo(); }
+    void txt_SqlKeyUp(int key, int shift);
+    // Tab and Shift+Tab taken in the memo's key handling.
+    void txt_SqlKeyDown(int& key, int shift);
+    // Tab or Shift+Tab moved the focus out anyway: back into the memo and
+    // the Tab action.
+    void txt_SqlExit(Qt::FocusReason reason);
+    // The line range of the selection; false for an empty memo.
+    bool GetSelLines(int& first, int& last) const;
+    // Refuses a line over 1000 characters, else writes the undo copy.
+    bool SaveUndo();
+    void AddLeftSpace(int first, int last, int n);
+    void DelLeftSpace(int first, int last);
+    // The text in the ANSI code page (in the window's reused buffer) and its byte length.
+    std::string_view ToAnsi(std::u16string_view text, int& byteLength);
+    bool InsertTabSpace();
+    void mnuEditSeikeiClick();
+    void mnuEditSeikeiRunClick();
+    void mnuEditSeikeiRetClick();
+    void mnuEditSeikeiYohakuAddClick();
+    void mnuEditSeikeiYohakuClick();
+    void mnuEditPasteAClick(int tag);
+    void mnuHelpSysTitleClick(int tag);
+    void mnuHelpHelpClick();
+    // The template line of a Tag (empty for none).
+    static std::u16string TemplateLine(int tag);
+    // The memo's lines (a line break at the end makes no empty line).
+    std::vector<std::u16string> GetLines() const;
+    void SetLines(const std::vector<std::u16string>& lines);
 
     // Components.
+    QMenuBar* MainMenu1;
+    QFrame* Panel1;
+    QLabel* Label1;
+    QLineEdit* txt_Name;
+    QPushButton* cmd_Ok;
+    QPushButton* cmd_Save;
+    QPushButton* cmd_Cancel;
+    QCheckBox* chk_Save;
+    QSplitter* Splitter1;
     QPlainTextEdit* txt_Sql;
+    QPlainTextEdit* mem_Log;
+    StatusBar* StatusBar1;
+
+    // Menus.
+    QMenu* mnuFile;
+    QAction* mnuFileQuit;
+    QMenu* mnuEdit;
+    QAction* mnuEditSelAll;
+    QMenu* mnuEditSeikei;
+    QAction* mnuEditSeikeiRun;
+    QAction* mnuEditSeikeiYohakuAdd;
+    QAction* mnuEditSeikeiYohaku;
+    QAction* mnuEditSeikeiRet;
+    QMenu* mnuEditPaste;
+    QAction* mnuEditPasteA;
+    QAction* mnuEditPasteB;
+    QAction* mnuEditRunSql;
+    QMenu* mnuHelp;
+    QMenu* mnuHelpSys;
+    QAction* mnuHelpSysTitle;
+    QAction* mnuHelpSysFieldMax;
+    QMenu* N2;
+    QAction* mnuHelpHensuTxt;
+    QAction* mnuHelpHensuNum;
+    QAction* mnuHelpHensuDate;
+    QAction* mnuHelpHelp;
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
 
 private:
-    bool newFlag_ = false;      // the SQL has not been registered yet
-    bool keepText_ = false;     // the opener put the text into txt_Sql: neither clear it nor read the file
-    bool saveFlag_ = true;      // initial state of "保存する"
-    int sqlKind_ = -1;          // stored kind: -1 none, 0 SELECT, 1 action
-    std::u16string sqlName_;    // name in the own-SQL list and in open sheets
-    std::u16string fileName_;   // name part of its saved SQL file
+    // ---- layout (F_SqlLayout.cpp) ----
+    void BuildLayout();
+    void BuildMenus();
+    void BindEvents();
+
+    // The SQL of the file name (the name when empty) into the memo after its "--&&SQL" line.
+    void LoadSqlFile();
+    // The project's tab width, 1..8 (another value counts as 4).
+    void ReadTabWidth();
+    // The Tab key's action: blanks at the caret, or indent / unindent of the selection.
+    void TabAction(bool shift);
+    // Writes the lines to the undo copy; true when written.
+    bool WriteUndo(const std::vector<std::u16string>& lines);
+    // Indent (true) or unindent of the selection's lines, or of all lines.
+    void ShiftLines(bool add);
+
+    bool newFlag_ = false;       // the SQL has not been registered yet
+    bool keepText_ = false;      // the opener put the text into txt_Sql: neither clear it nor read the file
+    bool saveFlag_ = true;       // initial state of "保存する"
+    int sqlKind_ = -1;           // stored kind: -1 none, 0 SELECT, 1 action
+    std::u16string sqlName_;     // name in the own-SQL list and in open sheets
+    std::u16string fileName_;    // name part of its saved SQL file
+    bool undoAvailable_ = false; // an undo copy was written by this window
+    int shownSql_ = 0;           // counts the shows: which SQL the window holds
+    int undoSql_ = -1;           // the show whose SQL the undo copy holds
+    int tabWidth_ = kDefaultTabWidth;  // blanks per indentation step and tab position
+    std::string ansiBuffer_;     // reused ANSI conversion buffer, freed on close
 };
 
 // The SQL window of the run; made by the program entry, owned there.

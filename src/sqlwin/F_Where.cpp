@@ -1,4 +1,5 @@
 #include "sqlwin/F_Where.h"
+#include "sqlwin/MemoLines.h"
 
 #include <QApplication>
 #include <functional>
@@ -47,26 +48,6 @@ constexpr int kGridWidths[] = {30, 157, 182, 36, 34};
 constexpr std::uint32_t kSkyBlue = 0xF0CAA6;
 constexpr std::u16string_view kSortCellText = u"▲ダブルクリックで選択";
 constexpr std::u16string_view kUndoName = u"WhereUndo";
-constexpr char kUtf16Bom[] = "\xFF\xFE";
-
-// Lines of a text as a string list takes them: CR LF, CR or LF end a line,
-// and a line end after the last line makes no empty line.
-std::vector<std::u16string> SplitLines(std::u16string_view text) {
-    std::vector<std::u16string> lines;
-    std::u16string line;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-            lines.push_back(std::move(line));
-            line.clear();
-        } else {
-            line.push_back(c);
-        }
-    }
-    if (!line.empty()) lines.push_back(std::move(line));
-    return lines;
-}
 
 // The value a condition compares with, by the column's type; nullopt when a
 // date or time cannot be read.
@@ -364,7 +345,7 @@ void TfrmWhere::FormShow() {
     unapplied_ = 0;
 }
 
-std::vector<std::u16string> TfrmWhere::GetMemoLines() const { return SplitLines(U16(mem_Main->toPlainText())); }
+std::vector<std::u16string> TfrmWhere::GetMemoLines() const { return SplitTextLines(U16(mem_Main->toPlainText())); }
 
 void TfrmWhere::SetMemoLines(const std::vector<std::u16string>& lines) {
     std::u16string text;
@@ -431,15 +412,8 @@ void TfrmWhere::ShowSort() {
 }
 
 bool TfrmWhere::SaveUndo() const {
-    std::string bytes(kUtf16Bom, 2);
-    for (const std::u16string& line : GetMemoLines()) {
-        for (char16_t c : line + u"\r\n") {
-            bytes.push_back(static_cast<char>(c & 0xFF));
-            bytes.push_back(static_cast<char>(c >> 8));
-        }
-    }
-    SaveFile file;
-    return file.Open(MakeFileName(FK_TMP, 0, kUndoName)) && file.Write(bytes.data(), bytes.size()) && file.Commit();
+    const std::vector<std::u16string> lines = GetMemoLines();
+    return WriteLinesFile(MakeFileName(FK_TMP, 0, kUndoName), lines);
 }
 
 void TfrmWhere::cmd_UpWhereClick(int tag) {
@@ -455,7 +429,7 @@ void TfrmWhere::cmd_WhereUndoClick() {
     if (CheckPath(path) != 1) return;
     std::u16string text;
     if (!ReadTextFileAnyCode(path, text)) return;
-    SetMemoLines(SplitLines(text));
+    SetMemoLines(SplitTextLines(text));
 }
 
 void TfrmWhere::gri_MakeWhereKeyPress(char16_t& ch) {

@@ -1,0 +1,16 @@
+// Memo texts as line lists, the way the forms' string lists take them, and
+// the undo copies of the SQL and filter windows.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Lines of a text: CR LF, CR or LF end a line, and a line end after the last
+// line makes no empty line.
+std::vector<std::u16string> SplitTextLines(std::u16string_view text);
+
+// Writes the lines as UTF-16LE with a byte-order mark, each ended by CR LF;
+// the old file is replaced only by a complete new one. True when written.
+bool WriteLinesFile(std::u16string_view path, std::span<const std::u16string> lines);

@@ -1,0 +1,199 @@
+// The SQL window's editing aids: Tab counted in ANSI bytes, indentation,
+// formatting with its undo copy, templates, the line number and the tab width.
+#include <QAction>
+#include <QMenu>
+
+#include "SqlFixture.h"
+#include "platform/Clock.h"
+#include "platform/FileIo.h"
+#include "sheet/F_DataDetail.h"
+
+TEST_F(SqlEditTest, TabFillsBlanksToTheNextTabPositionCountedInAnsiBytes) {
+    struct Case {
+        std::u16string before;  // the line's text before the caret
+        bool shift;
+        std::u16string expect;
+    };
+    const Case cases[] = {
+        {u"", false, u"    |"},
+        {u"ab", false, u"ab  |"},
+        {u"あa", false, u"あa |"},          // 3 bytes in the ANSI code page
+        {u"ab", true, u"ab  |"},            // Shift+Tab without a selection inserts too
+        {u"abcd", false, u"abcd    |"},
+    };
+    ShowNew(u"");
+    for (const Case& c : cases) {
+        sql_->txt_Sql->setPlainText(QStr(c.before + u"|"));
+        SetCaret(sql_->txt_Sql, 0, static_cast<int>(c.before.size()));
+        if (c.shift) {
+            SendKey(sql_->txt_Sql, Qt::Key_Backtab, Qt::ShiftModifier);
+        } else {
+            SendKey(sql_->txt_Sql, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+        }
+        EXPECT_EQ(Text(), c.expect) << U16ToUtf8(c.before) << (c.shift ? " shift" : "");
+    }
+}
+
+TEST_F(SqlEditTest, TabAfterTextCommittedByTheInputMethodCountsItsDoubleBytes) {
+    ShowNew(u"");
+    CommitIme(sql_->txt_Sql, QStr(u"日本"));
+    ASSERT_EQ(Text(), u"日本");
+    SendKey(sql_->txt_Sql, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    EXPECT_EQ(Text(), u"日本    ");
+
+    sql_->txt_Sql->clear();
+    CommitIme(sql_->txt_Sql, QStr(u"日本"));
+    SendKey(sql_->txt_Sql, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    SendKey(sql_->txt_Sql, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    EXPECT_EQ(Text(), u"日本a   ");
+}
+
+TEST_F(SqlEditTest, IndentTakesAllLinesOrTheSelectedOnesAndTabIndentsASelection) {
+    ShowNew(u"a\nb\nc");
+    sql_->mnuEditSeikeiYohakuAdd->trigger();
+    EXPECT_EQ(Text(), u"    a\n    b\n    c");
+
+    // From inside line 0 to just after the break that ends line 1: lines 0 and 1.
+    sql_->txt_Sql->setPlainText(QStr(u"a\nb\nc"));
+    SetCaret(sql_->txt_Sql, 0, 1, 2, 0);
+    int first = -1, last = -1;
+    ASSERT_TRUE(sql_->GetSelLines(first, last));
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(last, 1);
+    SendKey(sql_->txt_Sql, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    EXPECT_EQ(Text(), u"    a\n    b\nc");
+
+    // Shift+Tab with a selection unindents it.
+    SetCaret(sql_->txt_Sql, 0, 0, 1, 3);
+    SendKey(sql_->txt_Sql, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(Text(), u"a\nb\nc");
+    EXPECT_EQ(boxes_.Count(), 0u);
+}
+
+TEST_F(SqlEditTest, UnindentRemovesUpToOneTabWidthOfLeadingBlanks) {
+    ShowNew(u"  two\ntext\n      six\n\ttab\n \t x\n        eight");
+    sql_->mnuEditSeikeiYohaku->trigger();
+    EXPECT_EQ(Text(), u"two\ntext\n  six\ntab\n x\n    eight");
+}
+
+TEST_F(SqlEditTest, ALineOver1000CharactersRefusesIndentButNotFormatting) {
+    const std::u16string longLine = u"select '" + std::u16string(990, u'x') + u"' a";  // 1,001 characters
+    ASSERT_EQ(longLine.size(), 1001u);
+    ShowNew(longLine + u"\nfrom DUAL");
+    sql_->mnuEditSeikeiYohakuAdd->trigger();
+    EXPECT_EQ(boxes_.Last().text, u"１行あたりの文字数が1000を超えました。");
+    EXPECT_EQ(boxes_.Last().caption, u"注意");
+    EXPECT_EQ(Text(), longLine + u"\nfrom DUAL");
+    EXPECT_EQ(CheckPath(UndoPath()), 0);
+
+    boxes_.Clear();
+    sql_->mnuEditSeikeiRun->trigger();
+    EXPECT_EQ(boxes_.Count(), 0u);
+    std::u16string copy;
+    ASSERT_TRUE(ReadTextFileAnyCode(UndoPath(), copy));
+    EXPECT_EQ(copy, longLine + u"\r\nfrom DUAL\r\n");
+    EXPECT_NE(Text(), longLine + u"\nfrom DUAL");
+}
+
+TEST_F(SqlEditTest, FormattingCanBeTakenBackOnlyWhileTheSameSqlIsShown) {
+    ShowNew(u"select a,b from t where a=1");
+    sql_->mnuEditSeikeiRun->trigger();
+    const std::u16string formatted = Text();
+    EXPECT_NE(formatted, u"select a,b from t where a=1");
+    emit sql_->mnuEditSeikei->aboutToShow();
+    EXPECT_TRUE(sql_->mnuEditSeikeiRet->isEnabled());
+    sql_->mnuEditSeikeiRet->trigger();
+    EXPECT_EQ(Text(), u"select a,b from t where a=1");
+    sql_->mnuEditSeikeiRet->trigger();  // the copy stays: again
+    EXPECT_EQ(Text(), u"select a,b from t where a=1");
+
+    // Another SQL in the window: the copy of the first is not offered.
+    sql_->hide();
+    ShowNew(u"select 2 from DUAL");
+    emit sql_->mnuEditSeikei->aboutToShow();
+    EXPECT_FALSE(sql_->mnuEditSeikeiRet->isEnabled());
+    sql_->mnuEditSeikeiRetClick();
+    EXPECT_EQ(Text(), u"select 2 from DUAL");
+
+    // A copy removed behind the window's back.
+    sql_->mnuEditSeikeiRun->trigger();
+    ASSERT_TRUE(RemoveFile(UndoPath()));
+    emit sql_->mnuEditSeikei->aboutToShow();
+    sql_->mnuEditSeikeiRet->trigger();
+    EXPECT_EQ(boxes_.Last().text, u"戻すファイルが見つかりません。");
+}
+
+TEST_F(SqlEditTest, TemplatesGoInFrontOfTheCaretLine) {
+    const FixedClock clock(LocalTime{2024, 3, 7, 9, 5, 0, 0});
+    const struct {
+        QAction* item;
+        std::u16string line;
+    } cases[] = {
+        {sql_->mnuHelpSysTitle, u"SET TITLE=値;"},
+        {sql_->mnuHelpSysFieldMax, u"SET FIELD_MAX=200;"},
+        {sql_->mnuHelpHensuTxt, u"VAR 変数A = '文字列';  -- 使用例 &変数A"},
+        {sql_->mnuHelpHensuNum, u"VAR 変数A = 0;  -- 使用例 &変数A"},
+        {sql_->mnuHelpHensuDate, u"VAR 変数A = #2024/03/07#;  -- 使用例 &変数A"},
+    };
+    ShowNew(u"");
+    for (const auto& c : cases) {
+        sql_->txt_Sql->setPlainText(QStr(u"first\nselect x"));
+        SetCaret(sql_->txt_Sql, 1, 3);
+        c.item->trigger();
+        EXPECT_EQ(Text(), u"first\n" + c.line + u"\nselect x");
+        EXPECT_EQ(sql_->txt_Sql->textCursor().blockNumber(), 2);
+    }
+    EXPECT_EQ(TfrmSql::TemplateLine(103), u"");
+}
+
+TEST_F(SqlEditTest, LineNumberFollowsClicksAndUpDownOnly) {
+    ShowNew(u"a\nb\nc");
+    SetCaret(sql_->txt_Sql, 0, 0);
+    sql_->txt_SqlClick();
+    EXPECT_EQ(sql_->StatusBar1->PanelText(0), u"1行");
+    SendKey(sql_->txt_Sql, Qt::Key_Down);
+    EXPECT_EQ(sql_->StatusBar1->PanelText(0), u"2行");
+    SendKey(sql_->txt_Sql, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));  // typing: no refresh
+    EXPECT_EQ(sql_->StatusBar1->PanelText(0), u"2行");
+    const QRect line3 = sql_->txt_Sql->cursorRect(QTextCursor(sql_->txt_Sql->document()->findBlockByNumber(3)));
+    QMouseEvent press(QEvent::MouseButtonPress, line3.center(), sql_->txt_Sql->viewport()->mapToGlobal(line3.center()),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(sql_->txt_Sql->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, line3.center(),
+                        sql_->txt_Sql->viewport()->mapToGlobal(line3.center()), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(sql_->txt_Sql->viewport(), &release);
+    EXPECT_EQ(sql_->StatusBar1->PanelText(0), u"4行");
+}
+
+TEST_F(SqlEditTest, StoredSqlIsReadAfterItsMarkerWithTheProjectTabWidth) {
+    const struct {
+        int option;
+        int width;
+    } cases[] = {{2, 2}, {8, 8}, {0, 4}, {9, 4}, {-1, 4}};
+    for (const auto& c : cases) {
+        MyGlobal->SetTabSpcSu(c.option);
+        ShowStored(u"Q", {u"select *", u"\tfrom DEPT"});
+        EXPECT_EQ(sql_->GetTabWidth(), c.width) << c.option;
+        EXPECT_EQ(Text(), u"select *\n\tfrom DEPT");
+        EXPECT_EQ(sql_->StatusBar1->PanelText(0), u"1行");
+        SetCaret(sql_->txt_Sql, 0, 8);
+        SendKey(sql_->txt_Sql, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+        EXPECT_EQ(Text(), u"select *" + std::u16string(c.width, u' ') + u"\n\tfrom DEPT") << c.option;
+        sql_->hide();
+    }
+}
+
+TEST_F(SqlEditTest, HelpWithoutItsFileSaysSo) {
+    ShowNew(u"");
+    sql_->mnuHelpHelp->trigger();
+    EXPECT_EQ(boxes_.Last().text, u"ファイルが見付かりません。");
+    EXPECT_EQ(boxes_.Last().owner, sql_.get());
+}
+
+TEST_F(SqlEditTest, TestRunListsTheStatementsAndWritesTheWordList) {
+    ShowNew(u"VAR A = 5;\nselect &A from DUAL;\nselect 2 from DUAL");
+    sql_->mnuEditRunSql->trigger();
+    EXPECT_EQ(Text(), u"VAR A = 5;\nselect &A from DUAL;\nselect 2 from DUAL\n\nselect 5 from DUAL\nselect 2 from DUAL");
+    EXPECT_EQ(CheckPath(MakeFileName(FK_TMP, OBJ_TABLE, u"WORD_TEST")), 1);
+}
