@@ -1,0 +1,282 @@
+// Registering and running from the SQL window against the demo schema: the
+// refusals, temporary SQL, renames, the analyser path with its one
+// transaction, a failed run that keeps the stored SQL, and the questions.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <fstream>
+#include <iterator>
+
+#include "files/MyPath.h"
+#include "main/MySqlFixture.h"
+#include "platform/FileIo.h"
+#include "sheet/F_DataDetail.h"
+#include "sql/CMySqlAnalyze.h"
+
+namespace {
+
+// The lines of a saved SQL file as written (UTF-16LE, CR LF).
+std::vector<std::u16string> FileLines(std::u16string_view path) {
+    std::ifstream in(NativePath(path), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::u16string> lines;
+    std::u16string line;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto c = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                             static_cast<unsigned char>(bytes[i + 1]) << 8);
+        if (c == u'\r') continue;
+        if (c == u'\n') {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line.push_back(c);
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
+class SqlRegistTest : public MySqlTest {
+protected:
+    // The window calls the main window of the run, as the program entry sets it.
+    void SetUp() override {
+        MySqlTest::SetUp();
+        frmMain = main_.get();
+    }
+    void TearDown() override {
+        frmMain = nullptr;
+        MySqlTest::TearDown();
+    }
+    // The window opened for a new SQL, named and filled.
+    void NewSql(std::u16string_view name, std::u16string_view text, bool save = true) {
+        if (sql_->isVisible()) CloseSql();
+        main_->tbt_NewSqlClick();
+        ASSERT_TRUE(sql_->isVisible());
+        sql_->txt_Name->setText(QStr(name));
+        sql_->txt_Sql->setPlainText(QStr(text));
+        sql_->chk_Save->setChecked(save);
+    }
+    // The stored SQL opened from the own-SQL list.
+    void OpenFromList(std::u16string_view name) {
+        if (sql_->isVisible()) CloseSql();
+        main_->OpenObj(RowOf(name), false);
+        ASSERT_TRUE(sql_->isVisible());
+    }
+    static std::u16string Location(int row) { return DbValue(u"DEPT", 2, row); }
+    int KindOf(std::u16string_view name) const {
+        for (int i = 0; i < main_->GetObjCount(); ++i)
+            if (const OBJ_REC* rec = main_->GetObj(i); rec && rec->type == OBJ_MYSQL && RecText(rec->name) == name)
+                return rec->sqlKind;
+        return -1;
+    }
+};
+
+TEST_F(SqlRegistTest, RefusalsNameTheirReasonAndWriteNothing) {
+    Register(u"TAKEN");
+    const std::u16string tooLong(1001, u'x');
+    std::u16string analyserError;
+    {
+        CMySqlAnalyze ana;
+        ana.SetText(u"select &NOVAR from DUAL", 0);
+        ASSERT_LT(ana.CountStatements(), 0);
+        analyserError = ana.GetErrMsg();
+    }
+    enum Focus { kNone, kName, kSql };
+    const struct Case {
+        std::u16string name, text;
+        bool save;
+        std::u16string message;
+        Focus focus;
+    } cases[] = {
+        {u"", u"select 1 from DUAL", true, u"名前を入力してください。", kName},
+        {u"N", u"select 1 from DUAL\n" + tooLong, true, u"１行あたりの文字数が1000を超えました。", kSql},
+        {u"N", u"select 1 --&& from DUAL", true, u"「--&&」はシステムで使用しているため使用しないでください。", kSql},
+        {u"_N", u"select 1 from DUAL", true, u"名前の先頭にアンダバーは使用出来ません。", kName},
+        {u"*N", u"select 1 from DUAL", true, u"名前の先頭に「*」は使用出来ません。", kName},
+        {u"TAKEN", u"select 1 from DUAL", true, u"既に登録された名前です。", kNone},
+        {u"N", u"select &NOVAR from DUAL", true, analyserError, kNone},
+        {u"N", u"", true, u"処理を入力してください。", kNone},
+        {u"N", u"select 1 from DUAL;\ndelete from DEPT", true, u"更新処理とSELECT文は同時に処理することは出来ません。", kNone},
+        {u"N", u"select rowid from DEPT", true, u"ROWIDは使用出来ません。", kNone},
+        {u"N", u"delete from DEPT", false, u"更新処理では「保存する」にチェックしてください。", kNone},
+    };
+    for (const Case& c : cases) {
+        NewSql(c.name, c.text, c.save);
+        sql_->cmd_Ok->setFocus();
+        boxes_.Clear();
+        sql_->cmd_OkClick();
+        ASSERT_EQ(boxes_.Count(), 1u) << U16ToUtf8(c.message);
+        EXPECT_EQ(boxes_.Last().text, c.message);
+        EXPECT_EQ(boxes_.Last().caption, u"注意");
+        EXPECT_EQ(boxes_.Last().style, MsgStyle::OkExclamation);
+        QWidget* focus = c.focus == kName ? static_cast<QWidget*>(sql_->txt_Name) : c.focus == kSql ? static_cast<QWidget*>(sql_->txt_Sql) : sql_->cmd_Ok;
+        EXPECT_EQ(sql_->focusWidget(), focus) << U16ToUtf8(c.message);
+        EXPECT_TRUE(sql_->isVisible());
+        EXPECT_EQ(CheckPath(OwnSqlFilePath(u"N")), 0);
+    }
+    EXPECT_EQ(ListNames(), std::vector<std::u16string>{u"TAKEN"});
+    EXPECT_EQ(DbValue(u"DEPT", 0, 0), u"D010");
+}
+
+TEST_F(SqlRegistTest, NewSelectWithoutSavingRunsFromATemporaryFileOutsideTheList) {
+    NewSql(u"一時", u"select * from DEPT", false);
+    EXPECT_FALSE(sql_->cmd_Save->isEnabled());
+    sql_->cmd_OkClick();
+    EXPECT_EQ(boxes_.Count(), 0u);
+    EXPECT_FALSE(sql_->isVisible());
+    const std::u16string file = u"_TMP" + MyGlobal->GetStartTime() + u"_1";
+    EXPECT_EQ(sql_->GetFileName(), file);
+    EXPECT_EQ(FileLines(OwnSqlFilePath(file)), (std::vector<std::u16string>{u"--&&SQL", u"select * from DEPT"}));
+    ASSERT_NE(Form(0), nullptr);
+    EXPECT_EQ(Captions(*Form(0)), std::vector<std::u16string>{u"一時"});
+    EXPECT_TRUE(ListNames().empty());
+    EXPECT_EQ(CheckPath(OwnSqlFilePath(u"一時")), 0);
+}
+
+TEST_F(SqlRegistTest, RenameMovesTheFileAndTheLayoutAndRenamesTheEntry) {
+    NewSql(u"A", u"select * from DEPT");
+    sql_->cmd_SaveClick();
+    EXPECT_FALSE(sql_->isVisible());
+    EXPECT_EQ(ListNames(), std::vector<std::u16string>{u"A"});
+    const std::u16string layoutA = MakeFileName(FK_LAYOUT, OBJ_MYSQL, u"A");
+    {
+        SaveFile layout;
+        ASSERT_TRUE(layout.Open(layoutA) && layout.Write("layout", 6) && layout.Commit());
+    }
+
+    OpenFromList(u"A");
+    EXPECT_EQ(U16(sql_->txt_Sql->toPlainText()), u"select * from DEPT");
+    EXPECT_FALSE(sql_->chk_Save->isEnabled());
+    sql_->txt_Name->setText(QStringLiteral("a"));  // another name only by letter case
+    sql_->cmd_SaveClick();
+    EXPECT_EQ(boxes_.Count(), 0u);
+    EXPECT_EQ(ListNames(), std::vector<std::u16string>{u"a"});
+    EXPECT_EQ(CheckPath(OwnSqlFilePath(u"A")), 0);
+    EXPECT_EQ(FileLines(OwnSqlFilePath(u"a")), (std::vector<std::u16string>{u"--&&SQL", u"select * from DEPT"}));
+    EXPECT_EQ(CheckPath(layoutA), 0);
+    EXPECT_EQ(CheckPath(MakeFileName(FK_LAYOUT, OBJ_MYSQL, u"a")), 1);
+}
+
+TEST_F(SqlRegistTest, SemicolonOrColonTakesTheAnalyserPath) {
+    // One SELECT with ";" goes to the analyser; the data module makes a
+    // plain sheet of one statement.
+    NewSql(u"M", u"select * from DEPT;");
+    sql_->cmd_OkClick();
+    EXPECT_FALSE(sql_->isVisible());
+    EXPECT_EQ(FileLines(OwnSqlFilePath(u"M")),
+              (std::vector<std::u16string>{u"--&&ANA_SEL", u"--&&SQL", u"select * from DEPT;"}));
+    EXPECT_EQ(KindOf(u"M"), 1);
+
+    // Two SELECTs: one multi-select sheet.
+    NewSql(u"M2", u"select * from DEPT;\nselect * from EMP");
+    sql_->cmd_OkClick();
+    EXPECT_FALSE(sql_->isVisible());
+    EXPECT_EQ(FileLines(OwnSqlFilePath(u"M2")).front(), u"--&&ANA_SEL");
+    int tab = 0, slot = 0;
+    ASSERT_TRUE(main_->FindDataSheet(u"M2", tab, slot, OBJ_MYSQL));
+    const CMyDB* db = DB->GetMyDB(Form(slot)->GetTabDB(tab));
+    ASSERT_NE(db, nullptr);
+    EXPECT_TRUE(db->IsStatusRow(0));
+
+    // A ':' inside a literal is enough.
+    NewSql(u"C", u"select 'a:b' X from DUAL");
+    sql_->cmd_OkClick();
+    EXPECT_EQ(FileLines(OwnSqlFilePath(u"C")).front(), u"--&&ANA_SEL");
+
+    // Action statements run one by one in one transaction.
+    NewSql(u"U", u"update DEPT set LOCATION = '札幌' where DEPT_CD = 'D010';\n"
+                 u"update DEPT set LOCATION = '仙台' where DEPT_CD = 'D020';");
+    sql_->cmd_OkClick();
+    EXPECT_EQ(boxes_.Last().text, u"ＤＢを更新します。よろしいですか？");
+    EXPECT_EQ(boxes_.Last().style, MsgStyle::YesNoQuestion);
+    EXPECT_FALSE(sql_->isVisible());
+    EXPECT_EQ(FileLines(OwnSqlFilePath(u"U")).front(), u"--&&ANA_AC");
+    EXPECT_EQ(Location(0), u"札幌");
+    EXPECT_EQ(Location(1), u"仙台");
+    EXPECT_EQ(KindOf(u"U"), 2);
+    EXPECT_EQ(ListNames(), (std::vector<std::u16string>{u"M", u"M2", u"C", u"U"}));
+}
+
+TEST_F(SqlRegistTest, FailingScriptRollsBackShowsTheLogAndKeepsTheStoredSql) {
+    Register(u"S1");
+    OpenFromList(u"S1");
+    sql_->txt_Name->setText(QStringLiteral("S2"));
+    sql_->txt_Sql->setPlainText(QStr(u"update DEPT set LOCATION = 'X' where DEPT_CD = 'D010';\n"
+                                     u"insert into NO_SUCH_TABLE values (1);"));
+    sql_->cmd_OkClick();
+    EXPECT_EQ(Location(0), u"東京");
+    EXPECT_TRUE(sql_->isVisible());
+    std::u16string log;
+    ASSERT_TRUE(ReadTextFileAnyCode(GetBaseFilePath(u"VelmoErr.log"), log));
+    EXPECT_NE(log.find(u"NO_SUCH_TABLE"), std::u16string::npos);
+    EXPECT_EQ(U16(sql_->mem_Log->toPlainText()), QString::fromStdU16String(log).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toStdU16String());
+    EXPECT_EQ(FileLines(OwnSqlFilePath(u"S1")), (std::vector<std::u16string>{u"--&&SQL", u"select * from DEPT"}));
+    EXPECT_EQ(ListNames(), std::vector<std::u16string>{u"S1"});
+    EXPECT_EQ(sql_->GetSqlName(), u"S1");
+
+    // Closing clears the log pane.
+    sql_->close();
+    EXPECT_TRUE(sql_->mem_Log->toPlainText().isEmpty());
+}
+
+TEST_F(SqlRegistTest, RegisteredOnlyUpdateRunsFromTheListAfterTheQuestion) {
+    NewSql(u"U1", u"update DEPT set LOCATION = '札幌' where DEPT_CD = 'D010'");
+    sql_->cmd_SaveClick();
+    ASSERT_EQ(ListNames(), std::vector<std::u16string>{u"U1"});
+    EXPECT_EQ(Location(0), u"東京");
+
+    OpenFromList(u"U1");
+    boxes_.Queue(IDNO);
+    sql_->cmd_OkClick();
+    EXPECT_EQ(boxes_.Last().text, u"ＤＢを更新します。よろしいですか？");
+    EXPECT_TRUE(sql_->isVisible());
+    EXPECT_EQ(Location(0), u"東京");
+
+    sql_->cmd_OkClick();
+    EXPECT_FALSE(sql_->isVisible());
+    EXPECT_EQ(Location(0), u"札幌");
+    EXPECT_EQ(KindOf(u"U1"), 2);
+    EXPECT_EQ(FileLines(OwnSqlFilePath(u"U1")),
+              (std::vector<std::u16string>{u"--&&SQL", u"update DEPT set LOCATION = '札幌' where DEPT_CD = 'D010'"}));
+}
+
+TEST_F(SqlRegistTest, StoredKindsAskBeforeChangingAndBeforeReReadingAnOpenSheet) {
+    Register(u"Q");
+    main_->SetMySqlKind(u"Q", 1);  // ran as a SELECT
+    OpenFromList(u"Q");
+    EXPECT_EQ(sql_->GetSqlKind(), 0);
+    sql_->txt_Sql->setPlainText(QStringLiteral("delete from DEPT"));
+    sql_->cmd_OkClick();
+    EXPECT_EQ(boxes_.Last().text, u"SELECT処理からアクション処理に変更することは出来ません。");
+
+    main_->SetMySqlKind(u"Q", 2);  // ran as action SQL
+    OpenFromList(u"Q");
+    boxes_.Clear();
+    boxes_.Queue(IDNO);
+    sql_->cmd_OkClick();
+    EXPECT_EQ(boxes_.Last().text, u"アクション処理からSELECT処理に変更しようとしています。\nよろしいですか？");
+    EXPECT_EQ(boxes_.Last().style, MsgStyle::YesNoExclamation);
+    EXPECT_TRUE(sql_->isVisible());
+
+    ASSERT_EQ(main_->RunMySql(u"Q", u"Q", false), 0);  // its sheet is open
+    boxes_.Clear();
+    boxes_.Queue(IDYES);
+    boxes_.Queue(IDNO);
+    sql_->cmd_OkClick();
+    ASSERT_EQ(boxes_.Count(), 2u);
+    EXPECT_EQ(boxes_.Last().text, u"既に開かれています。ＤＢの読み直しをしますか？");
+    EXPECT_EQ(boxes_.Last().style, MsgStyle::YesNo);
+    EXPECT_EQ(boxes_.Last().owner, sql_.get());
+    EXPECT_TRUE(sql_->isVisible());
+
+    boxes_.Clear();
+    boxes_.Queue(IDYES);
+    boxes_.Queue(IDYES);
+    sql_->cmd_OkClick();  // Yes to both: re-read in place
+    EXPECT_EQ(boxes_.Count(), 2u);
+    EXPECT_FALSE(sql_->isVisible());
+    EXPECT_EQ(Captions(*Form(0)), std::vector<std::u16string>{u"Q"});
+    EXPECT_EQ(KindOf(u"Q"), 1);
+}
