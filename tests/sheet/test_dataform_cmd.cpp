@@ -439,3 +439,58 @@ TEST_F(DataFormTest, TheFilterBuildersReadMakesTheSheetAndARefusedConditionOpens
     EXPECT_NE(boxes_.Boxes().front().text.find(u"ORA-"), std::u16string::npos);
     EXPECT_EQ(f->CurrentDB()->GetRecordCount(), 3);  // the sheet as it was
 }
+
+// ---- copy --------------------------------------------------------------------------------
+
+TEST_F(DataFormTest, CopyPutsCaptionHeaderAndDataAsItsFlagsSay) {
+    ASSERT_EQ(Open(u"DEPT"), 0);
+    TfrmData* f = Form();
+    Select(*f, 0, 0, 1, 1);
+    struct Case {
+        QAction* item;
+        std::u16string clip;
+    };
+    const Case cases[] = {
+        {f->mnusCopyDet, u"D010\t総務部\r\nD020\t営業部\r\n"},
+        {f->mnusHeadOnCopyDet, u"DEPT_CD\tDEPT_NAME\r\nD010\t総務部\r\nD020\t営業部\r\n"},
+        {f->mnusTitleHeadOnCopyDet, u"DEPT\r\nDEPT_CD\tDEPT_NAME\r\nD010\t総務部\r\nD020\t営業部\r\n"},
+        {f->mnusFieldNameCopy, u"DEPT_CD\tDEPT_NAME\r\n"},
+    };
+    for (const Case& c : cases) {
+        SetClipboardText(u"");
+        c.item->trigger();
+        EXPECT_EQ(ClipboardText(), c.clip) << c.item->text().toStdString();
+    }
+    Key(*f, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(ClipboardText(), cases[0].clip);
+    f->mnusTabNameCopy->trigger();
+    EXPECT_EQ(ClipboardText(), u"DEPT");
+    EXPECT_EQ(boxes_.Count(), 0u);
+}
+
+TEST_F(DataFormTest, InformationQueriesAndTheFilterRefuseASavedSqlSheet) {
+    ASSERT_EQ(Open(u"DEPT"), 0);
+    TfrmData* f = Form();
+    f->popRightColPopup();
+    EXPECT_TRUE(f->mnusMakeSqlGroup->isEnabled());
+    f->CurrentDB()->SetType(OBJ_MYSQL);
+    f->popRightColPopup();
+    EXPECT_FALSE(f->mnusMakeSqlGroup->isEnabled());
+    struct Case {
+        std::function<void()> command;
+        std::u16string notice;
+    };
+    const Case cases[] = {
+        {[f] { f->mnusMakeSqlGroupClick(0); }, u"テーブル以外は指定できません。"},
+        {[f] { f->mnusMakeSqlMinClick(1); }, u"テーブル以外は指定できません。"},
+        {[f] { f->mnuFileWhereClick(); }, u"処理の対象外です。"},
+    };
+    for (const Case& c : cases) {
+        boxes_.Clear();
+        c.command();
+        EXPECT_EQ(boxes_.Last().text, c.notice);
+    }
+    f->CurrentDB()->SetType(OBJ_TABLE);
+    f->tbtn_SqlClick();
+    EXPECT_EQ(boxes_.Last().text, u"処理の対象外です。");
+}
