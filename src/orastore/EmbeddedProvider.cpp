@@ -46,7 +46,7 @@ struct SessionCore {
     bool namesCatalog = false;           // that statement writes a catalog name (VELMO$...) itself
     std::map<std::string, std::int64_t> currval;  // sequence values of this session
     std::string schema;                  // ALTER SESSION SET CURRENT_SCHEMA; empty: the user's
-    OraNlsSettings nls;                  // ALTER SESSION SET NLS_...; read by the dialect's functions
+    OraSessionSettings settings;         // read by the dialect's functions (ALTER SESSION changes it)
 
     const std::string& CurrentSchema() const { return schema.empty() ? user : schema; }
 };
@@ -566,7 +566,7 @@ private:
         tk.ExpectWord("SESSION", "ORA-00900: invalid SQL statement");
         tk.ExpectWord("SET", "ORA-02248: invalid option for ALTER SESSION");
         std::string schema = core_->schema;
-        OraNlsSettings nls = core_->nls;
+        OraSessionSettings nls = core_->settings;
         do {
             const std::string name = tk.Name("ORA-02248: invalid option for ALTER SESSION");
             tk.ExpectSymbol("=", "ORA-02248: invalid option for ALTER SESSION");
@@ -594,7 +594,8 @@ private:
             }
         } while (!tk.AtEnd() && !tk.IsSymbol(";"));
         core_->schema = schema;
-        core_->nls = nls;
+        nls.schema = schema;
+        core_->settings = nls;
     }
 
     // Definitions commit the work before them (as on Oracle) and run atomically.
@@ -729,7 +730,9 @@ std::unique_ptr<DbSession> OpenEmbeddedSession(const std::string& folder, std::s
         attach.Run();
         core->otherSchemas.insert(other);
     }
-    if (!RegisterOracleFunctions(db, &core->nls)) Fail("ORA-00600: internal error code, arguments: [dialect functions]");
+    core->settings.user = core->user;
+    core->settings.dba = core->dba;
+    if (!RegisterOracleFunctions(db, &core->settings)) Fail("ORA-00600: internal error code, arguments: [dialect functions]");
     // The store's own hooks of the dialect.
     sqlite3_create_function_v2(db, "ora_nextval", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, core.get(), OraNextval, nullptr,
                                nullptr, nullptr);

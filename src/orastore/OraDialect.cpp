@@ -142,6 +142,22 @@ void RewriteWords(Seq& seq, const DialectContext& ctx) {
                     seq.erase(seq.begin() + static_cast<std::ptrdiff_t>(first), seq.begin() + static_cast<std::ptrdiff_t>(i + 3));
                     seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(first), MakeWord("ora_get_ddl"));
                     i = first;
+                    continue;
+                }
+                // package.function(...) (SYS. before it dropped): the store's function of that name
+                const bool afterSys = afterDot && i >= 2 && seq[i - 2].tok.IsWord("SYS") && !(i >= 3 && IsSym(seq[i - 3], "."));
+                if ((!afterDot || afterSys) && beforeDot && i + 3 < seq.size() && IsName(seq[i + 2]) && seq[i + 3].group) {
+                    std::size_t first = i;
+                    if (first >= 2 && IsSym(seq[first - 1], ".") && seq[first - 2].tok.IsWord("SYS")) first -= 2;
+                    // owner.table (columns) after INTO and the like is no call
+                    const bool tablePlace = first > 0 && (IsKw(seq[first - 1], "INTO") || IsKw(seq[first - 1], "FROM") ||
+                                                          IsKw(seq[first - 1], "JOIN") || IsKw(seq[first - 1], "UPDATE") ||
+                                                          IsKw(seq[first - 1], "USING") || seq[first - 1].tok.IsWord("TABLE"));
+                    if (tablePlace) continue;
+                    const std::string fn = NameOf(seq[i].tok) + "." + NameOf(seq[i + 2].tok);
+                    seq.erase(seq.begin() + static_cast<std::ptrdiff_t>(first), seq.begin() + static_cast<std::ptrdiff_t>(i + 3));
+                    seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(first), MakeTok(TokKind::QuotedName, SqlQuoteName(fn)));
+                    i = first;
                 }
                 continue;
             }

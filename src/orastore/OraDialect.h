@@ -44,8 +44,13 @@
 
 struct sqlite3;
 
-// The session's NLS settings the conversions read (ALTER SESSION changes them).
-struct OraNlsSettings {
+// What the session's functions read: its user and schema (SYS_CONTEXT,
+// USERENV) and its NLS settings (conversions without a format; ALTER SESSION
+// changes them).
+struct OraSessionSettings {
+    std::string user;    // the connected user
+    std::string schema;  // the current schema; empty: the user's
+    bool dba = false;
     std::string dateFormat = "YYYY/MM/DD HH24:MI:SS";
     std::string timestampFormat = "YYYY/MM/DD HH24:MI:SS.FF";
 };
@@ -70,4 +75,4 @@ std::string RewriteOracleSql(std::string_view oracleSql, const DialectContext& c
 // Call it before the store registers its own hooks. Returns false on failure.
 // nls: the session's settings, read by the conversions without a format (kept
 // by the caller for the connection's life); nullptr for the defaults.
-bool RegisterOracleFunctions(sqlite3* db, const OraNlsSettings* nls = nullptr);
+bool RegisterOracleFunctions(sqlite3* db, const OraSessionSettings* nls = nullptr);

@@ -112,9 +112,9 @@ bool IntArg(sqlite3_value* v, long long& out) {
     return true;
 }
 
-const OraNlsSettings& NlsOf(sqlite3_context* ctx) {
-    static const OraNlsSettings kDefaults;
-    const auto* nls = static_cast<const OraNlsSettings*>(sqlite3_user_data(ctx));
+const OraSessionSettings& SessionOf(sqlite3_context* ctx) {
+    static const OraSessionSettings kDefaults;
+    const auto* nls = static_cast<const OraSessionSettings*>(sqlite3_user_data(ctx));
     return nls ? *nls : kDefaults;
 }
 

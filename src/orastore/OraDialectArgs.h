@@ -43,7 +43,7 @@ void ResultDecimal(sqlite3_context* ctx, const OraDecimal& d);
 void ResultDateTime(sqlite3_context* ctx, const OraDateTime& dt, bool timestamp);
 
 // The session's NLS settings a function was registered with (the defaults when none).
-const OraNlsSettings& NlsOf(sqlite3_context* ctx);
+const OraSessionSettings& SessionOf(sqlite3_context* ctx);
 
 // The local clock as a date-time with milliseconds.
 OraDateTime NowDateTime();

@@ -16,6 +16,7 @@
 #include "orastore/OraDialectArgs.h"
 #include "orastore/OraDialectFormat.h"
 #include "orastore/OraDialectGroups.h"
+#include "orastore/OraDialectLibrary.h"
 #include "orastore/OraDialectRounding.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
@@ -42,7 +43,7 @@ void FnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         }
         const std::string_view text = TextOf(argv[0]);
         if (IsStoredDateForm(text, dt)) {
-            const OraNlsSettings& nls = NlsOf(ctx);
+            const OraSessionSettings& nls = SessionOf(ctx);
             FormatDateByMask(dt, dt.hasFraction ? nls.timestampFormat : nls.dateFormat, out, error);
             ResultText(ctx, out);
         } else if (IsStoredBigNumber(text, d)) {
@@ -89,7 +90,7 @@ void ToDateTime(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool times
         if (!timestamp) dt.micro = 0;
         return ResultText(ctx, StoredDateTimeText(dt, timestamp));
     }
-    const OraNlsSettings& nls = NlsOf(ctx);
+    const OraSessionSettings& nls = SessionOf(ctx);
     const std::string_view mask = argc >= 2 ? TextOf(argv[1]) : std::string_view(timestamp ? nls.timestampFormat : nls.dateFormat);
     if (!ParseDateByMask(input, mask, timestamp, Now(), dt, error)) return ResultError(ctx, error);
     ResultText(ctx, StoredDateTimeText(dt, timestamp));
@@ -466,9 +467,9 @@ constexpr FunctionDef kFunctions[] = {
 
 }  // namespace
 
-bool RegisterOracleFunctions(sqlite3* db, const OraNlsSettings* nls) {
+bool RegisterOracleFunctions(sqlite3* db, const OraSessionSettings* nls) {
     if (!db) return false;
-    void* data = const_cast<OraNlsSettings*>(nls);
+    void* data = const_cast<OraSessionSettings*>(nls);
     for (const FunctionDef& f : kFunctions) {
         int flags = SQLITE_UTF8;
         if (f.deterministic) flags |= SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
@@ -477,6 +478,7 @@ bool RegisterOracleFunctions(sqlite3* db, const OraNlsSettings* nls) {
     }
     RegisterRoundingFunctions(db, nls);
     RegisterGroupFunctions(db);
+    RegisterLibraryFunctions(db, nls);
     // Oracle compares LIKE patterns with letter case, and a double-quoted name
     // is always a name, never a string.
     if (sqlite3_exec(db, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr) != SQLITE_OK) return false;

@@ -297,7 +297,7 @@ void FnCast(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_type(v) == SQLITE_NULL) return sqlite3_result_null(ctx);
     OraDateTime dt;
     const bool isDate = !IsNumeric(v) && DateArg(v, dt);
-    const OraNlsSettings& nls = NlsOf(ctx);
+    const OraSessionSettings& nls = SessionOf(ctx);
     switch (t.kind) {
         case CastKind::Number:
         case CastKind::Float: {
@@ -360,9 +360,9 @@ void FnCast(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 }  // namespace
 
-void RegisterRoundingFunctions(sqlite3* db, const OraNlsSettings* nls) {
+void RegisterRoundingFunctions(sqlite3* db, const OraSessionSettings* nls) {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
-    void* data = const_cast<OraNlsSettings*>(nls);
+    void* data = const_cast<OraSessionSettings*>(nls);
     for (int argc : {1, 2}) {
         sqlite3_create_function_v2(db, "round", argc, flags, data, FnRound, nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(db, "trunc", argc, flags, data, FnTrunc, nullptr, nullptr, nullptr);

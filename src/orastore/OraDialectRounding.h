@@ -22,6 +22,6 @@ OraDecimal RoundDecimal(OraDecimal d, long long places, bool roundHalfUp);
 bool RoundOrTruncDate(const OraDateTime& in, std::string_view format, bool round, OraDateTime& out, std::string& error);
 
 // round(n|date [, d|fmt]), trunc(n|date [, d|fmt]) and ora_cast(value, 'TYPE').
-void RegisterRoundingFunctions(sqlite3* db, const OraNlsSettings* nls);
+void RegisterRoundingFunctions(sqlite3* db, const OraSessionSettings* nls);
 
 }  // namespace oradialect
