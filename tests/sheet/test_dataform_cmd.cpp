@@ -11,7 +11,9 @@
 #include "platform/Clock.h"
 #include "platform/Services.h"
 #include "sheet/DataCmdText.h"
+#include "sqlwin/F_Sql.h"
 #include "sqlwin/F_Where.h"
+#include <QPlainTextEdit>
 
 namespace {
 
@@ -350,6 +352,19 @@ TEST_F(DataFormTest, AReReadKeepsTheScrollPositionsAndCutsTheCursorRow) {
     ASSERT_EQ(DB->ExecSQL(u"DELETE FROM BIG_TABLE WHERE ID > 60"), 0);
     EXPECT_EQ(f->ReQuery(), 0);
     EXPECT_EQ(f->Painter()->GetCurRow(), 60);
+
+    // A pending row is written first; one the database refuses stops the re-read.
+    MoveTo(*f, kName, 3);
+    f->SetCellText(u"Kept");
+    EXPECT_EQ(f->ReQuery(), 0);
+    EXPECT_EQ(DbValue(u"BIG_TABLE", kName, 3), u"Kept");
+    MoveTo(*f, kCode, 4);
+    f->SetCellText(u"");  // CODE is required
+    boxes_.Clear();
+    EXPECT_EQ(f->ReQuery(), -1);
+    EXPECT_GE(boxes_.Count(), 1u);
+    EXPECT_TRUE(f->CurrentDB()->IsEditing());
+    EXPECT_NE(f->StatusBar1->PanelText(0), u"再読込中・・・");
 }
 
 TEST_F(DataFormTest, ASecondLocalSortPutsItsColumnsFirst) {
@@ -493,4 +508,55 @@ TEST_F(DataFormTest, InformationQueriesAndTheFilterRefuseASavedSqlSheet) {
     f->CurrentDB()->SetType(OBJ_TABLE);
     f->tbtn_SqlClick();
     EXPECT_EQ(boxes_.Last().text, u"処理の対象外です。");
+}
+
+TEST_F(DataFormTest, InformationQueriesOpenInTheSqlWindowWithTheColumnsThatFit) {
+    TfrmSql sqlWindow;
+    frmSql = &sqlWindow;
+    frmMain = main_.get();
+    // Seven names of 30 characters: six fit into the 200-character list (185 + 30 would not).
+    std::vector<std::u16string> names;
+    std::u16string create = u"CREATE TABLE WIDE_NAMES (";
+    for (char16_t ch = u'A'; ch <= u'G'; ++ch) {
+        names.emplace_back(30, ch);
+        create += (ch == u'A' ? u"" : u", ") + names.back() + u" NUMBER";
+    }
+    ASSERT_EQ(DB->ExecSQL(create + u")"), 0);
+    std::u16string six = names[0];
+    for (int i = 1; i < 6; ++i) six += u"," + names[static_cast<std::size_t>(i)];
+    struct Case {
+        std::u16string table;
+        int c1, c2;
+        std::function<void(TfrmData&)> command;
+        std::u16string sql;  // without CR
+        int notices;
+    };
+    const Case cases[] = {
+        {u"EMP", 4, 4, [](TfrmData& f) { f.mnusMakeSqlHaving->trigger(); },
+         u"select DEPT_CD, count(*) as cu\n from EMP\n group by DEPT_CD\n having count(*) > 1 \n order by DEPT_CD\n", 0},
+        {u"EMP", 6, 6, [](TfrmData& f) { f.mnusMakeSqlMax->trigger(); },
+         u"select max(SALARY) as maxSALARY \n from EMP\n", 0},
+        {u"WIDE_NAMES", 0, 6, [](TfrmData& f) { f.mnusMakeSqlGroup->trigger(); },
+         u"select " + six + u", count(*) as cu\n from WIDE_NAMES\n group by " + six + u"\n order by " + six + u"\n", 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(U16ToUtf8(k.sql));
+        ASSERT_EQ(Open(k.table), 0) << U16ToUtf8(boxes_.Last().text);
+        TfrmData* f = Form();
+        Select(*f, k.c1, -1, k.c2, 0);
+        f->popRightColPopup();
+        boxes_.Clear();
+        k.command(*f);
+        std::u16string shown = U16(sqlWindow.txt_Sql->toPlainText());
+        std::erase(shown, u'\r');
+        EXPECT_EQ(shown, k.sql);
+        EXPECT_TRUE(sqlWindow.isVisible());
+        EXPECT_EQ(static_cast<int>(boxes_.Count()), k.notices);
+        if (k.notices) {
+            EXPECT_EQ(boxes_.Last().text, u"指定フィールドが多いため有効分のみ使用します。");
+        }
+        sqlWindow.hide();
+    }
+    frmMain = nullptr;
+    frmSql = nullptr;
 }
