@@ -220,7 +220,11 @@ int CMyDBDraw::CopyText(std::u16string* out, int withHeader, int withData) const
             if (c > c1) add(u"\t");
             const FIELD_REC& f = GetFieldDef(c);
             std::u16string cell(f.Name());
-            if (withAlias && !f.Alias().empty()) cell += u"(" + std::u16string(f.Alias()) + u")";
+            if (withAlias && !f.Alias().empty()) {
+                cell += u'(';
+                cell += f.Alias();
+                cell += u')';
+            }
             count += QuoteCell(cell, out);
         }
         if (c1 != c2 || withData) add(u"\r\n");
@@ -298,11 +302,6 @@ int CMyDBDraw::FindNext(int direction, int& col, int& row) const {
     int c = curCol_ + (back ? -1 : 1);
     int r = curRow_;
 
-    std::vector<std::u16string> values(static_cast<std::size_t>(c2 - c1 + 1));
-    auto readRow = [&](int rr) {
-        for (int k = c1; k <= c2; ++k)
-            values[static_cast<std::size_t>(k - c1)].assign(k == c1 ? db_->GetValue(k, rr) : db_->GetNextValue());
-    };
     if (!back) {
         if (c < c1) {
             c = c1;
@@ -311,11 +310,12 @@ int CMyDBDraw::FindNext(int direction, int& col, int& row) const {
             ++r;
         }
         if (r < r1) r = r1;
+        // Downwards each value is tested as it is read, before the next read
+        // overwrites it: no copy of a cell on the way.
         for (; r <= r2; ++r, c = c1) {
-            readRow(r);
-            for (; c <= c2; ++c) {
-                if (MatchText(values[static_cast<std::size_t>(c - c1)], find, mode)) {
-                    col = c;
+            for (int k = c; k <= c2; ++k) {
+                if (MatchText(k == c ? db_->GetValue(k, r) : db_->GetNextValue(), find, mode)) {
+                    col = k;
                     row = r;
                     return 1;
                 }
@@ -329,14 +329,16 @@ int CMyDBDraw::FindNext(int direction, int& col, int& row) const {
             c = c2;
         }
         if (r > r2) r = r2;
+        // Upwards the match nearest to the right end of a row's part wins; the
+        // part is read from its left, each value tested as it is read.
         for (; r >= r1; --r, c = c2) {
-            readRow(r);
-            for (; c >= c1; --c) {
-                if (MatchText(values[static_cast<std::size_t>(c - c1)], find, mode)) {
-                    col = c;
-                    row = r;
-                    return 1;
-                }
+            int hit = -1;
+            for (int k = c1; k <= c; ++k)
+                if (MatchText(k == c1 ? db_->GetValue(k, r) : db_->GetNextValue(), find, mode)) hit = k;
+            if (hit >= 0) {
+                col = hit;
+                row = r;
+                return 1;
             }
         }
     }

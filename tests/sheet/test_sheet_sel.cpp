@@ -226,6 +226,7 @@ TEST_F(SheetSelTest, FindNextScansTheAreaWithoutWrappingAround) {
         {u"r3c2", 0, 0, -1, 0, 0, 0},   // backward from the first cell: nothing
         {u"r1c", 0, 2, -1, 1, 2, 1},    // before the first column: the row above's last
         {u"r2c0", 1, 2, -1, 1, 0, 2},
+        {u"r1c", 2, 1, -1, 1, 1, 1},    // backward inside a row: the nearest match on the left
         {u"r2c1", 1, 2, 1, 0, 0, 0},    // the cursor cell itself is not searched
     };
     for (const Case& c : cases) {
