@@ -349,3 +349,48 @@ TEST_F(DataFindTest, ProvisionalKeysAreChosenSavedWithTheLayoutAndCanBeTakenAway
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DataFindTest, APendingRowIsWrittenBeforeASearchMovesOrTheKeysChange) {
+    // A refused write keeps the cursor and shows only the database's notice.
+    ASSERT_EQ(Open(u"EMP"), 0);
+    TfrmData* f = Form();
+    EditModeOn(*f);
+    MoveTo(*f, 1, 0);  // EMP_NAME is required
+    Key(*f, Qt::Key_F2);
+    for (int i = 0; i < 60; ++i) Key(*f, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+    Key(*f, Qt::Key_Return);
+    ASSERT_TRUE(f->CurrentDB()->IsEditing());
+    MyGlobal->SetFindText(f->CurrentDB()->GetValue(3, 1));  // the next row's mail
+    const std::size_t before = boxes_.Count();
+    const Cell at = Cursor(*f);
+    f->mnuDataFindDownClick();
+    EXPECT_EQ(Cursor(*f), at);
+    EXPECT_TRUE(f->CurrentDB()->IsEditing());
+    ASSERT_EQ(boxes_.Count(), before + 1);
+    EXPECT_NE(boxes_.Last().text, u"移動できません。ウィンドウ幅を広げてください。");
+    Key(*f, Qt::Key_Escape);
+    f->close();
+
+    // The keys a pending row was read with write it before they can change.
+    MakeNotes();
+    ASSERT_EQ(Open(u"NOTES"), 0);
+    f = Form();
+    f->CurrentDB()->GetField(0)->key = 2;
+    f->CurrentDB()->SetKeyMode(2);
+    f->SelectTab(0);
+    EditModeOn(*f);
+    MoveTo(*f, 1, 0);
+    Key(*f, Qt::Key_F2);
+    Type(*f, QStringLiteral("!"));
+    Key(*f, Qt::Key_Return);
+    ASSERT_TRUE(f->CurrentDB()->IsEditing());
+    ModalDriver driver;
+    driver.Then<TfrmFieldSel>([](TfrmFieldSel& d) { d.cmd_Quit->click(); });
+    Run(driver, [&] { Trigger(f->mnuFileKariKey); }, 1);
+    EXPECT_FALSE(f->CurrentDB()->IsEditing());
+    EXPECT_EQ(DbValue(u"NOTES", 1, 0), u"alpha!");
+}
+
+}  // namespace
