@@ -27,6 +27,7 @@ TfrmSql* frmSql = nullptr;
 
 namespace {
 constexpr std::u16string_view kCaution = u"注意";
+constexpr char16_t kParagraph = u'\u2029';  // the block separator of the memo's document
 }  // namespace
 
 TfrmSql::TfrmSql(QWidget* owner) : VelmoDialog(owner) {
@@ -125,9 +126,16 @@ void TfrmSql::mnuEditRunSqlClick() {
 }
 
 std::vector<std::u16string> TfrmSql::GetLines() const {
+    // The document's raw text joins its blocks with U+2029 and keeps every
+    // other character as typed.
+    const QString raw = txt_Sql->document()->toRawText();
     std::vector<std::u16string> lines;
-    const QTextDocument* doc = txt_Sql->document();
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) lines.push_back(U16(block.text()));
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= raw.size(); ++i) {
+        if (i < raw.size() && raw[i].unicode() != kParagraph) continue;
+        lines.push_back(U16(raw.mid(start, i - start)));
+        start = i + 1;
+    }
     // The empty block after a final line break is no line.
     if (!lines.empty() && lines.back().empty()) lines.pop_back();
     return lines;
@@ -142,8 +150,5 @@ void TfrmSql::SetLines(const std::vector<std::u16string>& lines) {
         if (i > 0) text.push_back(u'\n');
         text += lines[i];
     }
-    // One edit, so that the memo's own undo can take the whole change back.
-    QTextCursor cursor(txt_Sql->document());
-    cursor.select(QTextCursor::Document);
-    cursor.insertText(QStr(text));
+    txt_Sql->setPlainText(QStr(text));
 }

@@ -139,8 +139,10 @@ void TfrmSql::mnuEditSeikeiClick() { mnuEditSeikeiRet->setEnabled(undoAvailable_
 void TfrmSql::mnuEditSeikeiRunClick() {
     const std::vector<std::u16string> before = GetLines();
     WriteUndo(before);
+    std::u16string text;
+    for (const std::u16string& line : before) text.append(line).push_back(u'\n');
     CMySqlAnalyze analyzer;
-    analyzer.SetText(U16(txt_Sql->toPlainText()), 1);
+    analyzer.SetText(text, 1);
     analyzer.Reset();
     std::vector<std::u16string> lines;
     while (const std::optional<std::u16string_view> line = analyzer.NextFormatLine()) lines.emplace_back(*line);
