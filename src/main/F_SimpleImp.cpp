@@ -93,6 +93,12 @@ int TfrmSimpleImp::LoadDumpList() {
     return n;
 }
 
+int TfrmSimpleImp::ChosenRow() const {
+    // The list makes its first row current when it takes the focus, without choosing it.
+    const QListWidgetItem* item = lst_Data->currentItem();
+    return item && item->isSelected() ? lst_Data->currentRow() : -1;
+}
+
 void TfrmSimpleImp::cmd_CloseClick() {
     result_ = 0;
     SetModalResult(mrCancel);
@@ -101,7 +107,7 @@ void TfrmSimpleImp::cmd_CloseClick() {
 // ---- the import ----------------------------------------------------------------------------
 
 void TfrmSimpleImp::cmd_OkClick() {
-    const int row = lst_Data->currentRow();
+    const int row = ChosenRow();
     if (row < 0) {
         MsgBox(kCaution, u"インポートするファイルを選択してください。");
         return;
@@ -158,7 +164,7 @@ void TfrmSimpleImp::cmd_OkClick() {
 // ---- comment and delete ----------------------------------------------------------------------
 
 void TfrmSimpleImp::cmd_CommentClick(int tag) {
-    const int row = lst_Data->currentRow();
+    const int row = ChosenRow();
     if (row < 0) {
         MsgBox(kCaution, u"ファイルを選択してください。");
         return;

@@ -46,6 +46,8 @@ public:
 
 private:
     std::u16string ListPath() const;
+    // The row the user chose; -1 when none is.
+    int ChosenRow() const;
 
     TfrmMain& main_;
     std::u16string table_;  // T

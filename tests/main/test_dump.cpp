@@ -268,9 +268,13 @@ TEST_F(DumpTest, DeletingTheOnlyDumpRemovesItsFileAndTheList) {
     ASSERT_TRUE(std::filesystem::exists(dump));
     InImport(*w, u"SALES", [&](TfrmSimpleImp& d) {
         boxes_.Clear();
-        d.lst_Data->setCurrentRow(-1);
-        d.cmd_Del->click();  // nothing chosen
-        EXPECT_EQ(boxes_.Last().text, u"ファイルを選択してください。");
+        d.lst_Data->setFocus();  // the list's first row becomes current, but is not chosen
+        d.lst_Data->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+        d.cmd_Del->click();
+        d.cmd_Ok->click();
+        ASSERT_EQ(boxes_.Count(), 2u);
+        EXPECT_EQ(boxes_.Boxes()[0].text, u"ファイルを選択してください。");
+        EXPECT_EQ(boxes_.Boxes()[1].text, u"インポートするファイルを選択してください。");
         d.lst_Data->setCurrentRow(0);
         boxes_.Queue(IDNO);
         d.cmd_Del->click();
