@@ -674,6 +674,16 @@ void OraNextval(sqlite3_context* context, int, sqlite3_value** argv) {
     }
 }
 
+// NEXTVAL of an identity column's sequence ("OWNER.ISEQ$$_n"), for its trigger.
+void OraIdentityNextval(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    const std::string_view name = ArgText(argv[0]);
+    if (name.find(".ISEQ$$_") == std::string_view::npos) {
+        sqlite3_result_error(context, "ORA-01031: insufficient privileges", -1);
+        return;
+    }
+    OraNextval(context, argc, argv);
+}
+
 void OraCurrval(sqlite3_context* context, int, sqlite3_value** argv) {
     auto* core = static_cast<SessionCore*>(sqlite3_user_data(context));
     auto [owner, name] = SequenceName(*core, ArgText(argv[0]));
@@ -720,6 +730,7 @@ std::unique_ptr<DbSession> OpenEmbeddedSession(const std::string& folder, std::s
         attach.Bind(1, StoreCatalogPath(folder));
         attach.Run();
     }
+    CatalogAddNewTables(db);  // a store made by an older version
     // Every other schema under its owner's name, as far as SQLite's limit of
     // attached files allows (the catalog takes one).
     const int room = sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, -1) - 1;
@@ -734,6 +745,9 @@ std::unique_ptr<DbSession> OpenEmbeddedSession(const std::string& folder, std::s
     core->settings.dba = core->dba;
     if (!RegisterOracleFunctions(db, &core->settings)) Fail("ORA-00600: internal error code, arguments: [dialect functions]");
     // The store's own hooks of the dialect.
+    // The identity columns' triggers call this one; it hands out only identity sequences.
+    sqlite3_create_function_v2(db, "ora_identity_nextval", 1, SQLITE_UTF8, core.get(), OraIdentityNextval, nullptr,
+                               nullptr, nullptr);
     sqlite3_create_function_v2(db, "ora_nextval", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, core.get(), OraNextval, nullptr,
                                nullptr, nullptr);
     sqlite3_create_function_v2(db, "ora_currval", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, core.get(), OraCurrval, nullptr,

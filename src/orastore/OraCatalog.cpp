@@ -51,7 +51,16 @@ INSERT INTO "VELMO$CAT"."VELMO$STORE" VALUES ('FORMAT', '1'), ('NEXT_CONSTRAINT'
 
 }  // namespace
 
-void CatalogCreateTables(sqlite3* db) { SqlExec(db, kCreateCatalog); }
+void CatalogCreateTables(sqlite3* db) {
+    SqlExec(db, kCreateCatalog);
+    CatalogAddNewTables(db);
+}
+
+void CatalogAddNewTables(sqlite3* db) {
+    SqlExec(db, R"(CREATE TABLE IF NOT EXISTS "VELMO$CAT"."VELMO$IDENTITY" (OWNER TEXT NOT NULL, TABLE_NAME TEXT NOT NULL,
+                   COLUMN_NAME TEXT NOT NULL, GENERATION_TYPE TEXT NOT NULL, SEQUENCE_NAME TEXT NOT NULL,
+                   PRIMARY KEY (OWNER, TABLE_NAME, COLUMN_NAME)))");
+}
 
 std::string CatalogNow() {
     const LocalTime t = Now();
@@ -117,6 +126,17 @@ std::optional<OraTableDef> CatalogLoadTable(sqlite3* db, std::string_view owner,
         }
     }
     if (table.columns.empty()) return std::nullopt;
+    {
+        SqlStmt s(db, R"(SELECT COLUMN_NAME, GENERATION_TYPE, SEQUENCE_NAME FROM "VELMO$CAT"."VELMO$IDENTITY"
+                         WHERE OWNER = ?1 AND TABLE_NAME = ?2)");
+        s.Bind(1, owner).Bind(2, name);
+        while (s.Step())
+            for (OraColumnDef& c : table.columns)
+                if (c.name == s.Text(0)) {
+                    c.identity = s.Text(1);
+                    c.identitySequence = s.Text(2);
+                }
+    }
     SqlStmt s(db, R"(SELECT CONSTRAINT_NAME, CONSTRAINT_TYPE, SEARCH_CONDITION, R_OWNER, R_CONSTRAINT_NAME, GENERATED, STATUS
                      FROM "VELMO$CAT"."VELMO$CONSTRAINTS" WHERE OWNER = ?1 AND TABLE_NAME = ?2 ORDER BY rowid)");
     s.Bind(1, owner).Bind(2, name);
@@ -144,6 +164,7 @@ namespace {
 
 void DeleteTableRows(sqlite3* db, std::string_view owner, std::string_view name) {
     for (const char* sql : {R"(DELETE FROM "VELMO$CAT"."VELMO$TAB_COLUMNS" WHERE OWNER = ?1 AND TABLE_NAME = ?2)",
+                            R"(DELETE FROM "VELMO$CAT"."VELMO$IDENTITY" WHERE OWNER = ?1 AND TABLE_NAME = ?2)",
                             R"(DELETE FROM "VELMO$CAT"."VELMO$CONSTRAINTS" WHERE OWNER = ?1 AND TABLE_NAME = ?2)",
                             R"(DELETE FROM "VELMO$CAT"."VELMO$CONS_COLUMNS" WHERE OWNER = ?1 AND TABLE_NAME = ?2)"}) {
         SqlStmt s(db, sql);
@@ -193,6 +214,11 @@ void CatalogSaveTable(sqlite3* db, const OraTableDef& t) {
         c.Bind(11, col.charLength);
         if (col.charUsed.empty()) c.BindNull(12); else c.Bind(12, col.charUsed);
         c.Run();
+        if (!col.identity.empty()) {
+            SqlStmt id(db, R"(INSERT INTO "VELMO$CAT"."VELMO$IDENTITY" VALUES (?1, ?2, ?3, ?4, ?5))");
+            id.Bind(1, t.owner).Bind(2, t.name).Bind(3, col.name).Bind(4, col.identity).Bind(5, col.identitySequence);
+            id.Run();
+        }
     }
     SqlStmt k(db, R"(INSERT INTO "VELMO$CAT"."VELMO$CONSTRAINTS" (OWNER, CONSTRAINT_NAME, CONSTRAINT_TYPE, TABLE_NAME,
                      SEARCH_CONDITION, R_OWNER, R_CONSTRAINT_NAME, GENERATED, INDEX_NAME, STATUS)

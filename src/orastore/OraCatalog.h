@@ -62,6 +62,9 @@ struct OraColumnDef {
     std::optional<std::string> defaultText;
     std::int64_t charLength = 0;
     std::string charUsed;                 // "B", "C" or empty
+    // An identity column: "ALWAYS" or "BY DEFAULT" (values from the sequence),
+    // its sequence "ISEQ$$_n" and, while it is made, the sequence's options.
+    std::string identity, identitySequence, identityOptions;
 };
 
 struct OraConstraintDef {
@@ -88,6 +91,9 @@ struct OraIndexDef {
 
 // Creates the catalog tables in an attached "VELMO$CAT" (empty store).
 void CatalogCreateTables(sqlite3* db);
+// Adds the catalog tables a store made by an older version lacks
+// (VELMO$IDENTITY: OWNER, TABLE_NAME, COLUMN_NAME, GENERATION_TYPE, SEQUENCE_NAME).
+void CatalogAddNewTables(sqlite3* db);
 
 // Current time as stored DATE text.
 std::string CatalogNow();

@@ -216,7 +216,8 @@ std::string SqliteCreateTable(const OraTableDef& table, const std::string& schem
         first = false;
         sql += q + " " + SqliteColumnType(c);
         const bool inKey = std::find(keyColumns.begin(), keyColumns.end(), c.name) != keyColumns.end();
-        if (!c.nullable || inKey) sql += " NOT NULL";
+        // An identity column is NULL for a moment, until its trigger fills it.
+        if ((!c.nullable || inKey) && c.identity.empty()) sql += " NOT NULL";
         if (c.defaultText) sql += SqliteDefault(*c.defaultText);
         // Value checks, named so that a failure maps to Oracle's error.
         if (IsNumberType(c.dataType)) {
@@ -338,6 +339,24 @@ OraConstraintDef ParseTableConstraint(Tokens& tk, const std::string& user, std::
     return k;
 }
 
+// GENERATED [ALWAYS | BY DEFAULT [ON NULL]] AS IDENTITY [(sequence options)]
+void ParseIdentity(Tokens& tk, OraColumnDef& c) {
+    tk.ExpectWord("GENERATED", "ORA-00905: missing keyword");
+    c.identity = "ALWAYS";
+    if (tk.AcceptWord("BY")) {
+        tk.ExpectWord("DEFAULT", "ORA-00905: missing keyword");
+        c.identity = "BY DEFAULT";
+        if (tk.AcceptWord("ON")) tk.ExpectWord("NULL", "ORA-00905: missing keyword");
+    } else {
+        tk.AcceptWord("ALWAYS");
+    }
+    tk.ExpectWord("AS", "ORA-00905: missing keyword");
+    tk.ExpectWord("IDENTITY", "ORA-00905: missing keyword");
+    if (tk.IsSymbol("(")) c.identityOptions = std::string(tk.Group());
+    if (!IsNumberType(c.dataType)) Fail("ORA-30675: identity column must be a numeric type");
+    c.nullable = false;
+}
+
 void ParseColumn(Tokens& tk, const std::string& user, OraTableDef& table) {
     std::string name = tk.Name();
     for (const OraColumnDef& c : table.columns)
@@ -345,6 +364,10 @@ void ParseColumn(Tokens& tk, const std::string& user, OraTableDef& table) {
     OraColumnDef c = ParseType(tk, name);
     tk.AcceptWord("SORT");
     for (;;) {
+        if (tk.IsWord("GENERATED")) {
+            ParseIdentity(tk, c);
+            continue;
+        }
         if (tk.AcceptWord("DEFAULT")) {
             const std::size_t from = tk.Pos();
             int depth = 0;
@@ -447,6 +470,47 @@ void NameConstraints(const OraDdlContext& ctx, OraTableDef& t) {
 
 void RunSql(sqlite3* db, const std::string& sql, const char* notNullError = nullptr);
 OraColumnDef ColumnFromDeclared(const std::string& name, const char* declared);
+void CreateSequence(const OraDdlContext& ctx, Tokens& tk);
+
+// The sequence of each new identity column ("ISEQ$$_n", as Oracle names it);
+// the column's default shows it, as on Oracle.
+void MakeIdentitySequences(const OraDdlContext& ctx, OraTableDef& t) {
+    for (OraColumnDef& c : t.columns) {
+        if (c.identity.empty() || !c.identitySequence.empty()) continue;
+        SqlStmt next(ctx.db, R"(SELECT coalesce(max(OBJECT_ID), 0) + 1 FROM "VELMO$CAT"."VELMO$OBJECTS")");
+        next.Step();
+        c.identitySequence = "ISEQ$$_" + std::to_string(next.Int(0));
+        const std::string create =
+            "CREATE SEQUENCE " + SqlQuoteName(t.owner) + "." + SqlQuoteName(c.identitySequence) + " " + c.identityOptions;
+        Tokens seq(create);  // reads the text in place: it must outlive the tokens
+        CreateSequence(ctx, seq);
+        c.identityOptions.clear();
+        c.defaultText = SqlQuoteName(t.owner) + "." + SqlQuoteName(c.identitySequence) + ".nextval";
+    }
+}
+
+// The triggers that give an identity column its values: a row inserted
+// without one takes the sequence's next value; ALWAYS refuses values given
+// by the statement.
+void InstallIdentityTriggers(const OraDdlContext& ctx, const OraTableDef& t, const std::string& schema) {
+    for (const OraColumnDef& c : t.columns) {
+        if (c.identity.empty()) continue;
+        const std::string table = SqlQuoteName(t.name), col = SqlQuoteName(c.name);
+        auto name = [&](const char* what) {
+            return SqlQuoteName(schema) + "." + SqlQuoteName("VELMO$ID$" + t.name + "$" + c.name + "$" + what);
+        };
+        RunSql(ctx.db, "CREATE TRIGGER " + name("FILL") + " AFTER INSERT ON " + table + " WHEN NEW." + col +
+                           " IS NULL BEGIN UPDATE " + table + " SET " + col + " = ora_identity_nextval(" +
+                           SqlQuoteText(t.owner + "." + c.identitySequence) + ") WHERE rowid = NEW.rowid; END");
+        if (c.identity != "ALWAYS") continue;
+        RunSql(ctx.db, "CREATE TRIGGER " + name("INSERT") + " BEFORE INSERT ON " + table + " WHEN NEW." + col +
+                           " IS NOT NULL BEGIN SELECT RAISE(ABORT, " +
+                           SqlQuoteText("ORA-32795: cannot insert into a generated always identity column") + "); END");
+        RunSql(ctx.db, "CREATE TRIGGER " + name("UPDATE") + " BEFORE UPDATE OF " + col + " ON " + table + " WHEN OLD." + col +
+                           " IS NOT NULL AND NEW." + col + " IS NOT OLD." + col + " BEGIN SELECT RAISE(ABORT, " +
+                           SqlQuoteText("ORA-32796: cannot update a generated always identity column") + "); END");
+    }
+}
 std::string ViewQuery(const std::string& owner, std::string_view text);
 
 // "[(names)] AS query" after the table name.
@@ -546,7 +610,9 @@ void CreateTable(const OraDdlContext& ctx, Tokens& tk) {
     CheckTableDef(t);
     NameConstraints(ctx, t);
     ApplyKeyNotNull(t);
+    MakeIdentitySequences(ctx, t);
     RunSql(ctx.db, SqliteCreateTable(t, schema, t.name));
+    InstallIdentityTriggers(ctx, t, schema);
     CatalogSaveTable(ctx.db, t);
     CatalogAddObject(ctx.db, t.owner, t.name, "TABLE");
     CatalogSetTableComment(ctx.db, t.owner, t.name, "");
@@ -584,11 +650,18 @@ void DropTable(const OraDdlContext& ctx, Tokens& tk) {
     tk.ExpectWord("TABLE", "ORA-00950: invalid DROP option");
     auto [owner, name] = tk.QualifiedName(ctx.user);
     const std::string schema = ctx.schemaOf(owner);
-    LoadExistingTable(ctx, owner, name);
+    const OraTableDef t = LoadExistingTable(ctx, owner, name);
     if (tk.AcceptWord("CASCADE")) tk.ExpectWord("CONSTRAINTS", "ORA-00905: missing keyword");
     tk.AcceptWord("PURGE");
     RunSql(ctx.db, "DROP TABLE " + SqlQuoteName(schema) + "." + SqlQuoteName(name));
     CatalogDeleteTable(ctx.db, owner, name);
+    for (const OraColumnDef& c : t.columns) {
+        if (c.identitySequence.empty()) continue;
+        SqlStmt del(ctx.db, R"(DELETE FROM "VELMO$CAT"."VELMO$SEQUENCES" WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2)");
+        del.Bind(1, owner).Bind(2, c.identitySequence);
+        del.Run();
+        CatalogDropObject(ctx.db, owner, c.identitySequence, "SEQUENCE");
+    }
 }
 
 void TruncateTable(const OraDdlContext& ctx, Tokens& tk) {
@@ -705,6 +778,7 @@ void RebuildTable(const OraDdlContext& ctx, const OraTableDef& before, OraTableD
     RunSql(ctx.db, "ALTER TABLE " + SqlQuoteName(schema) + "." + SqlQuoteName(temp) + " RENAME TO " +
                        SqlQuoteName(after.name));
     RunSql(ctx.db, "PRAGMA legacy_alter_table = OFF");
+    InstallIdentityTriggers(ctx, after, schema);
     // Indexes: renamed columns follow, indexes on dropped columns go.
     for (OraIndexDef x : CatalogTableIndexes(ctx.db, before.owner, before.name)) {
         if (CatalogIsConstraintIndex(ctx.db, x.owner, x.name)) {  // made again with its key
@@ -758,6 +832,50 @@ void RebuildTable(const OraDdlContext& ctx, const OraTableDef& before, OraTableD
         if (it != kept.end() && !text.empty()) CatalogSetColumnComment(ctx.db, after.owner, after.name, it->first, text);
     }
     CatalogTouchObject(ctx.db, after.owner, after.name, "TABLE");
+}
+
+// The options of ALTER ... AS IDENTITY (...): START WITH n | LIMIT VALUE and
+// INCREMENT BY n change the column's sequence.
+void RestartIdentity(const OraDdlContext& ctx, const std::string& owner, const std::string& table, const OraColumnDef& c,
+                     const std::string& options) {
+    Tokens tk(options);
+    while (!tk.AtEnd()) {
+        std::string field, value;
+        if (tk.AcceptWord("START")) {
+            tk.ExpectWord("WITH", "ORA-00905: missing keyword");
+            field = "LAST_NUMBER";
+            if (tk.AcceptWord("LIMIT")) {
+                tk.ExpectWord("VALUE", "ORA-00905: missing keyword");
+                SqlStmt top(ctx.db, "SELECT coalesce(max(" + SqlQuoteName(c.name) + "), 0) + 1 FROM " +
+                                        SqlQuoteName(ctx.schemaOf(owner)) + "." + SqlQuoteName(table));
+                top.Step();
+                value = std::to_string(top.Int(0));
+            }
+        } else if (tk.AcceptWord("INCREMENT")) {
+            tk.ExpectWord("BY", "ORA-00905: missing keyword");
+            field = "INCREMENT_BY";
+        } else if (tk.AcceptWord("CACHE") || tk.AcceptWord("MAXVALUE") || tk.AcceptWord("MINVALUE")) {
+            tk.Next();
+            continue;
+        } else if (tk.AcceptWord("NOCACHE") || tk.AcceptWord("CYCLE") || tk.AcceptWord("NOCYCLE") || tk.AcceptWord("ORDER") ||
+                   tk.AcceptWord("NOORDER") || tk.AcceptWord("NOMAXVALUE") || tk.AcceptWord("NOMINVALUE")) {
+            continue;
+        } else {
+            Fail("ORA-00933: SQL command not properly ended");
+        }
+        if (value.empty()) {
+            std::string sign;
+            if (tk.AcceptSymbol("-")) sign = "-";
+            const OraToken& t = tk.Next();
+            std::optional<std::string> canon = CanonicalDecimal(sign + std::string(t.text));
+            if (t.kind != OraTokKind::Number || !canon || canon->find('.') != std::string::npos) Fail("ORA-01722: invalid number");
+            value = *canon;
+        }
+        SqlStmt up(ctx.db, "UPDATE \"VELMO$CAT\".\"VELMO$SEQUENCES\" SET " + field +
+                               " = ?3 WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2");
+        up.Bind(1, owner).Bind(2, c.identitySequence).Bind(3, value);
+        up.Run();
+    }
 }
 
 void AlterTable(const OraDdlContext& ctx, Tokens& tk) {
@@ -828,6 +946,14 @@ void AlterTable(const OraDdlContext& ctx, Tokens& tk) {
             const std::string col = tk.Name();
             auto it = std::find_if(after.columns.begin(), after.columns.end(), [&](const OraColumnDef& c) { return c.name == col; });
             if (it == after.columns.end()) Fail("ORA-00904: \"" + col + "\": invalid identifier");
+            if (tk.IsWord("GENERATED")) {
+                if (it->identity.empty()) Fail("ORA-30673: column to be modified is not an identity column");
+                OraColumnDef spec = *it;
+                ParseIdentity(tk, spec);
+                it->identity = spec.identity;
+                RestartIdentity(ctx, owner, name, *it, spec.identityOptions);
+                return;
+            }
             if (!tk.IsWord("DEFAULT") && !tk.IsWord("NOT") && !tk.IsWord("NULL") && !tk.IsSymbol(",") && !tk.IsSymbol(")") && !tk.AtEnd()) {
                 OraColumnDef changed = ParseType(tk, col);
                 changed.nullable = it->nullable;
@@ -934,6 +1060,7 @@ void AlterTable(const OraDdlContext& ctx, Tokens& tk) {
         Fail("ORA-01735: invalid ALTER TABLE option");
     }
     if (!tk.AtEnd()) Fail("ORA-01735: invalid ALTER TABLE option");
+    MakeIdentitySequences(ctx, after);  // an identity column added
     RebuildTable(ctx, before, std::move(after), kept,
                  modifying ? "ORA-02296: cannot enable constraint - null values found" : nullptr);
 }
