@@ -57,6 +57,8 @@ void TfrmSql::BuildLayout() {
     Place(*cmd_Save, 350, 4, 69, 25);
     cmd_Cancel = new QPushButton(QStr(u"閉じる"), Panel1);
     Place(*cmd_Cancel, 424, 4, 69, 25);
+    // Enter in the name box or the memo presses no button.
+    for (QPushButton* button : {cmd_Ok, cmd_Save, cmd_Cancel}) button->setAutoDefault(false);
     chk_Save = new QCheckBox(QStr(u"保存する"), Panel1);
     Place(*chk_Save, 500, 8, 80, 17);
     column->addWidget(Panel1);

@@ -67,6 +67,15 @@ TEST_F(SqlEditTest, IndentTakesAllLinesOrTheSelectedOnesAndTabIndentsASelection)
     SetCaret(sql_->txt_Sql, 0, 0, 1, 3);
     SendKey(sql_->txt_Sql, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(Text(), u"a\nb\nc");
+
+    // Should Tab still take the focus away, it comes back and works as Tab.
+    SetCaret(sql_->txt_Sql, 2, 1);
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(sql_->txt_Sql, &out);
+    EXPECT_EQ(Text(), u"a\nb\nc   ");
+    QFocusEvent click(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(sql_->txt_Sql, &click);
+    EXPECT_EQ(Text(), u"a\nb\nc   ");
     EXPECT_EQ(boxes_.Count(), 0u);
 }
 
@@ -196,4 +205,17 @@ TEST_F(SqlEditTest, TestRunListsTheStatementsAndWritesTheWordList) {
     sql_->mnuEditRunSql->trigger();
     EXPECT_EQ(Text(), u"VAR A = 5;\nselect &A from DUAL;\nselect 2 from DUAL\n\nselect 5 from DUAL\nselect 2 from DUAL");
     EXPECT_EQ(CheckPath(MakeFileName(FK_TMP, OBJ_TABLE, u"WORD_TEST")), 1);
+}
+
+TEST_F(SqlEditTest, WindowOpensAtItsStoredRectangleAndEnterPressesNoButton) {
+    MyGlobal->SetFormPos(TfrmSql::kFormSlot, 40, 50, 600, 400);
+    TfrmSql other;
+    EXPECT_EQ(other.geometry(), QRect(40, 50, 600, 400));
+    EXPECT_EQ(other.windowTitle(), QStringLiteral("SQL"));
+    EXPECT_TRUE(other.windowFlags() & Qt::WindowStaysOnTopHint);
+
+    ShowNew(u"select 1 from DUAL");
+    SendKey(sql_->txt_Name, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_TRUE(sql_->isVisible());
+    EXPECT_EQ(boxes_.Count(), 0u);
 }

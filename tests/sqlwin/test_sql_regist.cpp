@@ -157,6 +157,8 @@ TEST_F(SqlRegistTest, RenameMovesTheFileAndTheLayoutAndRenamesTheEntry) {
     EXPECT_EQ(FileLines(OwnSqlFilePath(u"a")), (std::vector<std::u16string>{u"--&&SQL", u"select * from DEPT"}));
     EXPECT_EQ(CheckPath(layoutA), 0);
     EXPECT_EQ(CheckPath(MakeFileName(FK_LAYOUT, OBJ_MYSQL, u"a")), 1);
+    // The registration keeps the window's rectangle.
+    EXPECT_EQ(MyGlobal->GetFormPos(TfrmSql::kFormSlot).width, sql_->width());
 }
 
 TEST_F(SqlRegistTest, SemicolonOrColonTakesTheAnalyserPath) {
