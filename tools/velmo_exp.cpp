@@ -51,6 +51,8 @@ std::int64_t ExportTable(DbSession& session, const std::string& owner, const std
 
     const std::string from = " FROM " + DumpQuotedName(owner) + "." + DumpQuotedName(name);
     std::vector<DumpValueKind> kinds;
+    std::vector<bool> binaries;  // read with TO_CHAR and as shown
+    std::vector<std::string> names;
     std::string select;
     {
         std::unique_ptr<DbCursor> shape = session.Prepare("SELECT *" + from + " WHERE 1 = 0");
@@ -60,27 +62,38 @@ std::int64_t ExportTable(DbSession& session, const std::string& owner, const std
             out += "COLUMN\t" + column + "\t" + type + "\n";
             const DumpValueKind kind = kinds.emplace_back(DumpKindOfType(type));
             if (i > 0) select += ", ";
-            // The binary floating types show 15 digits; TO_CHAR gives every digit.
+            // The binary floating types show 15 digits; TO_CHAR gives every digit. The
+            // shown value comes too, to see the infinities that TO_CHAR cannot give.
             const bool binary = kind == DumpValueKind::BinaryDouble || kind == DumpValueKind::BinaryFloat;
-            select += binary ? "TO_CHAR(" + DumpQuotedName(column) + ")" : DumpQuotedName(column);
+            select += binary ? "TO_CHAR(" + DumpQuotedName(column) + "), " + DumpQuotedName(column)
+                             : DumpQuotedName(column);
+            binaries.push_back(binary);
+            names.push_back(column);
         }
     }
     std::int64_t count = 0;
     if (rows && !kinds.empty()) {
         std::unique_ptr<DbCursor> cursor = session.Prepare("SELECT " + select + from);
-        const int n = static_cast<int>(kinds.size());
         std::vector<std::optional<std::string>> values(kinds.size());
         std::u16string text;
         while (cursor->Step()) {
-            for (int i = 0; i < n; ++i) {
-                auto& v = values[static_cast<std::size_t>(i)];
-                if (cursor->IsNull(i)) {
+            int field = 0;
+            for (std::size_t i = 0; i < kinds.size(); ++i, ++field) {
+                auto& v = values[i];
+                if (cursor->IsNull(field)) {
                     v.reset();
+                    if (binaries[i]) ++field;
                     continue;
                 }
                 text.clear();
-                cursor->AppendText(i, text);
+                cursor->AppendText(field, text);
                 v = U16ToUtf8(text);
+                if (!binaries[i]) continue;
+                text.clear();
+                cursor->AppendText(++field, text);
+                if (text == u"Inf" || text == u"-Inf" || text == u"Nan")
+                    throw DbProviderError("the value " + U16ToUtf8(text) + " of column " + names[i] +
+                                          " cannot be given back exactly by an import");
             }
             out += DumpRowLine(values);
             ++count;

@@ -197,8 +197,12 @@ TEST_F(DumpToolTest, ExportRefusesUnknownParametersAndMissingTablesAndWritesNoDu
     };
     const std::string logon = "DEMO/\"" + std::string(kPassword) + "\"@TESTDB";
     const std::string file = "file=" + root_ + "/x.dmp";
+    // An infinity that no literal gives back is refused rather than dumped as another value.
+    Exec("CREATE TABLE ODD (D BINARY_DOUBLE)");
+    Exec("INSERT INTO ODD VALUES (CAST('1e308' AS BINARY_DOUBLE) * 10)");
     const Case cases[] = {
         {{logon, file, "tables=(\"Mixed T\")", "direct=y"}, "unknown or unsupported parameter: DIRECT"},
+        {{logon, file, "tables=(ODD)"}, "the value Inf of column D cannot be given back"},
         {{logon, file}, "TABLES names no table"},
         {{logon, file, "tables=(NO_SUCH)"}, "ORA-"},
         {{file, "tables=(X)"}, "no USERID given"},
