@@ -60,6 +60,8 @@ void CatalogAddNewTables(sqlite3* db) {
     SqlExec(db, R"(CREATE TABLE IF NOT EXISTS "VELMO$CAT"."VELMO$IDENTITY" (OWNER TEXT NOT NULL, TABLE_NAME TEXT NOT NULL,
                    COLUMN_NAME TEXT NOT NULL, GENERATION_TYPE TEXT NOT NULL, SEQUENCE_NAME TEXT NOT NULL,
                    PRIMARY KEY (OWNER, TABLE_NAME, COLUMN_NAME)))");
+    SqlExec(db, R"(CREATE TABLE IF NOT EXISTS "VELMO$CAT"."VELMO$KEY_INDEXES" (OWNER TEXT NOT NULL, INDEX_NAME TEXT NOT NULL,
+                   PRIMARY KEY (OWNER, INDEX_NAME)))");
 }
 
 std::string CatalogNow() {
@@ -182,13 +184,20 @@ bool CatalogIsConstraintIndex(sqlite3* db, std::string_view owner, std::string_v
     return s.Step();
 }
 
+bool CatalogIsKeyMadeIndex(sqlite3* db, std::string_view owner, std::string_view index) {
+    SqlStmt s(db, R"(SELECT 1 FROM "VELMO$CAT"."VELMO$KEY_INDEXES" WHERE OWNER = ?1 AND INDEX_NAME = ?2)");
+    s.Bind(1, owner).Bind(2, index);
+    return s.Step();
+}
+
 namespace {
 
-// The indexes of the table's keys go with the key rows they belong to.
+// The indexes made for the table's keys go with the key rows they belong to
+// (an index the user made and a key uses stays).
 void DeleteKeyIndexes(sqlite3* db, std::string_view owner, std::string_view table) {
     std::vector<std::string> names;
-    SqlStmt s(db, R"(SELECT INDEX_NAME FROM "VELMO$CAT"."VELMO$CONSTRAINTS" WHERE OWNER = ?1 AND TABLE_NAME = ?2
-                     AND CONSTRAINT_TYPE IN ('P', 'U') AND INDEX_NAME IS NOT NULL)");
+    SqlStmt s(db, R"(SELECT k.INDEX_NAME FROM "VELMO$CAT"."VELMO$KEY_INDEXES" k JOIN "VELMO$CAT"."VELMO$INDEXES" x
+                       ON x.OWNER = k.OWNER AND x.INDEX_NAME = k.INDEX_NAME WHERE x.TABLE_OWNER = ?1 AND x.TABLE_NAME = ?2)");
     s.Bind(1, owner).Bind(2, table);
     while (s.Step()) names.push_back(s.Text(0));
     for (const std::string& n : names) {
@@ -232,16 +241,28 @@ void CatalogSaveTable(sqlite3* db, const OraTableDef& t) {
         if (con.rOwner.empty()) k.BindNull(6); else k.Bind(6, con.rOwner);
         if (con.rConstraint.empty()) k.BindNull(7); else k.Bind(7, con.rConstraint);
         k.Bind(8, con.generatedName ? "GENERATED NAME" : "USER NAME");
-        const bool keyIndex = (con.type == 'P' || con.type == 'U') && con.enabled;
-        if (keyIndex) k.Bind(9, con.name); else k.BindNull(9);
+        // A key uses the table's index on its columns (or of its name), else gets its own.
+        std::string indexName;
+        if ((con.type == 'P' || con.type == 'U') && con.enabled) {
+            for (const OraIndexDef& x : CatalogTableIndexes(db, t.owner, t.name)) {
+                std::vector<std::string> cols;
+                for (const auto& c : x.columns) cols.push_back(c.first);
+                if (x.name == con.name || cols == con.columns) indexName = x.name;
+            }
+            if (indexName.empty() && !CatalogLoadIndex(db, t.owner, con.name) && !CatalogObjectType(db, t.owner, con.name)) {
+                OraIndexDef x{t.owner, con.name, t.owner, t.name, true, {}};
+                for (const std::string& col : con.columns) x.columns.emplace_back(col, false);
+                CatalogSaveIndex(db, x);
+                CatalogAddObject(db, t.owner, con.name, "INDEX");
+                SqlStmt made(db, R"(INSERT OR REPLACE INTO "VELMO$CAT"."VELMO$KEY_INDEXES" VALUES (?1, ?2))");
+                made.Bind(1, t.owner).Bind(2, con.name);
+                made.Run();
+                indexName = con.name;
+            }
+        }
+        if (indexName.empty()) k.BindNull(9); else k.Bind(9, indexName);
         k.Bind(10, con.enabled ? "ENABLED" : "DISABLED");
         k.Run();
-        if (keyIndex && !CatalogObjectType(db, t.owner, con.name)) {
-            OraIndexDef x{t.owner, con.name, t.owner, t.name, true, {}};
-            for (const std::string& col : con.columns) x.columns.emplace_back(col, false);
-            CatalogSaveIndex(db, x);
-            CatalogAddObject(db, t.owner, con.name, "INDEX");
-        }
         std::int64_t pos = 0;
         for (const std::string& colName : con.columns) {
             kc.Reset();
@@ -257,6 +278,8 @@ void CatalogDeleteTable(sqlite3* db, std::string_view owner, std::string_view na
     for (const char* sql : {R"(DELETE FROM "VELMO$CAT"."VELMO$TAB_COMMENTS" WHERE OWNER = ?1 AND TABLE_NAME = ?2)",
                             R"(DELETE FROM "VELMO$CAT"."VELMO$COL_COMMENTS" WHERE OWNER = ?1 AND TABLE_NAME = ?2)",
                             R"(DELETE FROM "VELMO$CAT"."VELMO$OBJECTS" WHERE OBJECT_TYPE = 'INDEX' AND (OWNER, OBJECT_NAME) IN
+                               (SELECT OWNER, INDEX_NAME FROM "VELMO$CAT"."VELMO$INDEXES" WHERE TABLE_OWNER = ?1 AND TABLE_NAME = ?2))",
+                            R"(DELETE FROM "VELMO$CAT"."VELMO$KEY_INDEXES" WHERE (OWNER, INDEX_NAME) IN
                                (SELECT OWNER, INDEX_NAME FROM "VELMO$CAT"."VELMO$INDEXES" WHERE TABLE_OWNER = ?1 AND TABLE_NAME = ?2))",
                             R"(DELETE FROM "VELMO$CAT"."VELMO$INDEXES" WHERE TABLE_OWNER = ?1 AND TABLE_NAME = ?2)",
                             R"(DELETE FROM "VELMO$CAT"."VELMO$IND_COLUMNS" WHERE TABLE_OWNER = ?1 AND TABLE_NAME = ?2)",
@@ -283,7 +306,8 @@ void CatalogSaveIndex(sqlite3* db, const OraIndexDef& x) {
 }
 
 void CatalogDeleteIndex(sqlite3* db, std::string_view owner, std::string_view name) {
-    for (const char* sql : {R"(DELETE FROM "VELMO$CAT"."VELMO$INDEXES" WHERE OWNER = ?1 AND INDEX_NAME = ?2)",
+    for (const char* sql : {R"(DELETE FROM "VELMO$CAT"."VELMO$KEY_INDEXES" WHERE OWNER = ?1 AND INDEX_NAME = ?2)",
+                            R"(DELETE FROM "VELMO$CAT"."VELMO$INDEXES" WHERE OWNER = ?1 AND INDEX_NAME = ?2)",
                             R"(DELETE FROM "VELMO$CAT"."VELMO$IND_COLUMNS" WHERE INDEX_OWNER = ?1 AND INDEX_NAME = ?2)"}) {
         SqlStmt s(db, sql);
         s.Bind(1, owner).Bind(2, name);

@@ -92,7 +92,8 @@ struct OraIndexDef {
 // Creates the catalog tables in an attached "VELMO$CAT" (empty store).
 void CatalogCreateTables(sqlite3* db);
 // Adds the catalog tables a store made by an older version lacks
-// (VELMO$IDENTITY: OWNER, TABLE_NAME, COLUMN_NAME, GENERATION_TYPE, SEQUENCE_NAME).
+// (VELMO$IDENTITY: OWNER, TABLE_NAME, COLUMN_NAME, GENERATION_TYPE, SEQUENCE_NAME;
+// VELMO$KEY_INDEXES: OWNER, INDEX_NAME of the indexes made for keys).
 void CatalogAddNewTables(sqlite3* db);
 
 // Current time as stored DATE text.
@@ -112,6 +113,9 @@ std::optional<OraTableDef> CatalogLoadTable(sqlite3* db, std::string_view owner,
 void CatalogSaveTable(sqlite3* db, const OraTableDef& table);
 // True when the index is the one of a primary or unique key.
 bool CatalogIsConstraintIndex(sqlite3* db, std::string_view owner, std::string_view index);
+// True when the store made the index for a key (no index of its own in SQLite:
+// the table's key constraint does its work).
+bool CatalogIsKeyMadeIndex(sqlite3* db, std::string_view owner, std::string_view index);
 void CatalogDeleteTable(sqlite3* db, std::string_view owner, std::string_view name);  // with comments and indexes
 
 // Indexes.

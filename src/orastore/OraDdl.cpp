@@ -781,7 +781,7 @@ void RebuildTable(const OraDdlContext& ctx, const OraTableDef& before, OraTableD
     InstallIdentityTriggers(ctx, after, schema);
     // Indexes: renamed columns follow, indexes on dropped columns go.
     for (OraIndexDef x : CatalogTableIndexes(ctx.db, before.owner, before.name)) {
-        if (CatalogIsConstraintIndex(ctx.db, x.owner, x.name)) {  // made again with its key
+        if (CatalogIsKeyMadeIndex(ctx.db, x.owner, x.name)) {  // made again with its key
             CatalogDeleteIndex(ctx.db, x.owner, x.name);
             CatalogDropObject(ctx.db, x.owner, x.name, "INDEX");
             continue;

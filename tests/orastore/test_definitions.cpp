@@ -30,6 +30,13 @@ TEST_F(Definitions, KeyIndexesAndConstraintStates) {
         {u"select TABLE_NAME from USER_INDEXES where INDEX_NAME = 'K_PK'", u"K2;"},
         {u"create table O (ID number primary key, V varchar2(5)) organization index", u"ok 0"},
         {u"select count(*) from USER_INDEXES where TABLE_NAME = 'O'", u"1;"},
+        // a key added over an index made before uses that index, which outlives the key
+        {u"create table P (ID number not null)", u"ok 0"},
+        {u"create unique index P_PK on P (ID)", u"ok 0"},
+        {u"alter table P add constraint P_PK primary key (ID)", u"ok 0"},
+        {u"select INDEX_NAME from USER_CONSTRAINTS where CONSTRAINT_NAME = 'P_PK'", u"P_PK;"},
+        {u"alter table P drop constraint P_PK", u"ok 0"},
+        {u"drop index P_PK", u"ok 0"},
         {u"create table D (ID number, constraint D_U unique (ID) disable)", u"ok 0"},
         {u"select STATUS from USER_CONSTRAINTS where CONSTRAINT_NAME = 'D_U'", u"DISABLED;"},
     });
