@@ -4,6 +4,7 @@
 #include <QMenu>
 
 #include "SqlFixture.h"
+#include "files/MyLog.h"
 #include "platform/Clock.h"
 #include "platform/FileIo.h"
 #include "sheet/F_DataDetail.h"
@@ -200,7 +201,14 @@ TEST_F(SqlEditTest, HelpWithoutItsFileSaysSo) {
     EXPECT_EQ(boxes_.Last().owner, sql_.get());
 }
 
-TEST_F(SqlEditTest, TestRunListsTheStatementsAndWritesTheWordList) {
+TEST_F(SqlEditTest, TestRunIsOfferedWithTheTraceAndListsTheStatementsAndTheWordList) {
+    emit sql_->mnuEdit->aboutToShow();
+    EXPECT_FALSE(sql_->mnuEditRunSql->isVisible());
+    LogOpen(1);
+    emit sql_->mnuEdit->aboutToShow();
+    EXPECT_TRUE(sql_->mnuEditRunSql->isVisible());
+    LogOpen(0);
+
     ShowNew(u"VAR A = 5;\nselect &A from DUAL;\nselect 2 from DUAL");
     sql_->mnuEditRunSql->trigger();
     EXPECT_EQ(Text(), u"VAR A = 5;\nselect &A from DUAL;\nselect 2 from DUAL\n\nselect 5 from DUAL\nselect 2 from DUAL");
