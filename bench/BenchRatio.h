@@ -45,12 +45,14 @@ public:
         }
     }
 
-private:
+protected:
+    // The time per iteration of one benchmark of this run (0 when it did not run).
     double Time(const std::string& name) {
         const auto m = medians_.find(name);
         return m != medians_.end() ? m->second : seconds_[name];
     }
 
+private:
     std::vector<RatioLine> lines_;
     std::map<std::string, double> medians_;
     std::map<std::string, double> seconds_;

@@ -3,11 +3,18 @@
 // clipboard read to the memo's text. The paste should grow with the text,
 // not faster (goal: 100,000 lines at most 120 times 1,000 lines). The items
 // go into the memo as one insert; BM_PasteFmtText times the making of the
-// items alone, apart from the memo's own text document.
+// items alone, BM_TextDocInsert the same items going into an empty text
+// document (the memo's own kind) with nothing of the paste around it: the
+// least any insert into a memo can cost. The last summary line divides the
+// paste's growth by the document's, so that what the paste adds shows apart
+// from what the text document itself costs per line as it grows.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -15,6 +22,7 @@
 #include "BenchRatio.h"
 #include "BenchStore.h"
 #include "main/F_Main.h"
+#include "main/FormText.h"
 #include "main/PasteFmt.h"
 #include "platform/Services.h"
 #include "platform/Text.h"
@@ -58,6 +66,7 @@ void BM_PasteFmt(benchmark::State& state, BenchWorld* world) {
     const int lines = static_cast<int>(state.range(0));
     SetClipboardText(MakeLines(lines));
     QPlainTextEdit memo;
+    memo.setLineWrapMode(QPlainTextEdit::NoWrap);  // as the SQL window's memo
     for (auto _ : state) {
         state.PauseTiming();
         memo.clear();
@@ -65,6 +74,25 @@ void BM_PasteFmt(benchmark::State& state, BenchWorld* world) {
         world->Window().PasteFmt(&memo, 0);
     }
     if (memo.blockCount() != lines + 1) std::fprintf(stderr, "bench_pastefmt: %d lines pasted\n", memo.blockCount() - 1);
+    state.counters["lines"] = lines;
+}
+
+void BM_TextDocInsert(benchmark::State& state) {
+    const int lines = static_cast<int>(state.range(0));
+    const QString items = QStr(MakePasteFmtText(MakeLines(lines), true));
+    int blocks = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto document = std::make_unique<QTextDocument>();
+        document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
+        state.ResumeTiming();
+        QTextCursor(document.get()).insertText(items);
+        state.PauseTiming();
+        blocks = document->blockCount();
+        document.reset();
+        state.ResumeTiming();
+    }
+    if (blocks != lines + 1) std::fprintf(stderr, "bench_pastefmt: %d lines inserted\n", blocks - 1);
     state.counters["lines"] = lines;
 }
 
@@ -80,6 +108,21 @@ void BM_PasteFmtText(benchmark::State& state) {
     state.counters["chars"] = static_cast<double>(size);
 }
 
+// The ratio lines, then the paste's growth over the bare document's growth.
+class PasteFmtReporter : public RatioReporter {
+public:
+    using RatioReporter::RatioReporter;
+    void Finalize() override {
+        RatioReporter::Finalize();
+        const double p1 = Time("BM_PasteFmt/1000"), p2 = Time("BM_PasteFmt/100000");
+        const double d1 = Time("BM_TextDocInsert/1000"), d2 = Time("BM_TextDocInsert/100000");
+        if (p1 <= 0 || p2 <= 0 || d1 <= 0 || d2 <= 0) return;
+        const double paste = p2 / p1, document = d2 / d1;
+        std::printf("%-44s %10.2f    / %10.2f    = %5.2f (goal <= 1.2)\n", "paste growth / document growth", paste,
+                    document, paste / document);
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,9 +134,14 @@ int main(int argc, char** argv) {
         ->Arg(1'000)
         ->Arg(100'000)
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_TextDocInsert", BM_TextDocInsert)
+        ->Arg(1'000)
+        ->Arg(100'000)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_PasteFmtText", BM_PasteFmtText)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
-    RatioReporter reporter({{"paste, 100,000 / 1,000 lines", "BM_PasteFmt/100000", "BM_PasteFmt/1000", 120.0},
-                            {"items only, 100,000 / 1,000 lines", "BM_PasteFmtText/100000", "BM_PasteFmtText/1000", 120.0}});
+    PasteFmtReporter reporter({{"paste, 100,000 / 1,000 lines", "BM_PasteFmt/100000", "BM_PasteFmt/1000", 120.0},
+                               {"bare document, 100,000 / 1,000 lines", "BM_TextDocInsert/100000", "BM_TextDocInsert/1000", 120.0},
+                               {"items only, 100,000 / 1,000 lines", "BM_PasteFmtText/100000", "BM_PasteFmtText/1000", 120.0}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

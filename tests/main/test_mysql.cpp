@@ -207,6 +207,10 @@ TEST_F(MySqlTest, PasteFmtInsertsAtTheCaretBeepsWhenEmptyAndRefusesAMillionChara
     SetClipboardText(u"10\n20");
     main_->PasteFmt(&memo, 1);
     EXPECT_EQ(U16(memo.toPlainText()), u"where A in (\n  10\n, 20\n)");
+    // The caret stands after the items, and one undo takes the whole paste back.
+    EXPECT_EQ(memo.textCursor().position(), memo.toPlainText().indexOf(u')'));
+    memo.undo();
+    EXPECT_EQ(U16(memo.toPlainText()), u"where A in (\nXX)");
     memo.clear();
     main_->PasteFmt(&memo, 0);
     EXPECT_EQ(U16(memo.toPlainText()), u"  '10'\n, '20'\n");
