@@ -118,7 +118,7 @@ public:
         const double d1 = Time("BM_TextDocInsert/1000"), d2 = Time("BM_TextDocInsert/100000");
         if (p1 <= 0 || p2 <= 0 || d1 <= 0 || d2 <= 0) return;
         const double paste = p2 / p1, document = d2 / d1;
-        std::printf("%-44s %10.2f    / %10.2f    = %5.2f (goal <= 1.2)\n", "paste growth / document growth", paste,
+        std::printf("%-44s %10.2f    / %10.2f    = %5.2f (1.0: grows as the document)\n", "paste growth / document growth", paste,
                     document, paste / document);
     }
 };

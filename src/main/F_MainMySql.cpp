@@ -145,7 +145,7 @@ void TfrmMain::PasteFmt(QPlainTextEdit* memo, int tag) {
     }
     // One insert at the caret gives the text of one insert per item, in
     // one undo step instead of one per line. Its time is the text document's
-    // own: each new line costs a few walks of the document's block and
+    // own: each new line costs walks of the document's block and
     // fragment trees, so the cost per line grows slowly with the line count
     // whatever way the lines go in.
     memo->insertPlainText(QStr(items));
