@@ -44,6 +44,7 @@ struct SessionCore {
     std::set<std::string> qualifiers;    // names written before a '.' in that statement
     bool deniedUnqualified = false;
     bool namesCatalog = false;           // that statement writes a catalog name (VELMO$...) itself
+    std::vector<std::string> counted;    // tables a row count of that statement read, schema not known
     std::map<std::string, std::int64_t> currval;  // sequence values of this session
     std::string schema;                  // ALTER SESSION SET CURRENT_SCHEMA; empty: the user's
     OraSessionSettings settings;         // read by the dialect's functions (ALTER SESSION changes it)
@@ -93,6 +94,8 @@ int Authorize(void* arg, int action, const char* a, const char* b, const char* d
         // unqualified table): a client text that names a catalog table gets none.
         if (action == SQLITE_READ && !dbName && b && !*b && !view && core->preparing && core->namesCatalog)
             return SQLITE_DENY;
+        // Checked after the prepare: it must be the session's own table.
+        if (action == SQLITE_READ && !dbName && b && !*b && !view && core->preparing && a) core->counted.emplace_back(a);
         if (IEquals(dbName, kCatalogSchema)) {
             // The catalog is read through the dictionary views only, and never written by a client statement.
             if (action == SQLITE_READ && view) return SQLITE_OK;
@@ -455,6 +458,7 @@ public:
             if (q != kCatalogSchema) EnsureAttached(*core_, q);
         core_->preparing = true;
         core_->deniedUnqualified = false;
+        core_->counted.clear();
         core_->namesCatalog = OraUpperAscii(sql).find("VELMO$") != std::string::npos;
         sqlite3_stmt* stmt = nullptr;
         const char* tail = nullptr;
@@ -466,6 +470,22 @@ public:
             Fail(OraErrorFor(*core_, rc, sql));
         }
         if (!stmt) Fail("ORA-00900: invalid SQL statement");
+        // SQLite finds a table named without owner in any attached schema; a
+        // row count does not tell which. Oracle finds only the session's own.
+        auto has = [&](const char* schema, const std::string& table) {
+            return sqlite3_table_column_metadata(core_->db.get(), schema, table.c_str(), nullptr, nullptr, nullptr, nullptr,
+                                                 nullptr, nullptr) == SQLITE_OK;
+        };
+        for (const std::string& table : core_->counted) {
+            if (!core_->schema.empty() || has("main", table) || has("temp", table)) continue;
+            // a query name (WITH, subquery) is no table of any schema
+            const bool elsewhere = std::any_of(core_->otherSchemas.begin(), core_->otherSchemas.end(),
+                                               [&](const std::string& other) { return has(other.c_str(), table); });
+            if (elsewhere) {
+                sqlite3_finalize(stmt);
+                Fail("ORA-00942: table or view does not exist");
+            }
+        }
         if (tail && !OraLexSignificant(std::string_view(tail, rewritten.data() + rewritten.size() - tail)).empty()) {
             sqlite3_finalize(stmt);
             Fail("ORA-00911: invalid character");

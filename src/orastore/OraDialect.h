@@ -23,9 +23,15 @@
 //    WHERE of DELETE and UPDATE (rowid IN (SELECT rowid ... LIMIT n));
 //  - every select-list item gets Oracle's column name as alias: unquoted
 //    aliases upper-cased, quoted ones kept, a column its upper-case name and an
-//    expression its text upper-cased without blanks ("count(*)" -> COUNT(*)).
+//    expression its text upper-cased without blanks ("count(*)" -> COUNT(*));
+//  - the session user written as owner is dropped (or named main when the
+//    current schema is another), unqualified tables get a current schema of
+//    another user; CAST calls ora_cast; pkg.fn(...) calls the function "PKG.FN";
+//  - CONNECT BY, ROLLUP / CUBE / GROUPING SETS and LISTAGG (OraDialectGroups.h).
 //  A statement it cannot read (unclosed quote or comment, unbalanced
-//  parentheses) is returned unchanged, so that SQLite reports the error.
+//  parentheses) is returned unchanged, so that SQLite reports the error; one
+//  with a missing expression (a WHERE, operator or comma with nothing after
+//  it) throws DbProviderError with ORA-00936.
 //
 // Hooks the store registers itself (SQL functions on the connection):
 //  - ora_nextval('NAME') / ora_currval('NAME'): seq.NEXTVAL / seq.CURRVAL;

@@ -22,6 +22,9 @@ TEST_F(OwnerNames, OwnerQualifiedNamesInEveryStatementKind) {
         {u"delete demo.T1 where A = 2", u"ok 1"},
         {u"create table demo2.X (A number)", u"ok 0"},
         {u"insert into demo2.X select A from demo.T1", u"ok 1"},
+        // another schema's table is never found without its owner, not even by a row count
+        {u"select count(*) from X", u"ORA-00942: table or view does not exist"},
+        {u"select count(*) from demo2.X", u"1;"},
         {u"select x.A from demo2.X x join demo.T1 on T1.A = x.A", u"1;"},
         {u"drop view demo.V1", u"ok 0"},
     });
