@@ -385,6 +385,47 @@ bool EnsureAttached(SessionCore& core, const std::string& owner) {
     return true;
 }
 
+// The text of an INSERT, UPDATE or DELETE whose target is a synonym, with the
+// synonym's table named instead (private synonyms of the owner, else public
+// ones, followed to the end); empty when the target is no synonym.
+std::string ResolveDmlSynonym(SessionCore& core, const std::vector<OraToken>& sig, std::string_view sql) {
+    std::size_t at = 0;
+    if (sig.size() > 2 && OraIsWord(sig[0], "INSERT") && OraIsWord(sig[1], "INTO")) at = 2;
+    else if (sig.size() > 1 && OraIsWord(sig[0], "UPDATE")) at = 1;
+    else if (sig.size() > 1 && OraIsWord(sig[0], "DELETE")) at = OraIsWord(sig[1], "FROM") ? 2 : 1;
+    else return {};
+    auto isName = [&](std::size_t k) { return k < sig.size() && (sig[k].kind == OraTokKind::Word || sig[k].kind == OraTokKind::Quoted); };
+    if (!isName(at)) return {};
+    std::size_t end = at + 1;
+    std::string owner = core.CurrentSchema(), name = OraNameOf(sig[at]);
+    const bool qualified = end + 1 < sig.size() && OraIsSymbol(sig[end], ".") && isName(end + 1);
+    if (qualified) {
+        owner = name;
+        name = OraNameOf(sig[end + 1]);
+        end += 2;
+    }
+    InternalScope internal(core);
+    bool found = false;
+    for (int hop = 0; hop < 10; ++hop) {
+        if (CatalogObjectType(core.db.get(), owner, name) != std::optional<std::string>("SYNONYM")) {
+            // an unqualified name that is nothing of the schema may be a public synonym
+            if (hop > 0 || qualified || CatalogObjectType(core.db.get(), owner, name)) break;
+            owner = "PUBLIC";
+        }
+        SqlStmt syn(core.db.get(), R"(SELECT TABLE_OWNER, TABLE_NAME, DB_LINK FROM "VELMO$CAT"."VELMO$SYNONYMS"
+                                      WHERE OWNER = ?1 AND SYNONYM_NAME = ?2)");
+        syn.Bind(1, owner).Bind(2, name);
+        if (!syn.Step() || !syn.Text(2).empty()) break;  // none, or over a database link
+        owner = syn.Text(0);
+        name = syn.Text(1);
+        found = true;
+    }
+    if (!found) return {};
+    const std::size_t from = static_cast<std::size_t>(sig[at].text.data() - sql.data());
+    const std::size_t to = static_cast<std::size_t>(sig[end - 1].text.data() + sig[end - 1].text.size() - sql.data());
+    return std::string(sql.substr(0, from)) + SqlQuoteName(owner) + "." + SqlQuoteName(name) + std::string(sql.substr(to));
+}
+
 OraDdlContext DdlContext(SessionCore& session) {
     OraDdlContext ctx;
     ctx.db = session.db.get();
@@ -446,6 +487,8 @@ public:
         }
         for (std::string_view w : {"ATTACH", "DETACH", "PRAGMA", "VACUUM", "REINDEX", "END", "SAVEPOINT", "RELEASE"})
             if (OraIsWord(sig[0], w)) Fail("ORA-00900: invalid SQL statement");
+        const std::string throughSynonym = ResolveDmlSynonym(*core_, sig, sql);
+        if (!throughSynonym.empty()) return Prepare(throughSynonym);
 
         const std::string rewritten = PrepareLiterals(RewriteOracleSql(sql, DialectContext{core_->user, core_->schema}));
         core_->qualifiers.clear();

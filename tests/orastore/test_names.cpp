@@ -27,6 +27,13 @@ TEST_F(OwnerNames, OwnerQualifiedNamesInEveryStatementKind) {
         {u"select count(*) from demo2.X", u"1;"},
         {u"select x.A from demo2.X x join demo.T1 on T1.A = x.A", u"1;"},
         {u"drop view demo.V1", u"ok 0"},
+        // rows written through a synonym, of this schema or another's table
+        {u"insert into demo.SY values (3, 'v')", u"ok 1"},
+        {u"update SY set B = 'u' where A = 3", u"ok 1"},
+        {u"delete from demo.SY where A = 3", u"ok 1"},
+        {u"create synonym XS for demo2.X", u"ok 0"},
+        {u"insert into XS values (9)", u"ok 1"},
+        {u"select count(*) from demo2.X", u"2;"},
     });
     // A table alias spelled like the user is an alias.
     Check({{u"select demo.B from T1 demo", u"z;"}});
