@@ -372,6 +372,14 @@ void TfrmData::Timer1Timer() {
 
 void TfrmData::tbtn_EditClick() {
     if (guard_ || !draw_) return;
+    // Outside edit mode a pending row could be neither seen (a new one is not
+    // drawn) nor written by leaving it: it is written first, and a refused
+    // write keeps the window in edit mode with the row still pending.
+    if (!tbtn_Edit->isChecked() && editMode_ && !CommitPending(false)) {
+        GuardFlag g(guard_);
+        tbtn_Edit->setChecked(true);
+        return;
+    }
     editMode_ = tbtn_Edit->isChecked() && curDB_ && curDB_->GetKeyMode() > 0 ? 1 : 0;
     draw_->SetEditMode(editMode_);
     FormPaint();

@@ -11,6 +11,15 @@
 
 namespace {
 constexpr int kName = 1, kHireDate = 5;  // EMP's columns
+
+// Whether each command of the menu bar's menus and the tool bar is enabled.
+std::vector<bool> CommandStates(const TfrmData& f) {
+    std::vector<bool> states;
+    for (const QMenu* menu : {f.mnuFile, f.mnuData})
+        for (const QAction* a : menu->actions()) states.push_back(a->isEnabled());
+    for (const QAction* a : f.ToolBar1->actions()) states.push_back(a->isEnabled());
+    return states;
+}
 }  // namespace
 
 TEST_F(DataFormTest, ATypedCellIsCommittedByDownAndWrittenToTheDatabase) {
@@ -18,14 +27,18 @@ TEST_F(DataFormTest, ATypedCellIsCommittedByDownAndWrittenToTheDatabase) {
     TfrmData* f = Form();
     EditModeOn(*f);
     MoveTo(*f, kName, 0);
+    const std::vector<bool> idle = CommandStates(*f);
+    ASSERT_TRUE(f->mnuFileReQuery->isEnabled());  // F5, Ctrl+F and F3 are live when idle
+    ASSERT_TRUE(f->mnuDataFind->isEnabled());
     Type(*f, QStringLiteral("Tanaka"));
     ASSERT_TRUE(f->Editor()->IsEditing());
     EXPECT_EQ(f->Editor()->GetText(), u"Tanaka");
-    // While the cell is edited the strip, the bars, menus and tool buttons rest.
+    // While the cell is edited the strip, the bars, menus, tool buttons and
+    // so their short-cuts rest.
     EXPECT_FALSE(f->tab_Main->isEnabled());
     EXPECT_FALSE(f->scr_Bottom->isEnabled());
-    EXPECT_FALSE(f->tbtn_Edit->isEnabled());
-    EXPECT_FALSE(f->mnuFileQuit->isEnabled());
+    EXPECT_FALSE(f->menuBar()->isEnabled());
+    EXPECT_EQ(CommandStates(*f), std::vector<bool>(idle.size(), false));
     const int boxes = static_cast<int>(boxes_.Count());
     f->FormMouseWheelDown();
     f->FormMouseDown(Qt::RightButton, 0, 100, f->SheetTop() + 40);
@@ -37,7 +50,7 @@ TEST_F(DataFormTest, ATypedCellIsCommittedByDownAndWrittenToTheDatabase) {
     EXPECT_EQ(f->Painter()->GetCurRow(), 1);
     EXPECT_FALSE(f->CurrentDB()->IsEditing());  // the row was written when the cursor left it
     EXPECT_TRUE(f->tab_Main->isEnabled());
-    EXPECT_TRUE(f->tbtn_Edit->isEnabled());
+    EXPECT_EQ(CommandStates(*f), idle);
     EXPECT_EQ(f->CurrentDB()->GetValue(kName, 0), u"Tanaka");
     EXPECT_EQ(DbValue(u"EMP", kName, 0), u"Tanaka");
     EXPECT_EQ(f->StatusBar1->PanelText(1).substr(0, 4), u"行:2/");
@@ -109,12 +122,26 @@ TEST_F(DataFormTest, APendingRowSurvivesAFailedCloseOfTheWindowAndOfItsTab) {
     EXPECT_TRUE(f->CurrentDB()->IsEditing());
     f->mnusTabDelClick();
     EXPECT_EQ(f->TabCount(), 2);
+    // Nor does edit mode end under it (outside it the row could not be written).
+    f->tbtn_Edit->setChecked(false);
+    EXPECT_TRUE(f->tbtn_Edit->isChecked());
+    EXPECT_TRUE(f->IsEditMode());
+    EXPECT_TRUE(f->CurrentDB()->IsEditing());
     // Nor is the sheet replaced or the program closed under it.
     EXPECT_EQ(Open(u"SALES", OBJ_TABLE, 0, false), -1);
     EXPECT_EQ(f->CurrentDB()->GetName(), u"EMP");
     EXPECT_FALSE(main_->CommitDataForms());
-    // Escape drops the row; then the window closes.
+    // Escape drops the row; a good one is written as edit mode ends.
     Key(*f, Qt::Key_Escape);
+    Key(*f, Qt::Key_F2);
+    Type(*f, QStringLiteral("2"));
+    Key(*f, Qt::Key_Return);
+    ASSERT_TRUE(f->CurrentDB()->IsEditing());
+    const std::u16string name(f->CurrentDB()->GetValue(kName, 0));
+    f->tbtn_Edit->setChecked(false);
+    EXPECT_FALSE(f->IsEditMode());
+    EXPECT_FALSE(f->CurrentDB()->IsEditing());
+    EXPECT_EQ(DbValue(u"EMP", kName, 0), name);
     f->close();
     EXPECT_FALSE(f->isVisible());
     EXPECT_FALSE(MyGlobal->GetWinUse(0));

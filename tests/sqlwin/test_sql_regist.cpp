@@ -282,3 +282,36 @@ TEST_F(SqlRegistTest, StoredKindsAskBeforeChangingAndBeforeReReadingAnOpenSheet)
     EXPECT_EQ(Captions(*Form(0)), std::vector<std::u16string>{u"Q"});
     EXPECT_EQ(KindOf(u"Q"), 1);
 }
+
+TEST_F(SqlRegistTest, PaneAndItsMenuOpenEntriesWithTheirStoredKind) {
+    // The own-SQL tab's double click and its "SQL表示..." item both open the
+    // stored SQL; an entry never run carries no stored kind into the window,
+    // so that it may still run as an action (see the update test above).
+    NewSql(u"U", u"update DEPT set LOCATION = '那覇' where DEPT_CD = 'D010'");
+    sql_->cmd_SaveClick();
+    ASSERT_FALSE(sql_->isVisible());
+    ASSERT_EQ(KindOf(u"U"), 0);
+    Register(u"S");
+    Register(u"A");
+    main_->SetMySqlKind(u"S", 1);
+    main_->SetMySqlKind(u"A", 2);
+    const struct {
+        const char16_t* name;
+        int windowKind;
+    } cases[] = {{u"U", -1}, {u"S", 0}, {u"A", 1}};
+    for (const auto& c : cases) {
+        for (bool byMenu : {false, true}) {
+            SCOPED_TRACE(U16ToUtf8(c.name) + (byMenu ? " menu" : " double click"));
+            if (sql_->isVisible()) CloseSql();
+            Select(RowOf(c.name));
+            if (byMenu)
+                main_->mnusSqlView->trigger();
+            else
+                main_->pai_ObjDblClick();
+            ASSERT_TRUE(sql_->isVisible());
+            EXPECT_EQ(sql_->GetSqlName(), c.name);
+            EXPECT_FALSE(sql_->GetNewFlag());
+            EXPECT_EQ(sql_->GetSqlKind(), c.windowKind);
+        }
+    }
+}
