@@ -404,6 +404,12 @@ std::string ResolveDmlSynonym(SessionCore& core, const std::vector<OraToken>& si
         name = OraNameOf(sig[end + 1]);
         end += 2;
     }
+    // A table of the schema (the common case) needs no look-up in the catalog.
+    const std::string schema = owner == core.user ? std::string("main") : owner;
+    if ((owner == core.user || core.otherSchemas.count(owner)) &&
+        sqlite3_table_column_metadata(core.db.get(), schema.c_str(), name.c_str(), nullptr, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr) == SQLITE_OK)
+        return {};
     InternalScope internal(core);
     bool found = false;
     for (int hop = 0; hop < 10; ++hop) {
