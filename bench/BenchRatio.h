@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -56,4 +57,47 @@ private:
     std::vector<RatioLine> lines_;
     std::map<std::string, double> medians_;
     std::map<std::string, double> seconds_;
+};
+
+// A benchmark of alternating rounds and the title of its summary line.
+struct RoundsLine {
+    std::string name;   // benchmark name
+    std::string label;  // its summary line's title
+};
+
+// A console reporter for two benchmarks registered in alternating rounds (one
+// iteration each, so that a machine whose load changes weighs on both alike):
+// after the usual table, each one's median and minimum and the ratio of the
+// second to the first, beside its goal.
+class RoundsReporter : public benchmark::ConsoleReporter {
+public:
+    RoundsReporter(std::string title, RoundsLine base, RoundsLine measured, double goal)
+        : title_(std::move(title)), base_(std::move(base)), measured_(std::move(measured)), goal_(goal) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.iterations > 0) seconds_[r.run_name.function_name].push_back(r.real_accumulated_time / r.iterations);
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::vector<double> base = seconds_[base_.name], measured = seconds_[measured_.name];
+        if (base.empty() || measured.empty()) return;
+        std::sort(base.begin(), base.end());
+        std::sort(measured.begin(), measured.end());
+        const double bMed = base[base.size() / 2], mMed = measured[measured.size() / 2];
+        const int width = static_cast<int>(std::max(base_.label.size(), measured_.label.size())) + 1;
+        std::printf("\n%s, %zu alternating rounds each\n", title_.c_str(), base.size());
+        std::printf("%-*s median %.0f ms, min %.0f ms\n", width, (base_.label + ":").c_str(), bMed * 1000,
+                    base.front() * 1000);
+        std::printf("%-*s median %.0f ms, min %.0f ms\n", width, (measured_.label + ":").c_str(), mMed * 1000,
+                    measured.front() * 1000);
+        std::printf("ratio: median %.3f, min %.3f (goal <= %.2f)\n", mMed / bMed, measured.front() / base.front(), goal_);
+    }
+
+private:
+    std::string title_;
+    RoundsLine base_, measured_;
+    double goal_;
+    std::map<std::string, std::vector<double>> seconds_;
 };

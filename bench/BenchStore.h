@@ -3,8 +3,11 @@
 // named BENCH); removed at exit.
 #pragma once
 
+#include <sqlite3.h>
 #include <stdlib.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -63,6 +66,30 @@ public:
         c.SetConnectionString(MakeOracleConnString(Utf8ToU16(kPassword), u"BENCH", service));
         c.Open();
     }
+    // Fills a table of the BENCH schema straight through SQLite in one
+    // transaction, faster than any statement path: bind(insert, i) binds the
+    // values of row i (1 to rows). Exits when a row cannot be stored.
+    template <class Bind>
+    void FillRows(const char* insertSql, int rows, Bind&& bind) const {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(StoreSchemaPath(store_, "BENCH").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* ins = nullptr;
+        sqlite3_prepare_v2(db, insertSql, -1, &ins, nullptr);
+        for (int i = 1; i <= rows; ++i) {
+            bind(ins, i);
+            if (sqlite3_step(ins) != SQLITE_DONE) {
+                std::fprintf(stderr, "fill failed: %s\n", sqlite3_errmsg(db));
+                std::exit(1);
+            }
+            sqlite3_reset(ins);
+        }
+        sqlite3_finalize(ins);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+
     const std::string& Folder() const { return folder_; }
     const std::string& StorePath() const { return store_; }
     const std::u16string& Services() const { return services_; }

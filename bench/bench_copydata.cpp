@@ -19,7 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchRatio.h"
-#include "BenchStore.h"
+#include "BenchWorkStore.h"
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -33,9 +33,9 @@ namespace {
 constexpr int kRows = 100'000;
 constexpr int kCols = 10;
 
-class BenchStore : public BenchStoreFolder {
+class BenchStore : public BenchWorkStore {
 public:
-    BenchStore() : BenchStoreFolder("velmo-copydata") {
+    BenchStore() : BenchWorkStore("velmo-copydata") {
         DbConnection c;
         Connect(c);
         DbQuery q(c);
@@ -43,28 +43,8 @@ public:
         q.SQL.Add(u"  AMOUNT number(12,2), RATE number, MADE_ON date, KANA nvarchar2(20), NOTE varchar2(60),");
         q.SQL.Add(u"  QTY number(8), FLAG char(1))");
         q.ExecSQL();
-        Fill();
-        std::filesystem::create_directories(Folder() + "/bin");
-        std::filesystem::create_directories(Folder() + "/work/prj");
-    }
-    std::u16string ExePath() const { return Utf8ToU16(Folder() + "/bin/Velmo"); }
-    void Login(TDB& db) const {
-        SetBasePath(Utf8ToU16(Folder() + "/work/"));
-        SetProjectPath(Utf8ToU16(Folder() + "/work/prj/"));
-        db.dbConnection.SetServicesFile(Services());
-        if (db.Connect(u"BENCH", u"BENCH", Utf8ToU16(kPassword)) != 1) std::exit(1);
-    }
-
-private:
-    void Fill() const {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(StoreSchemaPath(StorePath(), "BENCH").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                        nullptr);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* ins = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO WIDE VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)", -1, &ins, nullptr);
-        char buf[80];
-        for (int i = 1; i <= kRows; ++i) {
+        FillRows("INSERT INTO WIDE VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)", kRows, [](sqlite3_stmt* ins, int i) {
+            char buf[80];
             sqlite3_bind_int64(ins, 1, i);
             std::snprintf(buf, sizeof buf, "C%07d", i);
             sqlite3_bind_text(ins, 2, buf, -1, SQLITE_TRANSIENT);
@@ -79,15 +59,7 @@ private:
             sqlite3_bind_text(ins, 8, buf, -1, SQLITE_TRANSIENT);
             sqlite3_bind_int64(ins, 9, i % 1000);
             sqlite3_bind_text(ins, 10, i % 2 ? "Y" : "N", -1, SQLITE_STATIC);
-            if (sqlite3_step(ins) != SQLITE_DONE) {
-                std::fprintf(stderr, "fill failed: %s\n", sqlite3_errmsg(db));
-                std::exit(1);
-            }
-            sqlite3_reset(ins);
-        }
-        sqlite3_finalize(ins);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+        });
     }
 };
 

@@ -20,7 +20,8 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
-#include "BenchStore.h"
+#include "BenchRatio.h"
+#include "BenchWorkStore.h"
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -36,37 +37,17 @@ namespace {
 
 constexpr int kRows = 100'000;
 
-class BenchStore : public BenchStoreFolder {
+class BenchStore : public BenchWorkStore {
 public:
-    BenchStore() : BenchStoreFolder("velmo-dataform") {
+    BenchStore() : BenchWorkStore("velmo-dataform") {
         DbConnection c;
         Connect(c);
         DbQuery q(c);
         q.SQL.Add(u"create table BIG_TABLE (ID number(10) primary key, CODE varchar2(10), NAME varchar2(40),");
         q.SQL.Add(u"  AMOUNT number(12,2), RATE number, MADE_ON date)");
         q.ExecSQL();
-        Fill();
-        std::filesystem::create_directories(Folder() + "/bin");
-        std::filesystem::create_directories(Folder() + "/work/prj");
-    }
-    std::u16string ExePath() const { return Utf8ToU16(Folder() + "/bin/Velmo"); }
-    void Login(TDB& db) const {
-        SetBasePath(Utf8ToU16(Folder() + "/work/"));
-        SetProjectPath(Utf8ToU16(Folder() + "/work/prj/"));
-        db.dbConnection.SetServicesFile(Services());
-        if (db.Connect(u"BENCH", u"BENCH", Utf8ToU16(kPassword)) != 1) std::exit(1);
-    }
-
-private:
-    void Fill() const {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(StoreSchemaPath(StorePath(), "BENCH").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                        nullptr);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* ins = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO BIG_TABLE VALUES (?1, ?2, ?3, ?4, ?5, ?6)", -1, &ins, nullptr);
-        char buf[64];
-        for (int i = 1; i <= kRows; ++i) {
+        FillRows("INSERT INTO BIG_TABLE VALUES (?1, ?2, ?3, ?4, ?5, ?6)", kRows, [](sqlite3_stmt* ins, int i) {
+            char buf[64];
             sqlite3_bind_int64(ins, 1, i);
             std::snprintf(buf, sizeof buf, "C%07d", i);
             sqlite3_bind_text(ins, 2, buf, -1, SQLITE_TRANSIENT);
@@ -76,15 +57,7 @@ private:
             sqlite3_bind_double(ins, 5, i / 7.0);
             std::snprintf(buf, sizeof buf, "2024-%02d-%02d 00:00:00", i % 12 + 1, i % 28 + 1);
             sqlite3_bind_text(ins, 6, buf, -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(ins) != SQLITE_DONE) {
-                std::fprintf(stderr, "fill failed: %s\n", sqlite3_errmsg(db));
-                std::exit(1);
-            }
-            sqlite3_reset(ins);
-        }
-        sqlite3_finalize(ins);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+        });
     }
 };
 
@@ -128,30 +101,6 @@ void BM_OpenDataForm(benchmark::State& state) {
 
 constexpr int kRounds = 5;
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.iterations > 0) seconds_[r.run_name.function_name].push_back(r.real_accumulated_time / r.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        std::vector<double> bare = seconds_["BM_BareLoad"], window = seconds_["BM_OpenDataForm"];
-        if (bare.empty() || window.empty()) return;
-        std::sort(bare.begin(), bare.end());
-        std::sort(window.begin(), window.end());
-        const double bMed = bare[bare.size() / 2], wMed = window[window.size() / 2];
-        std::printf("\n100,000 rows, %zu alternating rounds each\n", bare.size());
-        std::printf("TDB::MakeDB:               median %.0f ms, min %.0f ms\n", bMed * 1000, bare.front() * 1000);
-        std::printf("OpenDataForm, first paint: median %.0f ms, min %.0f ms\n", wMed * 1000, window.front() * 1000);
-        std::printf("ratio: median %.3f, min %.3f (goal <= 1.2)\n", wMed / bMed, window.front() / bare.front());
-    }
-
-private:
-    std::map<std::string, std::vector<double>> seconds_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -173,7 +122,8 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("BM_OpenDataForm", BM_OpenDataForm)
             ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
     }
-    RatioReporter reporter;
+    RoundsReporter reporter("100,000 rows", {"BM_BareLoad", "TDB::MakeDB"}, {"BM_OpenDataForm", "OpenDataForm, first paint"},
+                            1.2);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     mainWindow.reset();

@@ -37,19 +37,8 @@ public:
         q.SQL.Add(u"create table BIG (ID number(10) primary key, N1 number, N2 number(12,2), N3 number,");
         q.SQL.Add(u"  T1 varchar2(20), T2 varchar2(40), T3 varchar2(10), D1 date, D2 date, D3 timestamp(6))");
         q.ExecSQL();
-        Fill();
-    }
-    std::string SchemaFile() const { return StoreSchemaPath(StorePath(), "BENCH"); }
-
-private:
-    void Fill() const {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(SchemaFile().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* ins = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO BIG VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)", -1, &ins, nullptr);
-        char buf[64];
-        for (int i = 1; i <= kRows; ++i) {
+        FillRows("INSERT INTO BIG VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)", kRows, [](sqlite3_stmt* ins, int i) {
+            char buf[64];
             sqlite3_bind_int64(ins, 1, i);
             sqlite3_bind_int64(ins, 2, static_cast<sqlite3_int64>(i) * 37 % 100000);
             sqlite3_bind_double(ins, 3, (i % 100000) / 100.0);
@@ -65,17 +54,9 @@ private:
             sqlite3_bind_text(ins, 9, buf, -1, SQLITE_TRANSIENT);
             std::snprintf(buf, sizeof buf, "2024-02-%02d 01:02:03.%06d", i % 28 + 1, i % 1000000);
             sqlite3_bind_text(ins, 10, buf, -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(ins) != SQLITE_DONE) {
-                std::fprintf(stderr, "fill failed: %s\n", sqlite3_errmsg(db));
-                std::exit(1);
-            }
-            sqlite3_reset(ins);
-        }
-        sqlite3_finalize(ins);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+        });
     }
-
+    std::string SchemaFile() const { return StoreSchemaPath(StorePath(), "BENCH"); }
 };
 
 BenchStore& Store() {

@@ -19,7 +19,8 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
-#include "BenchStore.h"
+#include "BenchRatio.h"
+#include "BenchWorkStore.h"
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -34,38 +35,19 @@
 namespace {
 
 constexpr int kRows = 1'000'000;
-constexpr const char* kPassword = BenchStoreFolder::kPassword;
 
 // The store and the working folders, made once per run and removed at exit.
-class BenchStore : public BenchStoreFolder {
+class BenchStore : public BenchWorkStore {
 public:
-    BenchStore() : BenchStoreFolder("velmo-fetch") {
+    BenchStore() : BenchWorkStore("velmo-fetch") {
         DbConnection c;
         Connect(c);
         DbQuery q(c);
         q.SQL.Add(u"create table BIG (ID number(10) primary key, CODE varchar2(10), NAME varchar2(40),");
         q.SQL.Add(u"  AMOUNT number(12,2), MADE_ON date)");
         q.ExecSQL();
-        Fill();
-        std::filesystem::create_directories(Folder() + "/work/prj");
-        SetBasePath(Utf8ToU16(Folder() + "/work/"));
-        SetProjectPath(Utf8ToU16(Folder() + "/work/prj/"));
-    }
-    void Login(TDB& db) const {
-        db.dbConnection.SetServicesFile(Services());
-        if (db.Connect(u"BENCH", u"BENCH", Utf8ToU16(kPassword)) != 1) std::exit(1);
-    }
-
-private:
-    void Fill() const {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(StoreSchemaPath(StorePath(), "BENCH").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                        nullptr);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* ins = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO BIG VALUES (?1, ?2, ?3, ?4, ?5)", -1, &ins, nullptr);
-        char buf[64];
-        for (int i = 1; i <= kRows; ++i) {
+        FillRows("INSERT INTO BIG VALUES (?1, ?2, ?3, ?4, ?5)", kRows, [](sqlite3_stmt* ins, int i) {
+            char buf[64];
             sqlite3_bind_int64(ins, 1, i);
             std::snprintf(buf, sizeof buf, "C%07d", i);
             sqlite3_bind_text(ins, 2, buf, -1, SQLITE_TRANSIENT);
@@ -74,17 +56,8 @@ private:
             sqlite3_bind_double(ins, 4, (i * 37 % 100000) / 100.0);
             std::snprintf(buf, sizeof buf, "2024-%02d-%02d 00:00:00", i % 12 + 1, i % 28 + 1);
             sqlite3_bind_text(ins, 5, buf, -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(ins) != SQLITE_DONE) {
-                std::fprintf(stderr, "fill failed: %s\n", sqlite3_errmsg(db));
-                std::exit(1);
-            }
-            sqlite3_reset(ins);
-        }
-        sqlite3_finalize(ins);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+        });
     }
-
 };
 
 BenchStore& Store() {
@@ -109,31 +82,6 @@ void BM_FetchWindowLoad(benchmark::State& state) { Load<true>(state); }
 
 constexpr int kRounds = 5;
 
-// Console output plus the two loads' medians and minimums and their ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.iterations > 0) seconds_[r.run_name.function_name].push_back(r.real_accumulated_time / r.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        std::vector<double> direct = seconds_["BM_DirectLoad"], window = seconds_["BM_FetchWindowLoad"];
-        if (direct.empty() || window.empty()) return;
-        std::sort(direct.begin(), direct.end());
-        std::sort(window.begin(), window.end());
-        const double dMed = direct[direct.size() / 2], wMed = window[window.size() / 2];
-        std::printf("\n1,000,000 rows, %zu alternating rounds each\n", direct.size());
-        std::printf("direct load:            median %.0f ms, min %.0f ms\n", dMed * 1000, direct.front() * 1000);
-        std::printf("behind progress window: median %.0f ms, min %.0f ms\n", wMed * 1000, window.front() * 1000);
-        std::printf("ratio: median %.3f, min %.3f (goal <= 1.10)\n", wMed / dMed, window.front() / direct.front());
-    }
-
-private:
-    std::map<std::string, std::vector<double>> seconds_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -151,7 +99,8 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("BM_FetchWindowLoad", BM_FetchWindowLoad)
             ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
     }
-    RatioReporter reporter;
+    RoundsReporter reporter("1,000,000 rows", {"BM_DirectLoad", "direct load"},
+                            {"BM_FetchWindowLoad", "behind progress window"}, 1.10);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     MyGlobal.reset();

@@ -22,7 +22,7 @@
 #include <string>
 
 #include "BenchRatio.h"
-#include "BenchStore.h"
+#include "BenchWorkStore.h"
 #include "db/DB_Main.h"
 #include "db/F_RunSql.h"
 #include "files/MyPath.h"
@@ -40,9 +40,9 @@ namespace {
 constexpr int kRows = 1'000'000;
 constexpr char16_t kMissing[] = u"見つからない文字列";
 
-class FindStore : public BenchStoreFolder {
+class FindStore : public BenchWorkStore {
 public:
-    FindStore() : BenchStoreFolder("velmo-find") {
+    FindStore() : BenchWorkStore("velmo-find") {
         DbConnection c;
         Connect(c);
         DbQuery q(c);
@@ -50,29 +50,10 @@ public:
         q.SQL.Add(u"  N4 number(10), T1 varchar2(40), T2 varchar2(40), T3 varchar2(40), T4 varchar2(40),");
         q.SQL.Add(u"  JP varchar2(40))");
         q.ExecSQL();
-        Fill();
-        std::filesystem::create_directories(Folder() + "/bin");
-        std::filesystem::create_directories(Folder() + "/work/prj");
-    }
-    std::u16string ExePath() const { return Utf8ToU16(Folder() + "/bin/Velmo"); }
-    void Login(TDB& db) const {
-        SetBasePath(Utf8ToU16(Folder() + "/work/"));
-        SetProjectPath(Utf8ToU16(Folder() + "/work/prj/"));
-        db.dbConnection.SetServicesFile(Services());
-        if (db.Connect(u"BENCH", u"BENCH", Utf8ToU16(kPassword)) != 1) std::exit(1);
-    }
-
-private:
-    void Fill() const {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(StoreSchemaPath(StorePath(), "BENCH").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                        nullptr);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* ins = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO GEN VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)", -1, &ins, nullptr);
-        char buf[64];
-        for (int r = 0; r < kRows; ++r) {
-            sqlite3_bind_int64(ins, 1, r + 1);
+        FillRows("INSERT INTO GEN VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)", kRows, [](sqlite3_stmt* ins, int i) {
+            const int r = i - 1;
+            char buf[64];
+            sqlite3_bind_int64(ins, 1, i);
             for (int c = 1; c < 5; ++c) sqlite3_bind_int64(ins, c + 1, static_cast<long long>(r) * 7 + c);
             for (int c = 5; c < 9; ++c) {
                 std::snprintf(buf, sizeof buf, "TEXT_%d_%d", r % 9973, c);
@@ -80,15 +61,7 @@ private:
             }
             std::snprintf(buf, sizeof buf, "東京都千代田区%d", r % 100);
             sqlite3_bind_text(ins, 10, buf, -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(ins) != SQLITE_DONE) {
-                std::fprintf(stderr, "fill failed: %s\n", sqlite3_errmsg(db));
-                std::exit(1);
-            }
-            sqlite3_reset(ins);
-        }
-        sqlite3_finalize(ins);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+        });
     }
 };
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "BenchRatio.h"
-#include "BenchStore.h"
+#include "BenchWorkStore.h"
 #include "db/DB_Main.h"
 #include "files/MyPath.h"
 #include "main/FormText.h"
@@ -34,21 +34,14 @@ constexpr int kStatements = 10'000;
 constexpr int kFormatLines = 10'000;
 
 
-class SqlWinStore : public BenchStoreFolder {
+class SqlWinStore : public BenchWorkStore {
 public:
-    SqlWinStore() : BenchStoreFolder("velmo-sqlwin") {
+    SqlWinStore() : BenchWorkStore("velmo-sqlwin") {
         DbConnection c;
         Connect(c);
         DbQuery q(c);
         q.SQL.Add(u"create table BENCH_T (ID number(10), NAME varchar2(40))");
         q.ExecSQL();
-        std::filesystem::create_directories(Folder() + "/work/prj");
-    }
-    void Login(TDB& db) const {
-        SetBasePath(Utf8ToU16(Folder() + "/work/"));
-        SetProjectPath(Utf8ToU16(Folder() + "/work/prj/"));
-        db.dbConnection.SetServicesFile(Services());
-        if (db.Connect(u"BENCH", u"BENCH", Utf8ToU16(kPassword)) != 1) std::exit(1);
     }
 };
 
