@@ -20,6 +20,7 @@
 
 #include "main/F_Main.h"
 #include "main/FormText.h"
+#include "main/ToolBar.h"
 #include "platform/Paint.h"
 #include "platform/PaintBox.h"
 
@@ -67,15 +68,9 @@ void TfrmMain::BuildLayout() {
     resize(354, 635);
 
     ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
-    ToolBar1->setMovable(false);
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    ToolBar1->setIconSize(QSize(16, 16));
+    SetToolBarStyle(*ToolBar1);
     auto tool = [this](std::u16string_view caption, std::u16string_view hint, QStyle::StandardPixmap icon) {
-        QAction* button = ToolBar1->addAction(style()->standardIcon(icon), QStr(caption));
-        button->setToolTip(QStr(hint));
-        button->setStatusTip(QStr(hint));
-        button->setEnabled(false);
-        return button;
+        return AddToolButton(*ToolBar1, caption, hint, icon);
     };
     tbt_NewSql = tool(u"新規SQL(&N)", u"新規SQLの作成", QStyle::SP_FileIcon);
     tbt_Requery = tool(u"再取得", u"DB再読込", QStyle::SP_BrowserReload);

@@ -16,6 +16,7 @@
 #include <QToolBar>
 
 #include "main/FormText.h"
+#include "main/ToolBar.h"
 #include "platform/PaintBox.h"
 #include "sheet/CMyEdit.h"
 #include "sheet/F_Data.h"
@@ -65,15 +66,9 @@ void TfrmData::BuildLayout() {
     setCentralWidget(Client);
 
     ToolBar1 = new QToolBar(Client);
-    ToolBar1->setMovable(false);
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    ToolBar1->setIconSize(QSize(16, 16));
+    SetToolBarStyle(*ToolBar1);
     auto tool = [this](std::u16string_view caption, std::u16string_view hint, QStyle::StandardPixmap icon) {
-        QAction* button = ToolBar1->addAction(style()->standardIcon(icon), QStr(caption));
-        button->setToolTip(QStr(hint));
-        button->setStatusTip(QStr(hint));
-        button->setEnabled(false);
-        return button;
+        return AddToolButton(*ToolBar1, caption, hint, icon);
     };
     tbtn_Edit = tool(u"編集", u"編集モードの切り替え", QStyle::SP_FileDialogDetailedView);
     tbtn_Edit->setCheckable(true);

@@ -7,11 +7,11 @@
 #include <QPushButton>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProcess>
 
 #include <sys/stat.h>
 
 #include "FdFixture.h"
+#include "TerminalRun.h"
 #include "dbclient/ToolLaunch.h"
 #include "main/F_SimpleExp.h"
 #include "main/F_SimpleImp.h"
@@ -59,14 +59,7 @@ protected:
                 struct stat st {};
                 if (stat(s.parFile.c_str(), &st) == 0) parMode_ = st.st_mode & 0777;
                 s.parFile = ReadBytes(s.parFile);
-                QProcess p;
-                p.setProcessChannelMode(QProcess::MergedChannels);
-                QStringList rest;
-                for (std::size_t i = 2; i < args.size(); ++i) rest << QStr(args[i]);
-                p.start(QStr(args[1]), rest);
-                p.closeWriteChannel();
-                EXPECT_TRUE(p.waitForFinished(60000));
-                s.output = p.readAll().toStdString();
+                s.output = RunAsTerminal(args);
             }
             started_.push_back(std::move(s));
             return true;

@@ -5,11 +5,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QProcess>
 
 #include <sys/stat.h>
 
 #include "FdFixture.h"
+#include "TerminalRun.h"
 #include "dbclient/ToolLaunch.h"
 #include "sheet/F_DataDetail.h"
 
@@ -46,16 +46,7 @@ protected:
     void RecordStarts(TfrmMain& w) {
         w.SetProgramStarter([this](std::u16string_view program, const std::vector<std::u16string>& args) {
             Started s{std::u16string(program), args, {}};
-            if (args.size() >= 2 && args[0] == u"-e") {
-                QProcess p;
-                p.setProcessChannelMode(QProcess::MergedChannels);
-                QStringList rest;
-                for (std::size_t i = 2; i < args.size(); ++i) rest << QStr(args[i]);
-                p.start(QStr(args[1]), rest);
-                p.closeWriteChannel();
-                EXPECT_TRUE(p.waitForFinished(30000));
-                s.output = p.readAll().toStdString();
-            }
+            if (args.size() >= 2 && args[0] == u"-e") s.output = RunAsTerminal(args);
             started_.push_back(std::move(s));
             return true;
         });
