@@ -35,6 +35,22 @@ inline void MakeBenchStore(const std::string& store, std::initializer_list<Bench
     RegisterNetService(services, service, NetService{"embedded", store});
 }
 
+// Row i of the benchmarks' usual sheet table (ID number(10), CODE
+// varchar2(10), NAME varchar2(40), AMOUNT number(12,2), RATE number, MADE_ON
+// date) bound to the insert's parameters 1 to 6.
+inline void BindSheetRow(sqlite3_stmt* ins, int i) {
+    char buf[64];
+    sqlite3_bind_int64(ins, 1, i);
+    std::snprintf(buf, sizeof buf, "C%07d", i);
+    sqlite3_bind_text(ins, 2, buf, -1, SQLITE_TRANSIENT);
+    std::snprintf(buf, sizeof buf, "Row %d", i);
+    sqlite3_bind_text(ins, 3, buf, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_double(ins, 4, (i * 37 % 100000) / 100.0);
+    sqlite3_bind_double(ins, 5, i / 7.0);
+    std::snprintf(buf, sizeof buf, "2024-%02d-%02d 00:00:00", i % 12 + 1, i % 28 + 1);
+    sqlite3_bind_text(ins, 6, buf, -1, SQLITE_TRANSIENT);
+}
+
 class BenchStoreFolder {
 public:
     static constexpr const char* kPassword = kBenchPassword;

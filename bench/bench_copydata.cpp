@@ -44,16 +44,8 @@ public:
         q.SQL.Add(u"  QTY number(8), FLAG char(1))");
         q.ExecSQL();
         FillRows("INSERT INTO WIDE VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)", kRows, [](sqlite3_stmt* ins, int i) {
+            BindSheetRow(ins, i);
             char buf[80];
-            sqlite3_bind_int64(ins, 1, i);
-            std::snprintf(buf, sizeof buf, "C%07d", i);
-            sqlite3_bind_text(ins, 2, buf, -1, SQLITE_TRANSIENT);
-            std::snprintf(buf, sizeof buf, "Row %d", i);
-            sqlite3_bind_text(ins, 3, buf, -1, SQLITE_TRANSIENT);
-            sqlite3_bind_double(ins, 4, (i * 37 % 100000) / 100.0);
-            sqlite3_bind_double(ins, 5, i / 7.0);
-            std::snprintf(buf, sizeof buf, "2024-%02d-%02d 00:00:00", i % 12 + 1, i % 28 + 1);
-            sqlite3_bind_text(ins, 6, buf, -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(ins, 7, "ヤマダ タロウ", -1, SQLITE_STATIC);
             std::snprintf(buf, sizeof buf, "note %d", i);
             sqlite3_bind_text(ins, 8, buf, -1, SQLITE_TRANSIENT);

@@ -46,18 +46,7 @@ public:
             std::snprintf(sql, sizeof sql, kShape, name);
             Exec(u"create table " + Utf8ToU16(name) + Utf8ToU16(sql));
         }
-        FillRows("INSERT INTO BIG_TABLE VALUES (?1, ?2, ?3, ?4, ?5, ?6)", kRows, [](sqlite3_stmt* ins, int i) {
-            char buf[64];
-            sqlite3_bind_int64(ins, 1, i);
-            std::snprintf(buf, sizeof buf, "C%07d", i);
-            sqlite3_bind_text(ins, 2, buf, -1, SQLITE_TRANSIENT);
-            std::snprintf(buf, sizeof buf, "Row %d", i);
-            sqlite3_bind_text(ins, 3, buf, -1, SQLITE_TRANSIENT);
-            sqlite3_bind_double(ins, 4, (i * 37 % 100000) / 100.0);
-            sqlite3_bind_double(ins, 5, i / 7.0);
-            std::snprintf(buf, sizeof buf, "2024-%02d-%02d 00:00:00", i % 12 + 1, i % 28 + 1);
-            sqlite3_bind_text(ins, 6, buf, -1, SQLITE_TRANSIENT);
-        });
+        FillRows("INSERT INTO BIG_TABLE VALUES (?1, ?2, ?3, ?4, ?5, ?6)", kRows, BindSheetRow);
         std::ofstream(Folder() + "/exp.par") << "userid=BENCH/\"" << kPassword << "\"@BENCH\nfile=" << Dump()
                                               << "\nrows=y\ntables=(\"BIG_TABLE\")\nlog=" << Folder() << "/exp.log\n";
         std::ofstream(Folder() + "/imp.par") << "userid=BENCH/\"" << kPassword << "\"@BENCH\nfile=" << Dump()

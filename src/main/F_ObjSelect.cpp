@@ -29,6 +29,20 @@ constexpr int kPanelHeight = 41;
 constexpr int kColWidths[TfrmObjSelect::kCols] = {39, 148, 125, 64, 62, 165};
 constexpr int kTextInset = 2;
 
+// A copy's measured size: too small to hold a cell beeps, over the limit is
+// refused with its notice.
+bool CopySizeOk(std::size_t measure) {
+    if (measure < TfrmObjSelect::kCopyMin) {
+        Beep();
+        return false;
+    }
+    if (measure > TfrmObjSelect::kCopyMax) {
+        MsgBox(kCaution, kCopyTooLarge);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 TfrmObjSelect::TfrmObjSelect(TfrmMain* owner) : VelmoDialog(owner), main_(owner) {
@@ -181,14 +195,7 @@ void TfrmObjSelect::CopySelection() {
         for (int c = sel.left; c <= sel.right; ++c) measure += gri_Main->Cell(c, r).size() + 4;
         measure += 3;
     }
-    if (measure < kCopyMin) {
-        Beep();
-        return;
-    }
-    if (measure > kCopyMax) {
-        MsgBox(kCaution, kCopyTooLarge);
-        return;
-    }
+    if (!CopySizeOk(measure)) return;
     try {
         std::u16string text;
         text.reserve(measure + 10);
@@ -217,14 +224,7 @@ void TfrmObjSelect::CopyFieldAsAlias() {
         const std::size_t alias = gri_Main->Cell(kColAlias, r).size();
         if (alias > 0) measure += alias + 6;
     }
-    if (measure < kCopyMin) {
-        Beep();
-        return;
-    }
-    if (measure > kCopyMax) {
-        MsgBox(kCaution, kCopyTooLarge);
-        return;
-    }
+    if (!CopySizeOk(measure)) return;
     try {
         std::u16string text;
         text.reserve(measure + 10);

@@ -26,6 +26,7 @@
 #include "platform/MsgBox.h"
 #include "platform/Text.h"
 #include "settings/CMyGlobal.h"
+#include "sheet/F_DataDetail.h"
 
 inline constexpr char kUserPassword[] = "tiger;pw'1";
 
@@ -73,6 +74,27 @@ private:
     QWidget* lastUnexpected_ = nullptr;
     std::vector<std::string> unexpected_;
 };
+
+// What the text viewer showed while an action ran (closed at once): its
+// caption and text; shown is false when no viewer came up.
+struct ViewerShown {
+    bool shown = false;
+    std::u16string caption, text;
+};
+inline ViewerShown ViewerShownBy(const std::function<void()>& action) {
+    ViewerShown v;
+    ModalDriver driver;
+    driver.Then<TfrmDataDetail>([&v](TfrmDataDetail& d) {
+        v.caption = U16(d.windowTitle());
+        v.text = d.GetText();
+        d.close();
+    });
+    driver.Start();
+    action();
+    driver.Stop();
+    v.shown = driver.Done() == 1;
+    return v;
+}
 
 // Processes events until the condition holds; false when it never did.
 inline bool WaitFor(const std::function<bool()>& done, int limitMs = 30000) {

@@ -16,7 +16,6 @@
 #include "main/F_SimpleExp.h"
 #include "main/F_SimpleImp.h"
 #include "platform/Clock.h"
-#include "sheet/F_DataDetail.h"
 #include "sheet/F_Input.h"
 
 namespace {
@@ -368,18 +367,9 @@ TEST_F(DumpTest, CommandsAskForATableAndTheLogViewerShowsTheLastLog) {
     w->mnusImpExpLogClick();
     EXPECT_EQ(boxes_.Last().text, u"SALESのログが存在しません。");
     Export(*w, u"SALES", kFirst);
-    std::u16string caption, text;
-    ModalDriver driver;
-    driver.Then<TfrmDataDetail>([&](TfrmDataDetail& d) {
-        caption = U16(d.windowTitle());
-        text = d.GetText();
-        d.close();
-    });
-    driver.Start();
-    w->mnusImpExpLogClick();
-    driver.Stop();
-    EXPECT_EQ(caption, u"エクスポート/インポート直前ログ");
-    EXPECT_NE(text.find(u"exported table SALES: 4 rows"), std::u16string::npos) << U16ToUtf8(text);
+    const ViewerShown log = ViewerShownBy([&] { w->mnusImpExpLogClick(); });
+    EXPECT_EQ(log.caption, u"エクスポート/インポート直前ログ");
+    EXPECT_NE(log.text.find(u"exported table SALES: 4 rows"), std::u16string::npos) << U16ToUtf8(log.text);
     EXPECT_TRUE(w->mnusSimpleExp->isEnabled() && w->mnusSimpleImp->isEnabled() && w->mnusImpExpLog->isEnabled());
 }
 

@@ -12,7 +12,6 @@
 #include "main/InfoSql.h"
 #include "platform/FileIo.h"
 #include "platform/Services.h"
-#include "sheet/F_DataDetail.h"
 
 namespace {
 
@@ -287,17 +286,9 @@ TEST_F(InfoSqlTest, ErrorLogViewerShowsTheLastErrorOrSaysThereIsNone) {
     EXPECT_EQ(boxes_.Last().text, u"エラーログファイルは存在しません。");
 
     ErrLogWrite(u"ORA-00942: table or view does not exist", u"select * from NOPE");
-    std::u16string shown;
-    ModalDriver driver;
-    driver.Then<TfrmDataDetail>([&](TfrmDataDetail& d) {
-        EXPECT_EQ(U16(d.windowTitle()), u"エラー直後のSQLログ");
-        shown = d.GetText();
-        d.close();
-    });
-    driver.Start();
-    main_->mnuHelpErrLog->trigger();
-    driver.Stop();
-    EXPECT_EQ(driver.Done(), 1u);
-    EXPECT_NE(shown.find(u"select * from NOPE"), std::u16string::npos);
-    EXPECT_NE(shown.find(u"ORA-00942"), std::u16string::npos);
+    const ViewerShown log = ViewerShownBy([&] { main_->mnuHelpErrLog->trigger(); });
+    EXPECT_TRUE(log.shown);
+    EXPECT_EQ(log.caption, u"エラー直後のSQLログ");
+    EXPECT_NE(log.text.find(u"select * from NOPE"), std::u16string::npos);
+    EXPECT_NE(log.text.find(u"ORA-00942"), std::u16string::npos);
 }

@@ -11,7 +11,6 @@
 #include "FdFixture.h"
 #include "TerminalRun.h"
 #include "dbclient/ToolLaunch.h"
-#include "sheet/F_DataDetail.h"
 
 namespace {
 
@@ -87,17 +86,8 @@ TEST_F(TeigiTest, ViewDefinitionIsWrittenAndShownInTheViewer) {
     Options(9);
     SwitchTab(*w, 1);
     SelectNamed(*w, u"EMP_VIEW");
-    std::u16string caption, text;
-    ModalDriver driver;
-    driver.Then<TfrmDataDetail>([&](TfrmDataDetail& d) {
-        caption = U16(d.windowTitle());
-        text = d.GetText();
-        d.close();
-    });
-    driver.Start();
-    w->mnusTbTeigiOutClick();
-    driver.Stop();
-    EXPECT_EQ(driver.Done(), 1u);
+    const auto [shown, caption, text] = ViewerShownBy([&] { w->mnusTbTeigiOutClick(); });
+    EXPECT_TRUE(shown);
     EXPECT_EQ(caption, u"定義SQL");
     const std::u16string path = MakeFileName(FK_SQL, OBJ_VISQL, u"EMP_VIEW");
     std::u16string written = AnsiToU16(ReadBytes(U16ToUtf8(path)));
