@@ -197,6 +197,9 @@ public:
                 fixed_[static_cast<std::size_t>(i)] = 1;
             }
         }
+        // The columns the dialect carries through a hierarchical query (VELMO$...)
+        // come last with SELECT *: the client never sees them.
+        while (!names_.empty() && names_.back().rfind(u"VELMO$", 0) == 0) names_.pop_back();
     }
     ~SqliteCursor() override { sqlite3_finalize(stmt_); }
 

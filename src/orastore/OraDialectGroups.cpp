@@ -102,7 +102,7 @@ void ToStep(Seq& s, const std::string& alias, bool prior, int depth) {
             continue;
         }
         if (s[i].tok.IsWord("LEVEL") && IsColumnName(s, i)) {
-            Seq lvl = ParseSeq(prior ? std::string(kCte) + ".\"LEVEL$\"" : std::string("(") + kCte + ".\"LEVEL$\" + 1)");
+            Seq lvl = ParseSeq(prior ? std::string(kCte) + ".\"VELMO$LEVEL\"" : std::string("(") + kCte + ".\"VELMO$LEVEL\" + 1)");
             s.erase(s.begin() + static_cast<std::ptrdiff_t>(i));
             s.insert(s.begin() + static_cast<std::ptrdiff_t>(i), lvl.begin(), lvl.end());
             i += lvl.size() - 1;
@@ -161,7 +161,7 @@ void CarryColumns(Seq& s, const std::string& alias, Carried& c, int depth) {
             CarryColumns(s[i].kids, alias, c, depth + 1);
             continue;
         }
-        const std::string col = "\"C$" + std::to_string(c.base.size()) + "\"";
+        const std::string col = "\"VELMO$C" + std::to_string(c.base.size()) + "\"";
         if (s[i].tok.IsWord("SYS_CONNECT_BY_PATH") && i + 1 < s.size() && s[i + 1].group) {
             std::vector<Seq> args = SplitCommas(s[i + 1].kids);
             if (args.size() != 2) continue;
@@ -234,10 +234,10 @@ void RewriteConnectBy(Seq& seq) {
 
     Carried carried;
     CarryColumns(list, alias, carried, 0);
-    ReplaceLevel(list, alias + ".\"LEVEL$\"", 0);
-    ReplaceLevel(where, alias + ".\"LEVEL$\"", 0);
-    ReplaceLevel(tail, alias + ".\"LEVEL$\"", 0);
-    ReplaceLevel(grouping, alias + ".\"LEVEL$\"", 0);
+    ReplaceLevel(list, alias + ".\"VELMO$LEVEL\"", 0);
+    ReplaceLevel(where, alias + ".\"VELMO$LEVEL\"", 0);
+    ReplaceLevel(tail, alias + ".\"VELMO$LEVEL\"", 0);
+    ReplaceLevel(grouping, alias + ".\"VELMO$LEVEL\"", 0);
     ReplaceLevel(start, "1", 0);
 
     std::vector<Seq> priors;
@@ -249,9 +249,9 @@ void RewriteConnectBy(Seq& seq) {
         // the path of row keys down to each row: a row met again is a loop
         std::string key;
         for (const Seq& p : priors) key += (key.empty() ? "" : " || ',' || ") + std::string("quote(") + alias + "." + Text(p) + ")";
-        baseKey = ", '/' || " + key + " || '/' AS \"K$\"";
-        stepKey = std::string(", ") + kCte + ".\"K$\" || " + key + " || '/' AS \"K$\"";
-        const std::string seen = std::string("instr(") + kCte + ".\"K$\", '/' || " + key + " || '/')";
+        baseKey = ", '/' || " + key + " || '/' AS \"VELMO$K\"";
+        stepKey = std::string(", ") + kCte + ".\"VELMO$K\" || " + key + " || '/' AS \"VELMO$K\"";
+        const std::string seen = std::string("instr(") + kCte + ".\"VELMO$K\", '/' || " + key + " || '/')";
         loop = noCycle ? " AND " + seen + " = 0" : " AND ora_connect_by_loop(" + seen + ") = 0";
     }
     std::string carriedBase, carriedStep;
@@ -259,7 +259,7 @@ void RewriteConnectBy(Seq& seq) {
         carriedBase += ", " + carried.base[n];
         carriedStep += ", " + carried.step[n];
     }
-    std::string order = " ORDER BY \"LEVEL$\" DESC";
+    std::string order = " ORDER BY \"VELMO$LEVEL\" DESC";
     if (!siblings.empty()) {
         Seq keys = siblings;
         // sibling keys name the query's own columns
@@ -269,10 +269,10 @@ void RewriteConnectBy(Seq& seq) {
         order += ", " + Text(keys);
     }
     const std::string text =
-        Text(list) + " FROM (WITH RECURSIVE " + kCte + " AS (SELECT " + alias + ".*, 1 AS \"LEVEL$\"" + carriedBase + baseKey +
+        Text(list) + " FROM (WITH RECURSIVE " + kCte + " AS (SELECT " + alias + ".*, 1 AS \"VELMO$LEVEL\"" + carriedBase + baseKey +
         " FROM " + source + " " + alias + (start.empty() ? "" : " WHERE " + Text(start)) + " UNION ALL SELECT " + alias +
-        ".*, " + kCte + ".\"LEVEL$\" + 1 AS \"LEVEL$\"" + carriedStep + stepKey + " FROM " + kCte + " JOIN " + source + " " +
-        alias + " ON (" + Text(step) + ")" + loop + " AND " + kCte + ".\"LEVEL$\" < 1000000" + order + ") SELECT * FROM " +
+        ".*, " + kCte + ".\"VELMO$LEVEL\" + 1 AS \"VELMO$LEVEL\"" + carriedStep + stepKey + " FROM " + kCte + " JOIN " + source + " " +
+        alias + " ON (" + Text(step) + ")" + loop + " AND " + kCte + ".\"VELMO$LEVEL\" < 1000000" + order + ") SELECT * FROM " +
         kCte + ") " + alias + (where.empty() ? "" : " WHERE " + Text(where)) + (grouping.empty() ? "" : " " + Text(grouping)) +
         (tail.empty() ? "" : " " + Text(tail));
     Seq out = ParseSeq(text);

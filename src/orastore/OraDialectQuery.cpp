@@ -580,7 +580,7 @@ void NameSelectItems(Seq& seq) {
                 const Node& before = item[n - 2];
                 hasAlias = IsKw(before, "AS") || before.group || IsKw(before, "END") ||
                            (!before.group && before.tok.kind != TokKind::Symbol && before.tok.kind != TokKind::OuterJoin &&
-                            !IsKeyword(before));
+                            !IsKeyword(before) && !before.tok.IsWord("CONNECT_BY_ROOT"));  // an operator, not a column
             }
             if (hasAlias) {
                 if (last.tok.kind == TokKind::Word)

@@ -69,6 +69,7 @@ TEST_F(QueryForms, HierarchicalQueries) {
         {u"select e.NAME from E e where level > 2 start with e.ID = 1 connect by prior e.ID = e.MGR order by 1", u"ADAMS;ALLEN;SCOTT;"},
         {u"select NAME from E start with ID = 4 connect by ID = prior MGR", u"SCOTT;JONES;KING;"},
         {u"select level from dual connect by level <= 3", u"1;2;3;"},
+        {u"select * from E where ID = 4 start with ID = 1 connect by prior ID = MGR", u"4|SCOTT|2|3000|B;"},
         {u"update E set MGR = 5 where ID = 1", u"ok 1"},
         {u"select count(*) from E start with ID = 1 connect by nocycle prior ID = MGR", u"6;"},
         {u"select count(*) from E start with ID = 1 connect by prior ID = MGR", u"ORA-01436: CONNECT BY loop in user data"},
