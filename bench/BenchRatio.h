@@ -101,3 +101,18 @@ private:
     double goal_;
     std::map<std::string, std::vector<double>> seconds_;
 };
+
+// A console reporter that keeps each benchmark's time per iteration under its
+// full name ("BM_Repaint/1000"; the last run's when it runs more than once),
+// for the summary a subclass prints in Finalize.
+class TimesReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.iterations > 0) seconds_[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+protected:
+    std::map<std::string, double> seconds_;
+};

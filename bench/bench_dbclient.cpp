@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchRatio.h"
+
 #include "BenchStore.h"
 #include <sqlite3.h>
 
@@ -121,13 +123,8 @@ BENCHMARK(BM_ClientTextInto)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ClientAsText)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Console output plus a summary of the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
+class SummaryReporter : public TimesReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.iterations > 0) seconds_[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
     void Finalize() override {
         ConsoleReporter::Finalize();
         const double plain = seconds_["BM_PlainSqliteStepText/iterations:3"];
@@ -138,9 +135,6 @@ public:
             std::printf("%-32s %.0f ms, ratio %.2f (goal <= 1.50)\n", name, t * 1000, t / plain);
         }
     }
-
-private:
-    std::map<std::string, double> seconds_;
 };
 
 }  // namespace
@@ -148,7 +142,7 @@ private:
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     Store();  // build the table before any timing
-    RatioReporter reporter;
+    SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

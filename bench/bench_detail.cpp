@@ -13,6 +13,8 @@
 // columns; keystroke and repaint at 1,000 against 100 <= 12 and <= 1.2.
 #include <benchmark/benchmark.h>
 
+#include "BenchRatio.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <cstdio>
@@ -193,13 +195,8 @@ void Register(const char* name, void (*run)(benchmark::State&, BenchWorld&), Ben
 }
 
 // Console output plus the ratios of this run against their goals.
-class RatioReporter : public benchmark::ConsoleReporter {
+class SummaryReporter : public TimesReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.iterations > 0) seconds_[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
     void Finalize() override {
         ConsoleReporter::Finalize();
         auto line = [&](const char* what, const char* a, const char* b, const char* relation, double goal) {
@@ -214,9 +211,6 @@ public:
         line("filter keystroke, 1,000 / 100 columns", "BM_FilterKeystroke/1000", "BM_FilterKeystroke/100", "<=", 12.0);
         line("repaint, 1,000 / 100 columns", "BM_Repaint/1000", "BM_Repaint/100", "<=", 1.2);
     }
-
-private:
-    std::map<std::string, double> seconds_;
 };
 
 }  // namespace
@@ -231,7 +225,7 @@ int main(int argc, char** argv) {
     Register("BM_Reselect", BM_Reselect, world, benchmark::kMicrosecond);
     Register("BM_FilterKeystroke", BM_FilterKeystroke, world, benchmark::kMicrosecond);
     Register("BM_Repaint", BM_Repaint, world, benchmark::kMicrosecond);
-    RatioReporter reporter;
+    SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -18,6 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchRatio.h"
+
 #include "BenchStore.h"
 #include <sqlite3.h>
 
@@ -180,13 +182,8 @@ BENCHMARK(BM_ColumnDictionary)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PragmaTableInfo)->Unit(benchmark::kMicrosecond);
 
 // Console output plus a summary of the two ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
+class SummaryReporter : public TimesReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.iterations > 0) seconds_[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
     void Finalize() override {
         ConsoleReporter::Finalize();
         auto line = [&](const char* what, const char* ours, const char* theirs) {
@@ -199,9 +196,6 @@ public:
         line("object list, 20,000 objects", "BM_ObjectList", "BM_SqliteSchema");
         line("column dictionary, 300 columns", "BM_ColumnDictionary", "BM_PragmaTableInfo");
     }
-
-private:
-    std::map<std::string, double> seconds_;
 };
 
 }  // namespace
@@ -209,7 +203,7 @@ private:
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     Stores();  // build both before any timing
-    RatioReporter reporter;
+    SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

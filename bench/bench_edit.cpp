@@ -4,6 +4,8 @@
 // what the box shows, not by the value's length (goal: at most 2 times).
 #include <benchmark/benchmark.h>
 
+#include "BenchRatio.h"
+
 #include <QApplication>
 #include <cstdio>
 #include <map>
@@ -72,13 +74,8 @@ void BM_TypeChar(benchmark::State& state) {
 BENCHMARK(BM_TypeChar)->Arg(40)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
 // Console output plus the ratio of this run against its goal.
-class RatioReporter : public benchmark::ConsoleReporter {
+class SummaryReporter : public TimesReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.iterations > 0) seconds_[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
     void Finalize() override {
         ConsoleReporter::Finalize();
         const double x = seconds_["BM_TypeChar/4000"], y = seconds_["BM_TypeChar/40"];
@@ -86,9 +83,6 @@ public:
         std::printf("\n%-40s %8.2f us / %8.2f us = %5.2f (goal <= 2.0)\n", "keystroke, 4,000 / 40 characters", x * 1e6,
                     y * 1e6, x / y);
     }
-
-private:
-    std::map<std::string, double> seconds_;
 };
 
 }  // namespace
@@ -97,7 +91,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

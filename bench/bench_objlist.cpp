@@ -13,6 +13,8 @@
 // 20,000 <= 1.2 and <= 12.
 #include <benchmark/benchmark.h>
 
+#include "BenchRatio.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -189,13 +191,8 @@ void Register(const char* name, void (*run)(benchmark::State&, BenchWorld&), Ben
 }
 
 // Console output plus the ratios of this run against their goals.
-class RatioReporter : public benchmark::ConsoleReporter {
+class SummaryReporter : public TimesReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.iterations > 0) seconds_[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
     void Finalize() override {
         ConsoleReporter::Finalize();
         auto line = [&](const std::string& what, const std::string& a, const std::string& b, double goal) {
@@ -215,9 +212,6 @@ public:
         line("repaint, 200,000 / 20,000 objects", "BM_Repaint/200000", "BM_Repaint/20000", 1.2);
         line("filter keystroke, 200,000 / 20,000 objects", "BM_FilterKeystroke/200000", "BM_FilterKeystroke/20000", 12.0);
     }
-
-private:
-    std::map<std::string, double> seconds_;
 };
 
 }  // namespace
@@ -231,7 +225,7 @@ int main(int argc, char** argv) {
     Register("BM_LoadTableTab", BM_LoadTableTab, world, benchmark::kMillisecond);
     Register("BM_FilterKeystroke", BM_FilterKeystroke, world, benchmark::kMicrosecond);
     Register("BM_Repaint", BM_Repaint, world, benchmark::kMicrosecond);
-    RatioReporter reporter;
+    SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
