@@ -482,11 +482,14 @@ public:
         case OraCompoundKind::Merge:
         case OraCompoundKind::InsertAll: {
             const bool merge = OraCompoundKindOf(sig) == OraCompoundKind::Merge;
-            auto plan = std::make_shared<std::vector<std::string>>(merge ? PlanOraMerge(sql) : PlanOraInsertAll(sql));
+            auto plan = std::make_shared<std::vector<OraPlanStep>>(merge ? PlanOraMerge(sql) : PlanOraInsertAll(sql));
             return std::make_unique<ActionCursor>([this, plan]() {
                 return AsOneStep([&] {
                     std::int64_t rows = 0;
-                    for (const std::string& step : *plan) rows += RunOne(step);
+                    for (const OraPlanStep& step : *plan) {
+                        const std::int64_t n = RunOne(step.sql);
+                        if (step.counted) rows += n;
+                    }
                     return rows;
                 });
             });

@@ -201,7 +201,7 @@ OraBlock ParseOraBlock(std::string_view sql, std::vector<OraToken> significant) 
     return BlockParser(sql, std::move(significant)).Parse();
 }
 
-std::vector<std::string> PlanOraMerge(std::string_view sql) {
+std::vector<OraPlanStep> PlanOraMerge(std::string_view sql) {
     const TokenList t(sql);
     std::size_t i = 0;
     if (!t.Word(i++, "MERGE") || !t.Word(i++, "INTO")) Fail("ORA-00925: missing INTO keyword");
@@ -273,21 +273,22 @@ std::vector<std::string> PlanOraMerge(std::string_view sql) {
         }
     }
     if (!matched && !notMatched) Fail("ORA-00905: missing keyword");
-    std::vector<std::string> plan;
+    std::vector<OraPlanStep> plan;
     const std::string match = "EXISTS (SELECT 1 FROM " + src + " WHERE " + on +
                               (updateWhere.empty() ? "" : " AND (" + updateWhere + ")") + ")";
-    if (matched) plan.push_back("UPDATE " + tgt + " SET " + Join(sets, ", ") + " WHERE " + match);
+    if (matched) plan.push_back({"UPDATE " + tgt + " SET " + Join(sets, ", ") + " WHERE " + match});
     if (!deleteWhere.empty())
-        plan.push_back("DELETE FROM " + tgt + " WHERE EXISTS (SELECT 1 FROM " + src + " WHERE " + on + " AND (" +
-                       deleteWhere + "))");
+        plan.push_back({"DELETE FROM " + tgt + " WHERE EXISTS (SELECT 1 FROM " + src + " WHERE " + on + " AND (" +
+                            deleteWhere + "))",
+                        false});
     if (notMatched)
-        plan.push_back("INSERT INTO " + target.text + (insertColumns.empty() ? "" : " " + insertColumns) + " SELECT " +
+        plan.push_back({"INSERT INTO " + target.text + (insertColumns.empty() ? "" : " " + insertColumns) + " SELECT " +
                        insertValues + " FROM " + src + " WHERE NOT EXISTS (SELECT 1 FROM " + tgt + " WHERE " + on + ")" +
-                       (insertWhere.empty() ? "" : " AND (" + insertWhere + ")"));
+                           (insertWhere.empty() ? "" : " AND (" + insertWhere + ")")});
     return plan;
 }
 
-std::vector<std::string> PlanOraInsertAll(std::string_view sql) {
+std::vector<OraPlanStep> PlanOraInsertAll(std::string_view sql) {
     const TokenList t(sql);
     std::size_t i = 1;
     const bool first = t.Word(i++, "FIRST");
@@ -342,7 +343,7 @@ std::vector<std::string> PlanOraInsertAll(std::string_view sql) {
     if (intos.empty() || i >= t.Size()) Fail("ORA-00928: missing SELECT keyword");
     if (first && !conditional) Fail("ORA-00905: missing keyword");
     const std::string query = t.Span(i, t.Size());
-    std::vector<std::string> plan;
+    std::vector<OraPlanStep> plan;
     auto notTrue = [](const std::string& c) { return "CASE WHEN (" + c + ") THEN 1 ELSE 0 END = 0"; };
     for (const Into& into : intos) {
         std::vector<std::string> where;
@@ -354,9 +355,9 @@ std::vector<std::string> PlanOraInsertAll(std::string_view sql) {
             const std::size_t upTo = conditions.size();
             for (std::size_t k = 0; k < upTo; ++k) where.push_back(notTrue(conditions[k]));
         }
-        plan.push_back("INSERT INTO " + into.table + (into.columns.empty() ? "" : " " + into.columns) + " SELECT " +
-                       (into.values.empty() ? std::string("*") : into.values) + " FROM (" + query + ")" +
-                       (where.empty() ? "" : " WHERE " + Join(where, " AND ")));
+        plan.push_back({"INSERT INTO " + into.table + (into.columns.empty() ? "" : " " + into.columns) + " SELECT " +
+                        (into.values.empty() ? std::string("*") : into.values) + " FROM (" + query + ")" +
+                        (where.empty() ? "" : " WHERE " + Join(where, " AND "))});
     }
     return plan;
 }

@@ -38,10 +38,17 @@ struct OraBlock {
 // significant: the statement's tokens without blanks and comments (read once by the caller).
 OraBlock ParseOraBlock(std::string_view sql, std::vector<OraToken> significant);
 
+// One plain statement of a plan; counted: its rows are the statement's rows.
+struct OraPlanStep {
+    std::string sql;
+    bool counted = true;
+};
+
 // MERGE INTO target USING source ON (...) WHEN [NOT] MATCHED THEN ...: the
-// UPDATE, DELETE and INSERT that do its work, in that order.
-std::vector<std::string> PlanOraMerge(std::string_view sql);
+// UPDATE, DELETE and INSERT that do its work, in that order (the rows a
+// DELETE WHERE removes are not counted, as on Oracle).
+std::vector<OraPlanStep> PlanOraMerge(std::string_view sql);
 
 // INSERT ALL|FIRST [WHEN c THEN] INTO t [(cols)] [VALUES (...)] ... query:
 // one INSERT ... SELECT per INTO.
-std::vector<std::string> PlanOraInsertAll(std::string_view sql);
+std::vector<OraPlanStep> PlanOraInsertAll(std::string_view sql);

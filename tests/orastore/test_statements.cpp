@@ -36,7 +36,7 @@ TEST_F(Statements, MergeAndMultiTableInsert) {
         {u"select ID, V, N from T order by ID", u"1|A1|1;2|b|0;4|D4|-1;"},
         {u"merge into demo.T d using (select 2 ID, 'x' V from dual) s on (d.ID = s.ID)"
          u" when matched then update set V = s.V where d.N = 0 delete where d.ID = 2",
-         u"ok 2"},
+         u"ok 1"},
         {u"select ID from T order by ID", u"1;4;"},
         {u"merge into T t using S s on (t.ID = s.ID) when not matched then insert values (s.ID, s.V, 0)", u"ok 0"},
         {u"insert all into S (ID, V) values (10, 'ten') into S values (11, 'eleven') select * from dual", u"ok 2"},
