@@ -35,6 +35,50 @@ inline void MakeBenchStore(const std::string& store, std::initializer_list<Bench
     RegisterNetService(services, service, NetService{"embedded", store});
 }
 
+// Fills a table of an SQLite file in one transaction, faster than any
+// statement path: bind(insert, i) binds the values of row i (1 to rows).
+// Exits when a row cannot be stored.
+template <class Bind>
+void FillSqliteRows(const std::string& file, const char* insertSql, int rows, Bind&& bind) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(db, insertSql, -1, &ins, nullptr);
+    for (int i = 1; i <= rows; ++i) {
+        bind(ins, i);
+        if (sqlite3_step(ins) != SQLITE_DONE) {
+            std::fprintf(stderr, "fill failed: %s\n", sqlite3_errmsg(db));
+            std::exit(1);
+        }
+        sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+// Row i of the client benchmarks' table (ID, three numbers, three texts, two
+// dates and a timestamp as text) bound to the insert's parameters 1 to 10.
+inline void BindClientRow(sqlite3_stmt* ins, int i) {
+    char buf[64];
+    sqlite3_bind_int64(ins, 1, i);
+    sqlite3_bind_int64(ins, 2, static_cast<sqlite3_int64>(i) * 37 % 100000);
+    sqlite3_bind_double(ins, 3, (i % 100000) / 100.0);
+    sqlite3_bind_int64(ins, 4, -i);
+    std::snprintf(buf, sizeof buf, "NAME%07d", i);
+    sqlite3_bind_text(ins, 5, buf, -1, SQLITE_TRANSIENT);
+    std::snprintf(buf, sizeof buf, "Some longer text value %d", i % 977);
+    sqlite3_bind_text(ins, 6, buf, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(ins, 7, i % 2 ? "odd" : "even", -1, SQLITE_STATIC);
+    std::snprintf(buf, sizeof buf, "20%02d-%02d-%02d 12:%02d:%02d", i % 30, i % 12 + 1, i % 28 + 1, i % 60, i % 60);
+    sqlite3_bind_text(ins, 8, buf, -1, SQLITE_TRANSIENT);
+    std::snprintf(buf, sizeof buf, "2024-01-%02d 00:00:00", i % 28 + 1);
+    sqlite3_bind_text(ins, 9, buf, -1, SQLITE_TRANSIENT);
+    std::snprintf(buf, sizeof buf, "2024-02-%02d 01:02:03.%06d", i % 28 + 1, i % 1000000);
+    sqlite3_bind_text(ins, 10, buf, -1, SQLITE_TRANSIENT);
+}
+
 // Row i of the benchmarks' usual sheet table (ID number(10), CODE
 // varchar2(10), NAME varchar2(40), AMOUNT number(12,2), RATE number, MADE_ON
 // date) bound to the insert's parameters 1 to 6.
@@ -82,28 +126,10 @@ public:
         c.SetConnectionString(MakeOracleConnString(Utf8ToU16(kPassword), u"BENCH", service));
         c.Open();
     }
-    // Fills a table of the BENCH schema straight through SQLite in one
-    // transaction, faster than any statement path: bind(insert, i) binds the
-    // values of row i (1 to rows). Exits when a row cannot be stored.
+    // Fills a table of the BENCH schema straight through SQLite (see FillSqliteRows).
     template <class Bind>
     void FillRows(const char* insertSql, int rows, Bind&& bind) const {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(StoreSchemaPath(store_, "BENCH").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                        nullptr);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* ins = nullptr;
-        sqlite3_prepare_v2(db, insertSql, -1, &ins, nullptr);
-        for (int i = 1; i <= rows; ++i) {
-            bind(ins, i);
-            if (sqlite3_step(ins) != SQLITE_DONE) {
-                std::fprintf(stderr, "fill failed: %s\n", sqlite3_errmsg(db));
-                std::exit(1);
-            }
-            sqlite3_reset(ins);
-        }
-        sqlite3_finalize(ins);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+        FillSqliteRows(StoreSchemaPath(store_, "BENCH"), insertSql, rows, bind);
     }
 
     const std::string& Folder() const { return folder_; }

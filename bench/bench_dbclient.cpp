@@ -39,24 +39,7 @@ public:
         q.SQL.Add(u"create table BIG (ID number(10) primary key, N1 number, N2 number(12,2), N3 number,");
         q.SQL.Add(u"  T1 varchar2(20), T2 varchar2(40), T3 varchar2(10), D1 date, D2 date, D3 timestamp(6))");
         q.ExecSQL();
-        FillRows("INSERT INTO BIG VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)", kRows, [](sqlite3_stmt* ins, int i) {
-            char buf[64];
-            sqlite3_bind_int64(ins, 1, i);
-            sqlite3_bind_int64(ins, 2, static_cast<sqlite3_int64>(i) * 37 % 100000);
-            sqlite3_bind_double(ins, 3, (i % 100000) / 100.0);
-            sqlite3_bind_int64(ins, 4, -i);
-            std::snprintf(buf, sizeof buf, "NAME%07d", i);
-            sqlite3_bind_text(ins, 5, buf, -1, SQLITE_TRANSIENT);
-            std::snprintf(buf, sizeof buf, "Some longer text value %d", i % 977);
-            sqlite3_bind_text(ins, 6, buf, -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(ins, 7, i % 2 ? "odd" : "even", -1, SQLITE_STATIC);
-            std::snprintf(buf, sizeof buf, "20%02d-%02d-%02d 12:%02d:%02d", i % 30, i % 12 + 1, i % 28 + 1, i % 60, i % 60);
-            sqlite3_bind_text(ins, 8, buf, -1, SQLITE_TRANSIENT);
-            std::snprintf(buf, sizeof buf, "2024-01-%02d 00:00:00", i % 28 + 1);
-            sqlite3_bind_text(ins, 9, buf, -1, SQLITE_TRANSIENT);
-            std::snprintf(buf, sizeof buf, "2024-02-%02d 01:02:03.%06d", i % 28 + 1, i % 1000000);
-            sqlite3_bind_text(ins, 10, buf, -1, SQLITE_TRANSIENT);
-        });
+        FillRows("INSERT INTO BIG VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)", kRows, BindClientRow);
     }
     std::string SchemaFile() const { return StoreSchemaPath(StorePath(), "BENCH"); }
 };

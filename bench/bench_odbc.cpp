@@ -60,37 +60,10 @@ private:
         sqlite3_open(database_.c_str(), &db);
         sqlite3_exec(db,
                      "create table BIG (ID integer primary key, N1 integer, N2 double, N3 integer, T1 varchar(20), "
-                     "T2 varchar(40), T3 varchar(10), D1 varchar(19), D2 varchar(19), D3 varchar(26));"
-                     "BEGIN",
+                     "T2 varchar(40), T3 varchar(10), D1 varchar(19), D2 varchar(19), D3 varchar(26))",
                      nullptr, nullptr, nullptr);
-        sqlite3_stmt* ins = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO BIG VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)", -1, &ins, nullptr);
-        char buf[64];
-        for (int i = 1; i <= kRows; ++i) {
-            sqlite3_bind_int64(ins, 1, i);
-            sqlite3_bind_int64(ins, 2, static_cast<sqlite3_int64>(i) * 37 % 100000);
-            sqlite3_bind_double(ins, 3, (i % 100000) / 100.0);
-            sqlite3_bind_int64(ins, 4, -i);
-            std::snprintf(buf, sizeof buf, "NAME%07d", i);
-            sqlite3_bind_text(ins, 5, buf, -1, SQLITE_TRANSIENT);
-            std::snprintf(buf, sizeof buf, "Some longer text value %d", i % 977);
-            sqlite3_bind_text(ins, 6, buf, -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(ins, 7, i % 2 ? "odd" : "even", -1, SQLITE_STATIC);
-            std::snprintf(buf, sizeof buf, "20%02d-%02d-%02d 12:%02d:%02d", i % 30, i % 12 + 1, i % 28 + 1, i % 60, i % 60);
-            sqlite3_bind_text(ins, 8, buf, -1, SQLITE_TRANSIENT);
-            std::snprintf(buf, sizeof buf, "2024-01-%02d 00:00:00", i % 28 + 1);
-            sqlite3_bind_text(ins, 9, buf, -1, SQLITE_TRANSIENT);
-            std::snprintf(buf, sizeof buf, "2024-02-%02d 01:02:03.%06d", i % 28 + 1, i % 1000000);
-            sqlite3_bind_text(ins, 10, buf, -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(ins) != SQLITE_DONE) {
-                std::fprintf(stderr, "fill failed: %s\n", sqlite3_errmsg(db));
-                std::exit(1);
-            }
-            sqlite3_reset(ins);
-        }
-        sqlite3_finalize(ins);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_close(db);
+        FillSqliteRows(database_, "INSERT INTO BIG VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)", kRows, BindClientRow);
     }
 
     std::string database_;
