@@ -46,6 +46,7 @@ struct SessionCore {
     bool namesCatalog = false;           // that statement writes a catalog name (VELMO$...) itself
     std::vector<std::string> counted;    // tables a row count of that statement read, schema not known
     std::map<std::string, std::int64_t> currval;  // sequence values of this session
+    std::map<std::string, std::int64_t> identityDefault;  // an identity default handed out, not yet checked
     std::string schema;                  // ALTER SESSION SET CURRENT_SCHEMA; empty: the user's
     OraSessionSettings settings;         // read by the dialect's functions (ALTER SESSION changes it)
 
@@ -749,7 +750,8 @@ void OraNextval(sqlite3_context* context, int, sqlite3_value** argv) {
     }
 }
 
-// NEXTVAL of an identity column's sequence ("OWNER.ISEQ$$_n"), for its trigger.
+// NEXTVAL of an identity column's sequence ("OWNER.ISEQ$$_n"), for its default.
+// The value is remembered until the column's insert trigger asks for it.
 void OraIdentityNextval(sqlite3_context* context, int argc, sqlite3_value** argv) {
     const std::string_view name = ArgText(argv[0]);
     if (name.find(".ISEQ$$_") == std::string_view::npos) {
@@ -757,6 +759,20 @@ void OraIdentityNextval(sqlite3_context* context, int argc, sqlite3_value** argv
         return;
     }
     OraNextval(context, argc, argv);
+    auto* core = static_cast<SessionCore*>(sqlite3_user_data(context));
+    auto it = core->currval.find(std::string(name));
+    if (it != core->currval.end()) core->identityDefault[it->first] = it->second;
+}
+
+// ora_identity_defaulted(sequence, value): 1 when the value is the one the
+// column's default just handed out (the statement gave none), else 0.
+void OraIdentityDefaulted(sqlite3_context* context, int, sqlite3_value** argv) {
+    auto* core = static_cast<SessionCore*>(sqlite3_user_data(context));
+    auto it = core->identityDefault.find(std::string(ArgText(argv[0])));
+    const bool defaulted = it != core->identityDefault.end() && sqlite3_value_type(argv[1]) == SQLITE_INTEGER &&
+                           sqlite3_value_int64(argv[1]) == it->second;
+    if (it != core->identityDefault.end()) core->identityDefault.erase(it);
+    sqlite3_result_int(context, defaulted ? 1 : 0);
 }
 
 void OraCurrval(sqlite3_context* context, int, sqlite3_value** argv) {
@@ -820,8 +836,10 @@ std::unique_ptr<DbSession> OpenEmbeddedSession(const std::string& folder, std::s
     core->settings.dba = core->dba;
     if (!RegisterOracleFunctions(db, &core->settings)) Fail("ORA-00600: internal error code, arguments: [dialect functions]");
     // The store's own hooks of the dialect.
-    // The identity columns' triggers call this one; it hands out only identity sequences.
+    // The identity columns' defaults and triggers call these; they hand out only identity sequences.
     sqlite3_create_function_v2(db, "ora_identity_nextval", 1, SQLITE_UTF8, core.get(), OraIdentityNextval, nullptr,
+                               nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ora_identity_defaulted", 2, SQLITE_UTF8, core.get(), OraIdentityDefaulted, nullptr,
                                nullptr, nullptr);
     sqlite3_create_function_v2(db, "ora_nextval", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, core.get(), OraNextval, nullptr,
                                nullptr, nullptr);

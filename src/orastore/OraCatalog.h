@@ -62,7 +62,7 @@ struct OraColumnDef {
     std::optional<std::string> defaultText;
     std::int64_t charLength = 0;
     std::string charUsed;                 // "B", "C" or empty
-    // An identity column: "ALWAYS" or "BY DEFAULT" (values from the sequence),
+    // An identity column: "ALWAYS", "BY DEFAULT" or "BY DEFAULT ON NULL" (values from the sequence),
     // its sequence "ISEQ$$_n" and, while it is made, the sequence's options.
     std::string identity, identitySequence, identityOptions;
 };

@@ -216,9 +216,16 @@ std::string SqliteCreateTable(const OraTableDef& table, const std::string& schem
         first = false;
         sql += q + " " + SqliteColumnType(c);
         const bool inKey = std::find(keyColumns.begin(), keyColumns.end(), c.name) != keyColumns.end();
-        // An identity column is NULL for a moment, until its trigger fills it.
-        if ((!c.nullable || inKey) && c.identity.empty()) sql += " NOT NULL";
-        if (c.defaultText) sql += SqliteDefault(*c.defaultText);
+        if (!c.identity.empty()) {
+            // A row that leaves the column out takes the sequence's next value; an
+            // explicit NULL fails as NOT NULL, except ON NULL, which fills it too.
+            sql += " NOT NULL";
+            if (c.identity == "BY DEFAULT ON NULL") sql += " ON CONFLICT REPLACE";
+            sql += " DEFAULT (ora_identity_nextval(" + SqlQuoteText(table.owner + "." + c.identitySequence) + "))";
+        } else {
+            if (!c.nullable || inKey) sql += " NOT NULL";
+            if (c.defaultText) sql += SqliteDefault(*c.defaultText);
+        }
         // Value checks, named so that a failure maps to Oracle's error.
         if (IsNumberType(c.dataType)) {
             sql += " CONSTRAINT " + SqlQuoteName("VELMO$N$" + c.name) + " CHECK (typeof(" + q +
@@ -346,7 +353,10 @@ void ParseIdentity(Tokens& tk, OraColumnDef& c) {
     if (tk.AcceptWord("BY")) {
         tk.ExpectWord("DEFAULT", "ORA-00905: missing keyword");
         c.identity = "BY DEFAULT";
-        if (tk.AcceptWord("ON")) tk.ExpectWord("NULL", "ORA-00905: missing keyword");
+        if (tk.AcceptWord("ON")) {
+            tk.ExpectWord("NULL", "ORA-00905: missing keyword");
+            c.identity = "BY DEFAULT ON NULL";
+        }
     } else {
         tk.AcceptWord("ALWAYS");
     }
@@ -489,9 +499,10 @@ void MakeIdentitySequences(const OraDdlContext& ctx, OraTableDef& t) {
     }
 }
 
-// The triggers that give an identity column its values: a row inserted
-// without one takes the sequence's next value; ALWAYS refuses values given
-// by the statement.
+// The triggers an identity column needs besides its default: ALWAYS refuses
+// any value the statement gives (NULL too), which only the default's own
+// value, just handed out, tells apart; ON NULL refuses an update to NULL,
+// which NOT NULL ON CONFLICT REPLACE would fill with a new value.
 void InstallIdentityTriggers(const OraDdlContext& ctx, const OraTableDef& t, const std::string& schema) {
     for (const OraColumnDef& c : t.columns) {
         if (c.identity.empty()) continue;
@@ -499,15 +510,19 @@ void InstallIdentityTriggers(const OraDdlContext& ctx, const OraTableDef& t, con
         auto name = [&](const char* what) {
             return SqlQuoteName(schema) + "." + SqlQuoteName("VELMO$ID$" + t.name + "$" + c.name + "$" + what);
         };
-        RunSql(ctx.db, "CREATE TRIGGER " + name("FILL") + " AFTER INSERT ON " + table + " WHEN NEW." + col +
-                           " IS NULL BEGIN UPDATE " + table + " SET " + col + " = ora_identity_nextval(" +
-                           SqlQuoteText(t.owner + "." + c.identitySequence) + ") WHERE rowid = NEW.rowid; END");
+        if (c.identity == "BY DEFAULT ON NULL") {
+            const std::string quoted = "\"" + t.owner + "\".\"" + t.name + "\".\"" + c.name + "\"";
+            RunSql(ctx.db, "CREATE TRIGGER " + name("UPDATE") + " BEFORE UPDATE OF " + col + " ON " + table + " WHEN NEW." +
+                               col + " IS NULL BEGIN SELECT RAISE(ABORT, " +
+                               SqlQuoteText("ORA-01407: cannot update (" + quoted + ") to NULL") + "); END");
+        }
         if (c.identity != "ALWAYS") continue;
-        RunSql(ctx.db, "CREATE TRIGGER " + name("INSERT") + " BEFORE INSERT ON " + table + " WHEN NEW." + col +
-                           " IS NOT NULL BEGIN SELECT RAISE(ABORT, " +
+        RunSql(ctx.db, "CREATE TRIGGER " + name("INSERT") + " BEFORE INSERT ON " + table +
+                           " WHEN NOT ora_identity_defaulted(" + SqlQuoteText(t.owner + "." + c.identitySequence) + ", NEW." +
+                           col + ") BEGIN SELECT RAISE(ABORT, " +
                            SqlQuoteText("ORA-32795: cannot insert into a generated always identity column") + "); END");
-        RunSql(ctx.db, "CREATE TRIGGER " + name("UPDATE") + " BEFORE UPDATE OF " + col + " ON " + table + " WHEN OLD." + col +
-                           " IS NOT NULL AND NEW." + col + " IS NOT OLD." + col + " BEGIN SELECT RAISE(ABORT, " +
+        RunSql(ctx.db, "CREATE TRIGGER " + name("UPDATE") + " BEFORE UPDATE OF " + col + " ON " + table + " WHEN NEW." + col +
+                           " IS NOT OLD." + col + " BEGIN SELECT RAISE(ABORT, " +
                            SqlQuoteText("ORA-32796: cannot update a generated always identity column") + "); END");
     }
 }
