@@ -278,7 +278,7 @@ void TfrmMain::LoadSourceText(OBJ_REC* rec, int bothParts) {
                     break;
                 }
                 const std::int64_t kind = len.AsInteger();
-                // Where the type changes (the body after the specification),
+                // Where the type changes (the package body after its declarations),
                 // an empty line stands in place of the row's text.
                 if (rows > 0 && kind != previous) {
                     line.clear();

@@ -33,7 +33,7 @@ int TeigiFileKind(int type) {
         case OBJ_TABLE: return OBJ_TBSQL;
         case OBJ_VIEW: return OBJ_VISQL;
         case OBJ_PACKAGE:
-        case OBJ_PACKAGEBODY: return OBJ_PKG;  // specification and body in one file
+        case OBJ_PACKAGEBODY: return OBJ_PKG;  // package declarations and body in one file
         case OBJ_PROCEDURE: return OBJ_PROCEDURE;
         case OBJ_FUNCTION: return OBJ_FUNCTION;
         default: return -1;
