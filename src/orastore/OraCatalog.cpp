@@ -62,6 +62,9 @@ void CatalogAddNewTables(sqlite3* db) {
                    PRIMARY KEY (OWNER, TABLE_NAME, COLUMN_NAME)))");
     SqlExec(db, R"(CREATE TABLE IF NOT EXISTS "VELMO$CAT"."VELMO$KEY_INDEXES" (OWNER TEXT NOT NULL, INDEX_NAME TEXT NOT NULL,
                    PRIMARY KEY (OWNER, INDEX_NAME)))");
+    // VALIDATED of a constraint; a store made before it has the state its STATUS implies.
+    SqlStmt has(db, R"(SELECT 1 FROM pragma_table_info('VELMO$CONSTRAINTS', 'VELMO$CAT') WHERE name = 'VALIDATED')");
+    if (!has.Step()) SqlExec(db, R"(ALTER TABLE "VELMO$CAT"."VELMO$CONSTRAINTS" ADD COLUMN VALIDATED TEXT)");
 }
 
 std::string CatalogNow() {
@@ -139,8 +142,8 @@ std::optional<OraTableDef> CatalogLoadTable(sqlite3* db, std::string_view owner,
                     c.identitySequence = s.Text(2);
                 }
     }
-    SqlStmt s(db, R"(SELECT CONSTRAINT_NAME, CONSTRAINT_TYPE, SEARCH_CONDITION, R_OWNER, R_CONSTRAINT_NAME, GENERATED, STATUS
-                     FROM "VELMO$CAT"."VELMO$CONSTRAINTS" WHERE OWNER = ?1 AND TABLE_NAME = ?2 ORDER BY rowid)");
+    SqlStmt s(db, R"(SELECT CONSTRAINT_NAME, CONSTRAINT_TYPE, SEARCH_CONDITION, R_OWNER, R_CONSTRAINT_NAME, GENERATED, STATUS,
+                            VALIDATED FROM "VELMO$CAT"."VELMO$CONSTRAINTS" WHERE OWNER = ?1 AND TABLE_NAME = ?2 ORDER BY rowid)");
     s.Bind(1, owner).Bind(2, name);
     SqlStmt cols(db, R"(SELECT COLUMN_NAME FROM "VELMO$CAT"."VELMO$CONS_COLUMNS"
                         WHERE OWNER = ?1 AND CONSTRAINT_NAME = ?2 ORDER BY POSITION)");
@@ -154,6 +157,7 @@ std::optional<OraTableDef> CatalogLoadTable(sqlite3* db, std::string_view owner,
         k.rConstraint = s.Text(4);
         k.generatedName = s.Text(5) == "GENERATED NAME";
         k.enabled = s.Text(6) != "DISABLED";
+        k.validated = s.IsNull(7) ? k.enabled : s.Text(7) == "VALIDATED";
         cols.Reset();
         cols.Bind(1, owner).Bind(2, k.name);
         while (cols.Step()) k.columns.push_back(cols.Text(0));
@@ -230,8 +234,8 @@ void CatalogSaveTable(sqlite3* db, const OraTableDef& t) {
         }
     }
     SqlStmt k(db, R"(INSERT INTO "VELMO$CAT"."VELMO$CONSTRAINTS" (OWNER, CONSTRAINT_NAME, CONSTRAINT_TYPE, TABLE_NAME,
-                     SEARCH_CONDITION, R_OWNER, R_CONSTRAINT_NAME, GENERATED, INDEX_NAME, STATUS)
-                     VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10))");
+                     SEARCH_CONDITION, R_OWNER, R_CONSTRAINT_NAME, GENERATED, INDEX_NAME, STATUS, VALIDATED)
+                     VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11))");
     SqlStmt kc(db, R"(INSERT INTO "VELMO$CAT"."VELMO$CONS_COLUMNS" (OWNER, CONSTRAINT_NAME, TABLE_NAME, COLUMN_NAME, POSITION)
                       VALUES (?1, ?2, ?3, ?4, ?5))");
     for (const OraConstraintDef& con : t.constraints) {
@@ -262,6 +266,7 @@ void CatalogSaveTable(sqlite3* db, const OraTableDef& t) {
         }
         if (indexName.empty()) k.BindNull(9); else k.Bind(9, indexName);
         k.Bind(10, con.enabled ? "ENABLED" : "DISABLED");
+        k.Bind(11, con.validated ? "VALIDATED" : "NOT VALIDATED");
         k.Run();
         std::int64_t pos = 0;
         for (const std::string& colName : con.columns) {

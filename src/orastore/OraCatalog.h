@@ -75,6 +75,10 @@ struct OraConstraintDef {
     std::string rOwner, rConstraint;
     bool generatedName = false;
     bool enabled = true;                  // STATUS ENABLED / DISABLED
+    bool validated = true;                // VALIDATED / NOT VALIDATED: the rows there were checked
+    // While the table is made: a key enforced on new rows only (NOVALIDATE
+    // over an index of the table, so that rows there may repeat).
+    bool newRowsOnly = false;
 };
 
 struct OraTableDef {

@@ -249,7 +249,7 @@ std::string SqliteCreateTable(const OraTableDef& table, const std::string& schem
         }
     }
     for (const OraConstraintDef& k : table.constraints) {
-        if ((k.type != 'P' && k.type != 'U') || !k.enabled) continue;
+        if ((k.type != 'P' && k.type != 'U') || !k.enabled || k.newRowsOnly) continue;
         sql += ",\n  CONSTRAINT " + SqlQuoteName(k.name) + (k.type == 'P' ? " PRIMARY KEY (" : " UNIQUE (");
         for (std::size_t i = 0; i < k.columns.size(); ++i) sql += (i ? ", " : "") + SqlQuoteName(k.columns[i]);
         sql += ")";
@@ -267,18 +267,24 @@ bool IsConstraintStart(const Tokens& tk) {
            tk.IsWord("FOREIGN") || tk.IsWord("NOT") || tk.IsWord("NULL") || tk.IsWord("REFERENCES");
 }
 
-// Reads constraint states: ENABLE, DISABLE (kept in *disabled), VALIDATE,
-// USING INDEX (...), DEFERRABLE ...
-void SkipConstraintState(Tokens& tk, bool* disabled = nullptr) {
+// Reads constraint states: ENABLE, DISABLE, VALIDATE, NOVALIDATE (kept in
+// the constraint), USING INDEX (...), DEFERRABLE ...
+void SkipConstraintState(Tokens& tk, OraConstraintDef* k = nullptr) {
+    std::optional<bool> validate;
     for (;;) {
         if (tk.IsWord("DISABLE") || tk.IsWord("ENABLE")) {
-            if (disabled) *disabled = tk.IsWord("DISABLE");
+            if (k) k->enabled = tk.IsWord("ENABLE");
             tk.Next();
             continue;
         }
-        if (tk.AcceptWord("VALIDATE") ||
-            tk.AcceptWord("NOVALIDATE") || tk.AcceptWord("DEFERRABLE") || tk.AcceptWord("RELY") ||
-            tk.AcceptWord("NORELY"))
+        if (tk.IsWord("VALIDATE") || tk.IsWord("NOVALIDATE")) {
+            validate = tk.IsWord("VALIDATE");
+            tk.Next();
+            continue;
+        }
+        // ENABLE checks the rows there are unless NOVALIDATE; DISABLE does not unless VALIDATE
+        if (k) k->validated = validate.value_or(k->enabled);
+        if (tk.AcceptWord("DEFERRABLE") || tk.AcceptWord("RELY") || tk.AcceptWord("NORELY"))
             continue;
         if (tk.IsWord("NOT") && tk.IsWord("DEFERRABLE", 1)) {
             tk.Next();
@@ -340,9 +346,7 @@ OraConstraintDef ParseTableConstraint(Tokens& tk, const std::string& user, std::
     } else {
         Fail("ORA-00902: invalid datatype");
     }
-    bool disabled = false;
-    SkipConstraintState(tk, &disabled);
-    k.enabled = !disabled;
+    SkipConstraintState(tk, &k);
     return k;
 }
 
@@ -392,6 +396,7 @@ void ParseColumn(Tokens& tk, const std::string& user, OraTableDef& table) {
             continue;
         }
         std::string conName;
+        const std::size_t constraintsBefore = table.constraints.size();
         if (tk.AcceptWord("CONSTRAINT")) conName = tk.Name();
         if (tk.IsWord("NOT") && tk.IsWord("NULL", 1)) {
             tk.Next();
@@ -421,12 +426,13 @@ void ParseColumn(Tokens& tk, const std::string& user, OraTableDef& table) {
             if (!conName.empty()) Fail("ORA-00902: invalid datatype");
             break;
         }
-        bool disabled = false;
-        SkipConstraintState(tk, &disabled);
-        if (disabled) {
-            table.constraints.back().enabled = false;
-            if (table.constraints.back().searchCondition == SqlQuoteName(c.name) + " IS NOT NULL") c.nullable = true;
+        if (table.constraints.size() == constraintsBefore) {  // NULL: no constraint to put a state on
+            SkipConstraintState(tk);
+            continue;
         }
+        OraConstraintDef& k = table.constraints.back();
+        SkipConstraintState(tk, &k);
+        if (!k.enabled && k.searchCondition == SqlQuoteName(c.name) + " IS NOT NULL") c.nullable = true;
     }
     table.columns.push_back(std::move(c));
 }
@@ -770,12 +776,94 @@ void DropIndex(const OraDdlContext& ctx, Tokens& tk) {
 
 // ---- ALTER TABLE (the SQLite table is rebuilt from the changed definition) ----
 
+// A key enabled NOVALIDATE over a non-unique index of the table leaves the
+// rows there as they are and checks only new ones (the index serves it); with
+// no such index the key gets its unique index, so the rows must be unique.
+void MarkNewRowsOnlyKeys(const OraDdlContext& ctx, const std::string& owner, const std::string& table, OraTableDef& t,
+                         const std::vector<std::pair<std::string, std::string>>& kept) {
+    const std::vector<OraIndexDef> indexes = CatalogTableIndexes(ctx.db, owner, table);
+    for (OraConstraintDef& k : t.constraints) {
+        k.newRowsOnly = false;
+        if ((k.type != 'P' && k.type != 'U') || !k.enabled || k.validated) continue;
+        for (const OraIndexDef& x : indexes) {
+            std::vector<std::string> cols;
+            for (const auto& [col, desc] : x.columns) {
+                auto it = std::find_if(kept.begin(), kept.end(), [&c = col](const auto& p) { return p.second == c; });
+                cols.push_back(it == kept.end() ? col : it->first);
+            }
+            if (!x.unique && cols == k.columns) k.newRowsOnly = true;
+        }
+    }
+}
+
+// The triggers of keys checked on new rows only: a row whose key (not all
+// NULL) repeats one there is refused as the unique index would refuse it.
+void InstallKeyTriggers(const OraDdlContext& ctx, const OraTableDef& t, const std::string& schema) {
+    for (const OraConstraintDef& k : t.constraints) {
+        if (!k.newRowsOnly) continue;
+        const std::string table = SqlQuoteName(t.name);
+        std::string given, same, changed, cols;
+        for (const std::string& c : k.columns) {
+            const std::string q = SqlQuoteName(c);
+            given += (given.empty() ? "" : " OR ") + std::string("NEW.") + q + " IS NOT NULL";
+            same += " AND " + q + " IS NEW." + q;
+            changed += (changed.empty() ? "" : " OR ") + std::string("NEW.") + q + " IS NOT OLD." + q;
+            cols += (cols.empty() ? "" : ", ") + q;
+        }
+        const std::string raise = " BEGIN SELECT RAISE(ABORT, " +
+                                  SqlQuoteText("ORA-00001: unique constraint (" + t.owner + "." + k.name + ") violated") +
+                                  "); END";
+        auto name = [&](const char* what) {
+            return SqlQuoteName(schema) + "." + SqlQuoteName("VELMO$KEY$" + t.name + "$" + k.name + "$" + what);
+        };
+        RunSql(ctx.db, "CREATE TRIGGER " + name("INSERT") + " BEFORE INSERT ON " + table + " WHEN (" + given +
+                           ") AND EXISTS (SELECT 1 FROM " + table + " WHERE 1" + same + ")" + raise);
+        RunSql(ctx.db, "CREATE TRIGGER " + name("UPDATE") + " BEFORE UPDATE OF " + cols + " ON " + table + " WHEN (" +
+                           changed + ") AND (" + given + ") AND EXISTS (SELECT 1 FROM " + table + " WHERE rowid <> OLD.rowid" +
+                           same + ")" + raise);
+    }
+}
+
+// A key that starts to hold for the rows there finds them unique first, so
+// that the error names it (Oracle's: NULLs match NULLs unless all are NULL).
+void CheckKeyRows(const OraDdlContext& ctx, const std::string& schema, const OraTableDef& before, const OraTableDef& after,
+                  const std::vector<std::pair<std::string, std::string>>& kept) {
+    for (const OraConstraintDef& k : after.constraints) {
+        if ((k.type != 'P' && k.type != 'U') || !k.enabled || k.newRowsOnly) continue;
+        auto was = std::find_if(before.constraints.begin(), before.constraints.end(),
+                                [&](const OraConstraintDef& b) { return b.name == k.name; });
+        if (was != before.constraints.end() && was->enabled && !was->newRowsOnly) continue;
+        std::string cols, given;
+        bool known = true;
+        for (const std::string& c : k.columns) {
+            auto it = std::find_if(kept.begin(), kept.end(), [&](const auto& p) { return p.first == c; });
+            if (it == kept.end()) known = false;
+            else {
+                cols += (cols.empty() ? "" : ", ") + SqlQuoteName(it->second);
+                given += (given.empty() ? "" : " OR ") + SqlQuoteName(it->second) + " IS NOT NULL";
+            }
+        }
+        if (!known) continue;  // a new column: SQLite's own check stands
+        SqlStmt dup(ctx.db, "SELECT 1 FROM " + SqlQuoteName(schema) + "." + SqlQuoteName(before.name) + " WHERE " + given +
+                                " GROUP BY " + cols + " HAVING count(*) > 1 LIMIT 1");
+        if (!dup.Step()) continue;
+        const std::string full = after.owner + "." + k.name;
+        Fail(k.type == 'P' ? "ORA-02437: cannot validate (" + full + ") - primary key violated"
+                           : "ORA-02299: cannot validate (" + full + ") - duplicate keys found");
+    }
+}
+
+
 void RebuildTable(const OraDdlContext& ctx, const OraTableDef& before, OraTableDef after,
                   const std::vector<std::pair<std::string, std::string>>& kept /* new name, old name */,
                   const char* notNullError) {
     const std::string schema = ctx.schemaOf(after.owner);
     CheckTableDef(after);
     ApplyKeyNotNull(after);
+    OraTableDef was = before;
+    MarkNewRowsOnlyKeys(ctx, before.owner, before.name, was, {});
+    MarkNewRowsOnlyKeys(ctx, before.owner, before.name, after, kept);
+    CheckKeyRows(ctx, schema, was, after, kept);
     const std::string temp = "VELMO$REBUILD";
     RunSql(ctx.db, SqliteCreateTable(after, schema, temp));
     std::string to, from;
@@ -794,6 +882,7 @@ void RebuildTable(const OraDdlContext& ctx, const OraTableDef& before, OraTableD
                        SqlQuoteName(after.name));
     RunSql(ctx.db, "PRAGMA legacy_alter_table = OFF");
     InstallIdentityTriggers(ctx, after, schema);
+    InstallKeyTriggers(ctx, after, schema);
     // Indexes: renamed columns follow, indexes on dropped columns go.
     for (OraIndexDef x : CatalogTableIndexes(ctx.db, before.owner, before.name)) {
         if (CatalogIsKeyMadeIndex(ctx.db, x.owner, x.name)) {  // made again with its key
@@ -1018,7 +1107,8 @@ void AlterTable(const OraDdlContext& ctx, Tokens& tk) {
         if (tk.AcceptWord("MODIFY")) readTarget();
         bool enable = false;
         if (tk.AcceptWord("ENABLE")) enable = true; else tk.ExpectWord("DISABLE", "ORA-00905: missing keyword");
-        if (!tk.AcceptWord("VALIDATE")) tk.AcceptWord("NOVALIDATE");
+        bool validate = enable;
+        if (tk.AcceptWord("VALIDATE")) validate = true; else if (tk.AcceptWord("NOVALIDATE")) validate = false;
         if (target.empty() && !primary) readTarget();
         if (target.empty() && !primary) {
             if (tk.AcceptWord("ALL")) {  // ALL TRIGGERS: triggers do not fire in the store
@@ -1035,8 +1125,17 @@ void AlterTable(const OraDdlContext& ctx, Tokens& tk) {
         if (it == after.constraints.end())
             Fail(primary ? "ORA-02441: Cannot drop nonexistent primary key"
                          : "ORA-02430: cannot enable constraint (" + owner + "." + target + ") - no such constraint");
-        if (it->enabled == enable) return;  // nothing changes
+        if (it->enabled == enable && it->validated == validate) return;  // nothing changes
+        // NOVALIDATE leaves what was checked as it is; VALIDATE checks the rows now
+        const bool recheck = enable && validate && !it->validated;
+        if (it->enabled == enable && (it->type == 'C' || it->type == 'R' || !recheck)) {
+            it->validated = validate;
+            CatalogSaveTable(ctx.db, after);
+            CatalogTouchObject(ctx.db, owner, name, "TABLE");
+            return;
+        }
         it->enabled = enable;
+        it->validated = validate;
         const std::string notNull = it->columns.size() == 1 ? SqlQuoteName(it->columns[0]) + " IS NOT NULL" : std::string();
         if (it->type == 'C' && !notNull.empty() && it->searchCondition == notNull)
             for (OraColumnDef& c : after.columns)

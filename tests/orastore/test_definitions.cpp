@@ -19,7 +19,7 @@ TEST_F(Definitions, KeyIndexesAndConstraintStates) {
         {u"select STATUS, INDEX_NAME from USER_CONSTRAINTS where CONSTRAINT_NAME = 'K_PK'", u"DISABLED|<null>;"},
         {u"select count(*) from USER_INDEXES where INDEX_NAME = 'K_PK'", u"0;"},
         {u"insert into K values (1, 'b', 2)", u"ok 1"},
-        {u"alter table K enable validate constraint K_PK", u"ORA-02437: cannot validate - primary key violated"},
+        {u"alter table K enable validate constraint K_PK", u"ORA-02437: cannot validate (DEMO.K_PK) - primary key violated"},
         {u"delete from K where CODE = 'b'", u"ok 1"},
         {u"alter table K enable constraint K_PK", u"ok 0"},
         {u"insert into K values (1, 'c', 3)", u"ORA-00001: unique constraint (DEMO.K_PK) violated"},
@@ -94,6 +94,44 @@ TEST_F(Definitions, IdentityColumns) {
         {u"create table X (ID varchar2(5) generated always as identity)", u"ORA-30675: identity column must be a numeric type"},
         {u"drop table T", u"ok 0"},
         {u"select count(*) from USER_SEQUENCES", u"1;"},
+    });
+}
+
+// ENABLE NOVALIDATE keeps the rows there when a non-unique index of the table
+// can serve the key, and checks new rows only; without one the key's unique
+// index needs unique rows. VALIDATE checks the rows there.
+TEST_F(Definitions, KeyEnabledWithoutValidatingKeepsTheRowsThere) {
+    Run({u"create table NV (ID number, CODE varchar2(5), constraint NV_PK primary key (ID) disable, "
+         u"constraint NV_U unique (CODE) disable)",
+         u"insert into NV values (1, 'a')", u"insert into NV values (1, 'a')", u"insert into NV values (2, 'b')"});
+    Check({
+        {u"alter table NV enable novalidate constraint NV_U", u"ORA-02299: cannot validate (DEMO.NV_U) - duplicate keys found"},
+        {u"alter table NV enable novalidate primary key", u"ORA-02437: cannot validate (DEMO.NV_PK) - primary key violated"},
+        {u"create index NV_CODE on NV (CODE)", u"ok 0"},
+        {u"alter table NV enable novalidate constraint NV_U", u"ok 0"},
+        {u"select STATUS, VALIDATED, INDEX_NAME from USER_CONSTRAINTS where CONSTRAINT_NAME = 'NV_U'",
+         u"ENABLED|NOT VALIDATED|NV_CODE;"},
+        {u"select count(*) from NV where CODE = 'a'", u"2;"},
+        {u"insert into NV values (3, 'a')", u"ORA-00001: unique constraint (DEMO.NV_U) violated"},
+        {u"insert into NV values (3, null)", u"ok 1"},
+        {u"insert into NV values (4, null)", u"ok 1"},
+        {u"update NV set CODE = 'b' where ID = 3", u"ORA-00001: unique constraint (DEMO.NV_U) violated"},
+        {u"update NV set ID = 5 where CODE = 'a'", u"ok 2"},
+        {u"insert into NV select 20 + ID, 'z' from NV where ID in (2, 3)", u"ORA-00001: unique constraint (DEMO.NV_U) violated"},
+        {u"drop index NV_CODE", u"ORA-02429: cannot drop index used for enforcement of unique/primary key"},
+        {u"alter table NV add (W number)", u"ok 0"},  // the table is made again: the key still spares the rows there
+        {u"insert into NV (ID, CODE) values (6, 'b')", u"ORA-00001: unique constraint (DEMO.NV_U) violated"},
+        {u"alter table NV modify constraint NV_U enable validate", u"ORA-02299: cannot validate (DEMO.NV_U) - duplicate keys found"},
+        {u"delete from NV where CODE = 'a'", u"ok 2"},
+        {u"alter table NV enable validate constraint NV_U", u"ok 0"},
+        {u"select VALIDATED from USER_CONSTRAINTS where CONSTRAINT_NAME = 'NV_U'", u"VALIDATED;"},
+        {u"insert into NV (ID, CODE) values (7, 'b')", u"ORA-00001: unique constraint (DEMO.NV_U) violated"},
+        {u"create table A2 (X number)", u"ok 0"},
+        {u"insert into A2 select 1 from NV", u"ok 3"},
+        {u"create index A2_X on A2 (X)", u"ok 0"},
+        {u"alter table A2 add constraint A2_U unique (X) enable novalidate", u"ok 0"},
+        {u"insert into A2 values (1)", u"ORA-00001: unique constraint (DEMO.A2_U) violated"},
+        {u"alter table A2 add constraint A2_PK primary key (X)", u"ORA-02437: cannot validate (DEMO.A2_PK) - primary key violated"},
     });
 }
 
