@@ -47,6 +47,7 @@ struct SessionCore {
     std::vector<std::string> counted;    // tables a row count of that statement read, schema not known
     std::map<std::string, std::int64_t> currval;  // sequence values of this session
     std::map<std::string, std::int64_t> identityDefault;  // an identity default handed out, not yet checked
+    std::set<std::int64_t> mergeRows;    // the rows the running MERGE updated
     std::string schema;                  // ALTER SESSION SET CURRENT_SCHEMA; empty: the user's
     OraSessionSettings settings;         // read by the dialect's functions (ALTER SESSION changes it)
 
@@ -487,10 +488,12 @@ public:
             return std::make_unique<ActionCursor>([this, plan]() {
                 return AsOneStep([&] {
                     std::int64_t rows = 0;
+                    core_->mergeRows.clear();
                     for (const OraPlanStep& step : *plan) {
                         const std::int64_t n = RunOne(step.sql);
                         if (step.counted) rows += n;
                     }
+                    core_->mergeRows.clear();
                     return rows;
                 });
             });
@@ -775,6 +778,25 @@ void OraIdentityDefaulted(sqlite3_context* context, int, sqlite3_value** argv) {
     sqlite3_result_int(context, defaulted ? 1 : 0);
 }
 
+// ora_merge_mark(rowid, matches): a MERGE's update of a target row that
+// matches `matches` source rows; one is needed, several are ORA-30926.
+void OraMergeMark(sqlite3_context* context, int, sqlite3_value** argv) {
+    auto* core = static_cast<SessionCore*>(sqlite3_user_data(context));
+    const std::int64_t matches = sqlite3_value_int64(argv[1]);
+    if (matches > 1) {
+        sqlite3_result_error(context, "ORA-30926: unable to get a stable set of rows in the source tables", -1);
+        return;
+    }
+    if (matches == 1) core->mergeRows.insert(sqlite3_value_int64(argv[0]));
+    sqlite3_result_int(context, matches == 1 ? 1 : 0);
+}
+
+// ora_merge_marked(rowid): whether the running MERGE updated the row.
+void OraMergeMarked(sqlite3_context* context, int, sqlite3_value** argv) {
+    auto* core = static_cast<SessionCore*>(sqlite3_user_data(context));
+    sqlite3_result_int(context, core->mergeRows.count(sqlite3_value_int64(argv[0])) ? 1 : 0);
+}
+
 void OraCurrval(sqlite3_context* context, int, sqlite3_value** argv) {
     auto* core = static_cast<SessionCore*>(sqlite3_user_data(context));
     auto [owner, name] = SequenceName(*core, ArgText(argv[0]));
@@ -843,6 +865,10 @@ std::unique_ptr<DbSession> OpenEmbeddedSession(const std::string& folder, std::s
                                nullptr, nullptr);
     sqlite3_create_function_v2(db, "ora_nextval", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, core.get(), OraNextval, nullptr,
                                nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ora_merge_mark", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, core.get(), OraMergeMark, nullptr,
+                               nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ora_merge_marked", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, core.get(), OraMergeMarked,
+                               nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ora_currval", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, core.get(), OraCurrval, nullptr,
                                nullptr, nullptr);
     if (!RegisterOraGetDdl(db, user, &core->internal))

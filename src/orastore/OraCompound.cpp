@@ -238,8 +238,7 @@ std::vector<OraPlanStep> PlanOraMerge(std::string_view sql) {
                 std::size_t col = a;
                 if (eq - a == 3 && t.Sym(a + 1, ".")) col = a + 2;  // alias.col
                 else if (eq - a != 1) Fail("ORA-01747: invalid user.table.column, table.column, or column specification");
-                sets.push_back(std::string(t[col].text) + " = (SELECT " + t.Span(eq + 1, std::min(comma, end)) + " FROM " +
-                               src + " WHERE " + on + ")");
+                sets.push_back(std::string(t[col].text) + " = (SELECT " + t.Span(eq + 1, std::min(comma, end)));
                 a = std::min(comma, end) + 1;
             }
             i = end;
@@ -274,17 +273,24 @@ std::vector<OraPlanStep> PlanOraMerge(std::string_view sql) {
     }
     if (!matched && !notMatched) Fail("ORA-00905: missing keyword");
     std::vector<OraPlanStep> plan;
-    const std::string match = "EXISTS (SELECT 1 FROM " + src + " WHERE " + on +
-                              (updateWhere.empty() ? "" : " AND (" + updateWhere + ")") + ")";
-    if (matched) plan.push_back({"UPDATE " + tgt + " SET " + Join(sets, ", ") + " WHERE " + match});
-    if (!deleteWhere.empty())
-        plan.push_back({"DELETE FROM " + tgt + " WHERE EXISTS (SELECT 1 FROM " + src + " WHERE " + on + " AND (" +
-                            deleteWhere + "))",
-                        false});
+    // The source rows a target row matches, under the update's condition: its
+    // values come from that one row; ora_merge_mark fails for several
+    // (ORA-30926) and keeps the rows it updates for DELETE WHERE.
+    const std::string matching = " FROM " + src + " WHERE " + on + (updateWhere.empty() ? "" : " AND (" + updateWhere + ")");
+    for (std::string& set : sets) set += matching + ")";
+    if (matched)
+        plan.push_back({"UPDATE " + tgt + " SET " + Join(sets, ", ") + " WHERE ora_merge_mark(rowid, (SELECT count(*)" +
+                        matching + "))"});
+    // Source rows that matched stay out of the INSERT even when DELETE WHERE
+    // takes their row, so the DELETE comes last, and only over updated rows.
     if (notMatched)
         plan.push_back({"INSERT INTO " + target.text + (insertColumns.empty() ? "" : " " + insertColumns) + " SELECT " +
                        insertValues + " FROM " + src + " WHERE NOT EXISTS (SELECT 1 FROM " + tgt + " WHERE " + on + ")" +
                            (insertWhere.empty() ? "" : " AND (" + insertWhere + ")")});
+    if (!deleteWhere.empty())
+        plan.push_back({"DELETE FROM " + tgt + " WHERE ora_merge_marked(rowid) AND EXISTS (SELECT 1 FROM " + src + " WHERE " +
+                            on + " AND (" + deleteWhere + "))",
+                        false});
     return plan;
 }
 

@@ -45,8 +45,9 @@ struct OraPlanStep {
 };
 
 // MERGE INTO target USING source ON (...) WHEN [NOT] MATCHED THEN ...: the
-// UPDATE, DELETE and INSERT that do its work, in that order (the rows a
-// DELETE WHERE removes are not counted, as on Oracle).
+// UPDATE, INSERT and DELETE that do its work, in that order (the rows a
+// DELETE WHERE removes are not counted, as on Oracle). The steps call the
+// session's ora_merge_mark / ora_merge_marked; its marks are cleared before.
 std::vector<OraPlanStep> PlanOraMerge(std::string_view sql);
 
 // INSERT ALL|FIRST [WHEN c THEN] INTO t [(cols)] [VALUES (...)] ... query:

@@ -49,6 +49,31 @@ TEST_F(Statements, MergeAndMultiTableInsert) {
     });
 }
 
+// A target row takes its values from the one source row it matches; several
+// are an error, not a pick. DELETE WHERE takes only rows the MERGE updated, and
+// a source row that matched is never inserted, even when its row was deleted.
+TEST_F(Statements, MergeMatchesOneSourceRowPerTargetRow) {
+    Run({u"create table T (ID number primary key, V varchar2(10), N number)", u"create table S (ID number, V varchar2(10))",
+         u"insert into T values (1, 'a', 0)", u"insert into T values (2, 'b', 1)", u"insert into T values (3, 'c', 0)",
+         u"insert into S values (1, 'first')", u"insert into S values (1, 'second')", u"insert into S values (5, 'e')",
+         u"insert into S values (5, 'f')"});
+    Check({
+        {u"merge into T t using S s on (t.ID = s.ID) when matched then update set t.V = s.V",
+         u"ORA-30926: unable to get a stable set of rows in the source tables"},
+        {u"select V from T where ID = 1", u"a;"},
+        {u"merge into T t using S s on (t.ID = s.ID) when matched then update set t.V = s.V where s.V = 'second'", u"ok 1"},
+        {u"select V from T where ID = 1", u"second;"},
+        {u"merge into T t using S s on (t.ID = s.ID) when not matched then insert values (decode(s.V, 'e', 6, 7), s.V, 9)",
+         u"ok 2"},
+        {u"select ID, V from T where N = 9 order by ID", u"6|e;7|f;"},
+        {u"merge into T t using (select ID from T where ID < 4) s on (t.ID = s.ID)"
+         u" when matched then update set N = 7 where t.N = 0 delete where t.ID < 3"
+         u" when not matched then insert values (s.ID, 'new', 0)",
+         u"ok 2"},
+        {u"select ID, V, N from T where ID < 4 order by ID", u"2|b|1;3|c|7;"},
+    });
+}
+
 class QueryForms : public OracleSqlTest {
 protected:
     void SetUp() override {
