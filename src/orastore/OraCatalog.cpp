@@ -62,9 +62,16 @@ void CatalogAddNewTables(sqlite3* db) {
                    PRIMARY KEY (OWNER, TABLE_NAME, COLUMN_NAME)))");
     SqlExec(db, R"(CREATE TABLE IF NOT EXISTS "VELMO$CAT"."VELMO$KEY_INDEXES" (OWNER TEXT NOT NULL, INDEX_NAME TEXT NOT NULL,
                    PRIMARY KEY (OWNER, INDEX_NAME)))");
-    // VALIDATED of a constraint; a store made before it has the state its STATUS implies.
-    SqlStmt has(db, R"(SELECT 1 FROM pragma_table_info('VELMO$CONSTRAINTS', 'VELMO$CAT') WHERE name = 'VALIDATED')");
-    if (!has.Step()) SqlExec(db, R"(ALTER TABLE "VELMO$CAT"."VELMO$CONSTRAINTS" ADD COLUMN VALIDATED TEXT)");
+    // Columns a store made before them lacks: VALIDATED of a constraint (else
+    // the state its STATUS implies), START_WITH of an identity column.
+    auto addColumn = [db](const char* table, const char* column) {
+        SqlStmt has(db, R"(SELECT 1 FROM pragma_table_info(?1, 'VELMO$CAT') WHERE name = ?2)");
+        has.Bind(1, table).Bind(2, column);
+        if (!has.Step())
+            SqlExec(db, std::string(R"(ALTER TABLE "VELMO$CAT".")") + table + "\" ADD COLUMN " + column + " TEXT");
+    };
+    addColumn("VELMO$CONSTRAINTS", "VALIDATED");
+    addColumn("VELMO$IDENTITY", "START_WITH");
 }
 
 std::string CatalogNow() {
@@ -132,7 +139,7 @@ std::optional<OraTableDef> CatalogLoadTable(sqlite3* db, std::string_view owner,
     }
     if (table.columns.empty()) return std::nullopt;
     {
-        SqlStmt s(db, R"(SELECT COLUMN_NAME, GENERATION_TYPE, SEQUENCE_NAME FROM "VELMO$CAT"."VELMO$IDENTITY"
+        SqlStmt s(db, R"(SELECT COLUMN_NAME, GENERATION_TYPE, SEQUENCE_NAME, START_WITH FROM "VELMO$CAT"."VELMO$IDENTITY"
                          WHERE OWNER = ?1 AND TABLE_NAME = ?2)");
         s.Bind(1, owner).Bind(2, name);
         while (s.Step())
@@ -140,6 +147,7 @@ std::optional<OraTableDef> CatalogLoadTable(sqlite3* db, std::string_view owner,
                 if (c.name == s.Text(0)) {
                     c.identity = s.Text(1);
                     c.identitySequence = s.Text(2);
+                    c.identityStart = s.Text(3);
                 }
     }
     SqlStmt s(db, R"(SELECT CONSTRAINT_NAME, CONSTRAINT_TYPE, SEARCH_CONDITION, R_OWNER, R_CONSTRAINT_NAME, GENERATED, STATUS,
@@ -228,8 +236,10 @@ void CatalogSaveTable(sqlite3* db, const OraTableDef& t) {
         if (col.charUsed.empty()) c.BindNull(12); else c.Bind(12, col.charUsed);
         c.Run();
         if (!col.identity.empty()) {
-            SqlStmt id(db, R"(INSERT INTO "VELMO$CAT"."VELMO$IDENTITY" VALUES (?1, ?2, ?3, ?4, ?5))");
+            SqlStmt id(db, R"(INSERT INTO "VELMO$CAT"."VELMO$IDENTITY" (OWNER, TABLE_NAME, COLUMN_NAME, GENERATION_TYPE,
+                              SEQUENCE_NAME, START_WITH) VALUES (?1, ?2, ?3, ?4, ?5, ?6))");
             id.Bind(1, t.owner).Bind(2, t.name).Bind(3, col.name).Bind(4, col.identity).Bind(5, col.identitySequence);
+            if (col.identityStart.empty()) id.BindNull(6); else id.Bind(6, col.identityStart);
             id.Run();
         }
     }

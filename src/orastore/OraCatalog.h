@@ -65,6 +65,7 @@ struct OraColumnDef {
     // An identity column: "ALWAYS", "BY DEFAULT" or "BY DEFAULT ON NULL" (values from the sequence),
     // its sequence "ISEQ$$_n" and, while it is made, the sequence's options.
     std::string identity, identitySequence, identityOptions;
+    std::string identityStart;  // the sequence's START WITH, as USER_TAB_IDENTITY_COLS shows it
 };
 
 struct OraConstraintDef {

@@ -500,6 +500,10 @@ void MakeIdentitySequences(const OraDdlContext& ctx, OraTableDef& t) {
             "CREATE SEQUENCE " + SqlQuoteName(t.owner) + "." + SqlQuoteName(c.identitySequence) + " " + c.identityOptions;
         Tokens seq(create);  // reads the text in place: it must outlive the tokens
         CreateSequence(ctx, seq);
+        SqlStmt start(ctx.db, R"(SELECT LAST_NUMBER FROM "VELMO$CAT"."VELMO$SEQUENCES"
+                                 WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2)");
+        start.Bind(1, t.owner).Bind(2, c.identitySequence);
+        if (start.Step()) c.identityStart = start.Text(0);
         c.identityOptions.clear();
         c.defaultText = SqlQuoteName(t.owner) + "." + SqlQuoteName(c.identitySequence) + ".nextval";
     }
@@ -940,7 +944,7 @@ void RebuildTable(const OraDdlContext& ctx, const OraTableDef& before, OraTableD
 
 // The options of ALTER ... AS IDENTITY (...): START WITH n | LIMIT VALUE and
 // INCREMENT BY n change the column's sequence.
-void RestartIdentity(const OraDdlContext& ctx, const std::string& owner, const std::string& table, const OraColumnDef& c,
+void RestartIdentity(const OraDdlContext& ctx, const std::string& owner, const std::string& table, OraColumnDef& c,
                      const std::string& options) {
     Tokens tk(options);
     while (!tk.AtEnd()) {
@@ -979,6 +983,7 @@ void RestartIdentity(const OraDdlContext& ctx, const std::string& owner, const s
                                " = ?3 WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2");
         up.Bind(1, owner).Bind(2, c.identitySequence).Bind(3, value);
         up.Run();
+        if (field == "LAST_NUMBER") c.identityStart = value;
     }
 }
 
