@@ -248,6 +248,7 @@ public:
             return true;
         }
         hasRow_ = false;
+        core_->identityDefault.clear();  // a value handed out to a row that never came is no default of the next
         if (rc == SQLITE_DONE) {
             changes_ = sqlite3_changes64(core_->db.get());
             sqlite3_reset(stmt_);
