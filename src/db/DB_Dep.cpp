@@ -52,6 +52,7 @@ int TDB::ReadDep(int slot) {
     int n = firstRow;
     const std::u16string literal = SqlLiteralText(name);
 
+    const QueryCloser closer(dbQueryWork);
     const bool referenced = Guarded(DbFail::ReadDep, dbQueryWork, [&] {
         dbQueryWork.Close();
         dbQueryWork.SQL.Clear();
@@ -77,7 +78,6 @@ int TDB::ReadDep(int slot) {
     });
     if (!referenced) {
         db.CancelEdit();
-        dbQueryWork.Close();
         return -1;
     }
 
@@ -104,12 +104,8 @@ int TDB::ReadDep(int slot) {
             analyzer->AddText(text);
             dbQueryWork.Next();
         }
-        dbQueryWork.Close();
     });
-    if (!sourceRead) {
-        dbQueryWork.Close();
-        return -1;
-    }
+    if (!sourceRead) return -1;
     analyzer->EndText();
 
     for (;;) {

@@ -156,6 +156,7 @@ int TDB::ReadFieldDefs(CMyDB* db, std::u16string_view name, OBJ_TYPE type) {
     std::u16string table(name);
     bool useDba = false;
     int count = 0;
+    const QueryCloser closer(dbQuery);
     const bool ok = Guarded(DbFail::ReadFieldDefs, dbQuery, [&] {
         if (type == OBJ_SYNONYM && dbaOn_) {
             dbQuery.SQL.Clear();
@@ -190,9 +191,7 @@ int TDB::ReadFieldDefs(CMyDB* db, std::u16string_view name, OBJ_TYPE type) {
             ++count;
             dbQuery.Next();
         }
-        dbQuery.Close();
     });
-    if (!ok) dbQuery.Close();
     // Columns read before an error still go to the record set; none leaves it as it was.
     if (db) db->SetFields(fields);
     return ok ? count : -1;

@@ -156,20 +156,20 @@ void TDB::SetDBName(int slot, std::u16string_view name) {
 
 int TDB::ExecSQL(std::u16string_view text) {
     errFlag_ = 0;
+    const QueryCloser closer(dbRun);
     const bool done = Guarded(DbFail::ExecSQL, dbRun, [&] {
         dbRun.Close();
         dbRun.SQL.Clear();
         dbRun.SQL.Add(text);
         dbRun.ExecSQL();
-        dbRun.Close();
     });
-    if (!done) dbRun.Close();
     return done ? 0 : -1;
 }
 
 int TDB::ExecSQLs(CMySqlAnalyze& analyzer) {
     errFlag_ = 0;
     int result = 0;
+    const QueryCloser closer(dbRun);
     const bool ran = Guarded(DbFail::ExecSQLs, dbRun, [&] {
         dbRun.Close();
         dbRun.SQL.Clear();  // a failed begin logs no statement of an earlier call
@@ -193,11 +193,7 @@ int TDB::ExecSQLs(CMySqlAnalyze& analyzer) {
             dbRun.Close();
         }
     });
-    if (!ran) {
-        dbRun.Close();
-        return -1;
-    }
-    return result;
+    return ran ? result : -1;
 }
 
 int TDB::RunSqlFile(std::u16string_view name) {
@@ -210,11 +206,8 @@ int TDB::RunSqlFile(std::u16string_view name) {
         return -1;
     }
     for (const std::u16string& line : content.lines) dbRun.SQL.Add(line);
-    const bool done = Guarded(DbFail::RunSqlFile, dbRun, [&] {
-        dbRun.ExecSQL();
-        dbRun.Close();
-    });
-    if (!done) dbRun.Close();
+    const QueryCloser closer(dbRun);
+    const bool done = Guarded(DbFail::RunSqlFile, dbRun, [&] { dbRun.ExecSQL(); });
     return done ? 0 : -1;
 }
 

@@ -89,10 +89,9 @@ std::int64_t TDB::CountKeyRows(std::u16string_view table, std::span<const std::u
     dbRun.SQL.Clear();
     dbRun.SQL.Add(u"select count(*) as cu from " + QuotedName(table) + u" ");
     for (const std::u16string& line : where) dbRun.SQL.Add(line);
+    const QueryCloser closer(dbRun);
     dbRun.Open();
-    const std::int64_t n = dbRun.Eof() ? 0 : dbRun.FieldByName(u"cu").AsInteger();
-    dbRun.Close();
-    return n;
+    return dbRun.Eof() ? 0 : dbRun.FieldByName(u"cu").AsInteger();
 }
 
 std::u16string TDB::MakeValueText(FIELD_TYPE type, std::u16string_view text) {
@@ -126,6 +125,7 @@ int TDB::InsertRow(QWidget* owner, int slot) {
             return -1;
         }
     }
+    const QueryCloser closer(dbRun);
     const bool done = Guarded(DbFail::RowWrite, dbRun, [&] {
         dbRun.Close();
         dbRun.SQL.Clear();
@@ -136,9 +136,7 @@ int TDB::InsertRow(QWidget* owner, int slot) {
         VELMO_STRING_COPY_WARNINGS_ON
         dbRun.SQL.Add(u")");
         dbRun.ExecSQL();
-        dbRun.Close();
     });
-    if (!done) dbRun.Close();
     return done ? 0 : -1;
 }
 
@@ -193,6 +191,7 @@ int TDB::UpdateRow(QWidget* owner, int slot) {
     }
     const std::vector<std::u16string> setLines = Lines(dbRun.SQL);
     std::int64_t matching = 1, changed = 1;
+    const QueryCloser closer(dbRun);
     const bool done = Guarded(DbFail::RowWrite, dbRun, [&] {
         if (HasProvisionalKey(*db)) matching = CountKeyRows(db->GetName(), where);
         if (matching > 1) return;
@@ -200,12 +199,8 @@ int TDB::UpdateRow(QWidget* owner, int slot) {
         for (const std::u16string& line : setLines) dbRun.SQL.Add(line);
         for (const std::u16string& line : where) dbRun.SQL.Add(line);
         changed = dbRun.ExecSQL();
-        dbRun.Close();
     });
-    if (!done) {
-        dbRun.Close();
-        return -1;
-    }
+    if (!done) return -1;
     if (matching > 1) {
         MsgBox(kCaution, u"更新キーに一致する行が複数あるため更新しませんでした。", MsgStyle::OkExclamation);
         return -1;
@@ -250,6 +245,7 @@ int TDB::DeleteRow(int slot, int row) {
         return -1;
     }
     std::int64_t matching = 1;
+    const QueryCloser closer(dbRun);
     const bool done = Guarded(DbFail::RowWrite, dbRun, [&] {
         if (HasProvisionalKey(*db)) matching = CountKeyRows(db->GetName(), where);
         if (matching > 1) return;
@@ -257,12 +253,8 @@ int TDB::DeleteRow(int slot, int row) {
         dbRun.SQL.Add(u"delete from " + QuotedName(db->GetName()) + u" ");
         for (const std::u16string& line : where) dbRun.SQL.Add(line);
         dbRun.ExecSQL();
-        dbRun.Close();
     });
-    if (!done) {
-        dbRun.Close();
-        return -1;
-    }
+    if (!done) return -1;
     if (matching > 1) {
         MsgBox(kCaution, u"更新キーに一致する行が複数あるため削除しませんでした。", MsgStyle::OkExclamation);
         return -1;
@@ -276,6 +268,7 @@ int TDB::DeleteRows(int slot, int useFilter) {
         MsgBox(kCaution, u"DBが存在しません。", MsgStyle::OkExclamation);
         return -1;
     }
+    const QueryCloser closer(dbRun);
     const bool done = Guarded(DbFail::RowWrite, dbRun, [&] {
         dbRun.Close();
         dbRun.SQL.Clear();
@@ -285,9 +278,7 @@ int TDB::DeleteRows(int slot, int useFilter) {
             AddFilterLines(dbRun.SQL, *lines);
         }
         dbRun.ExecSQL();
-        dbRun.Close();
     });
-    if (!done) dbRun.Close();
     return done ? 0 : -1;
 }
 

@@ -161,3 +161,17 @@ private:
     std::unique_ptr<DbCursor> cursor_;
     bool eof_ = true;
 };
+
+// Closes a query when the scope ends, on every way out (a return, a failure
+// handled by the caller, an exception): a query left open holds its cursor
+// and would be reused with it by the next statement on the same query.
+class QueryCloser {
+public:
+    explicit QueryCloser(DbQuery& query) : query_(query) {}
+    ~QueryCloser() { query_.Close(); }
+    QueryCloser(const QueryCloser&) = delete;
+    QueryCloser& operator=(const QueryCloser&) = delete;
+
+private:
+    DbQuery& query_;
+};
