@@ -385,7 +385,7 @@ bool EnsureAttached(SessionCore& core, const std::string& owner) {
         attach.Bind(1, StoreSchemaPath(core.folder, owner));
         attach.Run();
     } catch (const DbProviderError&) {
-        return false;
+        return false;  // the caller goes on without it; a statement reading it fails with the usual error
     }
     core.otherSchemas.insert(owner);
     return true;

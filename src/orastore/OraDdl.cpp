@@ -1373,6 +1373,7 @@ OraColumnDef ColumnFromDeclared(const std::string& name, const char* declared) {
         OraColumnDef parsed = ParseType(tk, name);
         if (tk.AtEnd()) return parsed;
     } catch (const DbProviderError&) {
+        // A declaration the type reader does not take shows as VARCHAR2(4000), as an unknown one.
     }
     return fallback();
 }
@@ -1724,6 +1725,8 @@ void InstallSessionViews(const OraDdlContext& ctx) {
             try {
                 wanted.emplace_back(name, SynonymQuery(ctx, tableOwner, table), std::string());
             } catch (const DbProviderError&) {
+                // A synonym whose target cannot be reached gets no view now; the
+                // catalog row stays, and a statement that names it fails then.
             }
         }
     }

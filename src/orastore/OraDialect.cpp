@@ -7,6 +7,7 @@
 #include "orastore/OraDialectFormat.h"
 #include "orastore/OraDialectGroups.h"
 #include "orastore/OraDialectQuery.h"
+#include "orastore/OraErrors.h"
 #include "orastore/OraSqlTokTree.h"
 
 namespace {
@@ -525,7 +526,9 @@ std::string RewriteOracleSql(std::string_view oracleSql, const DialectContext& c
         return out;
     } catch (const DbProviderError&) {
         throw;
-    } catch (...) {
-        return std::string(oracleSql);
+    } catch (const std::exception& e) {
+        // Sent unrewritten, the statement could run with another meaning
+        // (names not qualified, Oracle forms read otherwise): it fails instead.
+        throw DbProviderError(OraErrorOf(e, "rewrite"));
     }
 }

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <new>
 #include <vector>
 #include "platform/GccWarnings.h"
 
@@ -70,6 +71,7 @@ std::optional<std::int64_t> CharLength(sqlite3* db, const std::string& owner, co
             for (const OraColumnDef& c : def->columns)
                 if (c.name == column) return c.dataType == "RAW" ? c.dataLength : c.charLength;
     } catch (const DbProviderError&) {
+        // Only the error text loses its limit: the statement has failed already.
     }
     return std::nullopt;
 }
@@ -117,6 +119,7 @@ std::string OraErrorText(int code, std::string_view msg, const OraErrorContext& 
         try {
             name = CatalogFindKeyConstraint(ctx.db, owner, table, columns);
         } catch (const DbProviderError&) {
+            // The text names the table instead: the statement has failed already.
         }
         return "ORA-00001: unique constraint (" + (name ? *name : owner + "." + table) + ") violated";
     }
@@ -220,4 +223,10 @@ std::string SyntaxErrorText(std::string_view oracleSql, bool query, bool badChar
     if (depth > 0) return "ORA-00907: missing right parenthesis";
     if (badCharacter && !extraClose) return "ORA-00911: invalid character";
     return query || extraClose ? "ORA-00933: SQL command not properly ended" : "ORA-00900: invalid SQL statement";
+}
+
+std::string OraErrorOf(const std::exception& e, std::string_view step) {
+    if (dynamic_cast<const DbProviderError*>(&e)) return e.what();
+    if (dynamic_cast<const std::bad_alloc*>(&e)) return "ORA-04030: out of process memory";
+    return "ORA-00600: internal error code, arguments: [" + std::string(step) + "], [" + e.what() + "]";
 }

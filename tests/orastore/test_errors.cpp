@@ -1,5 +1,11 @@
 #include "OracleSqlFixture.h"
 
+#include <new>
+#include <stdexcept>
+
+#include "dbclient/DbProvider.h"
+#include "orastore/OraErrors.h"
+
 using OracleErrors = OracleSqlTest;
 
 // What the store cannot read ends in the error an Oracle server gives, never
@@ -29,4 +35,14 @@ TEST_F(OracleErrors, SyntaxAndNamesGiveOracleTexts) {
         {u"select a / (a - 1) from T1", u"ORA-01476: divisor is equal to zero"},
         {u"select 7/2, -6/-3 from dual", u"3.5|2;"},
     });
+}
+
+// An exception other than an Oracle error, raised while a statement is worked
+// on, reaches the client as an Oracle error too: the statement fails and is
+// never sent on in a form it was not meant to have.
+TEST(OraErrorOfException, EveryExceptionBecomesAnOracleText) {
+    EXPECT_EQ(OraErrorOf(DbProviderError("ORA-00936: missing expression"), "rewrite"), "ORA-00936: missing expression");
+    EXPECT_EQ(OraErrorOf(std::bad_alloc(), "rewrite"), "ORA-04030: out of process memory");
+    EXPECT_EQ(OraErrorOf(std::out_of_range("vector"), "rewrite"),
+              "ORA-00600: internal error code, arguments: [rewrite], [vector]");
 }
