@@ -93,42 +93,50 @@ void CMyThread::SetOwner(QWidget* owner, QLabel* counter) {
     counter_ = counter;
 }
 
-void CMyThread::SetFetchJob(int slot, CMySqlAnalyze* analyzer) {
-    job_ = kJobFetch;
-    slot_ = slot;
-    analyzer_ = analyzer;
+CMyThread::Job CMyThread::Job::Fetch(int slot, CMySqlAnalyze* analyzer) {
+    Job job;
+    job.kind = kJobFetch;
+    job.slot = slot;
+    job.analyzer = analyzer;
+    return job;
 }
 
-void CMyThread::SetPasteJob(int slot, int csv, const std::u16string* text, int startCol, int startRow) {
-    job_ = kJobPaste;
-    slot_ = slot;
-    csv_ = csv;
-    text_ = text;
-    startCol_ = startCol;
-    startRow_ = startRow;
+CMyThread::Job CMyThread::Job::Paste(int slot, int csv, const std::u16string* text, int startCol, int startRow) {
+    Job job;
+    job.kind = kJobPaste;
+    job.slot = slot;
+    job.csv = csv;
+    job.text = text;
+    job.startCol = startCol;
+    job.startRow = startRow;
+    return job;
 }
 
-void CMyThread::SetClearJob(int slot, int firstCol, int firstRow, int lastCol, int lastRow) {
-    job_ = kJobClear;
-    slot_ = slot;
-    firstCol_ = firstCol;
-    firstRow_ = firstRow;
-    lastCol_ = lastCol;
-    lastRow_ = lastRow;
+CMyThread::Job CMyThread::Job::Clear(int slot, int firstCol, int firstRow, int lastCol, int lastRow) {
+    Job job;
+    job.kind = kJobClear;
+    job.slot = slot;
+    job.firstCol = firstCol;
+    job.firstRow = firstRow;
+    job.lastCol = lastCol;
+    job.lastRow = lastRow;
+    return job;
 }
 
-void CMyThread::SetDeleteJob(int slot, int firstRow, int lastRow) {
-    job_ = kJobDelete;
-    slot_ = slot;
-    firstRow_ = firstRow;
-    lastRow_ = lastRow;
+CMyThread::Job CMyThread::Job::Delete(int slot, int firstRow, int lastRow) {
+    Job job;
+    job.kind = kJobDelete;
+    job.slot = slot;
+    job.firstRow = firstRow;
+    job.lastRow = lastRow;
+    return job;
 }
 
 void CMyThread::Execute() {
     interrupted_ = false;
     rolledBack_ = false;
     try {
-        switch (job_) {
+        switch (job_.kind) {
         case kJobPaste: DoPaste(); break;
         case kJobClear: DoClear(); break;
         case kJobDelete: DoDelete(); break;
@@ -179,20 +187,20 @@ void CMyThread::DoFetch() {
     TDB& db = Db();
     auto stopped = [&] {
         if (!Terminated()) return false;
-        db.ReadBreak(slot_);
+        db.ReadBreak(job_.slot);
         interrupted_ = true;
         return true;
     };
-    if (analyzer_) {
+    if (job_.analyzer) {
         // A multi-select run: each statement's head rows, then its rows.
         processed_ = 0;
-        db.ReadField(slot_);
+        db.ReadField(job_.slot);
         Step();
         if (stopped()) return;
         for (;;) {
-            if (db.Read(slot_) < 1) {
+            if (db.Read(job_.slot) < 1) {
                 if (db.MakeDB_OpenNextSel() < 1) return;
-                db.ReadField(slot_);
+                db.ReadField(job_.slot);
             }
             Step();
             if (stopped()) return;
@@ -200,7 +208,7 @@ void CMyThread::DoFetch() {
     }
     if (db.GetObjListKind() >= 1) {
         processed_ = 0;
-        while (db.ReadDep(slot_) >= 1) {
+        while (db.ReadDep(job_.slot) >= 1) {
             Step();
             if (stopped()) return;
         }
@@ -208,7 +216,7 @@ void CMyThread::DoFetch() {
     }
     processed_ = kHeadRows;
     const int result = db.FetchRest(
-        slot_, [this] { return Terminated(); },
+        job_.slot, [this] { return Terminated(); },
         [this](int processed) {
             processed_ = processed;
             ShowProgress();
@@ -226,7 +234,7 @@ bool CMyThread::WriteEdit(CMyDB& rs, JobTransaction& trans, int refusedCol) {
         RefusedValueNotice(owner_, rs, refusedCol, rs.GetEditRow() < 0 ? rs.GetRecordCount() : rs.GetEditRow());
     } else {
         trans.Begin();
-        result = rs.GetEditRow() == -1 ? db.InsertRow(owner_, slot_) : db.UpdateRow(owner_, slot_);
+        result = rs.GetEditRow() == -1 ? db.InsertRow(owner_, job_.slot) : db.UpdateRow(owner_, job_.slot);
         if (result == 0 && rs.StoreRow() != 0) result = -1;
     }
     if (result != 0) {
@@ -283,15 +291,15 @@ std::size_t CMyThread::ParseField(int csv, std::u16string_view text, std::size_t
 }
 
 int CMyThread::DoPaste() {
-    if (!text_) return -1;
-    const std::u16string_view text = *text_;
+    if (!job_.text) return -1;
+    const std::u16string_view text = *job_.text;
     if (text.empty()) return 0;
     TDB& db = Db();
-    CMyDB* rs = db.GetMyDB(slot_);
+    CMyDB* rs = db.GetMyDB(job_.slot);
     if (!rs) return -1;
     JobTransaction trans(db);
 
-    int row = startRow_;
+    int row = job_.startRow;
     int refused = -1;  // first column of the current line that refused its value
     auto writeRow = [&] { return WriteEdit(*rs, trans, refused); };
 
@@ -305,8 +313,8 @@ int CMyThread::DoPaste() {
 
     const int cols = rs->GetFieldCount();
     const int rows = rs->GetRecordCount();
-    const char16_t sep = csv_ == 1 ? u',' : u'\t';
-    int col = startCol_;
+    const char16_t sep = job_.csv == 1 ? u',' : u'\t';
+    int col = job_.startCol;
     auto loadRow = [&] {
         refused = -1;
         if (row >= 0 && row < rows) {
@@ -321,7 +329,7 @@ int CMyThread::DoPaste() {
     std::size_t pos = 0;
     std::u16string field;
     while (pos < text.size()) {
-        pos = ParseField(csv_, text, pos, field);
+        pos = ParseField(job_.csv, text, pos, field);
         if (col >= 0 && col < cols && rs->SetValue(col, field) != 0 && refused < 0) refused = col;
         if (pos >= text.size()) break;
         if (text[pos] == sep) {
@@ -340,7 +348,7 @@ int CMyThread::DoPaste() {
             AskRollback(trans, false);
             return 0;
         }
-        col = startCol_;
+        col = job_.startCol;
         ++row;
         loadRow();
     }
@@ -358,20 +366,20 @@ int CMyThread::DoPaste() {
 
 int CMyThread::DoClear() {
     TDB& db = Db();
-    CMyDB* rs = db.GetMyDB(slot_);
+    CMyDB* rs = db.GetMyDB(job_.slot);
     if (!rs) return -1;
-    const int lastCol = std::min(rs->GetFieldCount() - 1, lastCol_);
-    const int lastRow = std::min(rs->GetRecordCount() - 1, lastRow_);
-    const int firstCol = std::max(0, firstCol_);
+    const int lastCol = std::min(rs->GetFieldCount() - 1, job_.lastCol);
+    const int lastRow = std::min(rs->GetRecordCount() - 1, job_.lastRow);
+    const int firstCol = std::max(0, job_.firstCol);
     processed_ = 0;
     JobTransaction trans(db);
     trans.Begin();
     // A pending edit is its row's: written first, not dropped by the loads below.
     if (rs->IsEditing() && !WriteEdit(*rs, trans, -1)) return 0;
-    for (int r = std::max(0, firstRow_); r <= lastRow; ++r) {
+    for (int r = std::max(0, job_.firstRow); r <= lastRow; ++r) {
         rs->LoadRow(r);
         for (int c = firstCol; c <= lastCol; ++c) rs->SetValue(c, u"");
-        if (db.UpdateRow(owner_, slot_) != 0 || rs->StoreRow() != 0) {
+        if (db.UpdateRow(owner_, job_.slot) != 0 || rs->StoreRow() != 0) {
             rs->CancelEdit();
             AskRollback(trans, true);
             return 0;
@@ -391,16 +399,16 @@ int CMyThread::DoClear() {
 
 int CMyThread::DoDelete() {
     TDB& db = Db();
-    CMyDB* rs = db.GetMyDB(slot_);
+    CMyDB* rs = db.GetMyDB(job_.slot);
     if (!rs) return -1;
-    const int lastRow = std::min(rs->GetRecordCount() - 1, lastRow_);
+    const int lastRow = std::min(rs->GetRecordCount() - 1, job_.lastRow);
     processed_ = 0;
     JobTransaction trans(db);
     trans.Begin();
     // The rows move up after each deletion: the first row's index names the next one.
-    for (int i = firstRow_; i <= lastRow; ++i) {
-        if (db.DeleteRow(slot_, firstRow_) != 0) break;  // its notice is shown; the rows before stay deleted
-        rs->DeleteRow(firstRow_);
+    for (int i = job_.firstRow; i <= lastRow; ++i) {
+        if (db.DeleteRow(job_.slot, job_.firstRow) != 0) break;  // its notice is shown; the rows before stay deleted
+        rs->DeleteRow(job_.firstRow);
         Step();
         if (Terminated()) {
             interrupted_ = true;

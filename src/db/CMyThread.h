@@ -35,14 +35,31 @@ public:
     explicit CMyThread(TDB* db = nullptr);
     ~CMyThread() override;
 
+    // What one job does, given once by its opener: the progress window keeps
+    // it and hands it whole to its worker. Each job reads only its own fields.
+    struct Job {
+        int kind = kJobFetch;
+        int slot = 0;                           // the record set the job works on
+        CMySqlAnalyze* analyzer = nullptr;      // fetch: the multi-select run, or null
+        int csv = 0;                            // paste: 1 comma-separated, else tab-separated
+        const std::u16string* text = nullptr;   // paste: not owned, lives until the job has ended; null: no text
+        int startCol = 0;                       // paste: the first cell written
+        int startRow = 0;
+        int firstCol = 0;                       // clear: the rectangle; delete: firstRow..lastRow
+        int firstRow = 0;
+        int lastCol = 0;
+        int lastRow = 0;
+
+        static Job Fetch(int slot, CMySqlAnalyze* analyzer);
+        static Job Paste(int slot, int csv, const std::u16string* text, int startCol, int startRow);
+        static Job Clear(int slot, int firstCol, int firstRow, int lastCol, int lastRow);
+        static Job Delete(int slot, int firstRow, int lastRow);
+    };
+
     // The progress window (owner of the job's questions and of the row
     // writers' notices) and its counter label, which only the GUI thread touches.
     void SetOwner(QWidget* owner, QLabel* counter);
-    void SetFetchJob(int slot, CMySqlAnalyze* analyzer);
-    // text is not owned and must live until the job has ended; null: no text.
-    void SetPasteJob(int slot, int csv, const std::u16string* text, int startCol, int startRow);
-    void SetClearJob(int slot, int firstCol, int firstRow, int lastCol, int lastRow);
-    void SetDeleteJob(int slot, int firstRow, int lastRow);
+    void SetJob(const Job& job) { job_ = job; }
 
     bool IsRolledBack() const { return rolledBack_; }
     bool IsInterrupted() const { return interrupted_; }
@@ -83,22 +100,12 @@ private:
     void AskRollback(JobTransaction& trans, bool afterError);
 
     TDB* db_;
-    int job_ = kJobFetch;
-    int slot_ = 0;
+    Job job_;
     bool interrupted_ = false;
     bool rolledBack_ = false;
     int processed_ = 0;
     QWidget* owner_ = nullptr;
     QLabel* counter_ = nullptr;
-    int csv_ = 0;
-    const std::u16string* text_ = nullptr;
-    int startCol_ = 0;
-    int startRow_ = 0;
-    int firstCol_ = 0;
-    int firstRow_ = 0;
-    int lastCol_ = 0;
-    int lastRow_ = 0;
-    CMySqlAnalyze* analyzer_ = nullptr;
 
     std::chrono::steady_clock::time_point lastShown_{};  // worker only
     std::atomic<int> shownCount_{0};

@@ -72,42 +72,9 @@ TfrmRunSql::~TfrmRunSql() {
 }
 
 void TfrmRunSql::FormCreate() {
-    job_ = 0;
-    slot_ = 0;
+    job_ = {};
     interrupted_ = 0;
     rolledBack_ = 0;
-    analyzer_ = nullptr;
-}
-
-void TfrmRunSql::SetFetchJob(int slot, CMySqlAnalyze* analyzer) {
-    job_ = CMyThread::kJobFetch;
-    slot_ = slot;
-    analyzer_ = analyzer;
-}
-
-void TfrmRunSql::SetPasteJob(int slot, int csv, const std::u16string* text, int startCol, int startRow) {
-    job_ = CMyThread::kJobPaste;
-    slot_ = slot;
-    csv_ = csv;
-    text_ = text;
-    startCol_ = startCol;
-    startRow_ = startRow;
-}
-
-void TfrmRunSql::SetClearJob(int slot, int firstCol, int firstRow, int lastCol, int lastRow) {
-    job_ = CMyThread::kJobClear;
-    slot_ = slot;
-    firstCol_ = firstCol;
-    firstRow_ = firstRow;
-    lastCol_ = lastCol;
-    lastRow_ = lastRow;
-}
-
-void TfrmRunSql::SetDeleteJob(int slot, int firstRow, int lastRow) {
-    job_ = CMyThread::kJobDelete;
-    slot_ = slot;
-    firstRow_ = firstRow;
-    lastRow_ = lastRow;
 }
 
 void TfrmRunSql::FormShow() {
@@ -116,13 +83,8 @@ void TfrmRunSql::FormShow() {
     lbl_Count->setText(QStringLiteral("1"));
     thread_ = std::make_unique<CMyThread>(db_);
     thread_->SetOwner(this, lbl_Count);
-    switch (job_) {
-    case CMyThread::kJobPaste: thread_->SetPasteJob(slot_, csv_, text_, startCol_, startRow_); break;
-    case CMyThread::kJobClear: thread_->SetClearJob(slot_, firstCol_, firstRow_, lastCol_, lastRow_); break;
-    case CMyThread::kJobDelete: thread_->SetDeleteJob(slot_, firstRow_, lastRow_); break;
-    default: thread_->SetFetchJob(slot_, analyzer_); break;
-    }
-    if (job_ == CMyThread::kJobPaste || job_ == CMyThread::kJobClear || job_ == CMyThread::kJobDelete)
+    thread_->SetJob(job_);
+    if (job_.kind == CMyThread::kJobPaste || job_.kind == CMyThread::kJobClear || job_.kind == CMyThread::kJobDelete)
         paintHold_ = std::make_unique<PaintHold>(this);
     thread_->OnStep = OnStep;
     thread_->OnTerminate = [this] { ThreadEnd(); };
@@ -144,7 +106,7 @@ void TfrmRunSql::ThreadEnd() {
         // An exception no step caught ended the job: its transaction was
         // rolled back on the way out, so a sheet it changed must be re-read.
         failed_ = 1;
-        if (job_ != CMyThread::kJobFetch) rolledBack_ = 1;
+        if (job_.kind != CMyThread::kJobFetch) rolledBack_ = 1;
         MsgBox(u"注意", u"予期しないエラーが発生しました。", MsgStyle::OkExclamation, this);
     }
     lbl_Count->setText(QString::number(processed_));

@@ -12,10 +12,10 @@
 #include <memory>
 #include <string>
 
+#include "db/CMyThread.h"
 #include "platform/Form.h"
 
 class CMySqlAnalyze;
-class CMyThread;
 class QLabel;
 class QPushButton;
 class TDB;
@@ -26,11 +26,16 @@ public:
     explicit TfrmRunSql(QWidget* owner = nullptr, TDB* db = nullptr);
     ~TfrmRunSql() override;
 
-    void SetFetchJob(int slot, CMySqlAnalyze* analyzer);
+    // The job this window runs (CMyThread::Job says what each field is for).
+    void SetFetchJob(int slot, CMySqlAnalyze* analyzer) { job_ = CMyThread::Job::Fetch(slot, analyzer); }
     // text must live until ShowModal has returned.
-    void SetPasteJob(int slot, int csv, const std::u16string* text, int startCol, int startRow);
-    void SetClearJob(int slot, int firstCol, int firstRow, int lastCol, int lastRow);
-    void SetDeleteJob(int slot, int firstRow, int lastRow);
+    void SetPasteJob(int slot, int csv, const std::u16string* text, int startCol, int startRow) {
+        job_ = CMyThread::Job::Paste(slot, csv, text, startCol, startRow);
+    }
+    void SetClearJob(int slot, int firstCol, int firstRow, int lastCol, int lastRow) {
+        job_ = CMyThread::Job::Clear(slot, firstCol, firstRow, lastCol, lastRow);
+    }
+    void SetDeleteJob(int slot, int firstRow, int lastRow) { job_ = CMyThread::Job::Delete(slot, firstRow, lastRow); }
 
     int IsRolledBack() const { return rolledBack_; }
     int IsInterrupted() const { return interrupted_; }
@@ -62,21 +67,11 @@ private:
     TDB* db_;
     std::unique_ptr<CMyThread> thread_;
     std::unique_ptr<PaintHold> paintHold_;
-    int job_ = 0;
-    int slot_ = 0;
+    CMyThread::Job job_;                  // handed to the worker when the window shows
     int interrupted_ = 0;
     int rolledBack_ = 0;
     int failed_ = 0;
     int processed_ = 0;
-    int csv_ = 0;
-    const std::u16string* text_ = nullptr;
-    int startCol_ = 0;
-    int startRow_ = 0;
-    int firstCol_ = 0;
-    int firstRow_ = 0;
-    int lastCol_ = 0;
-    int lastRow_ = 0;
-    CMySqlAnalyze* analyzer_ = nullptr;
     bool running_ = false;
 };
 
