@@ -444,6 +444,8 @@ private:
     // Rows of the object pane that fit, the first shown row.
     int ObjRowsFit() const;
     int ObjTopRow() const;
+    // The column whose right header edge is at x (within a grip), or -1.
+    int ObjHeaderEdgeAt(int x) const;
     // Binds the open actions of the object list (F_MainOpen.cpp).
     void BindOpenObj();
     // Binds the detail pane's components to their handlers (F_MainFdPane.cpp).

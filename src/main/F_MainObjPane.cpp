@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <span>
 
 #include "main/F_Main.h"
 #include "main/FormText.h"
@@ -26,10 +27,35 @@
 
 namespace {
 
-constexpr int kHeader = 16;
-constexpr int kRow = 16;
-constexpr int kEdgeHit = 2;
+constexpr int kHeader = 16;      // height of the column header
+constexpr int kRow = 16;         // height of one object row
+constexpr int kEdgeHit = 2;      // how far from a header edge a press still takes it
 constexpr int kMinWidth = 10;
+constexpr int kSelLeft = 2;      // the selection frame: its left edge ...
+constexpr int kSelRightGap = 4;  // ... and its gap to the pane's right edge
+
+// ---- geometry: the one place that turns pane pixels into rows and edges ----
+
+// The top of the k-th shown row (k = 0: the first row under the header).
+constexpr int RowTop(int k) { return kHeader + kRow * k; }
+
+// The shown row under y (below the header), counted from the first shown one.
+constexpr int ShownRowAt(int y) { return (y - kHeader) / kRow; }
+
+// The last shown row wholly inside a pane of this height, counted from the
+// first shown one (0 when not even one row fits whole).
+constexpr int LastWholeRow(int paneHeight) { return std::max((paneHeight - kHeader) / kRow - 1, 0); }
+
+// The column whose right header edge lies within kEdgeHit of x, or -1; left
+// is where the first column starts (the horizontal scroll moves it left).
+int HeaderEdgeAt(std::span<const int> widths, int left, int x) {
+    int edge = left;
+    for (std::size_t c = 0; c < widths.size(); ++c) {
+        edge += widths[c];
+        if (std::abs(x - edge) <= kEdgeHit) return static_cast<int>(c);
+    }
+    return -1;
+}
 
 constexpr std::uint32_t kGridPen = RGBRef(125, 125, 125);
 constexpr std::uint32_t kHeaderFill = RGBRef(200, 200, 200);
@@ -119,6 +145,11 @@ int TfrmMain::ObjRowsFit() const {
 
 int TfrmMain::ObjTopRow() const { return scr_Right->value(); }
 
+int TfrmMain::ObjHeaderEdgeAt(int x) const {
+    return HeaderEdgeAt(std::span<const int>(objWidths_).first(static_cast<std::size_t>(GetObjColCount())),
+                        -scr_Bottom->value(), x);
+}
+
 // ---- painting ----------------------------------------------------------------------
 
 void TfrmMain::pai_ObjPaint(Canvas& dc) {
@@ -198,7 +229,7 @@ void TfrmMain::DrawObjSel(int row, bool eraseOld) {
         dc.SetPenMode(PenMode::Xor);
         dc.SetBrush(kRowBack);
         dc.SetPen(kGridPen);
-        dc.Rectangle(2, kRow * k + 17, w - 4, kRow * k + 32);
+        dc.Rectangle(kSelLeft, RowTop(k) + 1, w - kSelRightGap, RowTop(k + 1));
         dc.SetPenMode(PenMode::Copy);
     };
     if (eraseIt) frame(selRow_);
@@ -274,7 +305,7 @@ bool TfrmMain::MoveObjSel(int step) {
     const int r = selRow_ + step;
     if (r < 0 || r >= GetObjVisibleCount()) return false;
     const int top = ObjTopRow();
-    const int last = std::max(top + (pai_Obj->height() - 32) / kRow, top);
+    const int last = top + LastWholeRow(pai_Obj->height());
     if (r < top) {
         scr_Right->setValue(r);
     } else if (r > last) {
@@ -290,7 +321,7 @@ bool TfrmMain::MoveObjSel(int step) {
 void TfrmMain::pai_ObjMouseDown(Qt::MouseButton, int, int x, int y) {
     objResizeCol_ = -1;
     if (y > kHeader) {
-        const int row = ObjTopRow() + (y - kHeader) / kRow;
+        const int row = ObjTopRow() + ShownRowAt(y);
         if (keyRouting_ != 1) {
             // Up and Down typed in the filter edit move the selection from now on.
             keyRouting_ = 1;
@@ -300,14 +331,10 @@ void TfrmMain::pai_ObjMouseDown(Qt::MouseButton, int, int x, int y) {
         SelectObj(row);
         return;
     }
-    int edge = -scr_Bottom->value();
-    for (int c = 0; c < GetObjColCount(); ++c) {
-        edge += objWidths_[static_cast<std::size_t>(c)];
-        if (std::abs(x - edge) <= kEdgeHit) {
-            objResizeCol_ = c;
-            objResizeX_ = x;
-            return;
-        }
+    const int c = ObjHeaderEdgeAt(x);
+    if (c >= 0) {
+        objResizeCol_ = c;
+        objResizeX_ = x;
     }
 }
 
@@ -315,14 +342,7 @@ void TfrmMain::pai_ObjMouseMove(int, int x, int y) {
     if (objResizeCol_ >= 0) return;  // the width changes when the button is released
     pai_Obj->unsetCursor();
     if (y > kHeader) return;
-    int edge = -scr_Bottom->value();
-    for (int c = 0; c < GetObjColCount(); ++c) {
-        edge += objWidths_[static_cast<std::size_t>(c)];
-        if (std::abs(x - edge) <= kEdgeHit) {
-            pai_Obj->setCursor(Qt::SplitHCursor);
-            return;
-        }
-    }
+    if (ObjHeaderEdgeAt(x) >= 0) pai_Obj->setCursor(Qt::SplitHCursor);
 }
 
 void TfrmMain::pai_ObjMouseUp(Qt::MouseButton, int, int x, int) {
