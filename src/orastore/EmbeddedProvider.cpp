@@ -42,6 +42,7 @@ struct SessionCore {
     bool internal = false;               // the store's own statements (catalog, DDL)
     bool preparing = false;              // a client statement is being prepared
     std::set<std::string> qualifiers;    // names written before a '.' in that statement
+    std::set<std::string> bareNames;     // names written with no '.' on either side in it
     bool deniedUnqualified = false;
     bool namesCatalog = false;           // that statement writes a catalog name (VELMO$...) itself
     std::vector<std::string> counted;    // tables a row count of that statement read, schema not known
@@ -110,7 +111,9 @@ int Authorize(void* arg, int action, const char* a, const char* b, const char* d
         (void)a;
         if (core->preparing && dbName && !view && !IEquals(dbName, "main") && !IEquals(dbName, "temp")) {
             // Another schema's table named without its owner: Oracle would not find it.
-            if (core->qualifiers.find(OraUpperAscii(dbName)) == core->qualifiers.end()) {
+            // A table read through a synonym is not named by the text at all.
+            if (core->qualifiers.find(OraUpperAscii(dbName)) == core->qualifiers.end() && a &&
+                core->bareNames.count(a)) {
                 core->deniedUnqualified = true;
                 return SQLITE_DENY;
             }
@@ -514,6 +517,19 @@ public:
             if ((sig[i].kind == OraTokKind::Word || sig[i].kind == OraTokKind::Quoted) &&
                 sig[i + 1].kind == OraTokKind::Symbol && sig[i + 1].text == ".")
                 core_->qualifiers.insert(OraNameOf(sig[i]));
+        core_->bareNames.clear();
+        auto isDot = [&](std::size_t i) { return sig[i].kind == OraTokKind::Symbol && sig[i].text == "."; };
+        for (std::size_t i = 0; i < sig.size(); ++i)
+            if ((sig[i].kind == OraTokKind::Word || sig[i].kind == OraTokKind::Quoted) && !(i > 0 && isDot(i - 1)) &&
+                !(i + 1 < sig.size() && isDot(i + 1)))
+                core_->bareNames.insert(OraNameOf(sig[i]));
+        {
+            // A bare name of the session's own view or synonym means that object.
+            InternalScope internal(*core_);
+            SqlStmt own(core_->db.get(), "SELECT name FROM temp.sqlite_schema WHERE type = 'view' UNION ALL "
+                                         "SELECT name FROM main.sqlite_schema WHERE type = 'view'");
+            while (own.Step()) core_->bareNames.erase(own.Text(0));
+        }
         for (const std::string& q : core_->qualifiers)
             if (q != kCatalogSchema) EnsureAttached(*core_, q);
         core_->preparing = true;
@@ -537,7 +553,7 @@ public:
                                                  nullptr, nullptr) == SQLITE_OK;
         };
         for (const std::string& table : core_->counted) {
-            if (!core_->schema.empty() || has("main", table) || has("temp", table)) continue;
+            if (!core_->schema.empty() || has("main", table) || has("temp", table) || !core_->bareNames.count(table)) continue;
             // a query name (WITH, subquery) is no table of any schema
             const bool elsewhere = std::any_of(core_->otherSchemas.begin(), core_->otherSchemas.end(),
                                                [&](const std::string& other) { return has(other.c_str(), table); });

@@ -34,6 +34,12 @@ TEST_F(OwnerNames, OwnerQualifiedNamesInEveryStatementKind) {
         {u"create synonym XS for demo2.X", u"ok 0"},
         {u"insert into XS values (9)", u"ok 1"},
         {u"select count(*) from demo2.X", u"2;"},
+        // a row count through a synonym names the table only by the synonym
+        {u"select count(*) from XS", u"2;"},
+        {u"select count(*) as cu from \"XS\" where A > 1", u"1;"},
+        {u"select count(*) from (select * from XS)", u"2;"},
+        {u"create synonym X for demo2.X", u"ok 0"},
+        {u"select count(*) from X", u"2;"},
     });
     // A table alias spelled like the user is an alias.
     Check({{u"select demo.B from T1 demo", u"z;"}});
