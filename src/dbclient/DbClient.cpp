@@ -72,6 +72,7 @@ void DbConnection::Open() {
     login.store = resolved->store;
     login.odbc = resolved->odbc;
     login.service = U16ToUtf8(TrimView(service));
+    login.servicesFile = servicesFile;
     login.user = U16ToUtf8(ConnStringValue(*items, u"User ID").value_or(u""));
     std::u16string password = ConnStringValue(*items, u"Password").value_or(u"");
     login.password = WipeableUtf8(password);

@@ -58,6 +58,7 @@ struct DbLogin {
     std::string odbc;      // the ODBC connection string without user and password (ODBC provider)
     std::string user;      // as given in the connection string
     std::string password;
+    std::u16string servicesFile{};  // resolves the services of database links (embedded provider)
 };
 
 std::unique_ptr<DbSession> OpenDbSession(const DbLogin& login);

@@ -13,15 +13,19 @@
 #include "orastore/OraTokenCursor.h"
 #include "orastore/OraValues.h"
 #include "orastore/SqliteUtil.h"
+#include "platform/GccWarnings.h"
 #include "platform/Text.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -37,6 +41,7 @@ struct SessionCore {
     SqliteHandle db;
     std::string folder, user;
     bool dba = false;
+    EmbeddedServiceLookup services;      // the services of database links
     std::set<std::string> otherSchemas;  // attached under their own names
     // authorizer state
     bool internal = false;               // the store's own statements (catalog, DDL)
@@ -394,16 +399,131 @@ bool EnsureAttached(SessionCore& core, const std::string& owner) {
     return true;
 }
 
+OraDdlContext DdlContext(SessionCore& session);
+
+bool IsNameToken(const std::vector<OraToken>& sig, std::size_t k) {
+    return k < sig.size() && (sig[k].kind == OraTokKind::Word || sig[k].kind == OraTokKind::Quoted);
+}
+
+// Where the target of an INSERT, UPDATE or DELETE starts; 0 for any other statement.
+std::size_t DmlTargetAt(const std::vector<OraToken>& sig) {
+    if (sig.size() > 2 && OraIsWord(sig[0], "INSERT") && OraIsWord(sig[1], "INTO")) return 2;
+    if (sig.size() > 1 && OraIsWord(sig[0], "UPDATE")) return 1;
+    if (sig.size() > 1 && OraIsWord(sig[0], "DELETE")) return OraIsWord(sig[1], "FROM") ? 2 : 1;
+    return 0;
+}
+
+const char kLinkNotFound[] = "ORA-02019: connection description for remote database not found";
+const char kWriteThroughLink[] = "ORA-03001: unimplemented feature (no writes through a database link)";
+
+// Passes when the database link (the user's own, else a public one) names a
+// service that is this very store; the session then reads there with its own
+// rights. Throws what a server gives for a link it cannot follow.
+void CheckLinkReachesStore(SessionCore& core, const std::string& link) {
+    bool found = false;
+    std::optional<std::string> service;
+    {
+        InternalScope internal(core);
+        SqlStmt s(core.db.get(), R"(SELECT HOST FROM "VELMO$CAT"."VELMO$DB_LINKS" WHERE DB_LINK = ?2
+                                    AND (OWNER = ?1 OR OWNER = 'PUBLIC') ORDER BY OWNER = 'PUBLIC' LIMIT 1)");
+        s.Bind(1, core.user).Bind(2, link);
+        if (s.Step()) {
+            found = true;
+            if (!s.IsNull(0)) service = s.Text(0);
+        }
+    }
+    if (!found) Fail(kLinkNotFound);
+    const std::optional<std::string> store = service && core.services ? core.services(*service) : std::nullopt;
+    if (!store) Fail("ORA-12154: TNS:could not resolve the connect identifier specified");
+    std::error_code ec;
+    if (store->empty() || !std::filesystem::equivalent(*store, core.folder, ec)) Fail(kLinkNotFound);
+}
+
+// The text of a statement that names objects over database links
+// (name@link), with each link taken out once it is known to reach this
+// store; empty when the statement names none. The target of a write over a
+// link is refused.
+std::string WithoutLinks(SessionCore& core, const std::vector<OraToken>& sig, std::string_view sql) {
+    const std::size_t target = DmlTargetAt(sig);
+    std::size_t targetEnd = target + 1;
+    if (target && targetEnd + 1 < sig.size() && OraIsSymbol(sig[targetEnd], ".") && IsNameToken(sig, targetEnd + 1))
+        targetEnd += 2;
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t i = 1; i + 1 < sig.size(); ++i) {
+        if (!OraIsSymbol(sig[i], "@") || !IsNameToken(sig, i - 1) || !IsNameToken(sig, i + 1)) continue;
+        std::size_t last = i + 1;
+        std::string link = OraNameOf(sig[last]);
+        while (last + 2 < sig.size() && OraIsSymbol(sig[last + 1], ".") && IsNameToken(sig, last + 2)) {
+            last += 2;
+            VELMO_STRING_COPY_WARNINGS_OFF  // GCC 12 false positive (platform/GccWarnings.h)
+            link += "." + OraNameOf(sig[last]);
+            VELMO_STRING_COPY_WARNINGS_ON
+        }
+        CheckLinkReachesStore(core, link);
+        if (target && i == targetEnd) Fail(kWriteThroughLink);
+        const auto from = static_cast<std::size_t>(sig[i].text.data() - sql.data());
+        out += sql.substr(copied, from - copied);
+        copied = static_cast<std::size_t>(sig[last].text.data() + sig[last].text.size() - sql.data());
+        i = last;
+    }
+    if (copied == 0) return {};
+    out += sql.substr(copied);
+    return out;
+}
+
+// Makes this session's views of the synonyms over database links that the
+// statement names (a synonym over a link has no view until it is read):
+// each reads the schema's table here once its link is known to reach this
+// store. False when it made none.
+bool MakeLinkSynonymViews(SessionCore& core, const std::vector<OraToken>& sig) {
+    bool made = false;
+    for (std::size_t i = 0; i < sig.size(); ++i) {
+        if (!IsNameToken(sig, i) || (i > 0 && OraIsSymbol(sig[i - 1], "."))) continue;
+        std::string owner = core.CurrentSchema(), name = OraNameOf(sig[i]);
+        const bool qualified = i + 2 < sig.size() && OraIsSymbol(sig[i + 1], ".") && IsNameToken(sig, i + 2);
+        if (qualified) {
+            owner = name;
+            name = OraNameOf(sig[i + 2]);
+        }
+        std::string tableOwner, table, link;
+        {
+            InternalScope internal(core);
+            for (const std::string& who : {owner, std::string("PUBLIC")}) {
+                // a public synonym never hides an object of the schema
+                if (who == "PUBLIC" && (qualified || CatalogObjectType(core.db.get(), owner, name))) break;
+                SqlStmt syn(core.db.get(), R"(SELECT TABLE_OWNER, TABLE_NAME, DB_LINK FROM "VELMO$CAT"."VELMO$SYNONYMS"
+                                              WHERE OWNER = ?1 AND SYNONYM_NAME = ?2)");
+                syn.Bind(1, who).Bind(2, name);
+                if (!syn.Step()) continue;
+                if (!syn.IsNull(2)) std::tie(tableOwner, table, link) = std::tuple(syn.Text(0), syn.Text(1), syn.Text(2));
+                break;
+            }
+        }
+        if (qualified) i += 2;
+        if (link.empty()) continue;
+        CheckLinkReachesStore(core, link);
+        // Only the session user's own synonyms and public ones are names SQLite can look up unqualified.
+        if (owner != core.user && qualified) continue;
+        InternalScope internal(core);
+        const std::string schema = DdlContext(core).schemaOf(tableOwner);
+        const std::string create = "CREATE TEMP VIEW IF NOT EXISTS " + SqlQuoteName(name) + " AS SELECT * FROM " +
+                                   SqlQuoteName(schema) + "." + SqlQuoteName(table);
+        SqlStmt exists(core.db.get(), "SELECT 1 FROM temp.sqlite_schema WHERE type = 'view' AND name = ?1");
+        exists.Bind(1, name);
+        if (exists.Step()) continue;
+        if (sqlite3_exec(core.db.get(), create.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) made = true;
+    }
+    return made;
+}
+
 // The text of an INSERT, UPDATE or DELETE whose target is a synonym, with the
 // synonym's table named instead (private synonyms of the owner, else public
 // ones, followed to the end); empty when the target is no synonym.
 std::string ResolveDmlSynonym(SessionCore& core, const std::vector<OraToken>& sig, std::string_view sql) {
-    std::size_t at = 0;
-    if (sig.size() > 2 && OraIsWord(sig[0], "INSERT") && OraIsWord(sig[1], "INTO")) at = 2;
-    else if (sig.size() > 1 && OraIsWord(sig[0], "UPDATE")) at = 1;
-    else if (sig.size() > 1 && OraIsWord(sig[0], "DELETE")) at = OraIsWord(sig[1], "FROM") ? 2 : 1;
-    else return {};
-    auto isName = [&](std::size_t k) { return k < sig.size() && (sig[k].kind == OraTokKind::Word || sig[k].kind == OraTokKind::Quoted); };
+    const std::size_t at = DmlTargetAt(sig);
+    if (at == 0) return {};
+    auto isName = [&](std::size_t k) { return IsNameToken(sig, k); };
     if (!isName(at)) return {};
     std::size_t end = at + 1;
     std::string owner = core.CurrentSchema(), name = OraNameOf(sig[at]);
@@ -430,7 +550,12 @@ std::string ResolveDmlSynonym(SessionCore& core, const std::vector<OraToken>& si
         SqlStmt syn(core.db.get(), R"(SELECT TABLE_OWNER, TABLE_NAME, DB_LINK FROM "VELMO$CAT"."VELMO$SYNONYMS"
                                       WHERE OWNER = ?1 AND SYNONYM_NAME = ?2)");
         syn.Bind(1, owner).Bind(2, name);
-        if (!syn.Step() || !syn.Text(2).empty()) break;  // none, or over a database link
+        if (!syn.Step()) break;
+        if (!syn.IsNull(2)) {
+            const std::string link = syn.Text(2);
+            CheckLinkReachesStore(core, link);
+            Fail(kWriteThroughLink);
+        }
         owner = syn.Text(0);
         name = syn.Text(1);
         found = true;
@@ -507,6 +632,8 @@ public:
         }
         for (std::string_view w : {"ATTACH", "DETACH", "PRAGMA", "VACUUM", "REINDEX", "END", "SAVEPOINT", "RELEASE"})
             if (OraIsWord(sig[0], w)) Fail("ORA-00900: invalid SQL statement");
+        const std::string local = WithoutLinks(*core_, sig, sql);
+        if (!local.empty()) return Prepare(local);
         const std::string throughSynonym = ResolveDmlSynonym(*core_, sig, sql);
         if (!throughSynonym.empty()) return Prepare(throughSynonym);
 
@@ -543,7 +670,10 @@ public:
         core_->preparing = false;
         if (rc != SQLITE_OK) {
             sqlite3_finalize(stmt);
-            Fail(OraErrorFor(*core_, rc, sql));
+            std::string error = OraErrorFor(*core_, rc, sql);
+            // a synonym over a database link gets its view when first read
+            if (error.rfind("ORA-00942", 0) == 0 && MakeLinkSynonymViews(*core_, sig)) return Prepare(sql);
+            Fail(error);
         }
         if (!stmt) Fail("ORA-00900: invalid SQL statement");
         // SQLite finds a table named without owner in any attached schema; a
@@ -829,7 +959,7 @@ void OraCurrval(sqlite3_context* context, int, sqlite3_value** argv) {
 }  // namespace
 
 std::unique_ptr<DbSession> OpenEmbeddedSession(const std::string& folder, std::string_view userIn,
-                                               std::string_view password) {
+                                               std::string_view password, EmbeddedServiceLookup services) {
     if (!StoreExists(folder))
         Fail("ORA-12514: TNS:listener does not currently know of service requested in connect descriptor");
     // Oracle upper-cases an unquoted user name.
@@ -847,6 +977,7 @@ std::unique_ptr<DbSession> OpenEmbeddedSession(const std::string& folder, std::s
     auto core = std::make_shared<SessionCore>();
     core->folder = folder;
     core->user = user;
+    core->services = std::move(services);
     core->db = OpenSqliteFile(StoreSchemaPath(folder, user), true, kLogonDenied);
     sqlite3* db = core->db.get();
     {

@@ -8,10 +8,20 @@
 
 #include "dbclient/DbProvider.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+// How a session resolves the net service name of a database link (the USING
+// text): the store folder of an embedded service, "" for a service of any
+// other kind, no value when the name does not resolve.
+using EmbeddedServiceLookup = std::function<std::optional<std::string>(std::string_view service)>;
+
 // Throws DbProviderError ("ORA-01017: ..." for a wrong user or password).
+// A read through a database link whose service is this very store reads the
+// named schema here; any other link fails as an unreachable database would
+// (no lookup: every link is unresolvable).
 std::unique_ptr<DbSession> OpenEmbeddedSession(const std::string& storeFolder, std::string_view user,
-                                               std::string_view password);
+                                               std::string_view password, EmbeddedServiceLookup services = {});

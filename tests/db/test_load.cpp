@@ -283,6 +283,22 @@ TEST_F(SheetLoadTest, SynonymLoadsItsTargetsRows) {
     EXPECT_EQ(SlotRows(0), u"A0001|ボールペン|1500|Y;B0002|ノート|12800|Y;C0003|消しゴム|490.25|N;");
 }
 
+// The demo's synonym over its database link reads the other schema's table
+// when the link's service is this store; while the service does not resolve,
+// the load fails with the server's text for it.
+TEST_F(SheetLoadTest, SynonymOverALinkToThisStoreLoadsItsTargetsRows) {
+    MyGlobal->SetLimitCu(1);
+    boxes_.Clear();
+    EXPECT_EQ(Load(0, u"REMOTE_ITEM", OBJ_SYNONYM), -1);
+    ASSERT_GE(boxes_.Count(), 1u);
+    EXPECT_EQ(boxes_.Last().text, u"ORA-12154: TNS:could not resolve the connect identifier specified");
+
+    ASSERT_TRUE(RegisterNetService(services_, u"DEMO", NetService{"embedded", store_}));
+    boxes_.Clear();
+    ASSERT_EQ(Load(0, u"REMOTE_ITEM", OBJ_SYNONYM), 0);
+    EXPECT_EQ(SlotRows(0), u"A0001|ボールペン|1500|Y;B0002|ノート|12800|Y;C0003|消しゴム|490.25|N;");
+}
+
 TEST_F(SheetLoadTest, HasWhereLooksForAConditionBeforeTheFullDataSwitch) {
     struct Case {
         std::vector<std::u16string_view> lines;

@@ -1,4 +1,5 @@
 #include "OracleSqlFixture.h"
+#include "orastore/EmbeddedProvider.h"
 
 using OwnerNames = OracleSqlTest;
 
@@ -67,4 +68,66 @@ TEST_F(OwnerNames, CurrentSchemaAndNlsFormatsFollowAlterSession) {
         {u"alter session set nls_date_format = 'XX'", u"ORA-01821: date format not recognized"},
         {u"alter session set optimizer_mode = all_rows", u"ORA-02248: invalid option for ALTER SESSION"},
     });
+}
+
+// A database link whose service is this very store reads that store's
+// schemas as an owner-qualified name does; any other link fails as a server
+// does for a database it cannot reach, and no link is written through.
+TEST_F(OwnerNames, DatabaseLinksToThisStoreReadAndOthersFail) {
+    ASSERT_TRUE(RegisterNetService(services_, u"ELSEWHERE", NetService{"embedded", temp_.Path() + "/other"}));
+    ASSERT_TRUE(RegisterNetService(services_, u"REALDB", NetService{"odbc", "", "Driver=X"}));
+    Run({u"create table demo2.ITEM (CD number, NM varchar2(10))", u"insert into demo2.ITEM values (1, 'a')",
+         u"insert into demo2.ITEM values (2, 'b')", u"create database link HERE using 'TESTDB'",
+         u"create public database link PUB.LINK using 'testdb'", u"create database link GONE using 'NOSUCH'",
+         u"create database link AWAY using 'ELSEWHERE'", u"create database link REAL using 'REALDB'",
+         u"create synonym R_ITEM for demo2.ITEM@HERE", u"create public synonym P_ITEM for demo2.ITEM@PUB.LINK",
+         u"create synonym G_ITEM for demo2.ITEM@GONE", u"create synonym A_ITEM for demo2.ITEM@AWAY"});
+    const std::u16string notFound = u"ORA-02019: connection description for remote database not found";
+    const std::u16string noService = u"ORA-12154: TNS:could not resolve the connect identifier specified";
+    const std::u16string noWrite = u"ORA-03001: unimplemented feature (no writes through a database link)";
+    Check({
+        {u"select * from demo2.ITEM@HERE order by CD", u"1|a;2|b;"},
+        {u"select count(*) from DEMO2.ITEM@here", u"2;"},
+        {u"select i.NM from demo2.ITEM@HERE i join demo2.ITEM@PUB.LINK j on j.CD = i.CD where i.CD = 2", u"b;"},
+        {u"select * from R_ITEM where CD = 1", u"1|a;"},
+        {u"select count(*) from R_ITEM", u"2;"},
+        {u"select R_ITEM.NM from demo.R_ITEM where R_ITEM.CD = 2", u"b;"},
+        {u"select count(*) from P_ITEM", u"2;"},
+        // the link gives no right and no name the owner-qualified read lacks
+        {u"select count(*) from ITEM@HERE", u"ORA-00942: table or view does not exist"},
+        {u"select * from demo2.NOSUCH@HERE", u"ORA-00942: table or view does not exist"},
+        {u"select * from demo2.ITEM@NOLINK", notFound},
+        {u"select * from demo2.ITEM@GONE", noService},
+        {u"select * from G_ITEM", noService},
+        {u"select * from demo2.ITEM@AWAY", notFound},
+        {u"select count(*) from A_ITEM", notFound},
+        {u"select * from demo2.ITEM@REAL", notFound},
+        {u"insert into demo2.ITEM@HERE values (3, 'c')", noWrite},
+        {u"update demo2.ITEM@HERE set NM = 'x'", noWrite},
+        {u"delete demo2.ITEM@HERE", noWrite},
+        {u"insert into R_ITEM values (3, 'c')", noWrite},
+        {u"delete from R_ITEM", noWrite},
+        {u"insert into demo2.ITEM@GONE values (3, 'c')", noService},
+        // read over a link, written here
+        {u"create table LOCAL_COPY as select * from demo2.ITEM where 1 = 0", u"ok 0"},
+        {u"insert into LOCAL_COPY select * from demo2.ITEM@HERE", u"ok 2"},
+        {u"select count(*) from demo2.ITEM", u"2;"},
+    });
+}
+
+// Without a services file every link is unresolvable.
+TEST(DatabaseLinks, SessionWithoutServicesResolvesNoLink) {
+    TempFolder temp;
+    const std::string store = temp.Path() + "/store";
+    CreateStore(store);
+    AddStoreUser(store, "DEMO", kDemoPassword, true, PasswordCost::Minimal);
+    std::unique_ptr<DbSession> s = OpenEmbeddedSession(store, "DEMO", kDemoPassword);
+    s->Prepare("create table T (A number)")->Step();
+    s->Prepare("create database link L using 'TESTDB'")->Step();
+    try {
+        s->Prepare("select * from DEMO.T@L");
+        ADD_FAILURE() << "read through an unresolved link";
+    } catch (const DbProviderError& e) {
+        EXPECT_STREQ(e.what(), "ORA-12154: TNS:could not resolve the connect identifier specified");
+    }
 }
