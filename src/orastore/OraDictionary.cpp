@@ -120,24 +120,34 @@ std::string InstanceViews(const std::string& user) {
     const std::string pid = std::to_string(getpid());
     const std::string q = SqlQuoteText(user), machine = SqlQuoteText(host[0] ? host : "localhost"),
                       os = SqlQuoteText(osUser ? osUser : "unknown"), logon = SqlQuoteText(CatalogNow());
-    return R"(CREATE TEMP VIEW "V$SESSION" AS
-                SELECT 1 AS SID, 1 AS "SERIAL#", NULL AS USERNAME, NULL AS LOCKWAIT, 'ACTIVE' AS STATUS,
-                       'SYS' AS SCHEMANAME, 'unknown' AS OSUSER, )" + pid + R"( AS PROCESS, )" + machine +
-           R"( AS MACHINE, 'UNKNOWN' AS TERMINAL, 'velmo (PSEUDO)' AS PROGRAM, 'BACKGROUND' AS TYPE, NULL AS MODULE,
-                       NULL AS ACTION, +)" + logon + R"( AS LOGON_TIME
+    // The rows sit in typed temp tables so each view column reports the type
+    // and length Oracle declares for it (a sheet sizes its columns by them).
+    return R"(CREATE TEMP TABLE "VELMO$V_SESSION" (SID NUMBER, "SERIAL#" NUMBER, USERNAME VARCHAR2(30),
+                LOCKWAIT VARCHAR2(16), STATUS VARCHAR2(8), SCHEMANAME VARCHAR2(30), OSUSER VARCHAR2(30),
+                PROCESS VARCHAR2(24), MACHINE VARCHAR2(64), TERMINAL VARCHAR2(30), PROGRAM VARCHAR2(48),
+                TYPE VARCHAR2(10), MODULE VARCHAR2(48), ACTION VARCHAR2(32), LOGON_TIME DATE);
+              INSERT INTO "VELMO$V_SESSION"
+                SELECT 1, 1, NULL, NULL, 'ACTIVE', 'SYS', 'unknown', ')" + pid + R"(', )" + machine +
+           R"(, 'UNKNOWN', 'velmo (PSEUDO)', 'BACKGROUND', NULL, NULL, )" + logon + R"(
                 UNION ALL
                 SELECT 100 + (SELECT USER_ID FROM "VELMO$CAT"."VELMO$USERS" WHERE USERNAME = )" + q + R"(), 1, )" + q +
-           R"(, NULL, 'ACTIVE', )" + q + ", " + os + ", " + pid + ", " + machine + R"(, 'pts/0', 'velmo', 'USER',
-                       'velmo', NULL, +)" + logon + R"(;
-              CREATE TEMP VIEW "V$PROCESS" AS
-                SELECT '00' AS ADDR, 1 AS PID, NULL AS SPID, NULL AS USERNAME, 0 AS "SERIAL#", NULL AS TERMINAL,
-                       'PSEUDO' AS PROGRAM, NULL AS TRACEID, NULL AS BACKGROUND
+           R"(, NULL, 'ACTIVE', )" + q + ", " + os + ", '" + pid + "', " + machine + R"(, 'pts/0', 'velmo', 'USER',
+                       'velmo', NULL, )" + logon + R"(;
+              CREATE TEMP VIEW "V$SESSION" AS SELECT * FROM "VELMO$V_SESSION";
+              CREATE TEMP TABLE "VELMO$V_PROCESS" (ADDR RAW_TEXT(8), PID NUMBER, SPID VARCHAR2(24),
+                USERNAME VARCHAR2(15), "SERIAL#" NUMBER, TERMINAL VARCHAR2(30), PROGRAM VARCHAR2(48),
+                TRACEID VARCHAR2(255), BACKGROUND VARCHAR2(1));
+              INSERT INTO "VELMO$V_PROCESS"
+                SELECT '00', 1, NULL, NULL, 0, NULL, 'PSEUDO', NULL, NULL
                 UNION ALL
                 SELECT '01', 2, )" + SqlQuoteText(pid) + ", " + os + R"(, 1, 'pts/0', 'velmo', NULL, NULL;
-              CREATE TEMP VIEW "V$VERSION" AS
-                SELECT 'Velmo embedded store, answering as Oracle Database 11g Release 11.2.0.4.0' AS BANNER
+              CREATE TEMP VIEW "V$PROCESS" AS SELECT * FROM "VELMO$V_PROCESS";
+              CREATE TEMP TABLE "VELMO$V_VERSION" (BANNER VARCHAR2(80));
+              INSERT INTO "VELMO$V_VERSION"
+                SELECT 'Velmo embedded store, answering as Oracle Database 11g Release 11.2.0.4.0'
                 UNION ALL SELECT 'SQLite ' || sqlite_version()
                 UNION ALL SELECT 'NLSRTL Version 11.2.0.4.0 - Production';
+              CREATE TEMP VIEW "V$VERSION" AS SELECT * FROM "VELMO$V_VERSION";
               CREATE TEMP VIEW "DUAL" AS SELECT 'X' AS DUMMY;
     )";
 }

@@ -274,6 +274,34 @@ TEST_F(ProgramSql, InformationMenus) {
         q.Open();
         EXPECT_EQ(q.Field(0).Kind(), DbFieldKind::Date);
     }
+    // The instance views declare Oracle's types, which a sheet sizes its columns by;
+    // a table made from them keeps those lengths.
+    const struct {
+        const char16_t* sql;
+        const char16_t* types;
+    } typed[] = {
+        {u"select BANNER from V$VERSION", u"VARCHAR2(80)"},
+        {u"select SID, USERNAME, MACHINE, PROGRAM, LOGON_TIME from V$SESSION",
+         u"NUMBER|VARCHAR2(30)|VARCHAR2(64)|VARCHAR2(48)|DATE"},
+        {u"select PID, SPID, PROGRAM from V$PROCESS", u"NUMBER|VARCHAR2(24)|VARCHAR2(48)"},
+    };
+    for (const auto& t : typed) {
+        DbQuery q(c_);
+        q.SQL.Add(t.sql);
+        q.Open();
+        std::u16string types;
+        for (int i = 0; i < q.FieldCount(); ++i) types += (i ? u"|" : u"") + q.Field(i).TypeName();
+        EXPECT_EQ(types, t.types) << U16ToUtf8(t.sql);
+    }
+    auto exec = [&](std::u16string_view sql) {
+        DbQuery q(c_);
+        q.SQL.Add(sql);
+        q.ExecSQL();
+    };
+    exec(u"create table VER_COPY as select * from V$VERSION");
+    EXPECT_EQ(Rows(c_, u"select DATA_TYPE, DATA_LENGTH from USER_TAB_COLUMNS where TABLE_NAME = 'VER_COPY'"), u"VARCHAR2|80;");
+    EXPECT_EQ(Rows(c_, u"select max(length(BANNER)) from V$VERSION"), u"73;");
+    exec(u"drop table VER_COPY");
     EXPECT_EQ(Head(Rows(c_, u"-- テーブル一覧\r\nselect * from USER_TABLES\r\n order by TABLE_NAME\r\n"), u"BIG_TABLE|USERS|"),
               u"BIG_TABLE|USERS|");
     EXPECT_EQ(Pick(u"-- テーブル一覧\r\nselect * from USER_TABLES\r\n order by TABLE_NAME\r\n", {u"TABLE_NAME"}),
