@@ -14,6 +14,13 @@
 // references of views and PL/SQL units are brought up to date there too.
 // Each kind of statement is one entry of the handler table in OraDdl.cpp; a
 // new object kind is one more entry there.
+//
+// The statements live in several units, sharing OraDdlInternal.h:
+//   OraDdl.cpp        the handler table and the entry points  (IsOraDdl, RunOraDdl)
+//   OraDdlTable.cpp   tables and columns                      (CREATE / DROP / TRUNCATE TABLE, COMMENT, SqliteCreateTable)
+//   OraDdlAlter.cpp   indexes and ALTER TABLE                 (CREATE / DROP INDEX, ALTER TABLE)
+//   OraDdlPlsql.cpp   PL/SQL units and triggers               (CREATE / DROP PROCEDURE ... TYPE, ALTER TRIGGER)
+//   OraDdlView.cpp    sequences, views and synonyms           (CREATE / DROP SEQUENCE, VIEW, SYNONYM; InstallSessionViews)
 #pragma once
 
 #include "orastore/OraLexer.h"

@@ -1,0 +1,479 @@
+// Indexes and ALTER TABLE: CREATE / DROP INDEX, and the column, constraint
+// and rename changes, each of which rebuilds the SQLite table from the
+// changed definition.
+#include "orastore/OraDdlInternal.h"
+
+#include "orastore/OraDialect.h"
+#include "orastore/OraValues.h"
+#include "orastore/SqliteUtil.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace oraddl {
+
+namespace {
+
+// ---- INDEX ----
+
+std::string SqliteCreateIndex(const OraIndexDef& x, const std::string& schema) {
+    std::string sql = std::string("CREATE ") + (x.unique ? "UNIQUE " : "") + "INDEX " + SqlQuoteName(schema) + "." +
+                      SqlQuoteName(x.name) + " ON " + SqlQuoteName(x.tableName) + " (";
+    for (std::size_t i = 0; i < x.columns.size(); ++i)
+        sql += (i ? ", " : "") + SqlQuoteName(x.columns[i].first) + (x.columns[i].second ? " DESC" : "");
+    return sql + ")";
+}
+
+}  // namespace
+
+void CreateIndex(const OraDdlContext& ctx, Tokens& tk) {
+    tk.AcceptWord("CREATE");
+    OraIndexDef x;
+    x.unique = tk.AcceptWord("UNIQUE");
+    tk.AcceptWord("BITMAP");
+    tk.ExpectWord("INDEX", "ORA-00901: invalid CREATE command");
+    std::tie(x.owner, x.name) = tk.QualifiedName(ctx.user);
+    tk.ExpectWord("ON", "ORA-00969: missing ON keyword");
+    std::tie(x.tableOwner, x.tableName) = tk.QualifiedName(ctx.user);
+    const OraTableDef t = LoadExistingTable(ctx, x.tableOwner, x.tableName);
+    if (CatalogLoadIndex(ctx.db, x.owner, x.name)) Fail("ORA-00955: name is already used by an existing object");
+    tk.ExpectSymbol("(", "ORA-00906: missing left parenthesis");
+    do {
+        std::string col = tk.Name();
+        if (std::none_of(t.columns.begin(), t.columns.end(), [&](const OraColumnDef& c) { return c.name == col; }))
+            Fail("ORA-00904: \"" + col + "\": invalid identifier");
+        bool desc = false;
+        if (tk.AcceptWord("DESC")) desc = true; else tk.AcceptWord("ASC");
+        x.columns.emplace_back(std::move(col), desc);
+    } while (tk.AcceptSymbol(","));
+    tk.ExpectSymbol(")", "ORA-00907: missing right parenthesis");
+    tk.SkipToEnd();
+    x.owner = x.tableOwner;  // an index lives with its table
+    RunSql(ctx.db, SqliteCreateIndex(x, ctx.schemaOf(x.tableOwner)));
+    CatalogSaveIndex(ctx.db, x);
+    CatalogAddObject(ctx.db, x.owner, x.name, "INDEX");
+}
+
+void DropIndex(const OraDdlContext& ctx, Tokens& tk) {
+    tk.AcceptWord("DROP");
+    tk.ExpectWord("INDEX", "ORA-00950: invalid DROP option");
+    auto [owner, name] = tk.QualifiedName(ctx.user);
+    std::optional<OraIndexDef> x = CatalogLoadIndex(ctx.db, owner, name);
+    if (!x) Fail("ORA-01418: specified index does not exist");
+    if (CatalogIsConstraintIndex(ctx.db, owner, name))
+        Fail("ORA-02429: cannot drop index used for enforcement of unique/primary key");
+    RunSql(ctx.db, "DROP INDEX " + SqlQuoteName(ctx.schemaOf(x->tableOwner)) + "." + SqlQuoteName(name));
+    CatalogDeleteIndex(ctx.db, owner, name);
+    CatalogDropObject(ctx.db, owner, name, "INDEX");
+}
+
+namespace {
+
+// ---- ALTER TABLE (the SQLite table is rebuilt from the changed definition) ----
+
+// A key enabled NOVALIDATE over a non-unique index of the table leaves the
+// rows there as they are and checks only new ones (the index serves it); with
+// no such index the key gets its unique index, so the rows must be unique.
+void MarkNewRowsOnlyKeys(const OraDdlContext& ctx, const std::string& owner, const std::string& table, OraTableDef& t,
+                         const std::vector<std::pair<std::string, std::string>>& kept) {
+    const std::vector<OraIndexDef> indexes = CatalogTableIndexes(ctx.db, owner, table);
+    for (OraConstraintDef& k : t.constraints) {
+        k.newRowsOnly = false;
+        if ((k.type != 'P' && k.type != 'U') || !k.enabled || k.validated) continue;
+        for (const OraIndexDef& x : indexes) {
+            std::vector<std::string> cols;
+            for (const auto& [col, desc] : x.columns) {
+                auto it = std::find_if(kept.begin(), kept.end(), [&c = col](const auto& p) { return p.second == c; });
+                cols.push_back(it == kept.end() ? col : it->first);
+            }
+            if (!x.unique && cols == k.columns) k.newRowsOnly = true;
+        }
+    }
+}
+
+// The triggers of keys checked on new rows only: a row whose key (not all
+// NULL) repeats one there is refused as the unique index would refuse it.
+void InstallKeyTriggers(const OraDdlContext& ctx, const OraTableDef& t, const std::string& schema) {
+    for (const OraConstraintDef& k : t.constraints) {
+        if (!k.newRowsOnly) continue;
+        const std::string table = SqlQuoteName(t.name);
+        std::string given, same, changed, cols;
+        for (const std::string& c : k.columns) {
+            const std::string q = SqlQuoteName(c);
+            given += (given.empty() ? "" : " OR ") + std::string("NEW.") + q + " IS NOT NULL";
+            same += " AND " + q + " IS NEW." + q;
+            changed += (changed.empty() ? "" : " OR ") + std::string("NEW.") + q + " IS NOT OLD." + q;
+            cols += (cols.empty() ? "" : ", ") + q;
+        }
+        const std::string raise = " BEGIN SELECT RAISE(ABORT, " +
+                                  SqlQuoteText("ORA-00001: unique constraint (" + t.owner + "." + k.name + ") violated") +
+                                  "); END";
+        auto name = [&](const char* what) {
+            return SqlQuoteName(schema) + "." + SqlQuoteName("VELMO$KEY$" + t.name + "$" + k.name + "$" + what);
+        };
+        RunSql(ctx.db, "CREATE TRIGGER " + name("INSERT") + " BEFORE INSERT ON " + table + " WHEN (" + given +
+                           ") AND EXISTS (SELECT 1 FROM " + table + " WHERE 1" + same + ")" + raise);
+        RunSql(ctx.db, "CREATE TRIGGER " + name("UPDATE") + " BEFORE UPDATE OF " + cols + " ON " + table + " WHEN (" +
+                           changed + ") AND (" + given + ") AND EXISTS (SELECT 1 FROM " + table + " WHERE rowid <> OLD.rowid" +
+                           same + ")" + raise);
+    }
+}
+
+// A key that starts to hold for the rows there finds them unique first, so
+// that the error names it (Oracle's: NULLs match NULLs unless all are NULL).
+void CheckKeyRows(const OraDdlContext& ctx, const std::string& schema, const OraTableDef& before, const OraTableDef& after,
+                  const std::vector<std::pair<std::string, std::string>>& kept) {
+    for (const OraConstraintDef& k : after.constraints) {
+        if ((k.type != 'P' && k.type != 'U') || !k.enabled || k.newRowsOnly) continue;
+        auto was = std::find_if(before.constraints.begin(), before.constraints.end(),
+                                [&](const OraConstraintDef& b) { return b.name == k.name; });
+        if (was != before.constraints.end() && was->enabled && !was->newRowsOnly) continue;
+        std::string cols, given;
+        bool known = true;
+        for (const std::string& c : k.columns) {
+            auto it = std::find_if(kept.begin(), kept.end(), [&](const auto& p) { return p.first == c; });
+            if (it == kept.end()) known = false;
+            else {
+                cols += (cols.empty() ? "" : ", ") + SqlQuoteName(it->second);
+                given += (given.empty() ? "" : " OR ") + SqlQuoteName(it->second) + " IS NOT NULL";
+            }
+        }
+        if (!known) continue;  // a new column: SQLite's own check stands
+        SqlStmt dup(ctx.db, "SELECT 1 FROM " + SqlQuoteName(schema) + "." + SqlQuoteName(before.name) + " WHERE " + given +
+                                " GROUP BY " + cols + " HAVING count(*) > 1 LIMIT 1");
+        if (!dup.Step()) continue;
+        const std::string full = after.owner + "." + k.name;
+        Fail(k.type == 'P' ? "ORA-02437: cannot validate (" + full + ") - primary key violated"
+                           : "ORA-02299: cannot validate (" + full + ") - duplicate keys found");
+    }
+}
+
+void RebuildTable(const OraDdlContext& ctx, const OraTableDef& before, OraTableDef after,
+                  const std::vector<std::pair<std::string, std::string>>& kept /* new name, old name */,
+                  const char* notNullError) {
+    const std::string schema = ctx.schemaOf(after.owner);
+    CheckTableDef(after);
+    ApplyKeyNotNull(after);
+    OraTableDef was = before;
+    MarkNewRowsOnlyKeys(ctx, before.owner, before.name, was, {});
+    MarkNewRowsOnlyKeys(ctx, before.owner, before.name, after, kept);
+    CheckKeyRows(ctx, schema, was, after, kept);
+    const std::string temp = "VELMO$REBUILD";
+    RunSql(ctx.db, SqliteCreateTable(after, schema, temp));
+    std::string to, from;
+    for (const auto& [newName, oldName] : kept) {
+        to += (to.empty() ? "" : ", ") + SqlQuoteName(newName);
+        from += (from.empty() ? "" : ", ") + SqlQuoteName(oldName);
+    }
+    if (!kept.empty())
+        RunSql(ctx.db, "INSERT INTO " + SqlQuoteName(schema) + "." + SqlQuoteName(temp) + " (" + to + ") SELECT " + from +
+                           " FROM " + SqlQuoteName(schema) + "." + SqlQuoteName(before.name),
+               notNullError);
+    RunSql(ctx.db, "DROP TABLE " + SqlQuoteName(schema) + "." + SqlQuoteName(before.name));
+    // Legacy renaming leaves the schema's views alone (they may name the table being rebuilt).
+    RunSql(ctx.db, "PRAGMA legacy_alter_table = ON");
+    RunSql(ctx.db, "ALTER TABLE " + SqlQuoteName(schema) + "." + SqlQuoteName(temp) + " RENAME TO " +
+                       SqlQuoteName(after.name));
+    RunSql(ctx.db, "PRAGMA legacy_alter_table = OFF");
+    InstallIdentityTriggers(ctx, after, schema);
+    InstallKeyTriggers(ctx, after, schema);
+    // Indexes: renamed columns follow, indexes on dropped columns go.
+    for (OraIndexDef x : CatalogTableIndexes(ctx.db, before.owner, before.name)) {
+        if (CatalogIsKeyMadeIndex(ctx.db, x.owner, x.name)) {  // made again with its key
+            CatalogDeleteIndex(ctx.db, x.owner, x.name);
+            CatalogDropObject(ctx.db, x.owner, x.name, "INDEX");
+            continue;
+        }
+        bool valid = true;
+        for (auto& [col, desc] : x.columns) {
+            auto it = std::find_if(kept.begin(), kept.end(), [&c = col](const auto& p) { return p.second == c; });
+            if (it == kept.end()) valid = false; else col = it->first;
+        }
+        CatalogDeleteIndex(ctx.db, x.owner, x.name);
+        if (!valid) {
+            CatalogDropObject(ctx.db, x.owner, x.name, "INDEX");
+            continue;
+        }
+        x.tableName = after.name;
+        RunSql(ctx.db, SqliteCreateIndex(x, schema));
+        CatalogSaveIndex(ctx.db, x);
+    }
+    if (after.name != before.name) {
+        for (const char* sql : {R"(UPDATE "VELMO$CAT"."VELMO$OBJECTS" SET OBJECT_NAME = ?3 WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = 'TABLE')",
+                                R"(UPDATE "VELMO$CAT"."VELMO$TAB_COMMENTS" SET TABLE_NAME = ?3 WHERE OWNER = ?1 AND TABLE_NAME = ?2)",
+                                R"(UPDATE "VELMO$CAT"."VELMO$COL_COMMENTS" SET TABLE_NAME = ?3 WHERE OWNER = ?1 AND TABLE_NAME = ?2)"}) {
+            SqlStmt s(ctx.db, sql);
+            s.Bind(1, before.owner).Bind(2, before.name).Bind(3, after.name);
+            s.Run();
+        }
+        SqlStmt del(ctx.db, R"(DELETE FROM "VELMO$CAT"."VELMO$TAB_COLUMNS" WHERE OWNER = ?1 AND TABLE_NAME = ?2)");
+        del.Bind(1, before.owner).Bind(2, before.name);
+        del.Run();
+        for (const char* sql : {R"(DELETE FROM "VELMO$CAT"."VELMO$CONSTRAINTS" WHERE OWNER = ?1 AND TABLE_NAME = ?2)",
+                                R"(DELETE FROM "VELMO$CAT"."VELMO$CONS_COLUMNS" WHERE OWNER = ?1 AND TABLE_NAME = ?2)"}) {
+            SqlStmt s(ctx.db, sql);
+            s.Bind(1, before.owner).Bind(2, before.name);
+            s.Run();
+        }
+    }
+    CatalogSaveTable(ctx.db, after);
+    // comments of dropped columns go, of renamed columns follow
+    SqlStmt comments(ctx.db, R"(SELECT COLUMN_NAME, COMMENTS FROM "VELMO$CAT"."VELMO$COL_COMMENTS" WHERE OWNER = ?1 AND TABLE_NAME = ?2)");
+    comments.Bind(1, after.owner).Bind(2, after.name);
+    std::vector<std::pair<std::string, std::string>> old;
+    while (comments.Step()) old.emplace_back(comments.Text(0), comments.Text(1));
+    SqlStmt clear(ctx.db, R"(DELETE FROM "VELMO$CAT"."VELMO$COL_COMMENTS" WHERE OWNER = ?1 AND TABLE_NAME = ?2)");
+    clear.Bind(1, after.owner).Bind(2, after.name);
+    clear.Run();
+    for (const auto& [col, text] : old) {
+        auto it = std::find_if(kept.begin(), kept.end(), [&c = col](const auto& p) { return p.second == c; });
+        if (it != kept.end() && !text.empty()) CatalogSetColumnComment(ctx.db, after.owner, after.name, it->first, text);
+    }
+    CatalogTouchObject(ctx.db, after.owner, after.name, "TABLE");
+}
+
+// The options of ALTER ... AS IDENTITY (...): START WITH n | LIMIT VALUE and
+// INCREMENT BY n change the column's sequence.
+void RestartIdentity(const OraDdlContext& ctx, const std::string& owner, const std::string& table, OraColumnDef& c,
+                     const std::string& options) {
+    Tokens tk(options);
+    while (!tk.AtEnd()) {
+        std::string field, value;
+        if (tk.AcceptWord("START")) {
+            tk.ExpectWord("WITH", "ORA-00905: missing keyword");
+            field = "LAST_NUMBER";
+            if (tk.AcceptWord("LIMIT")) {
+                tk.ExpectWord("VALUE", "ORA-00905: missing keyword");
+                SqlStmt top(ctx.db, "SELECT coalesce(max(" + SqlQuoteName(c.name) + "), 0) + 1 FROM " +
+                                        SqlQuoteName(ctx.schemaOf(owner)) + "." + SqlQuoteName(table));
+                top.Step();
+                value = std::to_string(top.Int(0));
+            }
+        } else if (tk.AcceptWord("INCREMENT")) {
+            tk.ExpectWord("BY", "ORA-00905: missing keyword");
+            field = "INCREMENT_BY";
+        } else if (tk.AcceptWord("CACHE") || tk.AcceptWord("MAXVALUE") || tk.AcceptWord("MINVALUE")) {
+            tk.Next();
+            continue;
+        } else if (tk.AcceptWord("NOCACHE") || tk.AcceptWord("CYCLE") || tk.AcceptWord("NOCYCLE") || tk.AcceptWord("ORDER") ||
+                   tk.AcceptWord("NOORDER") || tk.AcceptWord("NOMAXVALUE") || tk.AcceptWord("NOMINVALUE")) {
+            continue;
+        } else {
+            Fail("ORA-00933: SQL command not properly ended");
+        }
+        if (value.empty()) {
+            std::string sign;
+            if (tk.AcceptSymbol("-")) sign = "-";
+            const OraToken& t = tk.Next();
+            std::optional<std::string> canon = CanonicalDecimal(sign + std::string(t.text));
+            if (t.kind != OraTokKind::Number || !canon || canon->find('.') != std::string::npos) Fail("ORA-01722: invalid number");
+            value = *canon;
+        }
+        SqlStmt up(ctx.db, "UPDATE \"VELMO$CAT\".\"VELMO$SEQUENCES\" SET " + field +
+                               " = ?3 WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2");
+        up.Bind(1, owner).Bind(2, c.identitySequence).Bind(3, value);
+        up.Run();
+        if (field == "LAST_NUMBER") c.identityStart = value;
+    }
+}
+
+}  // namespace
+
+void AlterTable(const OraDdlContext& ctx, Tokens& tk) {
+    tk.AcceptWord("ALTER");
+    tk.ExpectWord("TABLE", "ORA-00940: invalid ALTER command");
+    auto [owner, name] = tk.QualifiedName(ctx.user);
+    const OraTableDef before = LoadExistingTable(ctx, owner, name);
+    OraTableDef after = before;
+    std::vector<std::pair<std::string, std::string>> kept;
+    for (const OraColumnDef& c : before.columns) kept.emplace_back(c.name, c.name);
+    bool modifying = false;
+    auto dropColumn = [&](const std::string& col) {
+        auto it = std::find_if(after.columns.begin(), after.columns.end(), [&](const OraColumnDef& c) { return c.name == col; });
+        if (it == after.columns.end()) Fail("ORA-00904: \"" + col + "\": invalid identifier");
+        if (after.columns.size() == 1) Fail("ORA-12983: cannot drop all columns in a table");
+        after.columns.erase(it);
+        std::erase_if(kept, [&](const auto& p) { return p.first == col; });
+        std::erase_if(after.constraints, [&](const OraConstraintDef& k) {
+            return std::find(k.columns.begin(), k.columns.end(), col) != k.columns.end();
+        });
+    };
+    if (tk.AcceptWord("ADD")) {
+        auto addOne = [&]() {
+            if (tk.IsWord("CONSTRAINT") || tk.IsWord("PRIMARY") || tk.IsWord("UNIQUE") || tk.IsWord("CHECK") ||
+                tk.IsWord("FOREIGN")) {
+                std::string cname;
+                if (tk.AcceptWord("CONSTRAINT")) cname = tk.Name();
+                after.constraints.push_back(ParseTableConstraint(tk, ctx.user, cname));
+            } else {
+                const std::size_t before_count = after.constraints.size();
+                ParseColumn(tk, ctx.user, after);
+                (void)before_count;
+            }
+        };
+        if (tk.AcceptSymbol("(")) {
+            do addOne(); while (tk.AcceptSymbol(","));
+            tk.ExpectSymbol(")", "ORA-00907: missing right parenthesis");
+        } else {
+            addOne();
+        }
+        // only the new constraints need names
+        OraTableDef fresh = after;
+        fresh.constraints.assign(after.constraints.begin() + static_cast<long>(before.constraints.size()), after.constraints.end());
+        NameConstraints(ctx, fresh);
+        std::copy(fresh.constraints.begin(), fresh.constraints.end(),
+                  after.constraints.begin() + static_cast<long>(before.constraints.size()));
+    } else if (tk.AcceptWord("DROP")) {
+        if (tk.AcceptWord("COLUMN")) {
+            dropColumn(tk.Name());
+        } else if (tk.IsSymbol("(")) {
+            for (const std::string& col : NameList(tk)) dropColumn(col);
+        } else if (tk.AcceptWord("CONSTRAINT")) {
+            const std::string cname = tk.Name();
+            const auto n = std::erase_if(after.constraints, [&](const OraConstraintDef& k) { return k.name == cname; });
+            if (n == 0) Fail("ORA-02443: Cannot drop constraint  - nonexistent constraint");
+        } else if (tk.AcceptWord("PRIMARY")) {
+            tk.ExpectWord("KEY", "ORA-00905: missing keyword");
+            const auto n = std::erase_if(after.constraints, [](const OraConstraintDef& k) { return k.type == 'P'; });
+            if (n == 0) Fail("ORA-02441: Cannot drop nonexistent primary key");
+        } else {
+            Fail("ORA-00905: missing keyword");
+        }
+        tk.SkipToEnd();  // CASCADE CONSTRAINTS, KEEP INDEX ...
+    } else if (tk.IsWord("MODIFY") && !tk.IsWord("CONSTRAINT", 1) && !tk.IsWord("PRIMARY", 1)) {
+        tk.Next();
+        modifying = true;
+        auto modifyOne = [&]() {
+            const std::string col = tk.Name();
+            auto it = std::find_if(after.columns.begin(), after.columns.end(), [&](const OraColumnDef& c) { return c.name == col; });
+            if (it == after.columns.end()) Fail("ORA-00904: \"" + col + "\": invalid identifier");
+            if (tk.IsWord("GENERATED")) {
+                if (it->identity.empty()) Fail("ORA-30673: column to be modified is not an identity column");
+                OraColumnDef spec = *it;
+                ParseIdentity(tk, spec);
+                it->identity = spec.identity;
+                RestartIdentity(ctx, owner, name, *it, spec.identityOptions);
+                return;
+            }
+            if (!tk.IsWord("DEFAULT") && !tk.IsWord("NOT") && !tk.IsWord("NULL") && !tk.IsSymbol(",") && !tk.IsSymbol(")") && !tk.AtEnd()) {
+                OraColumnDef changed = ParseType(tk, col);
+                changed.nullable = it->nullable;
+                changed.defaultText = it->defaultText;
+                *it = changed;
+            }
+            if (tk.AcceptWord("DEFAULT")) {
+                const std::size_t from = tk.Pos();
+                while (!tk.AtEnd() && !tk.IsSymbol(",") && !tk.IsSymbol(")") && !tk.IsWord("NOT") && !tk.IsWord("NULL")) tk.Next();
+                it->defaultText = std::string(tk.Span(from, tk.Pos()));
+            }
+            if (tk.IsWord("NOT") && tk.IsWord("NULL", 1)) {
+                tk.Next();
+                tk.Next();
+                if (it->nullable) {
+                    it->nullable = false;
+                    OraConstraintDef k{CatalogNewConstraintName(ctx.db), 'C', {col}, SqlQuoteName(col) + " IS NOT NULL", {}, {}, true};
+                    after.constraints.push_back(k);
+                }
+            } else if (tk.AcceptWord("NULL")) {
+                it->nullable = true;
+                std::erase_if(after.constraints, [&](const OraConstraintDef& k) {
+                    return k.type == 'C' && k.columns == std::vector<std::string>{col} &&
+                           k.searchCondition == SqlQuoteName(col) + " IS NOT NULL";
+                });
+            }
+        };
+        if (tk.AcceptSymbol("(")) {
+            do modifyOne(); while (tk.AcceptSymbol(","));
+            tk.ExpectSymbol(")", "ORA-00907: missing right parenthesis");
+        } else {
+            modifyOne();
+        }
+    } else if (tk.IsWord("ENABLE") || tk.IsWord("DISABLE") ||
+               (tk.IsWord("MODIFY") && (tk.IsWord("CONSTRAINT", 1) || tk.IsWord("PRIMARY", 1)))) {
+        // [MODIFY CONSTRAINT c] ENABLE|DISABLE [VALIDATE|NOVALIDATE] [CONSTRAINT c | PRIMARY KEY | UNIQUE (cols)]
+        std::string target;
+        bool primary = false;
+        auto readTarget = [&]() {
+            if (tk.AcceptWord("CONSTRAINT")) {
+                target = tk.Name();
+            } else if (tk.AcceptWord("PRIMARY")) {
+                tk.ExpectWord("KEY", "ORA-00905: missing keyword");
+                primary = true;
+            }
+        };
+        if (tk.AcceptWord("MODIFY")) readTarget();
+        bool enable = false;
+        if (tk.AcceptWord("ENABLE")) enable = true; else tk.ExpectWord("DISABLE", "ORA-00905: missing keyword");
+        bool validate = enable;
+        if (tk.AcceptWord("VALIDATE")) validate = true; else if (tk.AcceptWord("NOVALIDATE")) validate = false;
+        if (target.empty() && !primary) readTarget();
+        if (target.empty() && !primary) {
+            if (tk.AcceptWord("ALL")) {  // ALL TRIGGERS: triggers do not fire in the store
+                tk.ExpectWord("TRIGGERS", "ORA-00905: missing keyword");
+                return;
+            }
+            Fail("ORA-00905: missing keyword");
+        }
+        tk.AcceptWord("CASCADE");
+        if (tk.AcceptWord("KEEP") || tk.AcceptWord("DROP")) tk.ExpectWord("INDEX", "ORA-00905: missing keyword");
+        auto it = std::find_if(after.constraints.begin(), after.constraints.end(), [&](const OraConstraintDef& k) {
+            return primary ? k.type == 'P' : k.name == target;
+        });
+        if (it == after.constraints.end())
+            Fail(primary ? "ORA-02441: Cannot drop nonexistent primary key"
+                         : "ORA-02430: cannot enable constraint (" + owner + "." + target + ") - no such constraint");
+        if (it->enabled == enable && it->validated == validate) return;  // nothing changes
+        // NOVALIDATE leaves what was checked as it is; VALIDATE checks the rows now
+        const bool recheck = enable && validate && !it->validated;
+        if (it->enabled == enable && (it->type == 'C' || it->type == 'R' || !recheck)) {
+            it->validated = validate;
+            CatalogSaveTable(ctx.db, after);
+            CatalogTouchObject(ctx.db, owner, name, "TABLE");
+            return;
+        }
+        it->enabled = enable;
+        it->validated = validate;
+        const std::string notNull = it->columns.size() == 1 ? SqlQuoteName(it->columns[0]) + " IS NOT NULL" : std::string();
+        if (it->type == 'C' && !notNull.empty() && it->searchCondition == notNull)
+            for (OraColumnDef& c : after.columns)
+                if (c.name == it->columns[0]) c.nullable = !enable;
+        if (it->type == 'C' || it->type == 'R') {
+            // not enforced by the store: only the dictionary changes
+            CatalogSaveTable(ctx.db, after);
+            if (it->type == 'C' && !notNull.empty() && it->searchCondition == notNull)
+                RebuildTable(ctx, before, std::move(after), kept, "ORA-02296: cannot enable constraint - null values found");
+            else
+                CatalogTouchObject(ctx.db, owner, name, "TABLE");
+            return;
+        }
+        modifying = true;
+    } else if (tk.AcceptWord("RENAME")) {
+        if (tk.AcceptWord("TO")) {
+            after.name = tk.Name();
+            if (CatalogObjectType(ctx.db, owner, after.name)) Fail("ORA-00955: name is already used by an existing object");
+        } else {
+            tk.ExpectWord("COLUMN", "ORA-14155: missing PARTITION or SUBPARTITION keyword");
+            const std::string from = tk.Name();
+            tk.ExpectWord("TO", "ORA-00905: missing keyword");
+            const std::string to = tk.Name();
+            auto it = std::find_if(after.columns.begin(), after.columns.end(), [&](const OraColumnDef& c) { return c.name == from; });
+            if (it == after.columns.end()) Fail("ORA-00904: \"" + from + "\": invalid identifier");
+            if (std::any_of(after.columns.begin(), after.columns.end(), [&](const OraColumnDef& c) { return c.name == to; }))
+                Fail("ORA-00957: duplicate column name");
+            it->name = to;
+            for (OraConstraintDef& k : after.constraints)
+                for (std::string& c : k.columns)
+                    if (c == from) c = to;
+            for (auto& p : kept)
+                if (p.first == from) p.first = to;
+        }
+    } else {
+        Fail("ORA-01735: invalid ALTER TABLE option");
+    }
+    if (!tk.AtEnd()) Fail("ORA-01735: invalid ALTER TABLE option");
+    MakeIdentitySequences(ctx, after);  // an identity column added
+    RebuildTable(ctx, before, std::move(after), kept,
+                 modifying ? "ORA-02296: cannot enable constraint - null values found" : nullptr);
+}
+
+}  // namespace oraddl

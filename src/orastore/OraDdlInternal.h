@@ -1,0 +1,62 @@
+// What the units of the definition statements share (see OraDdl.h): the
+// statement handlers the dispatch table names, and the table-definition
+// steps that CREATE TABLE, ALTER TABLE and the views use alike. Only those
+// units include this header.
+#pragma once
+
+#include "orastore/OraCatalog.h"
+#include "orastore/OraDdl.h"
+#include "orastore/OraErrors.h"
+#include "orastore/OraTokenCursor.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace oraddl {
+
+[[noreturn]] inline void Fail(const std::string& text) { throw DbProviderError(text); }
+
+using Tokens = OraTokenCursor;
+
+// "(name, ...)"
+std::vector<std::string> NameList(Tokens& tk);
+
+// ---- tables and columns (OraDdlTable.cpp) ----
+OraColumnDef ParseType(Tokens& tk, std::string name);
+OraConstraintDef ParseTableConstraint(Tokens& tk, const std::string& user, std::string name);
+void ParseIdentity(Tokens& tk, OraColumnDef& c);
+void ParseColumn(Tokens& tk, const std::string& user, OraTableDef& table);
+void ApplyKeyNotNull(OraTableDef& t);
+void CheckTableDef(const OraTableDef& t);
+void NameConstraints(const OraDdlContext& ctx, OraTableDef& t);
+void MakeIdentitySequences(const OraDdlContext& ctx, OraTableDef& t);
+void InstallIdentityTriggers(const OraDdlContext& ctx, const OraTableDef& t, const std::string& schema);
+void CreateTable(const OraDdlContext& ctx, Tokens& tk);
+void RunSql(sqlite3* db, const std::string& sql, const char* notNullError = nullptr);
+OraTableDef LoadExistingTable(const OraDdlContext& ctx, const std::string& owner, const std::string& name);
+void DropTable(const OraDdlContext& ctx, Tokens& tk);
+void TruncateTable(const OraDdlContext& ctx, Tokens& tk);
+void Comment(const OraDdlContext& ctx, Tokens& tk);
+
+// ---- indexes, constraints and ALTER TABLE (OraDdlAlter.cpp) ----
+void CreateIndex(const OraDdlContext& ctx, Tokens& tk);
+void DropIndex(const OraDdlContext& ctx, Tokens& tk);
+void AlterTable(const OraDdlContext& ctx, Tokens& tk);
+
+// ---- PL/SQL units and triggers (OraDdlPlsql.cpp) ----
+void CreatePlsql(const OraDdlContext& ctx, Tokens& tk);
+void DropPlsql(const OraDdlContext& ctx, Tokens& tk);
+void AlterTrigger(const OraDdlContext& ctx, Tokens& tk);
+
+// ---- sequences, views and synonyms (OraDdlView.cpp) ----
+void CreateSequence(const OraDdlContext& ctx, Tokens& tk);
+void DropSequence(const OraDdlContext& ctx, Tokens& tk);
+OraColumnDef ColumnFromDeclared(const std::string& name, const char* declared);
+std::string ViewQuery(const std::string& owner, std::string_view text);
+void CreateView(const OraDdlContext& ctx, Tokens& tk);
+void DropView(const OraDdlContext& ctx, Tokens& tk);
+void CreateSynonym(const OraDdlContext& ctx, Tokens& tk);
+void DropSynonym(const OraDdlContext& ctx, Tokens& tk);
+
+}  // namespace oraddl
