@@ -116,6 +116,7 @@ TfrmOption::TfrmOption(QWidget* owner) : VelmoDialog(owner) {
     BuildPageDdl();
     BuildPageData();
     BuildPageDesign();
+    for (QGroupBox* group : PageControl1->findChildren<QGroupBox*>()) FitGroupTitle(*group);
 
     cmd_Ok = new QPushButton(QStringLiteral("Ok"), this);
     Place(*cmd_Ok, 392, 424, 80, 28);

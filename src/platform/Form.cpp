@@ -11,6 +11,10 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QFocusEvent>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QMouseEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -33,6 +37,43 @@
 void Place(QWidget& widget, int left, int top, int width, int height) { widget.setGeometry(left, top, width, height); }
 
 void SetFormFont(QWidget& form, std::u16string_view face, int height) { form.setFont(MapFont(face, height)); }
+
+namespace {
+
+int GroupTitleInset(const QGroupBox& group) {
+    QStyleOptionGroupBox option;
+    option.initFrom(&group);
+    option.text = group.title();
+    option.textAlignment = group.alignment();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    option.lineWidth = 1;
+    const QRect label = group.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &group);
+    return std::max(0, label.left());
+}
+
+}  // namespace
+
+int GroupTitleRoom(const QGroupBox& group) {
+    return QFontMetrics(group.font()).horizontalAdvance(group.title()) + 2 * GroupTitleInset(group);
+}
+
+void FitGroupTitle(QGroupBox& group) {
+    if (GroupTitleRoom(group) <= group.width()) return;
+    // The controls hold the box's present font as their own before the box's changes.
+    for (QWidget* child : group.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        QFont own = child->font();
+        own.setResolveMask(QFont::AllPropertiesResolved);
+        child->setFont(own);
+    }
+    QFont title = group.font();
+    const bool byPixels = title.pixelSize() > 0;
+    for (int size = byPixels ? title.pixelSize() : title.pointSize(); size > 6; --size) {
+        if (byPixels) title.setPixelSize(size - 1);
+        else title.setPointSize(size - 1);
+        group.setFont(title);
+        if (GroupTitleRoom(group) <= group.width()) return;
+    }
+}
 
 void SetFixedClientSize(QWidget& form, int width, int height) { form.setFixedSize(width, height); }
 

@@ -39,6 +39,7 @@
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
@@ -68,6 +69,13 @@ private:
 void Place(QWidget& widget, int left, int top, int width, int height);
 // The form's font by the design's face and height ("Tahoma", -11).
 void SetFormFont(QWidget& form, std::u16string_view face, int height);
+// A group box whose title is wider than the box in its font (the face the
+// system falls back to may be wider than the design's) shows the title in a
+// smaller size of that font; its controls keep their font and places.
+void FitGroupTitle(QGroupBox& group);
+// The horizontal room a group box's title takes: its text in the box's
+// font and the style's inset before and after it.
+int GroupTitleRoom(const QGroupBox& group);
 // A fixed border (bsSingle, bsDialog): the client area has this size and
 // the user cannot resize it.
 void SetFixedClientSize(QWidget& form, int width, int height);

@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -313,6 +315,27 @@ TEST_F(OptionColourTest, ChangedColoursRepaintEveryOpenDataWindow) {
     EXPECT_EQ(MyGlobal->GetFmtColor(0), chosen);
     // Each window paints its header again in the new colour by itself.
     for (TfrmData* f : forms) EXPECT_TRUE(WaitFor([&] { return header(f) == chosen; }, 5000));
+}
+
+// A group title never clips: the dialog's boxes fit theirs as built, and a
+// face wider than the box narrows only the title, not the box's controls.
+TEST(GroupTitle, FitsItsBox) {
+    TfrmOption d(nullptr);
+    for (QGroupBox* group : d.findChildren<QGroupBox*>())
+        EXPECT_LE(GroupTitleRoom(*group), group->width()) << group->title().toStdString();
+
+    QWidget page;
+    QFont wide = page.font();
+    wide.setPixelSize(24);
+    page.setFont(wide);
+    QGroupBox group(QStringLiteral("件数制限抽出（件数の多いデータを開こうとしたときに件数を減らして実行します）"), &page);
+    Place(group, 8, 180, 539, 140);
+    QLabel label(QStringLiteral("実行の判定件数"), &group);
+    ASSERT_GT(GroupTitleRoom(group), group.width());
+    FitGroupTitle(group);
+    EXPECT_LE(GroupTitleRoom(group), group.width());
+    EXPECT_EQ(group.geometry(), QRect(8, 180, 539, 140));
+    EXPECT_EQ(label.font().pixelSize(), 24);
 }
 
 }  // namespace
