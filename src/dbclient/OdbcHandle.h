@@ -55,7 +55,10 @@ private:
     bool connected_ = false;
 };
 
-// The messages of the handle's diagnostic records, one a line, as the driver
-// wrote them; a server's "ORA-nnnnn: ..." loses only the bracketed vendor and
-// component tags in front of it. Empty when there is no record.
+// The messages of the handle's diagnostic records that describe the error, one
+// a line and each whole however long: the first record, and a later one only
+// when it has a SQLSTATE of its own (not HY000, not a warning, not one shown
+// already), so that a driver's follow-up lines stay out. Each loses the
+// bracketed vendor and component tags in front of it. Empty when there is no
+// record.
 std::u16string OdbcDiagnostics(SQLSMALLINT type, SQLHANDLE handle);

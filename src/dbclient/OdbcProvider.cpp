@@ -423,7 +423,18 @@ std::vector<OdbcItem> OdbcItems(std::u16string_view s) {
     return items;
 }
 
-std::u16string Braced(std::u16string_view value) {
+// A value that could end its attribute, start a braced value or lose its
+// outer blanks goes in braces, with each '}' written twice; any other value
+// goes as it is, since a driver takes the braces off some attributes only
+// (a braced UID reaches some servers as the user "{name}").
+bool NeedsBraces(std::u16string_view value) {
+    if (value.empty()) return false;
+    if (value.front() == u' ' || value.back() == u' ') return true;
+    return value.find_first_of(u";{}=") != std::u16string_view::npos;
+}
+
+std::u16string AttributeValue(std::u16string_view value) {
+    if (!NeedsBraces(value)) return std::u16string(value);
     std::u16string out = u"{";
     for (char16_t c : value) {
         out += c;
@@ -445,10 +456,10 @@ std::u16string MakeOdbcConnString(std::u16string_view odbc, std::u16string_view 
     std::u16string text(TrimView(odbc));
     if (user.empty()) return text;
     if (!text.empty() && text.back() != u';') text += u';';
-    text += u"UID=" + Braced(user) + u";PWD=";
-    std::u16string braced = Braced(password);
-    text += braced;
-    Wipe(braced);
+    text += u"UID=" + AttributeValue(user) + u";PWD=";
+    std::u16string value = AttributeValue(password);
+    text += value;
+    Wipe(value);
     text += u';';
     return text;
 }
@@ -487,7 +498,7 @@ std::unique_ptr<DbSession> OpenOdbcSession(const DbLogin& login) {
 
     // A data source named alone is opened with the user and the password as
     // arguments of their own, which no driver parses; any other string goes
-    // whole to the driver, with both in braces.
+    // whole to the driver, with each in braces where it needs them.
     const std::vector<OdbcItem> items = OdbcItems(odbc);
     const bool dsnOnly = items.size() == 1 && items[0].key == u"DSN" && !login.user.empty();
     std::u16string user = Utf8ToU16(login.user);

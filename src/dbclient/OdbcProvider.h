@@ -2,7 +2,7 @@
 // driver manager and the driver that the server's maker ships. A net service
 // whose section in the services file says provider=odbc names the driver's
 // connection string without user and password (odbc=DSN=...); the login's
-// user and password are added as UID and PWD in braces.
+// user and password are added as UID and PWD, in braces where they need them.
 //
 // Values are read as UTF-16 text (SQL_C_WCHAR), so that numbers arrive as
 // the server's own decimal text and never pass through a double. Columns are
@@ -43,9 +43,11 @@ std::u16string OdbcTypeText(int sqlType, unsigned long size, int digits, DbField
 std::unique_ptr<DbSession> OpenOdbcSession(const DbLogin& login);
 
 // The connection string sent to the driver: the services file's string, then
-// UID and PWD in braces (a '}' written twice), so that no character of the
-// user or the password can end the value or set another attribute. No
-// attributes are added for an empty user.
+// UID and PWD. A value holding ';', '{', '}' or '=', or with blanks at either
+// end, is put in braces (a '}' written twice), so that no character of the
+// user or the password can end the value or set another attribute; any other
+// value goes bare, as drivers expect it. No attributes are added for an empty
+// user.
 std::u16string MakeOdbcConnString(std::u16string_view odbc, std::u16string_view user, std::u16string_view password);
 
 // True when the services file's string sets the user or the password itself

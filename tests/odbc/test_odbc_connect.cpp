@@ -66,16 +66,26 @@ TEST_F(OdbcTest, ConnectionsThatCannotBeMadeSayWhy) {
     for (const auto& c : cases) {
         const std::u16string error = ConnectError(c.service);
         EXPECT_NE(error.find(c.text), std::u16string::npos) << U16ToUtf8(c.service) << ": " << U16ToUtf8(error);
+        // The driver manager's tags are no part of what the user reads.
+        EXPECT_EQ(error.find(u"[unixODBC]"), std::u16string::npos) << U16ToUtf8(error);
     }
 }
 
-TEST(OdbcConnString, UserAndPasswordAreBracedWithTheirClosingBracesDoubled) {
+// A value goes in braces only when it needs them: drivers take the braces off
+// some attributes only, so a braced plain user would reach the server as
+// "{SCOTT}".
+TEST(OdbcConnString, UserAndPasswordAreBracedOnlyWhereTheyNeedIt) {
     const struct {
         std::u16string odbc, user, password, expected;
     } cases[] = {
-        {u"DSN=PROD", u"SCOTT", u"tiger", u"DSN=PROD;UID={SCOTT};PWD={tiger};"},
-        {u" Driver=X;DBQ=h:1521/s; ", u"u", u"a;b}c=d{e", u"Driver=X;DBQ=h:1521/s;UID={u};PWD={a;b}}c=d{e};"},
-        {u"DSN=PROD", u"u", u"}", u"DSN=PROD;UID={u};PWD={}}};"},
+        {u"DSN=PROD", u"SCOTT", u"tiger", u"DSN=PROD;UID=SCOTT;PWD=tiger;"},
+        {u" Driver=X;DBQ=h:1521/s; ", u"u", u"a;b}c=d{e", u"Driver=X;DBQ=h:1521/s;UID=u;PWD={a;b}}c=d{e};"},
+        {u"DSN=PROD", u"u", u"}", u"DSN=PROD;UID=u;PWD={}}};"},
+        {u"DSN=PROD", u"u", u"{", u"DSN=PROD;UID=u;PWD={{};"},
+        {u"DSN=PROD", u"u", u"a=b", u"DSN=PROD;UID=u;PWD={a=b};"},
+        {u"DSN=PROD", u" u", u"pw ", u"DSN=PROD;UID={ u};PWD={pw };"},
+        {u"DSN=PROD", u"a;b", u"in side", u"DSN=PROD;UID={a;b};PWD=in side;"},
+        {u"DSN=PROD", u"\u30e6\u30fc\u30b6", u"", u"DSN=PROD;UID=\u30e6\u30fc\u30b6;PWD=;"},
         {u"DSN=PROD", u"", u"ignored", u"DSN=PROD"},
     };
     for (const auto& c : cases) EXPECT_EQ(MakeOdbcConnString(c.odbc, c.user, c.password), c.expected);
@@ -88,8 +98,8 @@ TEST(OdbcConnString, UserAndPasswordAreBracedWithTheirClosingBracesDoubled) {
 
 // The recording driver shows what the driver receives from the driver
 // manager: a data source alone gets user and password as arguments of their
-// own; any other string holds each as one braced attribute, unchanged. Its
-// refusal comes back as the server's own text.
+// own; any other string holds each as one attribute, unchanged, braced only
+// where it needs it. Its refusal comes back as the server's own text.
 TEST_F(OdbcTest, TheDriverReceivesUserAndPasswordAsOneAttributeEach) {
     const std::string record = temp_.Path() + "/record.txt";
     setenv("VELMO_ODBC_RECORD", record.c_str(), 1);
@@ -99,7 +109,50 @@ TEST_F(OdbcTest, TheDriverReceivesUserAndPasswordAsOneAttributeEach) {
     EXPECT_EQ(ConnectError(u"RECDSN"), u"ORA-12541: TNS:no listener (recorded)");
     EXPECT_EQ(FileText(record), "DSN=RECORDER\nUID=SCOTT\nPWD=pw;x}=y{");
     EXPECT_EQ(ConnectError(u"RECDRV"), u"ORA-12541: TNS:no listener (recorded)");
-    EXPECT_EQ(FileText(record), "Driver=Recorder;Extra=1;UID={SCOTT};PWD={pw;x}}=y{};");
+    EXPECT_EQ(FileText(record), "Driver=Recorder;Extra=1;UID=SCOTT;PWD={pw;x}}=y{};");
+    // A user that needs braces gets them, a password that does not goes bare.
+    {
+        DbConnection c;
+        c.SetServicesFile(services_);
+        c.SetConnectionString(MakeOracleConnString(u"tiger", u" odd;user", u"RECDRV"));
+        EXPECT_THROW(c.Open(), DbError);
+    }
+    EXPECT_EQ(FileText(record), "Driver=Recorder;Extra=1;UID={ odd;user};PWD=tiger;");
+    unsetenv("VELMO_ODBC_RECORD");
+}
+
+// A server's long text reaches the user whole, from a driver that cuts it
+// without saying so; of several records only those that describe the error
+// are shown, each without the tags of the layers that passed it on.
+TEST_F(OdbcTest, TheServersMessageArrivesWholeWithoutFollowUpLines) {
+    const std::string record = temp_.Path() + "/record.txt";
+    setenv("VELMO_ODBC_RECORD", record.c_str(), 1);
+    ASSERT_TRUE(Register(u"RECDRV", NetService{"odbc", "", "Driver=Recorder"}));
+    setenv("VELMO_ODBC_ACCEPT", "1", 1);
+    DbConnection c;
+    Connect(c, u"RECDRV");
+    auto statementError = [&] {
+        try {
+            Exec(c, u"select 1 from DUAL");
+        } catch (const DbError& e) {
+            return e.Description();
+        }
+        return std::u16string();
+    };
+    for (const int chars : {511, 512, 1000, 5000}) {
+        setenv("VELMO_ODBC_LONG", std::to_string(chars).c_str(), 1);
+        const std::u16string error = statementError();
+        EXPECT_EQ(error.size(), static_cast<std::size_t>(chars)) << chars;
+        EXPECT_EQ(error.substr(0, 11), u"ORA-20000: ");
+        EXPECT_EQ(error.back(), static_cast<char16_t>(u'a' + (chars - 12) % 26)) << chars;
+    }
+    unsetenv("VELMO_ODBC_LONG");
+
+    setenv("VELMO_ODBC_FOLLOWUP", "1", 1);
+    EXPECT_EQ(statementError(), u"ORA-12541: TNS:no listener (recorded)\nCommunication link failure");
+    c.Close();
+    unsetenv("VELMO_ODBC_ACCEPT");
+    unsetenv("VELMO_ODBC_FOLLOWUP");
     unsetenv("VELMO_ODBC_RECORD");
 }
 
