@@ -5,6 +5,9 @@
 // ODBC driver on the same database file, registered in a driver list of the
 // run's own temporary folder (ODBCSYSINI); the summary at the end gives both
 // times and their ratio (goal: the client at most 1.3 times the plain loop).
+// The plain loop runs once with SQLExecDirect, as the provider does, and once
+// with SQLPrepare and SQLExecute, the path that makes some drivers hold the
+// whole result before the first row.
 #include "dbclient/DbClient.h"
 #include "dbclient/NetServices.h"
 #include "dbclient/OdbcHandle.h"
@@ -74,7 +77,7 @@ OdbcBench& Bench() {
     return bench;
 }
 
-void BM_PlainSqlFetchGetData(benchmark::State& state) {
+void PlainLoop(benchmark::State& state, bool prepared) {
     OdbcHandle env(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
     SQLSetEnvAttr(env.Get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     OdbcHandle dbc(SQL_HANDLE_DBC, env.Get());
@@ -89,7 +92,13 @@ void BM_PlainSqlFetchGetData(benchmark::State& state) {
     std::u16string select = u"select * from BIG";
     for (auto _ : state) {
         OdbcHandle stmt(SQL_HANDLE_STMT, dbc.Get());
-        SQLExecDirectW(stmt.Get(), reinterpret_cast<SQLWCHAR*>(select.data()), SQL_NTS);
+        SQLWCHAR* text = reinterpret_cast<SQLWCHAR*>(select.data());
+        if (prepared) {
+            SQLPrepareW(stmt.Get(), text, SQL_NTS);
+            SQLExecute(stmt.Get());
+        } else {
+            SQLExecDirectW(stmt.Get(), text, SQL_NTS);
+        }
         SQLSMALLINT n = 0;
         SQLNumResultCols(stmt.Get(), &n);
         std::size_t chars = 0, rows = 0;
@@ -106,6 +115,9 @@ void BM_PlainSqlFetchGetData(benchmark::State& state) {
         state.counters["rows"] = static_cast<double>(rows);
     }
 }
+
+void BM_PlainSqlFetchGetData(benchmark::State& state) { PlainLoop(state, false); }
+void BM_PlainPreparedSqlFetchGetData(benchmark::State& state) { PlainLoop(state, true); }
 
 void BM_ClientTextInto(benchmark::State& state) {
     DbConnection c;
@@ -130,6 +142,7 @@ void BM_ClientTextInto(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PlainSqlFetchGetData)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlainPreparedSqlFetchGetData)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ClientTextInto)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Console output plus a summary of the ratio.
@@ -138,9 +151,13 @@ public:
     void Finalize() override {
         ConsoleReporter::Finalize();
         const double plain = seconds_["BM_PlainSqlFetchGetData/iterations:3"];
+        const double prepared = seconds_["BM_PlainPreparedSqlFetchGetData/iterations:3"];
         const double client = seconds_["BM_ClientTextInto/iterations:3"];
         if (plain <= 0 || client <= 0) return;
         std::printf("\nplain SQLFetch/SQLGetData loop: %.0f ms per 1,000,000 rows x 10 columns\n", plain * 1000);
+        if (prepared > 0)
+            std::printf("the same loop prepared:         %.0f ms, ratio %.2f to the direct execution\n",
+                        prepared * 1000, prepared / plain);
         std::printf("DbQuery on the ODBC provider:   %.0f ms, ratio %.2f (goal <= 1.30)\n", client * 1000,
                     client / plain);
     }

@@ -151,20 +151,23 @@ struct OdbcCore {
     OdbcHandle dbc;
 };
 
+// A statement is run at once with SQLExecDirect: the cursor interface has no
+// parameters, and a prepared statement makes common drivers hold the whole
+// result in memory before the first row. Rewinding runs the text again.
 class OdbcCursor final : public DbCursor {
 public:
-    OdbcCursor(std::shared_ptr<OdbcCore> core, std::string_view sql) : core_(std::move(core)) {
+    OdbcCursor(std::shared_ptr<OdbcCore> core, std::string_view sql) : core_(std::move(core)), text_(Utf8ToU16(sql)) {
         stmt_ = OdbcHandle(SQL_HANDLE_STMT, core_->dbc.Get());
         if (!stmt_) FailOn(core_->dbc, u"SQLAllocHandle");
         // The text goes to the server as written: ODBC's escape clauses
         // ({fn ...}, {d ...}) are no part of the server's SQL. A driver that
         // cannot switch the scan off keeps its own.
         SQLSetStmtAttrW(stmt_.Get(), SQL_ATTR_NOSCAN, reinterpret_cast<SQLPOINTER>(SQL_NOSCAN_ON), 0);
-        std::u16string text = Utf8ToU16(sql);
-        Check(SQLPrepareW(stmt_.Get(), Wide(text), static_cast<SQLINTEGER>(text.size())), stmt_, u"SQLPrepare");
+        Execute();
         SQLSMALLINT n = 0;
         Check(SQLNumResultCols(stmt_.Get(), &n), stmt_, u"SQLNumResultCols");
         Describe(n);
+        if (names_.empty()) CountChanges();
     }
     ~OdbcCursor() override = default;
 
@@ -175,16 +178,8 @@ public:
 
     bool Step() override {
         if (!executed_) {
-            const SQLRETURN rc = SQLExecute(stmt_.Get());
-            // An UPDATE or DELETE that matched no row ends with SQL_NO_DATA.
-            if (rc != SQL_NO_DATA) Check(rc, stmt_, u"SQLExecute");
-            executed_ = true;
-            if (names_.empty()) {
-                SQLLEN rows = 0;
-                if (rc != SQL_NO_DATA && SQL_SUCCEEDED(SQLRowCount(stmt_.Get(), &rows)) && rows > 0) changes_ = rows;
-                else changes_ = 0;
-                return false;
-            }
+            Execute();
+            if (names_.empty()) CountChanges();
         }
         if (names_.empty() || !ResultOpen()) return false;
         fetched_ = 0;
@@ -250,6 +245,20 @@ public:
 
 private:
     static std::size_t Index(int i) { return static_cast<std::size_t>(i); }
+
+    void Execute() {
+        const SQLRETURN rc = SQLExecDirectW(stmt_.Get(), Wide(text_), static_cast<SQLINTEGER>(text_.size()));
+        // An UPDATE or DELETE that matched no row ends with SQL_NO_DATA.
+        if (rc != SQL_NO_DATA) Check(rc, stmt_, u"SQLExecDirect");
+        matched_ = rc != SQL_NO_DATA;
+        executed_ = true;
+        atEnd_ = false;
+    }
+
+    void CountChanges() {
+        SQLLEN rows = 0;
+        changes_ = matched_ && SQL_SUCCEEDED(SQLRowCount(stmt_.Get(), &rows)) && rows > 0 ? rows : 0;
+    }
 
     // A query's result set is open from its execution to its last row.
     bool ResultOpen() const { return executed_ && !atEnd_; }
@@ -323,6 +332,7 @@ private:
     }
 
     std::shared_ptr<OdbcCore> core_;
+    std::u16string text_;  // the statement, run again by a rewind
     OdbcHandle stmt_;
     std::vector<std::u16string> names_;
     std::vector<ColumnInfo> columns_;
@@ -330,6 +340,7 @@ private:
     mutable std::vector<unsigned char> nulls_;
     mutable int fetched_ = 0;  // columns of the current row read
     bool executed_ = false;
+    bool matched_ = false;  // the last run did not end with SQL_NO_DATA
     bool atEnd_ = false;
     bool hasRow_ = false;
     std::int64_t changes_ = 0;

@@ -203,7 +203,7 @@ TEST_F(OdbcTest, ThePasswordNeverReachesTheDriverManagersTrace) {
         Connect(c);
         EXPECT_EQ(Value(c, u"select count(*) from T"), u"0");
         // The trace was on for the statements.
-        EXPECT_NE(FileText(trace).find("SQLPrepareW"), std::string::npos);
+        EXPECT_NE(FileText(trace).find("SQLExecDirectW"), std::string::npos);
     }
     // As a control, a connection string handed over with the trace on.
     OdbcHandle plain(SQL_HANDLE_DBC, env.Get());
