@@ -69,6 +69,16 @@ TfrmSimpleImp::TfrmSimpleImp(TfrmMain* owner) : VelmoDialog(owner), main_(*owner
     OnClick(cmd_Close, [this] { cmd_CloseClick(); });
     for (QPushButton* b : {cmd_Comment, cmd_Del})
         OnClick(b, [this, b] { cmd_CommentClick(b->property("Tag").toInt()); });
+    // The list makes a row current when it takes the focus (as on showing the
+    // dialog), and draws it so, without selecting it; a row drawn as current
+    // is the chosen one, and a Ctrl+click cannot leave it drawn but unchosen.
+    QObject::connect(lst_Data, &QListWidget::currentRowChanged, this, [this](int) { KeepCurrentChosen(); });
+    QObject::connect(lst_Data, &QListWidget::itemSelectionChanged, this, [this] { KeepCurrentChosen(); });
+}
+
+void TfrmSimpleImp::KeepCurrentChosen() {
+    QListWidgetItem* item = lst_Data->currentItem();
+    if (item && !item->isSelected()) item->setSelected(true);
 }
 
 TfrmSimpleImp::~TfrmSimpleImp() = default;
@@ -94,7 +104,6 @@ int TfrmSimpleImp::LoadDumpList() {
 }
 
 int TfrmSimpleImp::ChosenRow() const {
-    // The list makes its first row current when it takes the focus, without choosing it.
     const QListWidgetItem* item = lst_Data->currentItem();
     return item && item->isSelected() ? lst_Data->currentRow() : -1;
 }

@@ -46,8 +46,9 @@ public:
 
 private:
     std::u16string ListPath() const;
-    // The row the user chose; -1 when none is.
+    // The row the user chose (the current one, always selected); -1 when none is.
     int ChosenRow() const;
+    void KeepCurrentChosen();
 
     TfrmMain& main_;
     std::u16string table_;  // T

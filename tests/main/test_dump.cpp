@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTest>
 
 #include <sys/stat.h>
 
@@ -260,8 +261,7 @@ TEST_F(DumpTest, DeletingTheOnlyDumpRemovesItsFileAndTheList) {
     ASSERT_TRUE(std::filesystem::exists(dump));
     InImport(*w, u"SALES", [&](TfrmSimpleImp& d) {
         boxes_.Clear();
-        d.lst_Data->setFocus();  // the list's first row becomes current, but is not chosen
-        d.lst_Data->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+        d.lst_Data->setCurrentRow(-1);  // no row current: none is chosen
         d.cmd_Del->click();
         d.cmd_Ok->click();
         ASSERT_EQ(boxes_.Count(), 2u);
@@ -284,6 +284,29 @@ TEST_F(DumpTest, DeletingTheOnlyDumpRemovesItsFileAndTheList) {
     w->mnusSimpleImpClick();
     ASSERT_EQ(boxes_.Count(), 1u);
     EXPECT_EQ(boxes_.Last().text, u"エクスポートされたファイルが存在しません。");
+}
+
+TEST_F(DumpTest, RowShownAsCurrentIsTheChosenDump) {
+    auto w = Start();
+    Export(*w, u"SALES", kFirst);
+    InImport(*w, u"SALES", [&](TfrmSimpleImp& d) {
+        // Shown, the dialog gives the list the focus, which makes its only row current.
+        ASSERT_TRUE(WaitFor([&] { return d.lst_Data->currentRow() == 0; }));
+        EXPECT_TRUE(d.lst_Data->item(0)->isSelected());
+        boxes_.Clear();
+        boxes_.Queue(IDNO);
+        d.cmd_Ok->click();
+        ASSERT_EQ(boxes_.Count(), 1u);
+        EXPECT_EQ(boxes_.Last().text, kReplace);
+        // A Ctrl+click on the current row leaves it chosen, as it is still drawn so.
+        const QRect r = d.lst_Data->visualItemRect(d.lst_Data->item(0));
+        QTest::mouseClick(d.lst_Data->viewport(), Qt::LeftButton, Qt::ControlModifier, r.center());
+        EXPECT_EQ(d.lst_Data->currentRow(), 0);
+        EXPECT_TRUE(d.lst_Data->item(0)->isSelected());
+        boxes_.Queue(IDNO);
+        d.cmd_Ok->click();
+        EXPECT_EQ(boxes_.Last().text, kReplace);
+    });
 }
 
 TEST_F(DumpTest, ShortListShowsItsLastGroupWithEmptyTexts) {
