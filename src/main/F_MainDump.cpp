@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <filesystem>
+#include <fstream>
 
 #include "db/DB_Main.h"
 #include "dbclient/TableDump.h"
@@ -24,17 +25,63 @@ namespace {
 
 constexpr std::u16string_view kCaution = u"注意";
 
+constexpr std::u16string_view kDumpExt = u".dmp";
+constexpr int kGroupLines = 4;  // a dump list's group: file name, comment, date and time, empty
+
 // "yyyy/MM/dd HH:mm:ss" from the stamp "yyyyMMddHHmmss" that ends the dump's
-// name before ".dmp", so the list's date is the dump's own.
+// name before ".dmp" (or before its "_n"), so the list's date is the dump's own.
 std::u16string DumpDateText(std::u16string_view fileName) {
     constexpr std::size_t kStamp = 14;
-    constexpr std::u16string_view kExt = u".dmp";
-    if (fileName.size() < kStamp + kExt.size()) return {};
-    const std::u16string_view s = fileName.substr(fileName.size() - kExt.size() - kStamp, kStamp);
+    if (fileName.size() < kDumpExt.size()) return {};
+    std::u16string_view stem = fileName.substr(0, fileName.size() - kDumpExt.size());
+    const std::size_t mark = stem.rfind(u'_');
+    if (mark != std::u16string_view::npos && mark + 1 < stem.size() &&
+        stem.find_first_not_of(u"0123456789", mark + 1) == std::u16string_view::npos)
+        stem = stem.substr(0, mark);
+    if (stem.size() < kStamp) return {};
+    const std::u16string_view s = stem.substr(stem.size() - kStamp);
     std::u16string out;
     out.append(s.substr(0, 4)).append(u"/").append(s.substr(4, 2)).append(u"/").append(s.substr(6, 2));
     out.append(u" ").append(s.substr(8, 2)).append(u":").append(s.substr(10, 2)).append(u":").append(s.substr(12, 2));
     return out;
+}
+
+// Loads the table's dump list (a missing list is empty); false when a list is
+// there but cannot be read whole: a folder, a file that cannot be opened, or
+// one that ends inside a character. Such a list is never written over.
+bool LoadDumpList(const std::u16string& path, CMyLine& list) {
+    list.Clear();
+    const int kind = CheckPath(path);
+    if (kind == 0) return true;
+    if (kind != 1) return false;
+    const std::string native = U16ToUtf8(path);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(native, ec);
+    if (ec || size % 2 != 0 || !std::ifstream(native, std::ios::binary)) return false;
+    return list.LoadText(path) >= 0;
+}
+
+// The dump's own path: the stamped one, or with "_2", "_3", ... before ".dmp"
+// when a dump of the same second is on disk or in the list already (a second
+// export within one second, or another table whose name maps to the same file
+// name); empty when none is free.
+std::u16string FreeDumpPath(const std::u16string& stamped, const CMyLine& list) {
+    constexpr int kMaxTries = 1000;
+    if (stamped.empty()) return {};
+    auto taken = [&](const std::u16string& path) {
+        if (CheckPath(path) != 0) return true;
+        const std::u16string name = CMyFile::GetFileName(path);
+        for (int i = 0; i < list.GetCount(); i += kGroupLines)
+            if (list.GetStr(i) == name) return true;
+        return false;
+    };
+    if (!taken(stamped)) return stamped;
+    const std::u16string stem = stamped.substr(0, stamped.size() - kDumpExt.size());
+    for (int n = 2; n < kMaxTries; ++n) {
+        const std::u16string path = stem + u"_" + IntToU16(n) + std::u16string(kDumpExt);
+        if (!taken(path)) return path;
+    }
+    return {};
 }
 
 // The selected table's name; nothing after the notices.
@@ -119,6 +166,14 @@ void TfrmMain::mnusSimpleExpClick() {
         comment = dialog.GetComment();
     }
 
+    // The new dump's entry goes in front of the older ones, so they are read first.
+    const std::u16string listPath = MakeFileName(FK_DUMPLIST, OBJ_TABLE, *table);
+    if (listPath.empty()) return;  // MakeFileName has given its notice
+    CMyLine list;
+    if (!LoadDumpList(listPath, list)) {
+        MsgBox(kCaution, u"エクスポートの一覧を読み込めません。エクスポートを中止しました。\n" + listPath);
+        return;
+    }
     std::u16string dump, log, failure;
     std::optional<Launch> launch;
     {
@@ -126,7 +181,7 @@ void TfrmMain::mnusSimpleExpClick() {
         std::error_code ec;
         const std::u16string folder = MakeFileName(FK_FOLDER, OBJ_VIEW, u"");
         if (!folder.empty()) std::filesystem::create_directories(U16ToUtf8(folder), ec);
-        dump = MakeFileName(FK_DUMP, OBJ_TABLE, *table);
+        dump = FreeDumpPath(MakeFileName(FK_DUMP, OBJ_TABLE, *table), list);
         log = MakeFileName(FK_DUMPLOG, OBJ_TABLE, *table);
         if (dump.empty() || log.empty()) return;  // MakeFileName has given its notice
         const std::optional<std::vector<std::u16string>> parameters = ExportParameters(dump, *table, log);
@@ -143,11 +198,7 @@ void TfrmMain::mnusSimpleExpClick() {
     }
 
     HourglassCursor hourglass;
-    const std::u16string listPath = MakeFileName(FK_DUMPLIST, OBJ_TABLE, *table);
-    if (listPath.empty()) return;
-    CMyLine list;
-    if (CheckPath(listPath) == 1) list.LoadText(listPath);
-    list.InsertLines(0, 4);
+    list.InsertLines(0, kGroupLines);
     const std::u16string fileName = CMyFile::GetFileName(dump);
     list.SetStr(0, fileName);
     list.SetStr(1, comment);

@@ -13,6 +13,7 @@
 
 #include "FdFixture.h"
 #include "TerminalRun.h"
+#include "dbclient/TableDump.h"
 #include "dbclient/ToolLaunch.h"
 #include "main/F_SimpleExp.h"
 #include "main/F_SimpleImp.h"
@@ -364,6 +365,46 @@ TEST_F(DumpTest, ExportThatCannotStartAddsNoDumpToTheList) {
     ASSERT_EQ(boxes_.Count(), 1u);
     EXPECT_EQ(boxes_.Last().text, u"エクスポートツールを起動できません。\n" + Utf8ToU16(root_) + u"/bin/velmo_exp が見つかりません。");
     EXPECT_FALSE(std::filesystem::exists(DumpDir() + "/SALES.lst"));
+}
+
+TEST_F(DumpTest, ExportsWithinOneSecondGetTheirOwnDumps) {
+    auto w = Start();
+    Export(*w, u"SALES", kFirst, u"一回目");
+    const std::string first = ReadBytes(DumpDir() + "/SALES20240506070809.dmp");
+    Exec("DELETE FROM SALES WHERE SALE_YM = '202402'");
+    Export(*w, u"SALES", kFirst, u"二回目");
+    ASSERT_EQ(started_.size(), 2u);
+    EXPECT_EQ(ReadBytes(DumpDir() + "/SALES20240506070809.dmp"), first);
+    EXPECT_TRUE(IsCompleteTableDump(DumpDir() + "/SALES20240506070809_2.dmp")) << started_[1].output;
+    EXPECT_EQ(ListText("SALES"), u"SALES20240506070809_2.dmp\r\n二回目\r\n2024/05/06 07:08:09\r\n\r\n"
+                                 u"SALES20240506070809.dmp\r\n一回目\r\n2024/05/06 07:08:09\r\n\r\n");
+}
+
+TEST_F(DumpTest, ListThatCannotBeReadIsNeverRewritten) {
+    auto w = Start();
+    std::filesystem::create_directories(DumpDir());
+    const std::string list = DumpDir() + "/SALES.lst";
+    struct Case {
+        std::string name;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a folder", [&] { std::filesystem::create_directory(list); }},
+        {"cut inside a character", [&] { std::ofstream(list, std::ios::binary) << Utf16Bytes(u"SALES1.dmp\r\n") << 'x'; }},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(list);
+        c.make();
+        const std::string before = std::filesystem::is_regular_file(list) ? ReadBytes(list) : std::string();
+        started_.clear();
+        boxes_.Clear();
+        Export(*w, u"SALES", kFirst);
+        ASSERT_EQ(boxes_.Count(), 1u) << c.name;
+        EXPECT_EQ(boxes_.Last().text, u"エクスポートの一覧を読み込めません。エクスポートを中止しました。\n" +
+                                          Utf8ToU16(list)) << c.name;
+        EXPECT_TRUE(started_.empty()) << c.name;
+        if (!before.empty()) EXPECT_EQ(ReadBytes(list), before) << c.name;
+    }
 }
 
 TEST_F(DumpTest, CommandsAskForATableAndTheLogViewerShowsTheLastLog) {
