@@ -68,6 +68,11 @@ const std::vector<DdlHandler>& Handlers() {
         {{"DROP", "SYNONYM"}, DropSynonym},
         {{"DROP", "PUBLIC", "SYNONYM"}, DropSynonym},
         {{"DROP", "SEQUENCE"}, DropSequence},
+        {{"CREATE", "MATERIALIZED", "VIEW"}, CreateMaterializedView},
+        {{"DROP", "MATERIALIZED", "VIEW"}, DropMaterializedView},
+        {{"CREATE", "DIMENSION"}, CreateDimension},
+        {{"CREATE", "OR", "REPLACE", "DIMENSION"}, CreateDimension},
+        {{"DROP", "DIMENSION"}, DropDimension},
     };
     return handlers;
 }

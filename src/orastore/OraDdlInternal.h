@@ -33,6 +33,10 @@ void NameConstraints(const OraDdlContext& ctx, OraTableDef& t);
 void MakeIdentitySequences(const OraDdlContext& ctx, OraTableDef& t);
 void InstallIdentityTriggers(const OraDdlContext& ctx, const OraTableDef& t, const std::string& schema);
 void CreateTable(const OraDdlContext& ctx, Tokens& tk);
+// "[(names)] AS query" after the table's name; names already read (those of a
+// materialized view, before its options) may be given.
+void CreateTableAsSelect(const OraDdlContext& ctx, Tokens& tk, OraTableDef t, const std::string& schema,
+                         std::vector<std::string> names = {});
 void RunSql(sqlite3* db, const std::string& sql, const char* notNullError = nullptr);
 OraTableDef LoadExistingTable(const OraDdlContext& ctx, const std::string& owner, const std::string& name);
 void DropTable(const OraDdlContext& ctx, Tokens& tk);
@@ -58,5 +62,12 @@ void CreateView(const OraDdlContext& ctx, Tokens& tk);
 void DropView(const OraDdlContext& ctx, Tokens& tk);
 void CreateSynonym(const OraDdlContext& ctx, Tokens& tk);
 void DropSynonym(const OraDdlContext& ctx, Tokens& tk);
+
+// ---- materialized views and dimensions (OraDdlMview.cpp) ----
+void CreateMaterializedView(const OraDdlContext& ctx, Tokens& tk);
+void DropMaterializedView(const OraDdlContext& ctx, Tokens& tk);
+bool IsMaterializedView(const OraDdlContext& ctx, const std::string& owner, const std::string& name);
+void CreateDimension(const OraDdlContext& ctx, Tokens& tk);
+void DropDimension(const OraDdlContext& ctx, Tokens& tk);
 
 }  // namespace oraddl

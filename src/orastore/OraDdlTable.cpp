@@ -504,10 +504,12 @@ bool IsPlainColumnName(const std::string& name) {
     return true;
 }
 
+}  // namespace
+
 // CREATE TABLE t [(names)] AS query: the columns and rows of the query. A
 // column that is no table column takes its type from its first value.
-void CreateTableAsSelect(const OraDdlContext& ctx, Tokens& tk, OraTableDef t, const std::string& schema) {
-    std::vector<std::string> names;
+void CreateTableAsSelect(const OraDdlContext& ctx, Tokens& tk, OraTableDef t, const std::string& schema,
+                         std::vector<std::string> names) {
     if (tk.IsSymbol("(")) names = NameList(tk);
     tk.ExpectWord("AS", "ORA-00905: missing keyword");
     const std::string_view text = tk.Rest();
@@ -548,8 +550,6 @@ void CreateTableAsSelect(const OraDdlContext& ctx, Tokens& tk, OraTableDef t, co
     CatalogAddObject(ctx.db, t.owner, t.name, "TABLE");
     CatalogSetTableComment(ctx.db, t.owner, t.name, "");
 }
-
-}  // namespace
 
 void CreateTable(const OraDdlContext& ctx, Tokens& tk) {
     tk.AcceptWord("CREATE");
@@ -617,6 +617,7 @@ void DropTable(const OraDdlContext& ctx, Tokens& tk) {
     auto [owner, name] = tk.QualifiedName(ctx.user);
     const std::string schema = ctx.schemaOf(owner);
     const OraTableDef t = LoadExistingTable(ctx, owner, name);
+    if (IsMaterializedView(ctx, owner, name)) Fail("ORA-12083: must use DROP MATERIALIZED VIEW to drop \"" + owner + "\".\"" + name + "\"");
     if (tk.AcceptWord("CASCADE")) tk.ExpectWord("CONSTRAINTS", "ORA-00905: missing keyword");
     tk.AcceptWord("PURGE");
     RunSql(ctx.db, "DROP TABLE " + SqlQuoteName(schema) + "." + SqlQuoteName(name));

@@ -683,13 +683,25 @@ void RewriteQueryBlocks(Seq& seq) {
     }
 }
 
+// The start of an analytic window frame: ROWS, RANGE or GROUPS followed by
+// BETWEEN, UNBOUNDED, CURRENT or "n PRECEDING"; a column of that name is no
+// frame.
+bool IsFrameStart(const Seq& seq, std::size_t i) {
+    if (seq[i].group || !(seq[i].tok.IsWord("ROWS") || seq[i].tok.IsWord("RANGE") || seq[i].tok.IsWord("GROUPS")))
+        return false;
+    if (i + 1 >= seq.size()) return false;
+    const Node& next = seq[i + 1];
+    return IsKw(next, "BETWEEN") || next.tok.IsWord("UNBOUNDED") || next.tok.IsWord("CURRENT") ||
+           (i + 2 < seq.size() && seq[i + 2].tok.IsWord("PRECEDING"));
+}
+
 // SQLite sorts NULL first; Oracle last (first with DESC).
 void AddOracleNullOrder(Seq& seq) {
     for (std::size_t i = 0; i + 1 < seq.size(); ++i) {
         if (!IsKw(seq[i], "ORDER") || !IsKw(seq[i + 1], "BY")) continue;
         std::size_t end = i + 2;
         while (end < seq.size() && !IsKw(seq[end], "LIMIT") && !IsKw(seq[end], "OFFSET") && !IsKw(seq[end], "FETCH") &&
-               !IsKw(seq[end], "FOR") && !IsSetOperator(seq[end]) && !IsSym(seq[end], ";"))
+               !IsKw(seq[end], "FOR") && !IsSetOperator(seq[end]) && !IsSym(seq[end], ";") && !IsFrameStart(seq, end))
             ++end;
         std::vector<Seq> items = SplitCommas(Slice(seq, i + 2, end));
         for (Seq& item : items) {

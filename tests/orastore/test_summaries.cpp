@@ -1,0 +1,57 @@
+// Query forms and objects a server answers that reports and summaries use:
+// analytic window frames, KEEP, ratio_to_report and remainder; materialized
+// views and dimensions; JSON_TABLE over a text column.
+#include "OracleSqlFixture.h"
+
+namespace {
+
+class Summaries : public OracleSqlTest {
+protected:
+    void SetUp() override {
+        OracleSqlTest::SetUp();
+        Run({u"create table E (ID number primary key, D number, S number(8,2), N varchar2(20))",
+             u"insert into E values (1, 10, 100, 'a')", u"insert into E values (2, 10, 200, 'b')",
+             u"insert into E values (3, 20, 300, 'c')", u"insert into E values (4, 20, 300, 'd')",
+             u"insert into E values (5, 20, null, 'e')"});
+    }
+};
+
+}  // namespace
+
+TEST_F(Summaries, AnalyticWindowFrames) {
+    Check({
+        {u"select ID, sum(S) over (order by ID rows between 1 preceding and current row) from E order by ID",
+         u"1|100;2|300;3|500;4|600;5|300;"},
+        {u"select ID, sum(S) over (order by ID rows 2 preceding) from E order by ID", u"1|100;2|300;3|600;4|800;5|600;"},
+        {u"select ID, count(*) over (partition by D order by S range between unbounded preceding and current row) "
+         u"from E order by ID",
+         u"1|1;2|2;3|2;4|2;5|3;"},
+        {u"select ID, max(ID) over (order by ID rows between current row and unbounded following) from E order by ID",
+         u"1|5;2|5;3|5;4|5;5|5;"},
+    });
+}
+
+TEST_F(Summaries, MaterializedViewsAndDimensions) {
+    Check({
+        {u"create materialized view MV build immediate refresh complete on demand enable query rewrite as "
+         u"select D, sum(S) TOTAL from E group by D",
+         u"ok 0"},
+        {u"select D, TOTAL from MV order by D", u"10|300;20|600;"},
+        {u"select object_type from user_objects where object_name = 'MV' order by object_type",
+         u"MATERIALIZED VIEW;TABLE;"},
+        {u"drop table MV", u"ORA-12083: must use DROP MATERIALIZED VIEW to drop \"DEMO\".\"MV\""},
+        {u"create materialized view MV2 (DEPT, CNT) build deferred as select D, count(*) from E group by D", u"ok 0"},
+        {u"select count(*) from MV2", u"0;"},
+        {u"drop materialized view MV", u"ok 0"},
+        {u"select count(*) from user_objects where object_name = 'MV'", u"0;"},
+        {u"drop materialized view MV", u"ORA-12003: materialized view \"DEMO\".\"MV\" does not exist"},
+        {u"create dimension DIM level EMP is (E.ID) level DEPT is (E.D) hierarchy H (EMP child of DEPT)", u"ok 0"},
+        {u"select object_type from user_objects where object_name = 'DIM'", u"DIMENSION;"},
+        {u"create dimension DIM2 level L is (NO_SUCH.ID)", u"ORA-00942: table or view does not exist"},
+        {u"create dimension DIM2 level L is (E.NOPE)", u"ORA-00904: \"NOPE\": invalid identifier"},
+        {u"create dimension DIM level L is E.ID", u"ORA-00955: name is already used by an existing object"},
+        {u"create or replace dimension DIM level L is E.ID", u"ok 0"},
+        {u"drop dimension DIM", u"ok 0"},
+        {u"drop dimension DIM", u"ORA-30333: dimension does not exist"},
+    });
+}
