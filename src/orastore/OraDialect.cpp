@@ -455,6 +455,7 @@ bool RewriteLevel(Seq& seq, const DialectContext& ctx, int depth) {
         RewriteGroupingSets(seq);
     }
     RewriteListagg(seq);
+    RewriteRatioToReport(seq);
     for (Node& n : seq)
         if (n.group && !RewriteLevel(n.kids, ctx, depth + 1)) return false;
     RewriteWords(seq, ctx);

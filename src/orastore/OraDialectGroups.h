@@ -14,6 +14,8 @@ namespace oradialect {
 void RewriteConnectBy(Seq& seq);
 void RewriteGroupingSets(Seq& seq);
 void RewriteListagg(Seq& seq);
+// RATIO_TO_REPORT (OraDialectAnalytic.cpp).
+void RewriteRatioToReport(Seq& seq);
 
 // ora_listagg and ora_connect_by_loop.
 void RegisterGroupFunctions(sqlite3* db);

@@ -31,6 +31,14 @@ TEST_F(Summaries, AnalyticWindowFrames) {
     });
 }
 
+TEST_F(Summaries, RatioToReport) {
+    Check({
+        {u"select ID, 10 * ratio_to_report(S) over (partition by D) from E where D = 20 order by ID", u"3|5;4|5;5|<null>;"},
+        {u"select ID, 100 * ratio_to_report(S) over () from E where ID in (1, 3) order by ID", u"1|25;3|75;"},
+        {u"select ratio_to_report(0) over () from DUAL", u"<null>;"},
+    });
+}
+
 TEST_F(Summaries, MaterializedViewsAndDimensions) {
     Check({
         {u"create materialized view MV build immediate refresh complete on demand enable query rewrite as "
