@@ -77,7 +77,7 @@ TEST_F(DdlTest, DefinitionErrorsAndNothingHalfMade) {
         {u"create table T2 (A number(40))", u"ORA-01727: numeric precision specifier is out of range (1 to 38)"},
         {u"drop table NOSUCH", u"ORA-00942: table or view does not exist"},
         {u"create user X identified by secretpw", u"ORA-01031: insufficient privileges"},
-        {u"create materialized view V as select 1 from dual", u"ORA-00900: invalid SQL statement"},
+        {u"create tablespace TS datafile 'ts.dbf' size 10M", u"ORA-00900: invalid SQL statement"},
         {u"create table T2 (A number", u"ORA-00907: missing right parenthesis"},
     };
     for (const auto& [sql, text] : cases) EXPECT_EQ(ErrorOf(c_, sql), text) << U16ToUtf8(sql);
