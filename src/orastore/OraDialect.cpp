@@ -451,6 +451,7 @@ bool RewriteLevel(Seq& seq, const DialectContext& ctx, int depth) {
     const bool hasSelect = std::any_of(seq.begin(), seq.end(), [](const Node& n) { return IsKw(n, "SELECT"); });
     if (hasSelect) {
         NameSelectItems(seq);
+        RewriteJsonTable(seq);
         RewriteConnectBy(seq);
         RewriteGroupingSets(seq);
     }

@@ -16,6 +16,9 @@ void RewriteGroupingSets(Seq& seq);
 void RewriteListagg(Seq& seq);
 // RATIO_TO_REPORT (OraDialectAnalytic.cpp).
 void RewriteRatioToReport(Seq& seq);
+// JSON_TABLE in FROM, as json_each (OraDialectJson.cpp); after the select
+// items are named, so that a column keeps its own name as heading.
+void RewriteJsonTable(Seq& seq);
 
 // ora_listagg and ora_connect_by_loop.
 void RegisterGroupFunctions(sqlite3* db);

@@ -63,3 +63,27 @@ TEST_F(Summaries, MaterializedViewsAndDimensions) {
         {u"drop dimension DIM", u"ORA-30333: dimension does not exist"},
     });
 }
+
+TEST_F(Summaries, JsonTableOverATextColumn) {
+    Run({u"create table DOCS (ID number, DOC varchar2(400))",
+         u"insert into DOCS values (1, '{\"items\":[{\"sku\":\"A1\",\"qty\":2},{\"sku\":\"B2\",\"qty\":5}]}')",
+         u"insert into DOCS values (2, '{\"items\":[{\"sku\":\"C3\",\"qty\":1}]}')"});
+    Check({
+        {u"select d.ID, jt.SKU, jt.QTY from DOCS d, json_table(d.DOC, '$.items[*]' columns (SKU varchar2(10) path "
+         u"'$.sku', QTY number path '$.qty')) jt order by d.ID, jt.SKU",
+         u"1|A1|2;1|B2|5;2|C3|1;"},
+        {u"select ID, sum(QTY) from DOCS, json_table(DOC, '$.items[*]' columns (QTY number path '$.qty')) "
+         u"group by ID order by ID",
+         u"1|7;2|1;"},
+        {u"select * from json_table('[10, 20, 30]', '$[*]' columns (N for ordinality, V number path '$'))",
+         u"1|10;2|20;3|30;"},
+        {u"select * from json_table('{\"a\":{\"b\":\"x\"}}', '$.a' columns (b varchar2(5)))", u"x;"},
+    });
+    // The headings are the columns' names.
+    DbQuery q(c_);
+    q.SQL.Add(u"select jt.* from json_table('[1]', '$[*]' columns (RN for ordinality, VAL number path '$')) jt");
+    q.Open();
+    ASSERT_EQ(q.FieldCount(), 2);
+    EXPECT_EQ(q.Field(0).Name(), u"RN");
+    EXPECT_EQ(q.Field(1).Name(), u"VAL");
+}
