@@ -93,6 +93,28 @@ bool StartsNoCase(std::string_view s, std::size_t pos, std::string_view word) {
     return true;
 }
 
+bool IsNumberElement(DtKind k) {
+    switch (k) {
+        case DtKind::SYYYY: case DtKind::YYYY: case DtKind::YYY: case DtKind::YY: case DtKind::Y:
+        case DtKind::RRRR: case DtKind::RR: case DtKind::MM: case DtKind::DD: case DtKind::DDD: case DtKind::D:
+        case DtKind::HH24: case DtKind::HH12: case DtKind::MI: case DtKind::SS: case DtKind::SSSSS:
+        case DtKind::Q: case DtKind::WW: case DtKind::W: case DtKind::J: case DtKind::IW: return true;
+        default: return false;
+    }
+}
+
+// TH, SP, SPTH or THSP after a number element.
+void ReadSuffix(std::string_view mask, std::size_t& i, DtElem& e) {
+    static constexpr std::pair<std::string_view, char> kSuffixes[] = {{"SPTH", 'B'}, {"THSP", 'B'}, {"SP", 'S'}, {"TH", 'T'}};
+    for (const auto& [word, kind] : kSuffixes) {
+        if (!StartsNoCase(mask, i, word)) continue;
+        e.suffix = kind;
+        e.suffixText = std::string(mask.substr(i, word.size()));
+        i += word.size();
+        return;
+    }
+}
+
 bool CompileMaskElems(std::string_view mask, std::vector<DtElem>& elems, std::string& error) {
     struct Name {
         std::string_view word;
@@ -107,7 +129,7 @@ bool CompileMaskElems(std::string_view mask, std::vector<DtElem>& elems, std::st
         {"HH24", DtKind::HH24},   {"HH12", DtKind::HH12}, {"HH", DtKind::HH12},     {"SSSSS", DtKind::SSSSS},
         {"SS", DtKind::SS},       {"FM", DtKind::FillMode}, {"FX", DtKind::ExactMode}, {"A.M.", DtKind::MeridianDots},
         {"P.M.", DtKind::MeridianDots}, {"AM", DtKind::Meridian}, {"PM", DtKind::Meridian}, {"Q", DtKind::Q},
-        {"WW", DtKind::WW},       {"W", DtKind::W},       {"J", DtKind::J},
+        {"WW", DtKind::WW},       {"W", DtKind::W},       {"J", DtKind::J},         {"IW", DtKind::IW},
     };
     std::size_t i = 0;
     while (i < mask.size()) {
@@ -144,6 +166,7 @@ bool CompileMaskElems(std::string_view mask, std::vector<DtElem>& elems, std::st
                 elems.push_back({name.kind, std::string(mask.substr(i, name.word.size()))});
                 i += name.word.size();
                 found = true;
+                if (IsNumberElement(name.kind)) ReadSuffix(mask, i, elems.back());
                 break;
             }
         }
@@ -166,6 +189,55 @@ std::string CaseLike(std::string_view maskText, std::string_view upperName) {
         if (lower && out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] + 32);
     }
     return out;
+}
+
+// English words of a whole number, as Oracle spells a date element (SP).
+std::string SpellNumber(long long n) {
+    static constexpr const char* kOnes[] = {"ZERO", "ONE", "TWO", "THREE", "FOUR", "FIVE", "SIX", "SEVEN", "EIGHT",
+                                            "NINE", "TEN", "ELEVEN", "TWELVE", "THIRTEEN", "FOURTEEN", "FIFTEEN",
+                                            "SIXTEEN", "SEVENTEEN", "EIGHTEEN", "NINETEEN"};
+    static constexpr const char* kTens[] = {"", "", "TWENTY", "THIRTY", "FORTY", "FIFTY", "SIXTY", "SEVENTY", "EIGHTY", "NINETY"};
+    if (n < 0) return "MINUS " + SpellNumber(-n);
+    if (n < 20) return kOnes[n];
+    if (n < 100) return std::string(kTens[n / 10]) + (n % 10 ? std::string("-") + kOnes[n % 10] : "");
+    if (n < 1000) return std::string(kOnes[n / 100]) + " HUNDRED" + (n % 100 ? " " + SpellNumber(n % 100) : "");
+    if (n < 1000000) return SpellNumber(n / 1000) + " THOUSAND" + (n % 1000 ? " " + SpellNumber(n % 1000) : "");
+    return SpellNumber(n / 1000000) + " MILLION" + (n % 1000000 ? " " + SpellNumber(n % 1000000) : "");
+}
+
+// The ordinal of spelled words: the last word becomes FIRST, SECOND, TWELFTH, TWENTIETH, ...
+std::string SpellOrdinal(long long n) {
+    std::string words = SpellNumber(n);
+    std::size_t start = words.find_last_of(" -");
+    start = start == std::string::npos ? 0 : start + 1;
+    const std::string last = words.substr(start);
+    static constexpr std::pair<std::string_view, std::string_view> kIrregular[] = {
+        {"ONE", "FIRST"}, {"TWO", "SECOND"}, {"THREE", "THIRD"}, {"FIVE", "FIFTH"},
+        {"EIGHT", "EIGHTH"}, {"NINE", "NINTH"}, {"TWELVE", "TWELFTH"}};
+    for (const auto& [word, ordinal] : kIrregular)
+        if (last == word) return words.substr(0, start) + std::string(ordinal);
+    if (last.back() == 'Y') return words.substr(0, start) + last.substr(0, last.size() - 1) + "IETH";
+    return words + "TH";
+}
+
+std::string_view OrdinalSuffix(long long n) {
+    if (n % 100 >= 11 && n % 100 <= 13) return "TH";
+    switch (n % 10) {
+        case 1: return "ST";
+        case 2: return "ND";
+        case 3: return "RD";
+        default: return "TH";
+    }
+}
+
+// The ISO 8601 week (1 to 53): the week of the Thursday of the date's week.
+int IsoWeek(const OraDateTime& v) {
+    const long long days = DaysFromCivil(v.year, v.month, v.day);
+    long long monday0 = (days + 3) % 7;  // 0 = Monday (1970-01-01 was a Thursday)
+    if (monday0 < 0) monday0 += 7;
+    int y = 0, m = 0, d = 0;
+    CivilFromDays(days - monday0 + 3, y, m, d);
+    return (DayOfYear(y, m, d) - 1) / 7 + 1;
 }
 
 int WeekdayIndex(const OraDateTime& v) {  // 0 = Sunday
@@ -583,6 +655,15 @@ void FormatDateByMask(const OraDateTime& v, const OraDateMask& mask, std::string
     out.clear();
     const int year = v.year < 0 ? -v.year : v.year;
     for (const DtElem& e : elems) {
+        // A number element, with its suffix: 05TH, FIVE, FIFTH.
+        auto number = [&](long long value, int width) {
+            if (e.suffix == 'S' || e.suffix == 'B') {
+                out += CaseLike(e.text, e.suffix == 'S' ? SpellNumber(value) : SpellOrdinal(value));
+                return;
+            }
+            AppendPadded(out, value, width, fill);
+            if (e.suffix == 'T') out += CaseLike(e.suffixText, OrdinalSuffix(value));
+        };
         switch (e.kind) {
             case DtKind::Literal:
             case DtKind::Punct: out += e.text; break;
@@ -590,15 +671,15 @@ void FormatDateByMask(const OraDateTime& v, const OraDateMask& mask, std::string
             case DtKind::ExactMode: break;
             case DtKind::SYYYY:
                 out += v.year < 0 ? '-' : ' ';
-                AppendPadded(out, year, 4, fill);
+                number(year, 4);
                 break;
             case DtKind::YYYY:
-            case DtKind::RRRR: AppendPadded(out, year, 4, fill); break;
-            case DtKind::YYY: AppendPadded(out, year % 1000, 3, fill); break;
+            case DtKind::RRRR: number(year, 4); break;
+            case DtKind::YYY: number(year % 1000, 3); break;
             case DtKind::YY:
-            case DtKind::RR: AppendPadded(out, year % 100, 2, fill); break;
-            case DtKind::Y: AppendPadded(out, year % 10, 1, fill); break;
-            case DtKind::MM: AppendPadded(out, v.month, 2, fill); break;
+            case DtKind::RR: number(year % 100, 2); break;
+            case DtKind::Y: number(year % 10, 1); break;
+            case DtKind::MM: number(v.month, 2); break;
             case DtKind::MON: out += CaseLike(e.text, std::string_view(kMonths[v.month - 1]).substr(0, 3)); break;
             case DtKind::MONTH: {
                 std::string name = CaseLike(e.text, kMonths[v.month - 1]);
@@ -606,9 +687,9 @@ void FormatDateByMask(const OraDateTime& v, const OraDateMask& mask, std::string
                 out += name;
                 break;
             }
-            case DtKind::DD: AppendPadded(out, v.day, 2, fill); break;
-            case DtKind::DDD: AppendPadded(out, DayOfYear(v.year, v.month, v.day), 3, fill); break;
-            case DtKind::D: AppendPadded(out, WeekdayIndex(v) + 1, 1, fill); break;
+            case DtKind::DD: number(v.day, 2); break;
+            case DtKind::DDD: number(DayOfYear(v.year, v.month, v.day), 3); break;
+            case DtKind::D: number(WeekdayIndex(v) + 1, 1); break;
             case DtKind::DY: out += CaseLike(e.text, std::string_view(kDays[WeekdayIndex(v)]).substr(0, 3)); break;
             case DtKind::DAY: {
                 std::string name = CaseLike(e.text, kDays[WeekdayIndex(v)]);
@@ -616,11 +697,11 @@ void FormatDateByMask(const OraDateTime& v, const OraDateMask& mask, std::string
                 out += name;
                 break;
             }
-            case DtKind::HH24: AppendPadded(out, v.hour, 2, fill); break;
-            case DtKind::HH12: AppendPadded(out, v.hour % 12 == 0 ? 12 : v.hour % 12, 2, fill); break;
-            case DtKind::MI: AppendPadded(out, v.minute, 2, fill); break;
-            case DtKind::SS: AppendPadded(out, v.second, 2, fill); break;
-            case DtKind::SSSSS: AppendPadded(out, v.hour * 3600 + v.minute * 60 + v.second, 5, fill); break;
+            case DtKind::HH24: number(v.hour, 2); break;
+            case DtKind::HH12: number(v.hour % 12 == 0 ? 12 : v.hour % 12, 2); break;
+            case DtKind::MI: number(v.minute, 2); break;
+            case DtKind::SS: number(v.second, 2); break;
+            case DtKind::SSSSS: number(v.hour * 3600 + v.minute * 60 + v.second, 5); break;
             case DtKind::FF: {
                 std::string digits;
                 AppendPadded(digits, v.micro, 6, true);
@@ -635,10 +716,11 @@ void FormatDateByMask(const OraDateTime& v, const OraDateMask& mask, std::string
                 out += CaseLike(e.text, word);
                 break;
             }
-            case DtKind::Q: AppendPadded(out, (v.month - 1) / 3 + 1, 1, fill); break;
-            case DtKind::WW: AppendPadded(out, (DayOfYear(v.year, v.month, v.day) - 1) / 7 + 1, 2, fill); break;
-            case DtKind::W: AppendPadded(out, (v.day - 1) / 7 + 1, 1, fill); break;
-            case DtKind::J: AppendPadded(out, DaysFromCivil(v.year, v.month, v.day) + 2440588, 7, fill); break;
+            case DtKind::Q: number((v.month - 1) / 3 + 1, 1); break;
+            case DtKind::WW: number((DayOfYear(v.year, v.month, v.day) - 1) / 7 + 1, 2); break;
+            case DtKind::W: number((v.day - 1) / 7 + 1, 1); break;
+            case DtKind::J: number(DaysFromCivil(v.year, v.month, v.day) + 2440588, 7); break;
+            case DtKind::IW: number(IsoWeek(v), 2); break;
         }
     }
 }
@@ -783,21 +865,126 @@ bool DecimalToExactDouble(const OraDecimal& d, double& out) {
     return true;
 }
 
+namespace {
+
+// Rounds to the first keep digits (half away from zero); zero when keep < 0.
+void KeepDigits(OraDecimal& d, int keep) {
+    if (d.IsZero() || keep >= static_cast<int>(d.digits.size())) return;
+    if (keep < 0) {
+        d.digits.clear();
+    } else {
+        const bool up = d.digits[static_cast<std::size_t>(keep)] >= '5';
+        d.digits.resize(static_cast<std::size_t>(keep));
+        if (up) {
+            int k = keep - 1;
+            while (k >= 0 && d.digits[static_cast<std::size_t>(k)] == '9') d.digits[static_cast<std::size_t>(k--)] = '0';
+            if (k >= 0) {
+                ++d.digits[static_cast<std::size_t>(k)];
+            } else {
+                d.digits.insert(d.digits.begin(), '1');
+                ++d.pointPos;
+            }
+        }
+    }
+    Normalize(d);
+}
+
+// X masks: the value rounded to a whole number, in hexadecimal right-aligned
+// in the mask's width (0 positions filled with zeros); '#' for a negative or
+// too large value. Lower-case x gives lower-case digits.
+bool FormatHex(const OraDecimal& value, std::string_view mask, bool fm, std::string& out) {
+    OraDecimal d = value;
+    KeepDigits(d, d.pointPos);
+    std::string dec;  // decimal digits of the whole number
+    for (int k = 0; k < d.pointPos; ++k) dec += k < static_cast<int>(d.digits.size()) ? d.digits[static_cast<std::size_t>(k)] : '0';
+    const bool lower = mask.find('x') != std::string_view::npos;
+    std::string hex;
+    while (!dec.empty()) {
+        std::string quotient;
+        int rest = 0;
+        for (char c : dec) {
+            rest = rest * 10 + (c - '0');
+            if (!quotient.empty() || rest / 16) quotient += static_cast<char>('0' + rest / 16);
+            rest %= 16;
+        }
+        hex += (lower ? "0123456789abcdef" : "0123456789ABCDEF")[rest];
+        dec = quotient;
+    }
+    if (hex.empty()) hex = "0";
+    std::reverse(hex.begin(), hex.end());
+    const std::size_t width = mask.size();
+    if (d.negative || hex.size() > width) {
+        out.assign(width + 1, '#');
+        return true;
+    }
+    // A mask starting with 0 fills with zeros, any other with blanks; the
+    // sign's place comes first, dropped with FM like every blank.
+    std::string number = hex;
+    if (number.size() < width) number.insert(0, width - number.size(), mask[0] == '0' ? '0' : ' ');
+    if (fm) number.erase(0, number.find_first_not_of(' '));
+    else number.insert(0, " ");
+    out = number;
+    return true;
+}
+
+// 9.99EEEE: one digit before the point, the mask's fraction digits after it,
+// then E+nn (three digits from 100 on).
+bool FormatScientific(const OraDecimal& value, std::string_view body, bool fm, bool leadSign, std::string& out) {
+    const std::size_t point = body.find('.');
+    const int frac = point == std::string_view::npos ? 0 : static_cast<int>(body.size() - point - 1);
+    OraDecimal d = value;
+    KeepDigits(d, 1 + frac);
+    int exponent = d.IsZero() ? 0 : d.pointPos - 1;
+    std::string mantissa(1, d.IsZero() ? '0' : d.digits[0]);
+    if (frac > 0) {
+        mantissa += '.';
+        for (int k = 1; k <= frac; ++k) mantissa += k < static_cast<int>(d.digits.size()) ? d.digits[static_cast<std::size_t>(k)] : '0';
+    }
+    std::string e = std::to_string(exponent < 0 ? -exponent : exponent);
+    if (e.size() < 2) e.insert(0, "0");
+    std::string number = (d.negative ? "-" : leadSign ? "+" : fm ? "" : " ") + mantissa + "E" + (exponent < 0 ? "-" : "+") + e;
+    out = number;
+    return true;
+}
+
+}  // namespace
+
 bool FormatNumberByMask(const OraDecimal& value, std::string_view maskIn, std::string& out, std::string& error) {
     // Parse the mask.
     std::string mask(maskIn);
     for (char& c : mask) c = Up(c);
     bool fm = false, leadSign = false, trailSign = false, trailMi = false, trailPr = false, dollar = false;
+    std::string currency;  // L: the local currency, in a field of 10 characters
     std::size_t i = 0;
     if (mask.compare(0, 2, "FM") == 0) {
         fm = true;
         i = 2;
+    }
+    if (mask.find('X', i) != std::string::npos) {
+        const std::string_view hexMask = maskIn.substr(i);
+        if (hexMask.find_first_not_of("0Xx") != std::string_view::npos || hexMask.find_first_not_of('0') == std::string_view::npos) {
+            error = kErrNumberFormat;
+            return false;
+        }
+        return FormatHex(value, hexMask, fm, out);
+    }
+    if (mask.size() >= i + 4 && mask.compare(mask.size() - 4, 4, "EEEE") == 0) {
+        std::string_view sci = std::string_view(mask).substr(i, mask.size() - 4 - i);
+        const bool sign = !sci.empty() && sci[0] == 'S';
+        if (sign) sci.remove_prefix(1);
+        if (sci.empty() || sci.find_first_not_of("09.") != std::string_view::npos) {
+            error = kErrNumberFormat;
+            return false;
+        }
+        return FormatScientific(value, sci, fm, sign, out);
     }
     std::string body;  // only 9 0 , . G D
     for (; i < mask.size(); ++i) {
         const char c = mask[i];
         if (c == '9' || c == '0' || c == ',' || c == '.' || c == 'G' || c == 'D') {
             body += (c == 'G') ? ',' : (c == 'D') ? '.' : c;
+        } else if (c == 'L' && !dollar && currency.empty()) {
+            currency = "\xEF\xBF\xA5";  // the Japanese territory's currency sign, full-width yen
         } else if (c == '$' && !dollar) {
             dollar = true;
         } else if (c == 'S' && body.empty() && !leadSign) {
@@ -831,26 +1018,7 @@ bool FormatNumberByMask(const OraDecimal& value, std::string_view maskIn, std::s
 
     // Round the value to fracSlots decimals (half away from zero) as digit strings.
     OraDecimal d = value;
-    const int keep = d.pointPos + fracSlots;  // digits kept
-    if (!d.IsZero() && keep < static_cast<int>(d.digits.size())) {
-        if (keep < 0) {
-            d.digits.clear();
-        } else {
-            const bool up = d.digits[static_cast<std::size_t>(keep)] >= '5';
-            d.digits.resize(static_cast<std::size_t>(keep));
-            if (up) {
-                int k = keep - 1;
-                while (k >= 0 && d.digits[static_cast<std::size_t>(k)] == '9') d.digits[static_cast<std::size_t>(k--)] = '0';
-                if (k >= 0) {
-                    ++d.digits[static_cast<std::size_t>(k)];
-                } else {
-                    d.digits.insert(d.digits.begin(), '1');
-                    ++d.pointPos;
-                }
-            }
-        }
-        Normalize(d);
-    }
+    KeepDigits(d, d.pointPos + fracSlots);
     std::string intDigits, fracDigits;
     for (int k = 0; k < d.pointPos; ++k) intDigits += k < static_cast<int>(d.digits.size()) ? d.digits[static_cast<std::size_t>(k)] : '0';
     for (int k = 0; k < fracSlots; ++k) {
@@ -915,7 +1083,10 @@ bool FormatNumberByMask(const OraDecimal& value, std::string_view maskIn, std::s
     else if (!trailSign && !trailMi && !trailPr && neg) prefix += '-';
     if (trailPr && neg) prefix += '<';
     if (dollar) prefix += '$';
+    if (!currency.empty()) prefix += currency;
     number.insert(firstChar, prefix);
+    // The currency's field holds 10 characters; the sign is one of them.
+    if (!currency.empty() && !fm) number.insert(0, std::string(9, ' '));
     if (trailSign) number += neg ? '-' : '+';
     if (trailMi) number += neg ? '-' : ' ';
     if (trailPr) number += neg ? '>' : ' ';

@@ -33,12 +33,16 @@ enum class OraDateField {
     Literal, Punct, FillMode, ExactMode,
     SYYYY, YYYY, YYY, YY, Y, RRRR, RR,
     MM, MON, MONTH, DD, DDD, D, DY, DAY,
-    HH24, HH12, MI, SS, SSSSS, FF, Meridian, MeridianDots, Q, WW, W, J,
+    HH24, HH12, MI, SS, SSSSS, FF, Meridian, MeridianDots, Q, WW, W, J, IW,
 };
 struct OraDateMaskElem {
     OraDateField kind;
     std::string text;  // literal or punctuation text; for names the mask letters (their case)
     int digits = 0;    // FFn
+    // A number element's suffix: 'T' TH (05TH), 'S' SP (FIVE), 'B' SPTH or
+    // THSP (FIFTH); suffixText keeps the suffix's letters for their case.
+    char suffix = 0;
+    std::string suffixText = {};
 };
 struct OraDateMask {
     std::vector<OraDateMaskElem> elems;

@@ -87,3 +87,22 @@ TEST_F(Summaries, JsonTableOverATextColumn) {
     EXPECT_EQ(q.Field(0).Name(), u"RN");
     EXPECT_EQ(q.Field(1).Name(), u"VAL");
 }
+
+TEST_F(Summaries, DateAndNumberFormatElements) {
+    Check({
+        {u"select to_char(date '2021-01-03', 'IW') || '/' || to_char(date '2020-12-31', 'IW') || '/' || "
+         u"to_char(date '2021-01-04', 'IW') from DUAL",
+         u"53/53/01;"},
+        {u"select to_char(date '2024-03-05', 'DDTH Ddsp ddspth') from DUAL", u"05TH Five fifth;"},
+        {u"select to_char(date '2024-03-22', 'fmDDth \"of\" Month') from DUAL", u"22nd of March;"},
+        {u"select to_char(date '2024-03-12', 'DDSPTH') || ' ' || to_char(date '2024-03-20', 'DDSPTH') from DUAL",
+         u"TWELFTH TWENTIETH;"},
+        {u"select to_char(255, 'XXXX') || '|' || to_char(255, 'xx') || '|' || to_char(255, '0XXX') || '|' || "
+         u"to_char(255, 'FMXXXX') || '|' || to_char(256, 'XX') from DUAL",
+         u"   FF| ff| 00FF|FF|###;"},
+        {u"select to_char(12345.678, '9.99EEEE') || '|' || to_char(-0.000123, '9.9EEEE') || '|' || "
+         u"to_char(0, 'FM9.99EEEE') from DUAL",
+         u" 1.23E+04|-1.2E-04|0.00E+00;"},
+        {u"select to_char(1234.5, 'FML9G999D99') from DUAL", u"\uffe51,234.5;"},
+    });
+}
