@@ -4,6 +4,7 @@
 #include <set>
 
 #include "dbclient/DbProvider.h"
+#include "orastore/OraDialectChecks.h"
 #include "orastore/OraDialectFormat.h"
 #include "orastore/OraDialectGroups.h"
 #include "orastore/OraDialectQuery.h"
@@ -446,19 +447,30 @@ void QualifyNames(Seq& seq, const DialectContext& ctx, const std::set<std::strin
 
 // ---- levels ----
 
-bool RewriteLevel(Seq& seq, const DialectContext& ctx, int depth) {
+// argList: the level is the argument list of a call or a VALUES list.
+bool RewriteLevel(Seq& seq, const DialectContext& ctx, int depth, bool argList) {
     if (depth > kMaxDepth) return false;
     const bool hasSelect = std::any_of(seq.begin(), seq.end(), [](const Node& n) { return IsKw(n, "SELECT"); });
+    CheckConditions(seq);
     if (hasSelect) {
         NameSelectItems(seq);
+        CheckGroupedBlocks(seq);
         RewriteJsonTable(seq);
         RewriteConnectBy(seq);
         RewriteGroupingSets(seq);
     }
     RewriteListagg(seq);
     RewriteRatioToReport(seq);
-    for (Node& n : seq)
-        if (n.group && !RewriteLevel(n.kids, ctx, depth + 1)) return false;
+    // Scalar subqueries are found in the level as written, and guarded once rewritten.
+    std::vector<std::pair<std::size_t, bool>> scalars;
+    for (std::size_t i = 0; i < seq.size(); ++i)
+        if (IsScalarSubqueryAt(seq, i, argList)) scalars.emplace_back(i, IsSingleRowQuery(seq[i].kids));
+    for (std::size_t i = 0; i < seq.size(); ++i) {
+        if (!seq[i].group) continue;
+        const bool args = i > 0 && !IsSubquery(seq[i]) && (IsPlainName(seq[i - 1]) || IsKw(seq[i - 1], "VALUES"));
+        if (!RewriteLevel(seq[i].kids, ctx, depth + 1, args)) return false;
+    }
+    for (const auto& [i, single] : scalars) GuardScalarSubquery(seq[i], single);
     RewriteWords(seq, ctx);
     RewriteChains(seq);
     // SQLite takes no parenthesised query as a statement or as a member of
@@ -521,7 +533,7 @@ std::string RewriteOracleSql(std::string_view oracleSql, const DialectContext& c
         CollectStandaloneNames(*tree, standalone, 0);
         CollectQueryNames(*tree, queries);
         QualifyNames(*tree, context, standalone, queries, 0);
-        if (!RewriteLevel(*tree, context, 0)) return std::string(oracleSql);
+        if (!RewriteLevel(*tree, context, 0, false)) return std::string(oracleSql);
         std::string out;
         out.reserve(oracleSql.size() + 64);
         Emit(*tree, out);

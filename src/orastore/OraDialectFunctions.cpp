@@ -14,6 +14,7 @@
 
 #include "orastore/OraDialect.h"
 #include "orastore/OraDialectArgs.h"
+#include "orastore/OraDialectChecks.h"
 #include "orastore/OraDialectFormat.h"
 #include "orastore/OraDialectGroups.h"
 #include "orastore/OraDialectLibrary.h"
@@ -478,6 +479,7 @@ bool RegisterOracleFunctions(sqlite3* db, const OraSessionSettings* nls) {
     }
     RegisterRoundingFunctions(db, nls);
     RegisterGroupFunctions(db);
+    RegisterCheckFunctions(db);
     RegisterLibraryFunctions(db, nls);
     // Oracle compares LIKE patterns with letter case, and a double-quoted name
     // is always a name, never a string.

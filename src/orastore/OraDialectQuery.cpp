@@ -11,14 +11,6 @@
 namespace oradialect {
 namespace {
 
-// Clause positions of one SELECT block [begin, end) of a level.
-struct Block {
-    std::size_t begin = 0, end = 0;
-    std::size_t listBegin = 0;  // after SELECT [DISTINCT|UNIQUE|ALL]
-    std::size_t from = SIZE_MAX, where = SIZE_MAX, rest = SIZE_MAX, order = SIZE_MAX;
-    bool distinct = false;
-};
-
 bool IsClauseStart(const Seq& seq, std::size_t i) {
     const Node& n = seq[i];
     auto nextIs = [&](std::string_view w) { return i + 1 < seq.size() && IsKw(seq[i + 1], w); };
@@ -27,43 +19,6 @@ bool IsClauseStart(const Seq& seq, std::size_t i) {
            IsKw(n, "OFFSET") || IsKw(n, "LIMIT") || IsKw(n, "WINDOW");
 }
 
-std::vector<Block> FindBlocks(const Seq& seq) {
-    std::vector<Block> blocks;
-    for (std::size_t i = 0; i < seq.size(); ++i) {
-        if (!IsKw(seq[i], "SELECT")) continue;
-        Block b;
-        b.begin = i;
-        std::size_t j = i + 1;
-        if (j < seq.size() && (IsKw(seq[j], "DISTINCT") || IsKw(seq[j], "UNIQUE"))) {
-            b.distinct = true;
-            ++j;
-        } else if (j < seq.size() && IsKw(seq[j], "ALL")) {
-            ++j;
-        }
-        b.listBegin = j;
-        for (; j < seq.size() && !IsSetOperator(seq[j]) && !IsKw(seq[j], "SELECT"); ++j) {
-            if (IsKw(seq[j], "FROM") && b.from == SIZE_MAX && b.rest == SIZE_MAX) b.from = j;
-            else if (IsKw(seq[j], "WHERE") && b.where == SIZE_MAX && b.rest == SIZE_MAX) b.where = j;
-            else if (IsClauseStart(seq, j)) {
-                if (b.rest == SIZE_MAX) b.rest = j;
-                if (IsKw(seq[j], "ORDER") && b.order == SIZE_MAX) b.order = j;
-            }
-        }
-        b.end = j;
-        blocks.push_back(b);
-        i = j - 1;
-    }
-    // The ORDER BY after the last block of a compound query orders the whole.
-    if (blocks.size() > 1 && blocks.back().order != SIZE_MAX) {
-        Block& last = blocks.back();
-        last.end = last.order;
-        if (last.rest == last.order) last.rest = SIZE_MAX;
-        last.order = SIZE_MAX;
-    }
-    return blocks;
-}
-
-std::size_t ListEnd(const Block& b) { return std::min({b.from, b.where, b.rest, b.end}); }
 
 // ---- FROM, WHERE, (+) and rownum ----
 
@@ -557,6 +512,45 @@ Seq RewriteBlock(const Seq& seq, const Block& b, bool inCompound) {
 }
 
 }  // namespace
+
+std::vector<Block> FindBlocks(const Seq& seq) {
+    std::vector<Block> blocks;
+    for (std::size_t i = 0; i < seq.size(); ++i) {
+        if (!IsKw(seq[i], "SELECT")) continue;
+        Block b;
+        b.begin = i;
+        std::size_t j = i + 1;
+        if (j < seq.size() && (IsKw(seq[j], "DISTINCT") || IsKw(seq[j], "UNIQUE"))) {
+            b.distinct = true;
+            ++j;
+        } else if (j < seq.size() && IsKw(seq[j], "ALL")) {
+            ++j;
+        }
+        b.listBegin = j;
+        for (; j < seq.size() && !IsSetOperator(seq[j]) && !IsKw(seq[j], "SELECT"); ++j) {
+            // a FROM after the WHERE is no clause of this block (Oracle finds none where it expects it)
+            if (IsKw(seq[j], "FROM") && b.from == SIZE_MAX && b.where == SIZE_MAX && b.rest == SIZE_MAX) b.from = j;
+            else if (IsKw(seq[j], "WHERE") && b.where == SIZE_MAX && b.rest == SIZE_MAX) b.where = j;
+            else if (IsClauseStart(seq, j)) {
+                if (b.rest == SIZE_MAX) b.rest = j;
+                if (IsKw(seq[j], "ORDER") && b.order == SIZE_MAX) b.order = j;
+            }
+        }
+        b.end = j;
+        blocks.push_back(b);
+        i = j - 1;
+    }
+    // The ORDER BY after the last block of a compound query orders the whole.
+    if (blocks.size() > 1 && blocks.back().order != SIZE_MAX) {
+        Block& last = blocks.back();
+        last.end = last.order;
+        if (last.rest == last.order) last.rest = SIZE_MAX;
+        last.order = SIZE_MAX;
+    }
+    return blocks;
+}
+
+std::size_t ListEnd(const Block& b) { return std::min({b.from, b.where, b.rest, b.end}); }
 
 bool IsSetOperator(const Node& n) {
     return IsKw(n, "UNION") || IsKw(n, "INTERSECT") || IsKw(n, "MINUS") || IsKw(n, "EXCEPT");

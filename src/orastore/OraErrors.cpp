@@ -1,6 +1,7 @@
 #include "orastore/OraErrors.h"
 
 #include "orastore/OraCatalog.h"
+#include "orastore/OraDialectChecks.h"
 #include "orastore/OraLexer.h"
 #include "orastore/SqliteUtil.h"
 
@@ -222,6 +223,10 @@ std::string SyntaxErrorText(std::string_view oracleSql, bool query, bool badChar
     }
     if (depth > 0) return "ORA-00907: missing right parenthesis";
     if (badCharacter && !extraClose) return "ORA-00911: invalid character";
+    if (query && !extraClose) {
+        std::string list = oradialect::SelectListError(oracleSql);
+        if (!list.empty()) return list;
+    }
     return query || extraClose ? "ORA-00933: SQL command not properly ended" : "ORA-00900: invalid SQL statement";
 }
 

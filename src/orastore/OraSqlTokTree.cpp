@@ -1,5 +1,6 @@
 #include "orastore/OraSqlTokTree.h"
 
+#include <algorithm>
 #include <set>
 
 #include "platform/Text.h"
@@ -153,6 +154,9 @@ Seq JoinWith(const std::vector<Seq>& parts, const Node& sep) {
 }
 
 Seq Slice(const Seq& seq, std::size_t a, std::size_t b) {
+    // a clause found out of place gives an empty part, never a range past the end
+    b = std::min(b, seq.size());
+    if (a >= b) return {};
     return Seq(seq.begin() + static_cast<std::ptrdiff_t>(a), seq.begin() + static_cast<std::ptrdiff_t>(b));
 }
 

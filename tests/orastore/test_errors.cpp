@@ -21,7 +21,7 @@ TEST_F(OracleErrors, SyntaxAndNamesGiveOracleTexts) {
         {u"select (1 from dual", u"ORA-00907: missing right parenthesis"},
         {u"select a from T1 where a in (1, 2", u"ORA-00907: missing right parenthesis"},
         {u"select 'abc from dual", u"ORA-01756: quoted string not properly terminated"},
-        {u"select a b c from T1", u"ORA-00933: SQL command not properly ended"},
+        {u"select a b c from T1", u"ORA-00923: FROM keyword not found where expected"},
         {u"select 1 from dual) ", u"ORA-00933: SQL command not properly ended"},
         {u"selec 1 from dual", u"ORA-00900: invalid SQL statement"},
         {u"select nosuch from T1", u"ORA-00904: \"NOSUCH\": invalid identifier"},

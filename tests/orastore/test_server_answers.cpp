@@ -1,0 +1,72 @@
+#include "HrFixture.h"
+
+// Statements a server refuses although SQLite alone would answer them.
+using ServerErrors = HrTest;
+
+TEST_F(ServerErrors, ColumnsOutsideGroupByAreRefused) {
+    Check({
+        {u"select last_name, count(*) from employees group by department_id", u"ORA-00979: not a GROUP BY expression"},
+        {u"select department_id, count(*) from employees group by department_id having salary > 1",
+         u"ORA-00979: not a GROUP BY expression"},
+        {u"select department_id, count(*) from employees", u"ORA-00937: not a single-group group function"},
+        {u"select job_id, count(*) from employees group by rollup(department_id)", u"ORA-00979: not a GROUP BY expression"},
+        // qualified or not, aliased, inside functions and aggregates
+        {u"select e.department_id, nvl(max(e.salary), 0) + 1 top from employees e where department_id < 50 "
+         u"group by department_id order by 1",
+         u"10|4401;20|13001;"},
+        {u"select upper(substr(job_id, 1, 2)) j, count(*) n from employees group by upper(substr(job_id, 1, 2)) "
+         u"having count(*) > 2 order by j",
+         u"AD|4;"},
+        {u"select extract(year from hire_date) y, count(*) from employees group by extract(year from hire_date) "
+         u"having count(*) > 2 order by 1",
+         u"2003|3;2005|3;"},
+        {u"select count(*), max(salary) from employees", u"9|24000;"},
+        // an outer row's column is one value inside a grouped subquery
+        {u"select (select d.department_name || count(*) from employees e where e.department_id = d.department_id "
+         u"group by e.department_id) from departments d where d.department_id = 20",
+         u"Marketing2;"},
+        {u"select last_name from employees group by count(*)", u"ORA-00934: group function is not allowed here"},
+    });
+}
+
+TEST_F(ServerErrors, ScalarSubqueryOfSeveralRowsFails) {
+    Check({
+        {u"select (select last_name from employees) from dual",
+         u"ORA-01427: single-row subquery returns more than one row"},
+        {u"select last_name from employees where salary = (select salary from employees where department_id = 90)",
+         u"ORA-01427: single-row subquery returns more than one row"},
+        {u"select nvl((select last_name from employees where department_id = 20), 'none') from dual",
+         u"ORA-01427: single-row subquery returns more than one row"},
+        {u"update departments set department_name = (select last_name from employees) where department_id = 10",
+         u"ORA-01427: single-row subquery returns more than one row"},
+        // one row or none answer as before, correlated or not
+        {u"select (select last_name from employees where employee_id = 100), "
+         u"nvl((select last_name from employees where employee_id = 1), 'none') from dual",
+         u"King|none;"},
+        {u"select d.department_id, (select max(salary) from employees e where e.department_id = d.department_id), "
+         u"(select e.last_name from employees e where e.employee_id = d.department_id + 90) from departments d order by 1",
+         u"10|4400|King;20|13000|<null>;50|3500|<null>;90|24000|<null>;110|<null>|Whalen;"},
+        {u"select count(*) from employees where department_id in (select department_id from departments)", u"8;"},
+        {u"select count(*) from employees e where exists (select 1 from departments d where d.department_id = "
+         u"e.department_id) and salary > (select max(salary) from employees where department_id = 50)",
+         u"6;"},
+    });
+}
+
+TEST_F(ServerErrors, MalformedQueriesGetTheParseErrorOfAServer) {
+    Check({
+        {u"select d where.from", u"ORA-00923: FROM keyword not found where expected"},
+        {u"select last_name first last from employees", u"ORA-00923: FROM keyword not found where expected"},
+        {u"select last_name from employees where salary", u"ORA-00920: invalid relational operator"},
+        {u"select last_name from employees where salary > 1 and (department_id or 1 = 1)",
+         u"ORA-00920: invalid relational operator"},
+        {u"delete from employees where manager_id", u"ORA-00920: invalid relational operator"},
+        {u"select e.last_name from employees e join departments d on d.department_id where 1 = 1",
+         u"ORA-00920: invalid relational operator"},
+        {u"select last_name from employees where salary > 1 x", u"ORA-00933: SQL command not properly ended"},
+        // conditions that are sound
+        {u"select count(*) from employees where not (salary between 3000 and 5000 or job_id like 'MK%') "
+         u"and regexp_like(last_name, '^[A-K]') and manager_id is not null",
+         u"3;"},
+    });
+}
