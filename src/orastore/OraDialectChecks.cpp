@@ -170,13 +170,6 @@ bool HasAggregate(const Seq& s, int depth) {
     return false;
 }
 
-// A select item without its alias (once named, every item but * ends with one).
-Seq WithoutAlias(const Seq& item) {
-    if (item.size() >= 3 && IsKw(item[item.size() - 2], "AS")) return Slice(item, 0, item.size() - 2);
-    if (item.size() >= 2 && IsName(item.back()) && !IsSym(item[item.size() - 2], ".")) return Slice(item, 0, item.size() - 1);
-    return item;
-}
-
 std::size_t FindAt(const Seq& s, std::size_t from, std::size_t to, std::string_view first, std::string_view second) {
     for (std::size_t i = from; i + 1 < to && i + 1 < s.size(); ++i)
         if (IsKw(s[i], first) && IsKw(s[i + 1], second)) return i;
@@ -330,6 +323,12 @@ bool IsAggregateName(const Node& n) {
         "STATS_MODE", "REGR_SLOPE",  "REGR_INTERCEPT", "REGR_COUNT",  "REGR_R2",      "REGR_AVGX",     "REGR_AVGY",
         "REGR_SXX",   "REGR_SYY",    "REGR_SXY",      "BIT_AND_AGG",  "BIT_OR_AGG",   "BIT_XOR_AGG",   "ANY_VALUE"};
     return kNames.count(OraUpperAscii(n.tok.text)) > 0;
+}
+
+Seq WithoutAlias(const Seq& item) {
+    if (item.size() >= 3 && IsKw(item[item.size() - 2], "AS")) return Slice(item, 0, item.size() - 2);
+    if (item.size() >= 2 && IsName(item.back()) && !IsSym(item[item.size() - 2], ".")) return Slice(item, 0, item.size() - 1);
+    return item;
 }
 
 std::string ExprKey(const Seq& expr, bool withQualifiers) {

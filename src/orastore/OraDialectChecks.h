@@ -21,6 +21,8 @@ bool IsAggregateName(const Node& n);
 // An expression compared without the qualifiers of its names: e.department_id
 // and department_id are the same grouping expression.
 std::string ExprKey(const Seq& expr, bool withQualifiers);
+// A select item without its alias (once named, every item but * ends with one).
+Seq WithoutAlias(const Seq& item);
 
 // Each throws DbProviderError with the server's error; call them on a level
 // whose select items are already named.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "orastore/OraDialectArgs.h"
+#include "orastore/OraDialectChecks.h"
 
 namespace oradialect {
 namespace {
@@ -310,11 +311,10 @@ Set Elements(const Seq& item) {
     return Set{item};
 }
 
+// The same expression, however its columns are qualified: GROUPING(store_name)
+// names the s.store_name of GROUP BY.
 bool SameExpr(const Seq& a, const Seq& b) {
-    std::string x, y;
-    HeadingText(a, x);
-    HeadingText(b, y);
-    return x == y;
+    return ExprKey(a, true) == ExprKey(b, true) || ExprKey(a, false) == ExprKey(b, false);
 }
 
 bool InSet(const Set& s, const Seq& e) {
@@ -334,19 +334,90 @@ void ForSet(Seq& s, const Set& all, const Set& set, int depth) {
             continue;
         }
         bool replaced = false;
+        // a name chain here (q.col) may be the grouping expression written otherwise
+        std::size_t chain = i;
+        if (IsName(s[i]))
+            while (chain + 2 < s.size() && IsSym(s[chain + 1], ".") && IsName(s[chain + 2])) chain += 2;
         for (const Seq& e : all) {
-            if (InSet(set, e) || i + e.size() > s.size()) continue;
-            if (i > 0 && IsSym(s[i - 1], ".")) continue;
-            const Seq here = Slice(s, i, i + e.size());
-            if (!SameExpr(here, e) || (i + e.size() < s.size() && (IsSym(s[i + e.size()], ".") || s[i + e.size()].group)))
-                continue;
-            s.erase(s.begin() + static_cast<std::ptrdiff_t>(i), s.begin() + static_cast<std::ptrdiff_t>(i + e.size()));
-            s.insert(s.begin() + static_cast<std::ptrdiff_t>(i), MakeWord("NULL"));
-            replaced = true;
-            break;
+            if (InSet(set, e) || (i > 0 && IsSym(s[i - 1], "."))) continue;
+            for (const std::size_t len : {e.size(), chain + 1 - i}) {
+                if (i + len > s.size()) continue;
+                if (!SameExpr(Slice(s, i, i + len), e) || (i + len < s.size() && (IsSym(s[i + len], ".") || s[i + len].group)))
+                    continue;
+                s.erase(s.begin() + static_cast<std::ptrdiff_t>(i), s.begin() + static_cast<std::ptrdiff_t>(i + len));
+                s.insert(s.begin() + static_cast<std::ptrdiff_t>(i), MakeWord("NULL"));
+                replaced = true;
+                break;
+            }
+            if (replaced) break;
         }
         if (!replaced && s[i].group) ForSet(s[i].kids, all, set, depth + 1);
     }
+}
+
+template <typename Pred>
+bool ContainsCall(const Seq& s, const Pred& name) {
+    for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+        if (s[i].group && !IsSubquery(s[i]) && ContainsCall(s[i].kids, name)) return true;
+        if (!s[i].group && s[i + 1].group && name(s[i]) && !(i + 2 < s.size() && IsKw(s[i + 2], "OVER"))) return true;
+    }
+    return !s.empty() && s.back().group && !IsSubquery(s.back()) && ContainsCall(s.back().kids, name);
+}
+
+// The select list of a grouping query: SELECT [DISTINCT], its named items, and
+// the columns the query around the branches shows (the items' names, later
+// the hidden sort columns left out).
+struct SelectList {
+    Seq head;
+    std::vector<Seq> items;
+    std::string outerColumns = "*";
+};
+
+SelectList ReadSelectList(const Seq& list) {
+    SelectList out;
+    std::size_t at = 1;
+    if (at < list.size() && (IsKw(list[at], "DISTINCT") || IsKw(list[at], "UNIQUE") || IsKw(list[at], "ALL"))) ++at;
+    out.head = Part(list, 0, at);
+    out.items = SplitCommas(Part(list, at, list.size()));
+    return out;
+}
+
+// ORDER BY over the branches: an item of the list by its name, a number as it
+// is, anything else (GROUPING(col), an unlisted aggregate) as a hidden column
+// each branch computes for itself.
+std::string OrderOverBranches(const Seq& order, SelectList& list) {
+    if (order.size() < 3) return order.empty() ? std::string() : " " + Text(order);
+    std::string names;
+    for (const Seq& item : list.items) {
+        if (item.empty() || IsSym(item.back(), "*") || !IsName(item.back())) return " " + Text(order);
+        names += (names.empty() ? "" : ", ") + Text(Seq{item.back()});
+    }
+    std::string out;
+    int hidden = 0;
+    for (Seq key : SplitCommas(Part(order, 2, order.size()))) {
+        std::size_t end = key.size();
+        while (end > 0 && (IsKw(key[end - 1], "ASC") || IsKw(key[end - 1], "DESC") || key[end - 1].tok.IsWord("FIRST") ||
+                           key[end - 1].tok.IsWord("LAST") || IsKw(key[end - 1], "NULLS")))
+            --end;
+        const Seq expr = Part(key, 0, end), dir = Part(key, end, key.size());
+        std::string ref;
+        if (expr.size() == 1 && expr[0].tok.kind == TokKind::Number) ref = Text(expr);
+        for (const Seq& item : list.items) {
+            if (!ref.empty()) break;
+            const bool byName = expr.size() == 1 && IsName(expr[0]) && NameOf(expr[0].tok) == NameOf(item.back().tok);
+            if (byName || SameExpr(expr, WithoutAlias(item))) ref = Text(Seq{item.back()});
+        }
+        if (ref.empty()) {
+            ref = "\"VELMO$ORDER" + std::to_string(++hidden) + "\"";
+            Seq column = expr;
+            column.push_back(MakeWord("AS"));
+            column.push_back(MakeTok(TokKind::QuotedName, ref));
+            list.items.push_back(std::move(column));
+        }
+        out += (out.empty() ? " ORDER BY " : ", ") + ref + (dir.empty() ? "" : " " + Text(dir));
+    }
+    if (hidden) list.outerColumns = names;
+    return out;
 }
 
 }  // namespace
@@ -405,17 +476,33 @@ void RewriteGroupingSets(Seq& seq) {
     const Seq middle = Part(seq, c.from == SIZE_MAX ? c.select : c.from, c.group);  // FROM ... WHERE ...
     const Seq having = c.having != SIZE_MAX ? Part(seq, c.having, ClauseEnd(c, c.having)) : Seq{};
     const Seq order = c.order != SIZE_MAX ? Part(seq, c.order, ClauseEnd(c, c.order)) : Seq{};
+    SelectList items = ReadSelectList(list);
+    const std::string outerOrder = OrderOverBranches(order, items);
+    const bool aggregates = ContainsCall(list, IsAggregateName) || ContainsCall(having, IsAggregateName);
     std::string text;
     for (const Set& s : sets) {
-        Seq l = list, h = having;
-        ForSet(l, all, s, 0);
+        Seq h = having;
+        std::vector<Seq> l = items.items;
+        for (Seq& item : l) ForSet(item, all, s, 0);
         ForSet(h, all, s, 0);
+        // The grand total is one row, aggregated or not.
+        if (s.empty() && !aggregates && !l.empty() && !IsSym(l[0].back(), "*")) {
+            Seq wrapped{MakeWord("coalesce"), MakeGroup(Seq{})};
+            Seq& args = wrapped[1].kids;
+            args = WithoutAlias(l[0]);
+            for (const char* t : {",", "min"}) args.push_back(t[0] == ',' ? MakeSym(t) : MakeWord(t));
+            args.push_back(MakeGroup({MakeWord("NULL")}));
+            const Seq alias = Slice(l[0], WithoutAlias(l[0]).size(), l[0].size());
+            wrapped.insert(wrapped.end(), alias.begin(), alias.end());
+            l[0] = std::move(wrapped);
+        }
         std::string groupBy;
         for (const Seq& e : s) groupBy += (groupBy.empty() ? " GROUP BY " : ", ") + Text(e);
         if (!text.empty()) text += " UNION ALL ";
-        text += Text(l) + " " + Text(middle) + groupBy + (h.empty() ? "" : " " + Text(h));
+        text += Text(items.head) + " " + Text(JoinWith(l, MakeSym(","))) + " " + Text(middle) + groupBy +
+                (h.empty() ? "" : " " + Text(h));
     }
-    Seq out = ParseSeq("SELECT * FROM (" + text + ")" + (order.empty() ? "" : " " + Text(order)));
+    Seq out = ParseSeq("SELECT " + items.outerColumns + " FROM (" + text + ")" + outerOrder);
     if (out.empty()) return;
     Seq before = Part(seq, 0, c.select);
     before.insert(before.end(), out.begin(), out.end());

@@ -70,3 +70,42 @@ TEST_F(ServerErrors, MalformedQueriesGetTheParseErrorOfAServer) {
          u"3;"},
     });
 }
+
+using GroupingSets = HrTest;
+
+TEST_F(GroupingSets, GrandTotalIsOneRowWithOrWithoutAggregates) {
+    Check({
+        // 7 department/job pairs, 5 departments (NULL among them), 7 jobs and one grand total
+        {u"select count(*) from (select department_id, job_id from employees group by cube(department_id, job_id))",
+         u"20;"},
+        {u"select department_id, job_id from employees where department_id = 20 group by rollup(department_id, job_id) "
+         u"order by 1, 2",
+         u"20|MK_MAN;20|MK_REP;20|<null>;<null>|<null>;"},
+        {u"select job_id from employees where department_id = 50 group by grouping sets ((job_id), ())",
+         u"ST_CLERK;<null>;"},
+        {u"select department_id, count(*) from employees where department_id in (10, 20) group by rollup(department_id) "
+         u"order by 1",
+         u"10|1;20|2;<null>|3;"},
+    });
+}
+
+TEST_F(GroupingSets, GroupingMatchesColumnsHoweverQualifiedAndSorts) {
+    Check({
+        {u"select e.department_id, grouping(department_id) g, count(*) from employees e where department_id in (10, 20) "
+         u"group by rollup(e.department_id) order by 2, 1",
+         u"10|0|1;20|0|2;<null>|1|3;"},
+        {u"select department_id, count(*) from employees e where department_id in (10, 20) group by rollup(department_id) "
+         u"order by grouping(e.department_id) desc, e.department_id",
+         u"<null>|3;10|1;20|2;"},
+        {u"select department_id, sum(salary) from employees where department_id in (10, 20) group by rollup(department_id) "
+         u"order by grouping_id(department_id), count(*) desc",
+         u"20|19000;10|4400;<null>|23400;"},
+    });
+    // A view that labels its rows by GROUPING_ID of columns it groups qualified.
+    Run({u"create view dept_totals as select case grouping_id(department_id, job_id) when 1 then 'DEPT TOTAL' "
+         u"when 3 then 'GRAND TOTAL' end total, e.department_id, e.job_id, count(*) n from employees e "
+         u"where e.department_id in (20, 50) group by grouping sets ((e.department_id, e.job_id), e.department_id, ())"});
+    Check({{u"select nvl(total, '-'), department_id, job_id, n from dept_totals order by department_id, job_id",
+            u"-|20|MK_MAN|1;-|20|MK_REP|1;DEPT TOTAL|20|<null>|2;-|50|ST_CLERK|2;DEPT TOTAL|50|<null>|2;"
+            u"GRAND TOTAL|<null>|<null>|4;"}});
+}
