@@ -401,6 +401,59 @@ bool EnsureAttached(SessionCore& core, const std::string& owner) {
 
 OraDdlContext DdlContext(SessionCore& session);
 
+// The dialect's view of a session: its user and schema, and the declared
+// types of the columns the statement names (tables through SQLite's schema,
+// views through the declared types of their columns).
+char KindLetter(const char* decl) {
+    switch (KindOfDeclared(decl)) {
+    case DbFieldKind::Number: return 'N';
+    case DbFieldKind::Text: return 'S';
+    case DbFieldKind::Date: return 'D';
+    case DbFieldKind::Timestamp: return 'T';
+    default: return 'O';
+    }
+}
+
+std::string SchemaOfName(const SessionCore& core, const std::string& schema) {
+    return schema == core.user ? std::string("main") : schema;
+}
+
+DialectContext DialectOf(const std::shared_ptr<SessionCore>& shared) {
+    DialectContext ctx{shared->user, shared->schema};
+    SessionCore* core = shared.get();
+    ctx.columnKind = [core](const std::string& schema, const std::string& table, const std::string& column) -> char {
+        InternalScope internal(*core);
+        const std::string db = SchemaOfName(*core, schema);
+        const char* decl = nullptr;
+        if (sqlite3_table_column_metadata(core->db.get(), db.empty() ? nullptr : db.c_str(), table.c_str(), column.c_str(),
+                                          &decl, nullptr, nullptr, nullptr, nullptr) == SQLITE_OK)
+            return KindLetter(decl);
+        // a view: the declared type its column carries through
+        sqlite3_stmt* stmt = nullptr;
+        const std::string sql = "SELECT " + SqlQuoteName(column) + " FROM " +
+                                (db.empty() ? std::string() : SqlQuoteName(db) + ".") + SqlQuoteName(table);
+        if (sqlite3_prepare_v2(core->db.get(), sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            return 0;
+        }
+        const char* viewDecl = sqlite3_column_decltype(stmt, 0);
+        const char kind = viewDecl ? KindLetter(viewDecl) : 'O';
+        sqlite3_finalize(stmt);
+        return kind;
+    };
+    ctx.columnNames = [core](const std::string& schema, const std::string& table) {
+        InternalScope internal(*core);
+        std::vector<std::string> names;
+        const std::string db = SchemaOfName(*core, schema);
+        SqlStmt info(core->db.get(), "SELECT name FROM pragma_table_info(?1" + std::string(db.empty() ? "" : ", ?2") + ")");
+        info.Bind(1, table);
+        if (!db.empty()) info.Bind(2, db);
+        while (info.Step()) names.push_back(info.Text(0));
+        return names;
+    };
+    return ctx;
+}
+
 bool IsNameToken(const std::vector<OraToken>& sig, std::size_t k) {
     return k < sig.size() && (sig[k].kind == OraTokKind::Word || sig[k].kind == OraTokKind::Quoted);
 }
@@ -637,7 +690,7 @@ public:
         const std::string throughSynonym = ResolveDmlSynonym(*core_, sig, sql);
         if (!throughSynonym.empty()) return Prepare(throughSynonym);
 
-        const std::string rewritten = PrepareLiterals(RewriteOracleSql(sql, DialectContext{core_->user, core_->schema}));
+        const std::string rewritten = PrepareLiterals(RewriteOracleSql(sql, DialectOf(core_)));
         core_->qualifiers.clear();
         if (!core_->schema.empty()) core_->qualifiers.insert(core_->schema);
         for (std::size_t i = 0; i + 1 < sig.size(); ++i)

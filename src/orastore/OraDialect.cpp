@@ -7,6 +7,7 @@
 #include "orastore/OraDialectChecks.h"
 #include "orastore/OraDialectFormat.h"
 #include "orastore/OraDialectGroups.h"
+#include "orastore/OraDialectImplicit.h"
 #include "orastore/OraDialectQuery.h"
 #include "orastore/OraErrors.h"
 #include "orastore/OraSqlTokTree.h"
@@ -447,14 +448,30 @@ void QualifyNames(Seq& seq, const DialectContext& ctx, const std::set<std::strin
 
 // ---- levels ----
 
+// The tables a level names, in the scope of its inner levels while it is rewritten.
+class ScopeLevel {
+public:
+    ScopeLevel(TableScope& scope, std::vector<ScopeTable> tables) : scope_(scope) { scope_.push_back(std::move(tables)); }
+    ~ScopeLevel() { scope_.pop_back(); }
+    ScopeLevel(const ScopeLevel&) = delete;
+    ScopeLevel& operator=(const ScopeLevel&) = delete;
+
+private:
+    TableScope& scope_;
+};
+
 // argList: the level is the argument list of a call or a VALUES list.
-bool RewriteLevel(Seq& seq, const DialectContext& ctx, int depth, bool argList) {
+bool RewriteLevel(Seq& seq, const DialectContext& ctx, int depth, bool argList, TableScope& scope) {
     if (depth > kMaxDepth) return false;
     const bool hasSelect = std::any_of(seq.begin(), seq.end(), [](const Node& n) { return IsKw(n, "SELECT"); });
     CheckConditions(seq);
+    const ScopeLevel tables(scope, LevelTables(seq));
     if (hasSelect) {
         NameSelectItems(seq);
         CheckGroupedBlocks(seq);
+    }
+    ConvertDateTexts(seq, scope, ctx, depth == 0);
+    if (hasSelect) {
         RewriteJsonTable(seq);
         RewriteConnectBy(seq);
         RewriteGroupingSets(seq);
@@ -468,7 +485,7 @@ bool RewriteLevel(Seq& seq, const DialectContext& ctx, int depth, bool argList) 
     for (std::size_t i = 0; i < seq.size(); ++i) {
         if (!seq[i].group) continue;
         const bool args = i > 0 && !IsSubquery(seq[i]) && (IsPlainName(seq[i - 1]) || IsKw(seq[i - 1], "VALUES"));
-        if (!RewriteLevel(seq[i].kids, ctx, depth + 1, args)) return false;
+        if (!RewriteLevel(seq[i].kids, ctx, depth + 1, args, scope)) return false;
     }
     for (const auto& [i, single] : scalars) GuardScalarSubquery(seq[i], single);
     RewriteWords(seq, ctx);
@@ -533,7 +550,8 @@ std::string RewriteOracleSql(std::string_view oracleSql, const DialectContext& c
         CollectStandaloneNames(*tree, standalone, 0);
         CollectQueryNames(*tree, queries);
         QualifyNames(*tree, context, standalone, queries, 0);
-        if (!RewriteLevel(*tree, context, 0, false)) return std::string(oracleSql);
+        TableScope scope;
+        if (!RewriteLevel(*tree, context, 0, false, scope)) return std::string(oracleSql);
         std::string out;
         out.reserve(oracleSql.size() + 64);
         Emit(*tree, out);

@@ -27,7 +27,10 @@
 //  - the session user written as owner is dropped (or named main when the
 //    current schema is another), unqualified tables get a current schema of
 //    another user; CAST calls ora_cast; pkg.fn(...) calls the function "PKG.FN";
-//  - CONNECT BY, ROLLUP / CUBE / GROUPING SETS and LISTAGG (OraDialectGroups.h).
+//  - CONNECT BY, ROLLUP / CUBE / GROUPING SETS and LISTAGG (OraDialectGroups.h);
+//  - a text compared with or stored into a DATE / TIMESTAMP column is read by
+//    the NLS format (OraDialectImplicit.h); what a server refuses fails with
+//    its error (OraDialectChecks.h).
 //  A statement it cannot read (unclosed quote or comment, unbalanced
 //  parentheses) is returned unchanged, so that SQLite reports the error; one
 //  with a missing expression (a WHERE, operator or comma with nothing after
@@ -45,8 +48,10 @@
 // "ORA-nnnnn: ..." texts. Everything is thread-safe (no shared state).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 
@@ -64,6 +69,12 @@ struct OraSessionSettings {
 struct DialectContext {
     std::string user;    // the connected schema, upper-case (what USER returns)
     std::string schema = {};  // the current schema for unqualified names; empty: the user's
+    // The type of a table's column as the statement names it (schema empty when
+    // unqualified): 'N' number, 'S' text, 'D' date, 'T' timestamp, 'O' other,
+    // 0 when there is no such column. Without it texts are never read as dates.
+    std::function<char(const std::string& schema, const std::string& table, const std::string& column)> columnKind = {};
+    // The columns of a table in order (empty when unknown).
+    std::function<std::vector<std::string>(const std::string& schema, const std::string& table)> columnNames = {};
 };
 
 // The SQLite text for one Oracle statement (no trailing semicolon needed).

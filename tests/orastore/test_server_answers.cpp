@@ -109,3 +109,40 @@ TEST_F(GroupingSets, GroupingMatchesColumnsHoweverQualifiedAndSorts) {
             u"-|20|MK_MAN|1;-|20|MK_REP|1;DEPT TOTAL|20|<null>|2;-|50|ST_CLERK|2;DEPT TOTAL|50|<null>|2;"
             u"GRAND TOTAL|<null>|<null>|4;"}});
 }
+
+// A text compared with or stored into a date column is read by the session's format.
+using ImplicitDates = HrTest;
+
+TEST_F(ImplicitDates, TextsAreReadByTheSessionFormat) {
+    Run({u"alter session set nls_date_format = 'YYYY-MM-DD'"});
+    Check({
+        {u"select last_name from employees where hire_date = '2003-06-17'", u"King;"},
+        {u"select count(*) from employees where hire_date > '2003-06-17'", u"7;"},
+        {u"select count(*) from employees e where '2005-01-01' <= e.hire_date and e.hire_date not in ('2005-09-21')",
+         u"3;"},
+        {u"select count(*) from employees where hire_date between '2003-01-01' and '2003-12-31'", u"3;"},
+        {u"select count(*) from departments d where exists (select 1 from employees e where e.department_id = "
+         u"d.department_id and hire_date < '2002-01-01')",
+         u"1;"},
+        {u"select count(*) from employees where hire_date = '17-JUN-03'",
+         u"ORA-01858: a non-numeric character was found where a numeric was expected"},
+        // separators are taken leniently, as a server does
+        {u"select last_name from employees where hire_date = '2003/06/17'", u"King;"},
+        // a text column compared with a text stays a text comparison
+        {u"select count(*) from employees where job_id > '2003-06-17'", u"9;"},
+        {u"insert into employees (employee_id, last_name, hire_date, job_id) values (300, 'Ito', '2013-06-17', 'IT_PROG')",
+         u"ok 1"},
+        {u"insert into employees values (301, 'Sato', '2014-02-03', 'IT_PROG', null, null, null)", u"ok 1"},
+        {u"update employees set hire_date = '2013-06-18' where employee_id = 300", u"ok 1"},
+        {u"select employee_id, to_char(hire_date, 'YYYYMMDD') from employees where hire_date >= '2013-01-01' order by 1",
+         u"300|20130618;301|20140203;"},
+        {u"update employees set hire_date = '18.06.2013 10:00' where employee_id = 300",
+         u"ORA-01830: date format picture ends before converting entire input string"},
+    });
+    Run({u"alter session set nls_date_format = 'DD-MON-RR'"});
+    Check({
+        {u"select last_name from employees where hire_date = '17-JUN-03'", u"King;"},
+        {u"select count(*) from employees where hire_date > '17-JUN-03'", u"9;"},
+        {u"select count(*) from employees where hire_date = '17.06.2003'", u"ORA-01843: not a valid month"},
+    });
+}

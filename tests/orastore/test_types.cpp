@@ -85,7 +85,7 @@ TEST_F(TypesTest, BadValuesFailWithOracleTexts) {
          u"ORA-01438: value larger than specified precision allowed for this column"},
         {u"insert into ALLTYPES (ID, NP) values (2, 999.996)",
          u"ORA-01438: value larger than specified precision allowed for this column"},
-        {u"insert into ALLTYPES (ID, D) values (2, '2024/01/05')", u"ORA-01861: literal does not match format string"},
+        {u"insert into ALLTYPES (ID, D) values (2, '2024/13/05')", u"ORA-01843: not a valid month"},
         {u"insert into ALLTYPES (ID) values (1)", u"ORA-00001: unique constraint (DEMO.SYS_C0000001) violated"},
         {u"insert into ALLTYPES (ID) values (NULL)", u"ORA-01400: cannot insert NULL into (\"DEMO\".\"ALLTYPES\".\"ID\")"},
         {u"update ALLTYPES set ID = NULL", u"ORA-01407: cannot update (\"DEMO\".\"ALLTYPES\".\"ID\") to NULL"},

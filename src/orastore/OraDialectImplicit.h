@@ -1,0 +1,33 @@
+// Oracle's implicit conversion of a text to a DATE or TIMESTAMP: a text
+// literal compared with, or stored into, a date column is read by the
+// session's NLS_DATE_FORMAT / NLS_TIMESTAMP_FORMAT (to_date / to_timestamp
+// with one argument), so that it fails as on a server when it does not match.
+// The column's type comes from the tables the statement names, through the
+// context's lookup; without one nothing is converted.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "orastore/OraDialect.h"
+#include "orastore/OraSqlTokTree.h"
+
+namespace oradialect {
+
+// A table a level names: its schema as written (empty: unqualified), its name
+// and the name its columns are qualified with (alias, else the table name).
+struct ScopeTable {
+    std::string schema, table, ref;
+};
+// The tables of each enclosing level, the innermost last.
+using TableScope = std::vector<std::vector<ScopeTable>>;
+
+// The tables the level's FROM clauses, and an INSERT, UPDATE or DELETE target, name.
+std::vector<ScopeTable> LevelTables(const Seq& level);
+
+// Text literals compared with a date column of the scope (=, <>, <, >, <=, >=,
+// BETWEEN, IN) become to_date('...') / to_timestamp('...'); so do the texts an
+// INSERT ... VALUES or UPDATE ... SET stores into one.
+void ConvertDateTexts(Seq& level, const TableScope& scope, const DialectContext& ctx, bool statementLevel);
+
+}  // namespace oradialect
