@@ -1,5 +1,7 @@
 #include "main/PasteFmt.h"
 
+#include "platform/Text.h"
+
 std::u16string MakePasteFmtText(std::u16string_view text, bool quote) {
     const std::size_t limit = quote ? kPasteFmtQuotedChars : kPasteFmtBareChars;
     std::u16string out;
@@ -13,6 +15,9 @@ std::u16string MakePasteFmtText(std::u16string_view text, bool quote) {
         if (quote) out += u'\'';
         std::size_t taken = 0;
         while (pos < n && taken < limit && text[pos] != u'\r' && text[pos] != u'\n') {
+            // A surrogate pair goes whole into the next item when only its
+            // first half would fit.
+            if (taken + 1 == limit && IsHighSurrogate(text[pos]) && pos + 1 < n && IsLowSurrogate(text[pos + 1])) break;
             // The cut counts the line's own characters; a doubled quote stays one.
             if (quote && text[pos] == u'\'') out += u'\'';
             out += text[pos++];

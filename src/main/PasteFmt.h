@@ -9,7 +9,8 @@
 // The clipboard text from this length on is refused.
 inline constexpr std::size_t kPasteFmtMaxChars = 1000000;
 // Characters of one line that one item takes, by quoting; the rest of a
-// longer line becomes the next item.
+// longer line becomes the next item. A surrogate pair is never cut: it goes
+// whole into the next item.
 inline constexpr std::size_t kPasteFmtQuotedChars = 498;
 inline constexpr std::size_t kPasteFmtBareChars = 499;
 

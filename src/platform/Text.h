@@ -18,6 +18,10 @@ std::u16string AnsiToU16(std::string_view ansi);
 // Number of bytes the text takes in the ANSI code page.
 std::size_t AnsiLength(std::u16string_view text);
 
+// The halves of a surrogate pair (one character beyond U+FFFF).
+constexpr bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+constexpr bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
 // Display columns of one character: 2 for East Asian Width W, F and A, else 1.
 int CharColumns(char32_t ch);
 // Display columns of a text (surrogate pairs count as one character).

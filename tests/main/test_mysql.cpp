@@ -192,6 +192,14 @@ TEST(PasteFmtText, ItemsPerLineWithCutsQuotesAndLineEnds) {
         // The cut counts the line's characters; the doubled quote stays inside.
         {std::u16string(497, u'x') + u"'yy", true,
          u"  '" + std::u16string(497, u'x') + u"'''\r\n, 'yy'\r\n"},
+        // A surrogate pair whose second half would pass the cut goes whole
+        // into the next item.
+        {std::u16string(497, u'a') + u"\U00020BB7", true,
+         u"  '" + std::u16string(497, u'a') + u"'\r\n, '\U00020BB7'\r\n"},
+        {std::u16string(498, u'a') + u"\U00020BB7b", false,
+         u"  " + std::u16string(498, u'a') + u"\r\n, \U00020BB7b\r\n"},
+        {std::u16string(496, u'a') + u"\U00020BB7", true,
+         u"  '" + std::u16string(496, u'a') + u"\U00020BB7'\r\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MakePasteFmtText(c.text, c.quote), c.items) << U16ToUtf8(c.text.substr(0, 20)) << " " << c.quote;
@@ -214,6 +222,11 @@ TEST_F(MySqlTest, PasteFmtInsertsAtTheCaretBeepsWhenEmptyAndRefusesAMillionChara
     memo.clear();
     main_->PasteFmt(&memo, 0);
     EXPECT_EQ(U16(memo.toPlainText()), u"  '10'\n, '20'\n");
+    // A character beyond U+FFFF at the cut stays whole.
+    memo.clear();
+    SetClipboardText(std::u16string(497, u'a') + u"\U00020BB7");
+    main_->PasteFmt(&memo, 0);
+    EXPECT_EQ(U16(memo.toPlainText()), u"  '" + std::u16string(497, u'a') + u"'\n, '\U00020BB7'\n");
 
     memo.clear();
     const int beeps = BeepCount();
