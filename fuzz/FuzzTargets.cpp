@@ -308,9 +308,23 @@ int FuzzSqlSplit(const std::uint8_t* data, std::size_t size) {
     b.EndText();
     FuzzCheck(WordsOf(a) == WordsOf(b), "the same words whole and line by line");
     FuzzCheck(StatementsOf(a) == StatementsOf(b), "the same statements whole and line by line");
+    for (const std::u16string& w : WordsOf(a))
+        FuzzCheck(!w.starts_with(u"T#") || w.find_first_of(u"\r\n") == std::u16string::npos,
+                  "a VAR date value stays on its line");
     if (mode == CMyWord::kKeepComments) {
+        // Formatting moves blanks and line breaks only: its lines split into
+        // the same words.
         a.Reset();
-        for (int n = 0; a.NextFormatLine() && n < 1000000; ++n) {
+        std::u16string formatted;
+        for (int n = 0; n < 1000000; ++n) {
+            const auto line = a.NextFormatLine();
+            if (!line) break;
+            formatted.append(*line).append(u"\r\n");
+        }
+        if (a.GetErrCode() == 0) {
+            CMySqlAnalyze again;
+            again.SetText(formatted, mode);
+            FuzzCheck(WordsOf(again) == WordsOf(a), "formatting keeps every word");
         }
     }
     return 0;

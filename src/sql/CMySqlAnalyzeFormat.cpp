@@ -39,6 +39,14 @@ bool IsLineComment(std::u16string_view word) {
     return KindOf(word) == CMyWord::kComment && TextOf(word).starts_with(u"--");
 }
 
+// A VAR date value left without its closing "#" ends at its line's end: a
+// word after it on the same line would read as part of the date.
+bool IsOpenDate(std::u16string_view word) {
+    if (KindOf(word) != CMyWord::kText) return false;
+    const std::u16string_view t = TextOf(word);
+    return t.starts_with(u'#') && (t.size() == 1 || !t.ends_with(u'#'));
+}
+
 }  // namespace
 
 std::optional<std::u16string_view> CMySqlAnalyze::NextFormatLine() {
@@ -120,7 +128,7 @@ CMySqlAnalyze::CopyEnd CMySqlAnalyze::CopyList(int i, bool blankFirst) {
         ++i;
         Append(TextOf(w));
         // A line comment inside the list would swallow the rest of the line.
-        if (IsLineComment(w)) return {i, true};
+        if (IsLineComment(w) || IsOpenDate(w)) return {i, true};
         if (IsSymbol(w, u"(")) ++depth;
         if (IsSymbol(w, u")") && --depth == 0) {
             const std::u16string_view after = words_.GetWord(i);
@@ -148,7 +156,7 @@ int CMySqlAnalyze::FormatStep(int i) {
         }
         closeFlag_ = 0;
     }
-    if (KindOf(first) == CMyWord::kComment) return i;
+    if (KindOf(first) == CMyWord::kComment || IsOpenDate(first)) return i;
     if (kind_ == kKindNone && KindOf(first) == CMyWord::kText) StartFormatStatement(TextOf(first), i);
 
     int gap = 1;
@@ -208,7 +216,7 @@ int CMySqlAnalyze::FormatStep(int i) {
         AppendBlanks(k == CMyWord::kJoiner ? 0 : gap);
         Append(t);
         ++i;
-        if (k == CMyWord::kComment) return i;
+        if (k == CMyWord::kComment || IsOpenDate(w)) return i;
         gap = gapAfter;
         if (k == CMyWord::kText && IsSymbol(next, u"(") && !IsKeyword(words_.GetWord(i + 1), u"SELECT") &&
             !(kind_ == kKindInsert && level_ == 0)) {

@@ -208,7 +208,9 @@ CMyWord::CharType CMyWord::GetCharType(std::u16string_view s, std::size_t pos) c
 // Scans the inside of a quoted text from pos. Plain quotes close at q unless
 // it is doubled ("#" dates have no escape); an alternative quote closes at
 // `close` followed by an apostrophe. Every other character, control
-// characters included, belongs to the text, as the server reads it.
+// characters included, belongs to the text, as the server reads it. A "#"
+// date is one VAR line's value: left open, it ends before its line break
+// instead of running on to a "#" of a later line (a name such as emp#no).
 CMyWord::QuoteEnd CMyWord::ScanQuote(std::u16string_view s, std::size_t pos, char16_t q, char16_t close) const {
     const std::size_t n = s.size();
     if (close != 0) {
@@ -218,6 +220,7 @@ CMyWord::QuoteEnd CMyWord::ScanQuote(std::u16string_view s, std::size_t pos, cha
         return {n, false};
     }
     for (std::size_t j = pos; j < n; ++j) {
+        if (q == u'#' && (s[j] == u'\r' || s[j] == u'\n')) return {j, false};
         if (s[j] != q) continue;
         if (q != u'#' && j + 1 < n && s[j + 1] == q) {
             ++j;  // doubled quote: one character of the text
@@ -317,7 +320,7 @@ void CMyWord::ScanTokens(std::u16string_view s, std::size_t pos, bool lineMode, 
             case Cls::Quote: {
                 const char16_t q = s[pos];
                 const QuoteEnd r = ScanQuote(s, pos + 1, q, 0);
-                if (!r.closed && lineMode) {
+                if (!r.closed && lineMode && q != u'#') {
                     quote_ = q;
                     quoteClose_ = 0;
                     StorePending(s.substr(pos));

@@ -62,16 +62,34 @@ TEST(SqlFormat, CountsStatementsAsItMeetsThem) {
     EXPECT_EQ(a.GetErrCode(), 0);
 }
 
-// The formatter keeps every word: the formatted text splits into the same words.
+// The formatter keeps every word: the formatted text splits into the same
+// words and, blanks and line breaks aside, holds the same characters.
 TEST(SqlFormat, KeepsEveryWord) {
-    const std::u16string text =
+    const std::u16string texts[] = {
         u"select a.b, v$x, :x, &y, 'it''s', q'[a']', N'n', 1.5e-3 from t where a != 1 and x in (1, f(2, g(3)), -- c\r\n"
-        u"4) or y = (select max(z) from u); insert into t (a) values (sysdate); /* end */";
-    CMyWord before;
-    before.Split(text);
-    std::u16string formatted;
-    for (const auto& line : FormatLines(text)) formatted += Utf8ToU16(line) + u"\r\n";
-    CMyWord after;
-    after.Split(formatted);
-    EXPECT_EQ(WordsOf(after), WordsOf(before)) << U16ToUtf8(formatted);
+        u"4) or y = (select max(z) from u); insert into t (a) values (sysdate); /* end */",
+        // '#' in a name after a VAR date value, closed or left open on its line
+        u"VAR X = #2024/01/01#;\r\nselect emp#no from t where emp#no = &X;",
+        u"VAR X = #2024/01/01;\r\nselect emp#no from t",
+        u"VAR X = #2024/01/01\r\nselect emp#no, a#b#c from t",
+        u"VAR X = #\r\nselect emp#no from t",
+    };
+    auto noBlanks = [](std::u16string_view s) {
+        std::u16string out;
+        for (char16_t c : s)
+            if (c != u' ' && c != u'\r' && c != u'\n') out += c;
+        return out;
+    };
+    for (const std::u16string& text : texts) {
+        CMyWord before;
+        before.Split(text);
+        std::u16string formatted;
+        for (const auto& line : FormatLines(text)) formatted += Utf8ToU16(line) + u"\r\n";
+        CMyWord after;
+        after.Split(formatted);
+        EXPECT_EQ(WordsOf(after), WordsOf(before)) << U16ToUtf8(formatted);
+        EXPECT_EQ(noBlanks(formatted), noBlanks(text)) << U16ToUtf8(formatted);
+        if (text.find(u"emp#no") != std::u16string::npos)
+            EXPECT_NE(formatted.find(u"emp#no"), std::u16string::npos) << U16ToUtf8(formatted);
+    }
 }
