@@ -8,7 +8,8 @@ PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n li
           libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev libsodium-dev libicu-dev
           unixodbc-dev odbcinst libsqliteodbc    # the ODBC provider; its tests' driver
           fonts-ipafont-gothic xvfb xauth
-          xdg-utils xterm)   # opening folders and files; a terminal for the console tools
+          xdg-utils xterm    # opening folders and files; a terminal for the console tools
+          clang libclang-rt-dev)   # the readers' libFuzzer programs (scripts/fuzz.sh; the tests build them)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -37,4 +38,16 @@ velmo_build() {
     cmake -S "$ROOT" -B "$dir" -G Ninja "${options[@]}"
   fi
   cmake --build "$dir" -j "$JOBS" ${targets[@]:+--target "${targets[@]}"}
+}
+
+# The readers' fuzz programs (fuzz_<target>), built with clang's libFuzzer
+# under AddressSanitizer and UBSan in DIR.
+VELMO_FUZZ_TARGETS=(itemlist textrecords ini savedsql layouts projectlist sqlsplit connstring dialect)
+velmo_fuzz_build() {
+  local dir="$1"; shift
+  local targets=("$@")
+  ((${#targets[@]})) || targets=("${VELMO_FUZZ_TARGETS[@]}")
+  velmo_build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DVELMO_FUZZ=ON -DVELMO_SANITIZE=ON -DVELMO_CORE_ONLY=ON -DVELMO_BENCH=OFF \
+    --target "${targets[@]/#/fuzz_}"
 }

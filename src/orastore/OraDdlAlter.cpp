@@ -282,7 +282,10 @@ void RestartIdentity(const OraDdlContext& ctx, const std::string& owner, const s
 void AlterTable(const OraDdlContext& ctx, Tokens& tk) {
     tk.AcceptWord("ALTER");
     tk.ExpectWord("TABLE", "ORA-00940: invalid ALTER command");
-    auto [owner, name] = tk.QualifiedName(ctx.user);
+    // Named, not a structured binding: the clauses' lambdas capture them.
+    const auto qualified = tk.QualifiedName(ctx.user);
+    const std::string& owner = qualified.first;
+    const std::string& name = qualified.second;
     const OraTableDef before = LoadExistingTable(ctx, owner, name);
     OraTableDef after = before;
     std::vector<std::pair<std::string, std::string>> kept;
