@@ -128,7 +128,7 @@ void BM_PlainCopy(benchmark::State& state) {
                         v = U16ToUtf8(text);
                     }
                     if (i) sql += ", ";
-                    sql += DumpValueLiteral(kinds[i], v);
+                    sql += DumpValueLiteral(kinds[i], v).value_or("NULL");
                 }
                 rows.push_back(sql + ")");
                 read.Next();

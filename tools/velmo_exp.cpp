@@ -13,7 +13,7 @@
 // row with its exact values, and ends with a marker line; it is written beside
 // its place and moved there when whole, so a failed export leaves no dump. The
 // tool waits while another session (Velmo's) holds the store, and ends with a
-// non-zero code after any failure.
+// non-zero code after any failure; in a terminal it waits for Enter first.
 #include "base/DumpToolBase.h"
 #include "dbclient/TableDump.h"
 #include "platform/FileIo.h"
@@ -28,8 +28,8 @@ namespace {
 int Usage(const std::string& why) {
     std::fprintf(stderr,
                  "velmo_exp: %s\n"
-                 "usage: velmo_exp [user[/password][@service]] [USERID=logon] [FILE=file] [LOG=file] [ROWS=Y|N]\n"
-                 "                 TABLES=(name, ...) [PARFILE=file]\n",
+                 "使い方: velmo_exp [user[/password][@service]] [USERID=logon] [FILE=file] [LOG=file] [ROWS=Y|N]\n"
+                 "                  TABLES=(name, ...) [PARFILE=file]\n",
                  why.c_str());
     return 2;
 }
@@ -45,7 +45,7 @@ std::int64_t ExportTable(DbSession& session, const std::string& owner, const std
     const std::string head = "CREATE TABLE " + DumpQuotedName(owner) + "." + DumpQuotedName(name);
     const std::size_t start = ddl.find_first_not_of(" \t\r\n");
     if (start == std::string::npos || ddl.compare(start, head.size(), head) != 0)
-        throw DbProviderError("the definition of " + name + " does not start with " + head);
+        throw DbProviderError("表 " + name + " の定義が " + head + " で始まっていません");
     out += DumpLine("TABLE", name);
     out += DumpLine("DDL", ddl.substr(start + head.size()));
 
@@ -92,8 +92,8 @@ std::int64_t ExportTable(DbSession& session, const std::string& owner, const std
                 text.clear();
                 cursor->AppendText(++field, text);
                 if (text == u"Inf" || text == u"-Inf" || text == u"Nan")
-                    throw DbProviderError("the value " + U16ToUtf8(text) + " of column " + names[i] +
-                                          " cannot be given back exactly by an import");
+                    throw DbProviderError("列 " + names[i] + " の値 " + U16ToUtf8(text) +
+                                          " はインポートで正確に戻せません");
             }
             out += DumpRowLine(values);
             ++count;
@@ -109,16 +109,16 @@ int main(int argc, char** argv) {
     std::string error;
     std::optional<DumpToolArgs> args =
         ReadDumpToolArgs(std::vector<std::string>(argv + 1, argv + argc), {"FILE", "LOG", "ROWS", "TABLES"}, error);
-    if (!args) return Usage(error);
-    if (args->tables.empty()) return Usage("TABLES names no table");
+    if (!args) return EndOfRun(Usage(error));
+    if (args->tables.empty()) return EndOfRun(Usage("TABLES に表が指定されていません"));
     ToolLog log;
-    if (!args->log.empty() && !log.Open(args->log)) return Usage("cannot write the log " + args->log);
-    log.Line("velmo_exp: table export of the embedded store");
+    if (!args->log.empty() && !log.Open(args->log)) return EndOfRun(Usage("ログ・ファイル " + args->log + " を書き込めません"));
+    log.Line("velmo_exp: 組込みストアの表エクスポート");
 
     try {
         std::unique_ptr<DbSession> session = ConnectDumpTool(*args);
         const std::string owner = QueryText(*session, "SELECT USER FROM DUAL");
-        log.Line("Connected as " + owner + ".");
+        log.Line("ユーザー " + owner + " として接続されました。");
         std::string dump;
         std::vector<std::pair<std::string, std::int64_t>> counts;
         std::int64_t total = 0;
@@ -136,14 +136,14 @@ int main(int argc, char** argv) {
         });
         SaveFile out;
         if (!out.Open(Utf8ToU16(AbsolutePath(args->file))) || !out.Write(dump.data(), dump.size()) || !out.Commit())
-            throw DbProviderError("cannot write the dump file " + args->file);
-        for (const auto& [name, n] : counts) log.Line("  exported table " + name + ": " + std::to_string(n) + " rows");
-        log.Line("Export ended successfully: " + std::to_string(counts.size()) + " table(s), " + std::to_string(total) +
-                 " rows, to " + args->file + ".");
-        return 0;
+            throw DbProviderError("ダンプ・ファイル " + args->file + " を書き込めません");
+        for (const auto& [name, n] : counts) log.Line(". . 表 " + name + " をエクスポートしました: " + std::to_string(n) + " 行");
+        log.Line("エクスポートは正常に終了しました: 表 " + std::to_string(counts.size()) + " 個、" + std::to_string(total) +
+                 " 行 (" + args->file + ")。");
+        return EndOfRun(0);
     } catch (const DbProviderError& e) {
-        log.Line(std::string("ERROR: ") + e.what());
-        log.Line("Export failed; no dump was written.");
-        return 1;
+        log.Line(std::string("エラー: ") + e.what());
+        log.Line("エクスポートは正常に終了しませんでした。ダンプ・ファイルは書き込まれていません。");
+        return EndOfRun(1);
     }
 }

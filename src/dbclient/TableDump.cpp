@@ -125,12 +125,12 @@ std::string DumpEndLine(std::int64_t tables, std::int64_t rows) {
 std::optional<DumpContent> ReadTableDump(const std::string& path, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error = "cannot open " + path;
+        error = path + " を開けません";
         return std::nullopt;
     }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) {
-        error = "cannot read " + path;
+        error = path + " を読み込めません";
         return std::nullopt;
     }
     DumpContent dump;
@@ -144,29 +144,29 @@ std::optional<DumpContent> ReadTableDump(const std::string& path, std::string& e
     };
     while (pos < text.size()) {
         const std::size_t lf = text.find('\n', pos);
-        if (lf == std::string::npos) return fail("the last line is cut");
+        if (lf == std::string::npos) return fail("最後の行が途中で切れています");
         const std::string_view line(text.data() + pos, lf - pos);
         pos = lf + 1;
         ++lineNo;
-        if (ended) return fail("text after the end marker");
+        if (ended) return fail("終了マークの後に行があります");
         if (lineNo == 1) {
-            if (line != kDumpHeader) return fail("not a dump of this tool");
+            if (line != kDumpHeader) return fail("このツールのダンプ・ファイルではありません");
             continue;
         }
         const std::vector<std::string_view> f = Fields(line);
         const std::string_view key = f[0];
         if (key == "ROW") {
-            if (!table || f.size() != table->columns.size() + 1) return fail("a row outside a table or of the wrong width");
+            if (!table || f.size() != table->columns.size() + 1) return fail("表の外の行、または列数の合わない行があります");
             std::vector<std::optional<std::string>>& row = table->rows.emplace_back();
             row.reserve(table->columns.size());
             for (std::size_t i = 1; i < f.size(); ++i) {
                 std::optional<std::optional<std::string>> v = UnescapeDumpValue(f[i]);
-                if (!v) return fail("a broken value");
+                if (!v) return fail("値のエスケープが壊れています");
                 row.push_back(std::move(*v));
             }
             continue;
         }
-        if (f.size() < 2) return fail("an unknown line");
+        if (f.size() < 2) return fail("不明な行があります");
         std::optional<std::optional<std::string>> value = UnescapeDumpValue(f[1]);
         if (key == "USER" && f.size() == 2 && value && *value && dump.tables.empty()) {
             dump.user = **value;
@@ -179,24 +179,24 @@ std::optional<DumpContent> ReadTableDump(const std::string& path, std::string& e
             table->columns.push_back({std::string(f[1]), std::string(f[2])});
         } else if (key == "ROWS" && f.size() == 2 && table) {
             const std::optional<std::int64_t> n = Count(f[1]);
-            if (!n || static_cast<std::size_t>(*n) != table->rows.size()) return fail("the row count differs");
+            if (!n || static_cast<std::size_t>(*n) != table->rows.size()) return fail("行数が一致しません");
             dump.rowCount += *n;
             table = nullptr;
         } else if (key == "END" && f.size() == 3 && !table) {
             const std::optional<std::int64_t> tables = Count(f[1]), rows = Count(f[2]);
             if (!tables || !rows || static_cast<std::size_t>(*tables) != dump.tables.size() || *rows != dump.rowCount)
-                return fail("the end marker's counts differ");
+                return fail("終了マークの件数が一致しません");
             ended = true;
         } else {
-            return fail("an unknown or misplaced line");
+            return fail("不明な行、または位置の誤った行があります");
         }
     }
     if (!ended) {
-        error = path + ": no end marker (the dump is not complete)";
+        error = path + ": 終了マークがありません(ダンプが完全ではありません)";
         return std::nullopt;
     }
     if (dump.user.empty()) {
-        error = path + ": no user";
+        error = path + ": ユーザーの行がありません";
         return std::nullopt;
     }
     return dump;
@@ -209,13 +209,35 @@ bool IsCompleteTableDump(const std::string& path) {
 
 // ---- literals -------------------------------------------------------------------------------
 
-std::string DumpValueLiteral(DumpValueKind kind, const std::optional<std::string>& value) {
+bool IsDumpNumber(std::string_view text) {
+    std::size_t i = 0;
+    auto digits = [&] {
+        const std::size_t from = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+        return i - from;
+    };
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    std::size_t mantissa = digits();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+        if (digits() == 0) return false;
+    }
+    return i == text.size();
+}
+
+std::optional<std::string> DumpValueLiteral(DumpValueKind kind, const std::optional<std::string>& value) {
     if (!value) return "NULL";
     switch (kind) {
         case DumpValueKind::Number:
-            // Exact decimal text as the store showed it; anything else goes in as text and is judged there.
-            if (!value->empty() && value->find_first_not_of("0123456789.-") == std::string::npos) return *value;
-            return SqlString(*value);
+            // Exact decimal text as the store showed it; it goes into the statement bare.
+            if (!IsDumpNumber(*value)) return std::nullopt;
+            return *value;
         case DumpValueKind::BinaryDouble: return "CAST(" + SqlString(*value) + " AS BINARY_DOUBLE)";
         case DumpValueKind::BinaryFloat: return "CAST(" + SqlString(*value) + " AS BINARY_FLOAT)";
         case DumpValueKind::Date: return "TO_DATE(" + SqlString(*value) + ", 'YYYY/MM/DD HH24:MI:SS')";

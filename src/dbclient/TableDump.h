@@ -67,8 +67,14 @@ std::optional<DumpContent> ReadTableDump(const std::string& path, std::string& e
 // True when the file is a complete dump of the stand-in tools (read whole).
 bool IsCompleteTableDump(const std::string& path);
 
-// The SQL literal that gives the value back into a column of its kind.
-std::string DumpValueLiteral(DumpValueKind kind, const std::optional<std::string>& value);
+// True for a numeric literal: an optional sign, digits with an optional
+// fraction, an optional exponent ("-12.5", ".5", "1E+40"); nothing else, so
+// the text stands alone in a statement ("5-3" and "1--" are not numbers).
+bool IsDumpNumber(std::string_view text);
+
+// The SQL literal that gives the value back into a column of its kind;
+// nothing for a NUMBER value that is not a number.
+std::optional<std::string> DumpValueLiteral(DumpValueKind kind, const std::optional<std::string>& value);
 
 // "name" with its double quotes doubled, in double quotes.
 std::string DumpQuotedName(std::string_view name);

@@ -126,13 +126,16 @@ std::optional<std::vector<std::u16string>> ExportParameters(std::u16string_view 
 }
 
 std::optional<std::vector<std::u16string>> ImportParameters(std::u16string_view dumpFile, std::u16string_view user,
-                                                            std::u16string_view table, std::u16string_view logFile) {
+                                                            std::u16string_view table, std::u16string_view logFile,
+                                                            bool emptyFirst) {
     if (!FitsParFile(dumpFile) || !FitsParFile(user) || !FitsParFile(table) || !FitsParFile(logFile) ||
         user.find_first_of(u" \t") != std::u16string_view::npos)
         return std::nullopt;
     const std::u16string u(user);
-    return std::vector<std::u16string>{u"file=" + InQuotes(dumpFile), u"fromuser=" + u, u"touser=" + u, u"ignore=y",
-                                       u"tables=(" + InQuotes(table) + u")", u"log=" + InQuotes(logFile)};
+    std::vector<std::u16string> lines{u"file=" + InQuotes(dumpFile), u"fromuser=" + u, u"touser=" + u, u"ignore=y",
+                                      u"tables=(" + InQuotes(table) + u")", u"log=" + InQuotes(logFile)};
+    if (emptyFirst) lines.emplace_back(u"table_exists_action=truncate");
+    return lines;
 }
 
 std::optional<ToolLaunch> DumpToolLaunch(std::string_view provider, std::u16string_view programFolder,

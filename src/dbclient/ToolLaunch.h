@@ -58,12 +58,15 @@ std::optional<ToolLaunch> SqlPlusLaunch(std::string_view provider, std::u16strin
                                         std::u16string_view file);
 
 // The parameter lines of a table export and of an import ("key=value", file
-// names in double quotes, the table as ("T")). Nothing when a value cannot
-// stand in a parameter file (a double quote or a line end).
+// names in double quotes, the table as ("T")); emptyFirst asks the import to
+// replace the table's rows in its own transaction (TABLE_EXISTS_ACTION=
+// TRUNCATE, which only the embedded store's tool knows). Nothing when a value
+// cannot stand in a parameter file (a double quote or a line end).
 std::optional<std::vector<std::u16string>> ExportParameters(std::u16string_view dumpFile, std::u16string_view table,
                                                             std::u16string_view logFile);
 std::optional<std::vector<std::u16string>> ImportParameters(std::u16string_view dumpFile, std::u16string_view user,
-                                                            std::u16string_view table, std::u16string_view logFile);
+                                                            std::u16string_view table, std::u16string_view logFile,
+                                                            bool emptyFirst = false);
 
 // The table export or import (tool) for the connection's provider, started as
 // "parfile=FILE" with a private parameter file holding "userid=" and the

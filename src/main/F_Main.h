@@ -255,9 +255,14 @@ public:
     std::optional<Launch> PrepareDumpTool(ConsoleTool tool, const std::vector<std::u16string>& parameters,
                                           std::u16string& failure);
     bool StartDumpTool(const Launch& launch, std::u16string& failure);
-    // The dump can give a table back: the stand-in's dump is complete (its
-    // end marker and counts), a real server's dump is not empty.
-    bool IsDumpUsable(std::u16string_view path) const;
+    // Why the dump cannot give the table back, as the import's notice; empty
+    // when it can. The stand-in's dump must be complete (its end marker and
+    // counts) and hold exactly this table of the login user; a real server's
+    // dump must not be empty.
+    std::u16string DumpRefusal(std::u16string_view path, std::u16string_view table) const;
+    // The import tool empties the table itself, in the transaction that loads
+    // it (the embedded store's tool); a real server's tool only adds rows.
+    bool DumpToolEmptiesTable() const;
 
     // The data window of a slot (none: nullptr); set by the data-window services.
     QWidget* GetDataForm(int slot) const;

@@ -140,16 +140,33 @@ bool TfrmMain::StartDumpTool(const Launch& launch, std::u16string& failure) {
     return false;
 }
 
-bool TfrmMain::IsDumpUsable(std::u16string_view path) const {
-    if (path.empty() || CheckPath(path) != 1) return false;
+bool TfrmMain::DumpToolEmptiesTable() const { return DB && DB->dbConnection.Provider() != "odbc"; }
+
+std::u16string TfrmMain::DumpRefusal(std::u16string_view path, std::u16string_view table) const {
+    const std::u16string refused = u"インポートを中止しました。\n" + std::u16string(path);
+    const std::u16string incomplete = u"ダンプファイルが存在しないか、完全ではありません。" + refused;
+    if (path.empty() || CheckPath(path) != 1) return incomplete;
     const std::string native = U16ToUtf8(path);
-    if (DB && DB->dbConnection.Provider() == "odbc") {
+    if (!DumpToolEmptiesTable()) {
         // The server's tool has a format of its own: an empty file is all that can be seen.
         std::error_code ec;
         const auto size = std::filesystem::file_size(native, ec);
-        return !ec && size > 0;
+        return !ec && size > 0 ? std::u16string() : incomplete;
     }
-    return IsCompleteTableDump(native);
+    std::string error;
+    const std::optional<DumpContent> dump = ReadTableDump(native, error);
+    if (!dump) return incomplete;
+    // A list can be copied or edited, and names such as "A/B" and "A／B" share
+    // one list: the dump itself must name this user and only this table.
+    const std::u16string user = Utf8ToU16(dump->user);
+    if (!DB || user != UpperStr(DB->GetUserId()))
+        return u"ダンプファイルは別のユーザー(" + user + u")のものです。" + refused;
+    if (dump->tables.size() != 1 || Utf8ToU16(dump->tables[0].name) != table) {
+        std::u16string names;
+        for (const DumpTable& t : dump->tables) names += (names.empty() ? u"" : u", ") + Utf8ToU16(t.name);
+        return u"ダンプファイルは別のテーブル(" + names + u")のものです。" + refused;
+    }
+    return {};
 }
 
 // ---- the commands -------------------------------------------------------------------------

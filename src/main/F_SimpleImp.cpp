@@ -134,14 +134,17 @@ void TfrmSimpleImp::cmd_OkClick() {
     const std::u16string log = MakeFileName(FK_DUMPLOG, OBJ_TABLE, table_);
 
     // The table is emptied only when the dump can give it back.
-    if (!main_.IsDumpUsable(dump)) {
-        MsgBox(kCaution, u"ダンプファイルが存在しないか、完全ではありません。インポートを中止しました。\n" +
-                             (dump.empty() ? name : dump));
+    if (const std::u16string refusal = main_.DumpRefusal(dump.empty() ? name : dump, table_); !refusal.empty()) {
+        MsgBox(kCaution, refusal);
         return;
     }
+    // The embedded store's tool empties the table in the transaction of its
+    // load, so a failed or stopped import leaves the rows as they were; a real
+    // server's tool only adds rows, so the table is emptied here first.
+    const bool toolEmpties = main_.DumpToolEmptiesTable();
     std::u16string failure;
     const std::optional<std::vector<std::u16string>> parameters =
-        DB ? ImportParameters(dump, DB->GetUserId(), table_, log) : std::nullopt;
+        DB ? ImportParameters(dump, DB->GetUserId(), table_, log, toolEmpties) : std::nullopt;
     std::optional<Launch> launch;
     if (!parameters) {
         failure = u"パラメータファイルに書けない名前です。";
@@ -153,7 +156,7 @@ void TfrmSimpleImp::cmd_OkClick() {
         return;
     }
     int truncated = 0;
-    {
+    if (!toolEmpties) {
         HourglassCursor hourglass;
         truncated = DB->ExecSQL(u"truncate table " + QuotedName(table_));
     }

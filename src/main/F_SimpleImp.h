@@ -1,7 +1,9 @@
 // The import dialog: lists the table's dumps from its dump list (newest
 // first), changes a dump's comment or deletes a dump, and restores the table
-// from the chosen dump: it empties the table and starts the import tool, but
-// only after it made sure that the dump is whole and that the tool can start.
+// from the chosen dump: the table is emptied and the dump loaded (by the
+// embedded store's tool in one transaction), but only after the dialog made
+// sure that the dump is whole, holds this table of this user, and that the
+// tool can start.
 #pragma once
 
 #include <string>

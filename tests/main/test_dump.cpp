@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -184,7 +185,7 @@ TEST_F(DumpTest, TablesChangedAfterAnExportComeBackValueByValue) {
         started_.clear();
         Export(*w, c.table, kFirst);
         ASSERT_EQ(started_.size(), 1u) << table;
-        EXPECT_NE(started_[0].output.find("Export ended successfully"), std::string::npos) << started_[0].output;
+        EXPECT_NE(started_[0].output.find("エクスポートは正常に終了しました"), std::string::npos) << started_[0].output;
         const std::string dump = DumpDir() + "/" + table + "20240506070809.dmp";
         ASSERT_TRUE(std::filesystem::exists(dump)) << started_[0].output;
         // The list: four lines, UTF-16LE without a mark, CR LF, the date from the clock.
@@ -198,7 +199,7 @@ TEST_F(DumpTest, TablesChangedAfterAnExportComeBackValueByValue) {
         EXPECT_EQ(boxes_.Last().text, kReplace);
         EXPECT_EQ(boxes_.Last().style, MsgStyle::YesNoQuestion);
         ASSERT_EQ(started_.size(), 2u);
-        EXPECT_NE(started_[1].output.find("Import ended successfully"), std::string::npos) << started_[1].output;
+        EXPECT_NE(started_[1].output.find("インポートは正常に終了しました"), std::string::npos) << started_[1].output;
         EXPECT_EQ(Values(table), before);
     }
 
@@ -211,6 +212,7 @@ TEST_F(DumpTest, TablesChangedAfterAnExportComeBackValueByValue) {
     }
     EXPECT_EQ(parMode_, 0600u);
     EXPECT_NE(started_.back().parFile.find("tables=(\"TYPE_SAMPLE\")"), std::string::npos);
+    EXPECT_NE(started_.back().parFile.find("table_exists_action=truncate"), std::string::npos);  // one transaction
     const std::string folder = U16ToUtf8(w->GetToolScratchFolder());
     w->close();
     EXPECT_FALSE(std::filesystem::exists(folder));
@@ -335,9 +337,21 @@ TEST_F(DumpTest, MissingOrCutDumpsAndMissingToolsLeaveTheTableWhole) {
     };
     const std::u16string refused = u"ダンプファイルが存在しないか、完全ではありません。インポートを中止しました。\n" +
                                    Utf8ToU16(dump);
+    // A copied or edited list can name the dump of another user or table.
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = whole;
+        text.replace(text.find(from), from.size(), to);
+        std::ofstream(dump, std::ios::binary) << text;
+    };
+    const std::u16string stopped = u"インポートを中止しました。\n" + Utf8ToU16(dump);
     const Case cases[] = {
         {"removed", [&] { std::filesystem::remove(dump); }, refused},
         {"cut", [&] { std::ofstream(dump, std::ios::binary) << whole.substr(0, whole.size() / 2); }, refused},
+        {"another user", [&] { replaced("USER\tDEMO\n", "USER\tSCOTT\n"); },
+         u"ダンプファイルは別のユーザー(SCOTT)のものです。" + stopped},
+        // "A/B" and "A／B" share one file name, so one list holds the dumps of both.
+        {"another table", [&] { replaced("TABLE\tSALES\n", "TABLE\tA/B\n"); },
+         u"ダンプファイルは別のテーブル(A/B)のものです。" + stopped},
         {"no tool",
          [&] {
              std::ofstream(dump, std::ios::binary) << whole;
@@ -355,6 +369,36 @@ TEST_F(DumpTest, MissingOrCutDumpsAndMissingToolsLeaveTheTableWhole) {
         EXPECT_TRUE(started_.empty()) << c.name;
         EXPECT_EQ(Values("SALES"), before) << c.name;
     }
+}
+
+TEST_F(DumpTest, ImportStoppedOnTheWayLeavesTheTableAsItWas) {
+    auto w = Start();
+    Export(*w, u"SALES", kFirst);
+    Exec("DELETE FROM SALES WHERE SALE_YM = '202402'");
+    const std::vector<std::string> before = Values("SALES");
+    // The tool is killed after it has emptied the table and loaded the dump's
+    // rows: a reader holds the store meanwhile, so the tool cannot commit first.
+    std::string output;
+    w->SetProgramStarter([&](std::u16string_view, const std::vector<std::u16string>& args) {
+        std::unique_ptr<DbSession> reader = OpenEmbeddedSession(root_ + "/demo", "DEMO", kUserPassword);
+        reader->Begin();
+        reader->Prepare("SELECT COUNT(*) FROM SALES")->Step();
+        QProcess tool;
+        tool.setProcessChannelMode(QProcess::MergedChannels);
+        QStringList rest;
+        for (std::size_t i = 2; i < args.size(); ++i) rest << QStr(args[i]);
+        tool.start(QStr(args.at(1)), rest);
+        tool.closeWriteChannel();
+        while (output.find("の行を入れ替え中") == std::string::npos && tool.waitForReadyRead(30000))
+            output += tool.readAll().toStdString();
+        tool.kill();
+        tool.waitForFinished();
+        reader->Rollback();
+        return true;
+    });
+    Import(*w, u"SALES", 0);
+    EXPECT_NE(output.find(". . 表 SALES の行を入れ替え中: 4 行"), std::string::npos) << output;
+    EXPECT_EQ(Values("SALES"), before);
 }
 
 TEST_F(DumpTest, ExportThatCannotStartAddsNoDumpToTheList) {
@@ -433,7 +477,7 @@ TEST_F(DumpTest, CommandsAskForATableAndTheLogViewerShowsTheLastLog) {
     Export(*w, u"SALES", kFirst);
     const ViewerShown log = ViewerShownBy([&] { w->mnusImpExpLogClick(); });
     EXPECT_EQ(log.caption, u"エクスポート/インポート直前ログ");
-    EXPECT_NE(log.text.find(u"exported table SALES: 4 rows"), std::u16string::npos) << U16ToUtf8(log.text);
+    EXPECT_NE(log.text.find(u". . 表 SALES をエクスポートしました: 4 行"), std::u16string::npos) << U16ToUtf8(log.text);
     EXPECT_TRUE(w->mnusSimpleExp->isEnabled() && w->mnusSimpleImp->isEnabled() && w->mnusImpExpLog->isEnabled());
 }
 

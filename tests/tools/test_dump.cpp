@@ -126,14 +126,14 @@ TEST_F(DumpToolTest, ExportedTableComesBackValueByValue) {
     std::filesystem::create_directories(root_ + "/with blank");
     const Run exp = Export(dump);
     ASSERT_EQ(exp.code, 0) << exp.out;
-    EXPECT_NE(Read(root_ + "/T.log").find("3 rows"), std::string::npos);
+    EXPECT_NE(Read(root_ + "/T.log").find("をエクスポートしました: 3 行"), std::string::npos);
     EXPECT_TRUE(IsCompleteTableDump(dump));
 
     Exec("TRUNCATE TABLE \"Mixed T\"");
     const Run imp = Import(dump);
     ASSERT_EQ(imp.code, 0) << imp.out;
     EXPECT_EQ(Rows(), before);
-    EXPECT_NE(Read(root_ + "/T.log").find("Import ended successfully"), std::string::npos);
+    EXPECT_NE(Read(root_ + "/T.log").find("インポートは正常に終了しました"), std::string::npos);
 
     // A dump of the restored table is the same file.
     const std::string again = root_ + "/again.dmp";
@@ -163,14 +163,14 @@ TEST_F(DumpToolTest, ImportRefusesBrokenDumpsAndWrongParametersWithoutAChange) {
         std::string why;
     };
     const Case cases[] = {
-        {"cut.dmp", "", "the last line is cut"},
-        {"nomarker.dmp", "", "no end marker"},
-        {"other.dmp", "", "not a dump of this tool"},
-        {"missing.dmp", "", "cannot open"},
-        {"T.dmp", "fromuser=other\n", "not of OTHER"},
-        {"T.dmp", "touser=other\n", "TOUSER must be the logon user"},
-        {"T.dmp", "commit=y\n", "unknown or unsupported parameter: COMMIT"},
-        {"T.dmp", "ignore=maybe\n", "IGNORE takes Y or N"},
+        {"cut.dmp", "", "最後の行が途中で切れています"},
+        {"nomarker.dmp", "", "終了マークがありません"},
+        {"other.dmp", "", "このツールのダンプ・ファイルではありません"},
+        {"missing.dmp", "", "missing.dmp を開けません"},
+        {"T.dmp", "fromuser=other\n", "ダンプはユーザー DEMO のもので、OTHER のものではありません"},
+        {"T.dmp", "touser=other\n", "TOUSER にはログオン・ユーザー(DEMO)を指定してください"},
+        {"T.dmp", "commit=y\n", "不明またはサポートされていないパラメータです: COMMIT"},
+        {"T.dmp", "ignore=maybe\n", "IGNORE には Y か N を指定してください"},
     };
     for (const Case& c : cases) {
         const Run run = Import(root_ + "/" + c.file, c.more);
@@ -190,6 +190,43 @@ TEST_F(DumpToolTest, ImportRefusesBrokenDumpsAndWrongParametersWithoutAChange) {
     EXPECT_EQ(Rows(), one);
 }
 
+TEST_F(DumpToolTest, ImportThatReplacesTheRowsChangesNothingUnlessItCompletes) {
+    const std::string dump = root_ + "/T.dmp";
+    ASSERT_EQ(Export(dump).code, 0);
+    const std::vector<std::string> exported = Rows();
+    Exec("DELETE FROM \"Mixed T\" WHERE ID = 3");
+    Exec("INSERT INTO \"Mixed T\" (ID, TX) VALUES (9, 'after the export')");
+    const std::vector<std::string> before = Rows();
+    const std::string text = Read(dump);
+    auto edited = [&](const std::string& from, const std::string& to) {
+        std::string t = text;
+        const std::size_t at = t.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) t.replace(at, from.size(), to);
+        std::ofstream(root_ + "/edited.dmp", std::ios::binary) << t;
+    };
+    struct Case {
+        std::string from, to, why;
+    };
+    const Case cases[] = {
+        {"\t-0.000001\t", "\t5-3\t", "列 N の値 \"5-3\" は数値ではありません"},
+        {"ROW\t3\t", "ROW\t1--\t", "列 ID の値 \"1--\" は数値ではありません"},
+        {"ROW\t3\t", "ROW\t1\t", "ORA-00001"},                       // a row the table refuses
+        {"COLUMN\tTX\t", "COLUMN\tTX_OLD\t", "表 Mixed T にダンプの列 TX_OLD がありません"},
+    };
+    for (const Case& c : cases) {
+        edited(c.from, c.to);
+        const Run run = Import(root_ + "/edited.dmp", "table_exists_action=truncate\n");
+        EXPECT_NE(run.code, 0) << c.why;
+        EXPECT_NE(run.out.find(c.why), std::string::npos) << c.why << " in\n" << run.out;
+        EXPECT_NE(run.out.find("インポートは正常に終了しませんでした。表のデータは変更されていません。"), std::string::npos);
+        EXPECT_EQ(Rows(), before) << c.why;
+    }
+    const Run run = Import(dump, "table_exists_action=truncate\n");
+    ASSERT_EQ(run.code, 0) << run.out;
+    EXPECT_EQ(Rows(), exported);
+}
+
 TEST_F(DumpToolTest, ExportRefusesUnknownParametersAndMissingTablesAndWritesNoDump) {
     struct Case {
         std::vector<std::string> args;
@@ -201,11 +238,11 @@ TEST_F(DumpToolTest, ExportRefusesUnknownParametersAndMissingTablesAndWritesNoDu
     Exec("CREATE TABLE ODD (D BINARY_DOUBLE)");
     Exec("INSERT INTO ODD VALUES (CAST('1e308' AS BINARY_DOUBLE) * 10)");
     const Case cases[] = {
-        {{logon, file, "tables=(\"Mixed T\")", "direct=y"}, "unknown or unsupported parameter: DIRECT"},
-        {{logon, file, "tables=(ODD)"}, "the value Inf of column D cannot be given back"},
-        {{logon, file}, "TABLES names no table"},
+        {{logon, file, "tables=(\"Mixed T\")", "direct=y"}, "不明またはサポートされていないパラメータです: DIRECT"},
+        {{logon, file, "tables=(ODD)"}, "列 D の値 Inf はインポートで正確に戻せません"},
+        {{logon, file}, "TABLES に表が指定されていません"},
         {{logon, file, "tables=(NO_SUCH)"}, "ORA-"},
-        {{file, "tables=(X)"}, "no USERID given"},
+        {{file, "tables=(X)"}, "USERID が指定されていません"},
         {{"DEMO/wrong@TESTDB", file, "tables=(\"Mixed T\")"}, "ORA-01017"},
     };
     for (const Case& c : cases) {
@@ -239,7 +276,7 @@ TEST_F(DumpToolTest, ImportWaitsWhileAnotherSessionHoldsTheStore) {
     ASSERT_TRUE(p.waitForStarted());
     p.closeWriteChannel();
     std::string out;
-    while (out.find("Connected as") == std::string::npos && p.waitForReadyRead(30000)) out += p.readAll().toStdString();
+    while (out.find("として接続されました") == std::string::npos && p.waitForReadyRead(30000)) out += p.readAll().toStdString();
     session_->Commit();
     ASSERT_TRUE(p.waitForFinished(60000));
     out += p.readAll().toStdString();
@@ -259,6 +296,16 @@ TEST(DumpFormat, ValuesAndNullSurviveEscaping) {
         EXPECT_EQ(*back, v) << text;
     }
     EXPECT_FALSE(UnescapeDumpValue("bad\\x").has_value());
+}
+
+TEST(DumpFormat, OnlyNumericLiteralsPassAsNumbers) {
+    for (const char* number : {"0", "-12.5", "+3", ".5", "5.", "12345678901234567890.123456789", "1E+40", "-2.5e-3"})
+        EXPECT_TRUE(IsDumpNumber(number)) << number;
+    for (const char* other : {"", "-", ".", "5-3", "1--", "1 ", " 1", "1e", "1e+", "--1", "1.2.3", "0x10", "1,5", "1;"})
+        EXPECT_FALSE(IsDumpNumber(other)) << other;
+    EXPECT_EQ(DumpValueLiteral(DumpValueKind::Number, std::string("-0.25")), "-0.25");
+    EXPECT_FALSE(DumpValueLiteral(DumpValueKind::Number, std::string("1--")).has_value());
+    EXPECT_EQ(DumpValueLiteral(DumpValueKind::Number, std::nullopt), "NULL");
     EXPECT_FALSE(UnescapeDumpValue("end\\").has_value());
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <unistd.h>
 
 namespace {
 
@@ -75,7 +76,7 @@ std::optional<DumpToolArgs> ReadDumpToolArgs(const std::vector<std::string>& arg
     DumpToolArgs args;
     std::optional<std::string> logon;
     if (params.bare.size() > 1) {
-        error = "unexpected argument: " + params.bare[1];
+        error = "不明な引数です: " + params.bare[1];
         return std::nullopt;
     }
     if (!params.bare.empty()) logon = params.bare[0];
@@ -85,7 +86,7 @@ std::optional<DumpToolArgs> ReadDumpToolArgs(const std::vector<std::string>& arg
             continue;
         }
         if (std::find(allowedKeys.begin(), allowedKeys.end(), p.key) == allowedKeys.end()) {
-            error = "unknown or unsupported parameter: " + p.key;
+            error = "不明またはサポートされていないパラメータです: " + p.key;
             return std::nullopt;
         }
         if (p.key == "FILE") {
@@ -95,38 +96,45 @@ std::optional<DumpToolArgs> ReadDumpToolArgs(const std::vector<std::string>& arg
         } else if (p.key == "ROWS" || p.key == "IGNORE") {
             const std::optional<bool> yes = YesNo(p.value);
             if (!yes) {
-                error = p.key + " takes Y or N";
+                error = p.key + " には Y か N を指定してください";
                 return std::nullopt;
             }
             (p.key == "ROWS" ? args.rows : args.ignore) = *yes;
         } else if (p.key == "TABLES") {
             std::optional<std::vector<std::string>> names = ParseTableList(p.value);
             if (!names) {
-                error = "TABLES is not a list of table names: " + p.value;
+                error = "TABLES が表名のリストではありません: " + p.value;
                 return std::nullopt;
             }
             args.tables.insert(args.tables.end(), names->begin(), names->end());
         } else if (p.key == "FROMUSER" || p.key == "TOUSER") {
             std::optional<std::vector<std::string>> names = ParseTableList(p.value);
             if (!names || names->size() != 1) {
-                error = p.key + " takes one user name";
+                error = p.key + " にはユーザー名を1つ指定してください";
                 return std::nullopt;
             }
             (p.key == "FROMUSER" ? args.fromUser : args.toUser) = names->front();
+        } else if (p.key == "TABLE_EXISTS_ACTION") {
+            const std::string action = Upper(p.value);
+            if (action != "APPEND" && action != "TRUNCATE") {
+                error = "TABLE_EXISTS_ACTION には APPEND か TRUNCATE を指定してください";
+                return std::nullopt;
+            }
+            args.emptyFirst = action == "TRUNCATE";
         }
     }
     if (!logon) {
-        error = "no USERID given";
+        error = "USERID が指定されていません";
         return std::nullopt;
     }
     std::optional<ToolLogon> parsed = ParseLogon(*logon);
     if (!parsed || parsed->user.empty()) {
-        error = "USERID is not user[/password][@service]";
+        error = "USERID が user[/password][@service] の形式ではありません";
         return std::nullopt;
     }
     args.logon = std::move(*parsed);
     if (args.file.empty()) {
-        error = "FILE is empty";
+        error = "FILE が空です";
         return std::nullopt;
     }
     return args;
@@ -156,7 +164,7 @@ void ToolLog::Line(const std::string& text) {
 
 std::unique_ptr<DbSession> ConnectDumpTool(DumpToolArgs& args) {
     if (!args.logon.hasPassword) {
-        if (!ReadPassword("Password: ", args.logon.password, false))
+        if (!ReadPassword("パスワード: ", args.logon.password, false))
             throw DbProviderError("ORA-01005: null password given; logon denied");
         args.logon.hasPassword = true;
     }
@@ -164,6 +172,17 @@ std::unique_ptr<DbSession> ConnectDumpTool(DumpToolArgs& args) {
     WhileStoreLocked([&] { session = ConnectLogon(args.logon); });
     args.logon.password.Wipe();
     return session;
+}
+
+int EndOfRun(int code) {
+    std::fflush(stderr);
+    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+        std::printf("Enterキーを押すと終了します。");
+        std::fflush(stdout);
+        std::string line;
+        ReadInputLine(line);
+    }
+    return code;
 }
 
 void WhileStoreLocked(const std::function<void()>& attempt) {

@@ -1,7 +1,8 @@
 // What the table export and import tools of the embedded store share: their
 // key=value parameters (on the command line or in a parameter file), the log
 // that goes to the terminal and to the LOG file, the logon with its password
-// prompt, and the wait for the store while another session (Velmo's) holds it.
+// prompt, the wait for the store while another session (Velmo's) holds it,
+// and the end of a run. Their texts are Japanese, as a Japanese client's are.
 #pragma once
 
 #include "base/ConsoleToolBase.h"
@@ -21,6 +22,7 @@ struct DumpToolArgs {
     std::vector<std::string> tables;  // names as the store keeps them
     bool rows = true;
     bool ignore = false;
+    bool emptyFirst = false;          // TABLE_EXISTS_ACTION=TRUNCATE: the rows are replaced
     std::string fromUser, toUser;     // upper case; empty when not given
 };
 
@@ -52,6 +54,11 @@ private:
 // Opens the session, asking for a missing password in the terminal.
 // Throws DbProviderError.
 std::unique_ptr<DbSession> ConnectDumpTool(DumpToolArgs& args);
+
+// Ends the run with its exit code: in a terminal (input and output both one)
+// the user is asked to press Enter first, so the window that a program
+// opened for the tool stays until its result has been read.
+int EndOfRun(int code);
 
 // Runs the attempt again while the store is locked by another session (as the
 // server waits for a lock), at most about a minute; other errors go through.
