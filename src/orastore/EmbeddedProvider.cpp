@@ -172,6 +172,16 @@ std::u16string OracleTypeText(const char* decl) {
     return Utf8ToU16(t);
 }
 
+DbFieldKind KindOfLetter(char kind) {
+    switch (kind) {
+    case 'N': return DbFieldKind::Number;
+    case 'S': return DbFieldKind::Text;
+    case 'D': return DbFieldKind::Date;
+    case 'T': return DbFieldKind::Timestamp;
+    default: return DbFieldKind::Other;
+    }
+}
+
 // The store's two date forms exactly (a text in another length is a text,
 // such as to_char's output under an NLS format with dashes).
 bool LooksStoredDate(std::string_view s) {
@@ -191,7 +201,9 @@ std::string OraErrorFor(SessionCore& core, int rc, std::string_view oracleSql) {
 
 class SqliteCursor final : public DbCursor {
 public:
-    SqliteCursor(std::shared_ptr<SessionCore> core, sqlite3_stmt* stmt, std::string oracleSql)
+    // kinds: the column types the statement's expressions give ('N', 'S', 'D',
+    // 'T'; 0 unknown), for columns SQLite declares no type of.
+    SqliteCursor(std::shared_ptr<SessionCore> core, sqlite3_stmt* stmt, std::string oracleSql, const std::vector<char>& kinds)
         : core_(std::move(core)), stmt_(stmt), sql_(std::move(oracleSql)) {
         const int n = sqlite3_column_count(stmt_);
         names_.reserve(static_cast<std::size_t>(n));
@@ -204,6 +216,9 @@ public:
             if (const char* decl = sqlite3_column_decltype(stmt_, i)) {
                 types_[static_cast<std::size_t>(i)] = OracleTypeText(decl);
                 kinds_[static_cast<std::size_t>(i)] = KindOfDeclared(decl);
+                fixed_[static_cast<std::size_t>(i)] = 1;
+            } else if (static_cast<std::size_t>(i) < kinds.size() && kinds[static_cast<std::size_t>(i)]) {
+                kinds_[static_cast<std::size_t>(i)] = KindOfLetter(kinds[static_cast<std::size_t>(i)]);
                 fixed_[static_cast<std::size_t>(i)] = 1;
             }
         }
@@ -220,7 +235,7 @@ public:
     DbFieldKind ColumnKind(int i) const override {
         const auto k = static_cast<std::size_t>(i);
         if (!fixed_[k] && hasRow_) {
-            // An expression: its kind comes from its first value that is not NULL.
+            // An expression of a type the store cannot tell: its kind comes from its first value that is not NULL.
             switch (sqlite3_column_type(stmt_, i)) {
             case SQLITE_INTEGER:
             case SQLITE_FLOAT:
@@ -690,7 +705,8 @@ public:
         const std::string throughSynonym = ResolveDmlSynonym(*core_, sig, sql);
         if (!throughSynonym.empty()) return Prepare(throughSynonym);
 
-        const std::string rewritten = PrepareLiterals(RewriteOracleSql(sql, DialectOf(core_)));
+        std::vector<char> kinds;
+        const std::string rewritten = PrepareLiterals(RewriteOracleSql(sql, DialectOf(core_), &kinds));
         core_->qualifiers.clear();
         if (!core_->schema.empty()) core_->qualifiers.insert(core_->schema);
         for (std::size_t i = 0; i + 1 < sig.size(); ++i)
@@ -749,7 +765,7 @@ public:
             sqlite3_finalize(stmt);
             Fail("ORA-00911: invalid character");
         }
-        return std::make_unique<SqliteCursor>(core_, stmt, std::string(sql));
+        return std::make_unique<SqliteCursor>(core_, stmt, std::string(sql), kinds);
     }
 
     void Begin() override {

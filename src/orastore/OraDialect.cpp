@@ -460,15 +460,18 @@ private:
     TableScope& scope_;
 };
 
-// argList: the level is the argument list of a call or a VALUES list.
-bool RewriteLevel(Seq& seq, const DialectContext& ctx, int depth, bool argList, TableScope& scope) {
+// argList: the level is the argument list of a call or a VALUES list; kinds:
+// where the statement's column types go (nullptr: not wanted).
+bool RewriteLevel(Seq& seq, const DialectContext& ctx, int depth, bool argList, TableScope& scope,
+                  std::vector<char>* kinds) {
     if (depth > kMaxDepth) return false;
     const bool hasSelect = std::any_of(seq.begin(), seq.end(), [](const Node& n) { return IsKw(n, "SELECT"); });
     CheckConditions(seq);
-    const ScopeLevel tables(scope, LevelTables(seq));
+    const ScopeLevel tables(scope, LevelTables(seq, scope, ctx));
     if (hasSelect) {
         NameSelectItems(seq);
         CheckGroupedBlocks(seq);
+        if (depth == 0 && kinds) *kinds = SelectKinds(seq, scope, ctx);
     }
     ConvertDateTexts(seq, scope, ctx, depth == 0);
     if (hasSelect) {
@@ -485,7 +488,7 @@ bool RewriteLevel(Seq& seq, const DialectContext& ctx, int depth, bool argList, 
     for (std::size_t i = 0; i < seq.size(); ++i) {
         if (!seq[i].group) continue;
         const bool args = i > 0 && !IsSubquery(seq[i]) && (IsPlainName(seq[i - 1]) || IsKw(seq[i - 1], "VALUES"));
-        if (!RewriteLevel(seq[i].kids, ctx, depth + 1, args, scope)) return false;
+        if (!RewriteLevel(seq[i].kids, ctx, depth + 1, args, scope, nullptr)) return false;
     }
     for (const auto& [i, single] : scalars) GuardScalarSubquery(seq[i], single);
     RewriteWords(seq, ctx);
@@ -522,7 +525,7 @@ bool RewriteLevel(Seq& seq, const DialectContext& ctx, int depth, bool argList, 
 
 }  // namespace
 
-std::string RewriteOracleSql(std::string_view oracleSql, const DialectContext& context) {
+std::string RewriteOracleSql(std::string_view oracleSql, const DialectContext& context, std::vector<char>* columnKinds) {
     try {
         auto toks = TokenizeOracleSql(oracleSql);
         if (!toks || toks->empty()) return std::string(oracleSql);
@@ -551,7 +554,7 @@ std::string RewriteOracleSql(std::string_view oracleSql, const DialectContext& c
         CollectQueryNames(*tree, queries);
         QualifyNames(*tree, context, standalone, queries, 0);
         TableScope scope;
-        if (!RewriteLevel(*tree, context, 0, false, scope)) return std::string(oracleSql);
+        if (!RewriteLevel(*tree, context, 0, false, scope, columnKinds)) return std::string(oracleSql);
         std::string out;
         out.reserve(oracleSql.size() + 64);
         Emit(*tree, out);

@@ -80,7 +80,10 @@ struct DialectContext {
 // The SQLite text for one Oracle statement (no trailing semicolon needed).
 // A statement the rewriter does not understand is returned unchanged, so that
 // SQLite fails on it and the caller reports an ORA- error.
-std::string RewriteOracleSql(std::string_view oracleSql, const DialectContext& context);
+// columnKinds, when given, receives the type of each column of a query as its
+// expression gives it ('N', 'S', 'D', 'T'; 0 unknown; empty when * hides them).
+std::string RewriteOracleSql(std::string_view oracleSql, const DialectContext& context,
+                             std::vector<char>* columnKinds = nullptr);
 
 // Registers the Oracle SQL functions on a connection (to_char, to_date,
 // to_timestamp, to_number, decode, nvl, nvl2, ora_concat, concat,

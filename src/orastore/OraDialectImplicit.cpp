@@ -62,16 +62,27 @@ bool ReadColumn(const Seq& s, std::size_t i, ColumnRef& c) {
     return true;
 }
 
-// 'D' or 'T' when the column is a DATE or TIMESTAMP of the scope, else 0.
-char DateKindOf(const ColumnRef& c, const TableScope& scope, const DialectContext& ctx) {
+// The type of the scope's column ('N', 'S', 'D', 'T', 'O'); 0 when none has it.
+char ColumnKindOf(const ColumnRef& c, const TableScope& scope, const DialectContext& ctx) {
     for (auto level = scope.rbegin(); level != scope.rend(); ++level)
         for (const ScopeTable& t : *level) {
             if (!c.qualifier.empty() && c.qualifier != t.ref) continue;
             if (!c.schema.empty() && c.schema != t.schema) continue;
-            const char kind = ctx.columnKind(t.schema, t.table, c.column);
-            if (kind) return kind == 'D' || kind == 'T' ? kind : 0;
+            if (t.derived) {
+                for (const auto& [name, kind] : t.columns)
+                    if (name == c.column) return kind ? kind : 'O';
+                continue;
+            }
+            if (!ctx.columnKind) continue;
+            if (const char kind = ctx.columnKind(t.schema, t.table, c.column)) return kind;
         }
     return 0;
+}
+
+// 'D' or 'T' when the column is a DATE or TIMESTAMP of the scope, else 0.
+char DateKindOf(const ColumnRef& c, const TableScope& scope, const DialectContext& ctx) {
+    const char kind = ColumnKindOf(c, scope, ctx);
+    return kind == 'D' || kind == 'T' ? kind : 0;
 }
 
 bool IsLoneText(const Seq& s, std::size_t i) {
@@ -171,21 +182,241 @@ void ConvertComparisons(Seq& s, const TableScope& scope, const DialectContext& c
     }
 }
 
+
+// ---- the type of an expression ----
+
+bool NameIn(const Node& n, std::initializer_list<std::string_view> names) {
+    if (n.group || n.tok.kind != TokKind::Word) return false;
+    return std::any_of(names.begin(), names.end(), [&](std::string_view w) { return n.tok.IsWord(w); });
+}
+
+char KindOfTypeName(const Seq& type) {
+    if (type.empty()) return 0;
+    if (NameIn(type[0], {"VARCHAR2", "VARCHAR", "CHAR", "NVARCHAR2", "NCHAR", "CLOB", "NCLOB", "LONG"})) return 'S';
+    if (NameIn(type[0], {"NUMBER", "INTEGER", "INT", "SMALLINT", "FLOAT", "DECIMAL", "NUMERIC", "REAL",
+                         "BINARY_DOUBLE", "BINARY_FLOAT"}))
+        return 'N';
+    if (NameIn(type[0], {"DATE"})) return 'D';
+    if (NameIn(type[0], {"TIMESTAMP"})) return 'T';
+    return 0;
+}
+
+// The first of the expressions whose type is known.
+char FirstKnown(const std::vector<Seq>& exprs, std::size_t from, std::size_t step, const TableScope& scope,
+                const DialectContext& ctx, int depth) {
+    for (std::size_t k = from; k < exprs.size(); k += step)
+        if (const char kind = ExprKind(exprs[k], scope, ctx, depth + 1)) return kind;
+    return 0;
+}
+
+char CallKind(const Node& name, const Seq& args, const TableScope& scope, const DialectContext& ctx, int depth) {
+    if (NameIn(name, {"TO_CHAR", "TO_NCHAR", "SUBSTR", "SUBSTRB", "UPPER", "LOWER", "INITCAP", "LPAD", "RPAD", "TRIM",
+                      "LTRIM", "RTRIM", "REPLACE", "TRANSLATE", "CONCAT", "CHR", "NCHR", "REGEXP_SUBSTR",
+                      "REGEXP_REPLACE", "SYS_CONTEXT", "USERENV", "RAWTOHEX", "DUMP", "LISTAGG", "SOUNDEX", "TO_CLOB",
+                      "ASCIISTR", "UNISTR", "NLS_UPPER", "NLS_LOWER", "NLS_INITCAP"}))
+        return 'S';
+    if (NameIn(name, {"TO_NUMBER", "LENGTH", "LENGTHB", "INSTR", "INSTRB", "COUNT", "SUM", "AVG", "ABS", "CEIL", "FLOOR",
+                      "MOD", "REMAINDER", "POWER", "SQRT", "EXP", "LN", "LOG", "SIGN", "MONTHS_BETWEEN", "ASCII",
+                      "ROW_NUMBER", "RANK", "DENSE_RANK", "PERCENT_RANK", "CUME_DIST", "NTILE", "GROUPING",
+                      "GROUPING_ID", "REGEXP_INSTR", "REGEXP_COUNT", "STDDEV", "STDDEV_POP", "STDDEV_SAMP", "VARIANCE",
+                      "VAR_POP", "VAR_SAMP", "MEDIAN", "BITAND", "VSIZE", "ORA_HASH", "RATIO_TO_REPORT", "EXTRACT"}))
+        return 'N';
+    if (NameIn(name, {"TO_DATE", "ADD_MONTHS", "LAST_DAY", "NEXT_DAY"})) return 'D';
+    if (NameIn(name, {"TO_TIMESTAMP", "SYSTIMESTAMP"})) return 'T';
+    const std::vector<Seq> parts = SplitCommas(args);
+    if (NameIn(name, {"CAST"})) {
+        const auto as = std::find_if(args.begin(), args.end(), [](const Node& k) { return IsKw(k, "AS"); });
+        return as == args.end() ? 0 : KindOfTypeName(Seq(as + 1, args.end()));
+    }
+    if (NameIn(name, {"NVL", "COALESCE", "GREATEST", "LEAST", "MAX", "MIN", "NULLIF", "FIRST_VALUE", "LAST_VALUE", "LAG",
+                      "LEAD", "NTH_VALUE", "ANY_VALUE"}))
+        return FirstKnown(parts, 0, NameIn(name, {"NVL", "COALESCE"}) ? 1 : parts.size() + 1, scope, ctx, depth);
+    if (NameIn(name, {"ROUND", "TRUNC"})) {
+        const char kind = FirstKnown(parts, 0, parts.size() + 1, scope, ctx, depth);
+        return kind == 'T' ? 'D' : kind;
+    }
+    if (NameIn(name, {"NVL2"})) return FirstKnown(parts, 1, 1, scope, ctx, depth);
+    if (NameIn(name, {"DECODE"})) {
+        // the results: every second argument after the first, then the default
+        std::vector<Seq> results;
+        for (std::size_t k = 2; k < parts.size(); k += 2) results.push_back(parts[k]);
+        if (parts.size() >= 4 && parts.size() % 2 == 0) results.push_back(parts.back());
+        return FirstKnown(results, 0, 1, scope, ctx, depth);
+    }
+    return 0;
+}
+
+char TermKind(const Seq& s, std::size_t i, std::size_t end, const TableScope& scope, const DialectContext& ctx, int depth) {
+    if (i >= end) return 0;
+    const Node& n = s[i];
+    if (n.group) {
+        if (!IsSubquery(n)) return end == i + 1 ? ExprKind(n.kids, scope, ctx, depth + 1) : 0;
+        TableScope inner = scope;
+        inner.push_back(LevelTables(n.kids, scope, ctx));
+        const std::vector<Block> blocks = FindBlocks(n.kids);
+        if (blocks.empty()) return 0;
+        const std::vector<Seq> items = SplitCommas(Slice(n.kids, blocks[0].listBegin, ListEnd(blocks[0])));
+        return items.size() == 1 ? ExprKind(items[0], inner, ctx, depth + 1) : 0;
+    }
+    if (n.tok.kind == TokKind::String) return end == i + 1 ? 'S' : 0;
+    if (n.tok.kind == TokKind::Number) return end == i + 1 ? 'N' : 0;
+    if (IsKw(n, "CASE")) {
+        // the first THEN or ELSE result whose type is known
+        for (std::size_t k = i + 1; k < end; ++k) {
+            if (!IsKw(s[k], "THEN") && !IsKw(s[k], "ELSE")) continue;
+            std::size_t e = k + 1;
+            int nested = 0;
+            for (; e < end; ++e) {
+                if (IsKw(s[e], "CASE")) ++nested;
+                if (nested == 0 && (IsKw(s[e], "WHEN") || IsKw(s[e], "ELSE") || IsKw(s[e], "END"))) break;
+                if (IsKw(s[e], "END")) --nested;
+            }
+            if (const char kind = ExprKind(Slice(s, k + 1, e), scope, ctx, depth + 1)) return kind;
+        }
+        return 0;
+    }
+    if (end == i + 2 && s[i + 1].tok.kind == TokKind::String && NameIn(n, {"DATE"})) return 'D';
+    if (end == i + 2 && s[i + 1].tok.kind == TokKind::String && NameIn(n, {"TIMESTAMP"})) return 'T';
+    if (end == i + 2 && s[i + 1].group && IsName(n)) return CallKind(n, s[i + 1].kids, scope, ctx, depth);
+    if (end == i + 1 && NameIn(n, {"SYSDATE", "CURRENT_DATE"})) return 'D';
+    if (end == i + 1 && NameIn(n, {"SYSTIMESTAMP", "CURRENT_TIMESTAMP", "LOCALTIMESTAMP"})) return 'T';
+    if (end == i + 1 && NameIn(n, {"USER"})) return 'S';
+    if (end == i + 1 && NameIn(n, {"ROWNUM", "LEVEL"})) return 'N';
+    if (end == i + 3 && IsSym(s[i + 1], ".") && NameIn(s[i + 2], {"NEXTVAL", "CURRVAL"})) return 'N';
+    ColumnRef c;
+    if (ReadColumn(s, i, c) && c.end == end) {
+        const char kind = ColumnKindOf(c, scope, ctx);
+        return kind == 'O' ? 0 : kind;
+    }
+    return 0;
+}
+
 }  // namespace
 
-std::vector<ScopeTable> LevelTables(const Seq& s) {
-    std::vector<ScopeTable> out;
+char ExprKind(const Seq& expr, const TableScope& scope, const DialectContext& ctx, int depth) {
+    if (depth > kMaxDepth || expr.empty()) return 0;
+    // terms joined by + - * / ||, each with its unary signs
+    std::vector<std::pair<std::size_t, std::size_t>> terms;
+    std::vector<std::string> ops;
+    std::size_t i = 0;
+    while (i < expr.size()) {
+        std::size_t start = i;
+        while (start < expr.size() && (IsSym(expr[start], "-") || IsSym(expr[start], "+"))) ++start;
+        std::size_t end = start;
+        int nested = 0;
+        for (; end < expr.size(); ++end) {
+            if (IsKw(expr[end], "CASE")) ++nested;
+            if (IsKw(expr[end], "END")) --nested;
+            if (nested == 0 && end > start &&
+                (IsSym(expr[end], "+") || IsSym(expr[end], "-") || IsSym(expr[end], "*") || IsSym(expr[end], "/") ||
+                 IsSym(expr[end], "||")))
+                break;
+        }
+        terms.emplace_back(start, end);
+        if (end < expr.size()) ops.push_back(expr[end].tok.text);
+        i = end + 1;
+    }
+    if (std::find(ops.begin(), ops.end(), "||") != ops.end()) return 'S';
+    std::vector<char> kinds;
+    for (const auto& [a, b] : terms) kinds.push_back(TermKind(expr, a, b, scope, ctx, depth));
+    if (kinds.size() == 1) return kinds[0];
+    if (std::all_of(kinds.begin(), kinds.end(), [](char k) { return k == 'N'; })) return 'N';
+    // date +/- days is a date, date - date a number of days
+    const bool dated = kinds[0] == 'D' || kinds[0] == 'T';
+    if (dated && kinds.size() == 2 && ops[0] == "-" && (kinds[1] == 'D' || kinds[1] == 'T')) return 'N';
+    if (dated && std::all_of(ops.begin(), ops.end(), [](const std::string& o) { return o == "+" || o == "-"; }) &&
+        std::all_of(kinds.begin() + 1, kinds.end(), [](char k) { return k == 'N'; }))
+        return 'D';
+    return 0;
+}
+
+std::vector<char> SelectKinds(const Seq& level, const TableScope& scope, const DialectContext& ctx) {
+    const std::vector<Block> blocks = FindBlocks(level);
+    if (blocks.empty()) return {};
+    std::vector<char> kinds;
+    for (const Seq& item : SplitCommas(Slice(level, blocks[0].listBegin, ListEnd(blocks[0])))) {
+        if (item.empty() || IsSym(item.back(), "*")) return {};
+        kinds.push_back(ExprKind(WithoutAlias(item), scope, ctx, 0));
+    }
+    return kinds;
+}
+
+namespace {
+
+// The name a select item is known by outside its query, before the dialect
+// names it: its alias, else the name of the column it is; empty otherwise.
+std::string ItemName(const Seq& item) {
+    const std::size_t n = item.size();
+    if (n == 0 || !IsName(item.back())) return {};
+    if (n == 1) return NameOf(item[0].tok);
+    const Node& before = item[n - 2];
+    if (IsSym(before, ".")) return NameOf(item.back().tok);
+    if (IsKw(before, "AS") || before.group || IsKw(before, "END") || IsName(before) ||
+        before.tok.kind == TokKind::String || before.tok.kind == TokKind::Number)
+        return NameOf(item.back().tok);
+    return {};
+}
+
+// A derived table: the query's first block's items, named and typed.
+ScopeTable DerivedTable(const Seq& query, std::string ref, const TableScope& outer, const DialectContext& ctx) {
+    ScopeTable t{{}, ref, ref, true};
+    const std::vector<Block> blocks = FindBlocks(query);
+    if (blocks.empty()) return t;
+    TableScope inner = outer;
+    inner.push_back(LevelTables(query, outer, ctx));
+    for (const Seq& item : SplitCommas(Slice(query, blocks[0].listBegin, ListEnd(blocks[0])))) {
+        std::string name = ItemName(item);
+        if (name.empty()) continue;
+        // an alias is dropped; a column (name or q.name) is its own expression
+        Seq expr = item;
+        if (item.size() >= 2 && !IsSym(item[item.size() - 2], ".")) {
+            expr.pop_back();
+            if (IsKw(expr.back(), "AS")) expr.pop_back();
+        }
+        t.columns.emplace_back(std::move(name), ExprKind(expr, inner, ctx, 1));
+    }
+    return t;
+}
+
+}  // namespace
+
+std::vector<ScopeTable> LevelTables(const Seq& s, const TableScope& outer, const DialectContext& ctx) {
+    std::vector<ScopeTable> out, queries;
     ScopeTable t;
     bool inFrom = false;
+    auto readAt = [&](std::size_t i) {
+        if (i >= s.size()) return;
+        if (IsSubquery(s[i])) {
+            std::size_t a = i + 1;
+            if (a < s.size() && IsKw(s[a], "AS")) ++a;
+            const bool alias = a < s.size() && IsPlainName(s[a]);
+            out.push_back(DerivedTable(s[i].kids, alias ? NameOf(s[a].tok) : std::string(), outer, ctx));
+            return;
+        }
+        if (!ReadTable(s, i, t)) return;
+        if (t.schema.empty())
+            for (const ScopeTable& q : queries)
+                if (q.table == t.table) {
+                    ScopeTable named = q;
+                    named.ref = t.ref;
+                    out.push_back(std::move(named));
+                    return;
+                }
+        out.push_back(t);
+    };
     for (std::size_t i = 0; i < s.size(); ++i) {
         const Node& n = s[i];
-        if (IsKw(n, "FROM")) {
+        // WITH name AS (query), name AS (query) ...
+        if (IsPlainName(n) && i + 2 < s.size() && IsKw(s[i + 1], "AS") && IsSubquery(s[i + 2]) &&
+            (i == 1 || (i > 0 && IsSym(s[i - 1], ","))) && IsKw(s[0], "WITH")) {
+            queries.push_back(DerivedTable(s[i + 2].kids, NameOf(n.tok), outer, ctx));
+        } else if (IsKw(n, "FROM")) {
             inFrom = true;
-            if (ReadTable(s, i + 1, t)) out.push_back(t);
+            readAt(i + 1);
         } else if (inFrom && EndsFrom(n)) {
             inFrom = false;
         } else if (inFrom && (IsSym(n, ",") || IsKw(n, "JOIN"))) {
-            if (ReadTable(s, i + 1, t)) out.push_back(t);
+            readAt(i + 1);
         } else if (i == 0 && IsKw(n, "UPDATE")) {
             if (ReadTable(s, 1, t)) out.push_back(t);
         } else if (i == 1 && IsKw(n, "INTO") && IsKw(s[0], "INSERT")) {

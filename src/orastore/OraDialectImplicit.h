@@ -3,7 +3,8 @@
 // session's NLS_DATE_FORMAT / NLS_TIMESTAMP_FORMAT (to_date / to_timestamp
 // with one argument), so that it fails as on a server when it does not match.
 // The column's type comes from the tables the statement names, through the
-// context's lookup; without one nothing is converted.
+// context's lookup; without one nothing is converted. The same reading of
+// types gives a query's column types from its expressions.
 #pragma once
 
 #include <string>
@@ -18,16 +19,27 @@ namespace oradialect {
 // and the name its columns are qualified with (alias, else the table name).
 struct ScopeTable {
     std::string schema, table, ref;
+    bool derived = false;                             // a subquery or WITH query: its columns below
+    std::vector<std::pair<std::string, char>> columns = {};  // names and types of a derived table's columns
 };
 // The tables of each enclosing level, the innermost last.
 using TableScope = std::vector<std::vector<ScopeTable>>;
 
-// The tables the level's FROM clauses, and an INSERT, UPDATE or DELETE target, name.
-std::vector<ScopeTable> LevelTables(const Seq& level);
+// The tables the level's FROM clauses, and an INSERT, UPDATE or DELETE target,
+// name; subqueries and WITH queries with the types of their columns (read in
+// the enclosing scope).
+std::vector<ScopeTable> LevelTables(const Seq& level, const TableScope& outer, const DialectContext& ctx);
 
 // Text literals compared with a date column of the scope (=, <>, <, >, <=, >=,
 // BETWEEN, IN) become to_date('...') / to_timestamp('...'); so do the texts an
 // INSERT ... VALUES or UPDATE ... SET stores into one.
 void ConvertDateTexts(Seq& level, const TableScope& scope, const DialectContext& ctx, bool statementLevel);
+
+// The type of a select item's expression as a server gives it: 'N', 'S', 'D'
+// or 'T'; 0 when the store cannot tell (the client then looks at the value).
+char ExprKind(const Seq& expr, const TableScope& scope, const DialectContext& ctx, int depth);
+// The types of the first SELECT block's items of a level whose items are
+// named; empty when a * item leaves the columns unknown.
+std::vector<char> SelectKinds(const Seq& level, const TableScope& scope, const DialectContext& ctx);
 
 }  // namespace oradialect

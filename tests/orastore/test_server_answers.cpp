@@ -121,6 +121,7 @@ TEST_F(ImplicitDates, TextsAreReadByTheSessionFormat) {
         {u"select count(*) from employees e where '2005-01-01' <= e.hire_date and e.hire_date not in ('2005-09-21')",
          u"3;"},
         {u"select count(*) from employees where hire_date between '2003-01-01' and '2003-12-31'", u"3;"},
+        {u"with h as (select hire_date d from employees) select count(*) from h where d > '2003-06-17'", u"7;"},
         {u"select count(*) from departments d where exists (select 1 from employees e where e.department_id = "
          u"d.department_id and hire_date < '2002-01-01')",
          u"1;"},
@@ -144,5 +145,29 @@ TEST_F(ImplicitDates, TextsAreReadByTheSessionFormat) {
         {u"select last_name from employees where hire_date = '17-JUN-03'", u"King;"},
         {u"select count(*) from employees where hire_date > '17-JUN-03'", u"9;"},
         {u"select count(*) from employees where hire_date = '17.06.2003'", u"ORA-01843: not a valid month"},
+    });
+}
+
+// A column's type comes from its expression: a text shaped like a stored date stays a text.
+using ExpressionTypes = HrTest;
+
+TEST_F(ExpressionTypes, TextsShapedLikeDatesStayTexts) {
+    Check({
+        {u"select to_char(hire_date, 'YYYY-MM-DD HH24:MI:SS'), nvl(null, '2013-06-17 10:11:12'), '2013-06-17 10:11:12', "
+         u"decode(employee_id, 100, '2013-06-17 10:11:12'), case when salary > 0 then '2013-06-17 10:11:12.000001' end "
+         u"from employees where employee_id = 100",
+         u"2003-06-17 00:00:00|2013-06-17 10:11:12|2013-06-17 10:11:12|2013-06-17 10:11:12|2013-06-17 10:11:12.000001;"},
+        {u"with w as (select to_char(hire_date, 'YYYY-MM-DD HH24:MI:SS') t from employees where employee_id = 100) "
+         u"select t, w.t || '' from w",
+         u"2003-06-17 00:00:00|2003-06-17 00:00:00;"},
+        {u"select x from (select '2013-06-17 10:11:12' x from dual) union all select to_char(sysdate, 'x') from dual "
+         u"where 1 = 0",
+         u"2013-06-17 10:11:12;"},
+        // and dates stay dates
+        {u"select hire_date + 1, trunc(hire_date), nvl(hire_date, sysdate), case when 1 = 1 then hire_date end, "
+         u"(select max(e2.hire_date) from employees e2 where e2.department_id = e.department_id), "
+         u"to_date('2013-06-17', 'YYYY-MM-DD') from employees e where employee_id = 100",
+         u"2003/06/18 00:00:00|2003/06/17 00:00:00|2003/06/17 00:00:00|2003/06/17 00:00:00|2005/09/21 00:00:00|"
+         u"2013/06/17 00:00:00;"},
     });
 }
