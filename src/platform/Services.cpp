@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QProcess>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/FileIo.h"
 #include "platform/Paint.h"
@@ -142,6 +143,20 @@ bool StartDetached(std::u16string_view program, const std::vector<std::u16string
     return QProcess::startDetached(Q(program), ToQStringList(arguments), Q(workingDir));
 }
 
+namespace {
+
+// xterm, or one of its wrappers that pass their arguments on (x-terminal-emulator
+// is a link, often to lxterm or uxterm).
+bool IsXterm(const std::u16string& terminal) {
+    std::error_code ec;
+    std::filesystem::path real = std::filesystem::canonical(U16ToUtf8(terminal), ec);
+    if (ec) real = U16ToUtf8(terminal);
+    const std::string name = real.filename().string();
+    return name == "xterm" || name == "uxterm" || name == "lxterm";
+}
+
+}  // namespace
+
 std::optional<Launch> ConsoleLaunch(std::u16string_view tool, const std::vector<std::u16string>& arguments,
                                     std::optional<std::u16string_view> pathList) {
     std::u16string toolPath = FindOnPath(tool, pathList);
@@ -149,7 +164,14 @@ std::optional<Launch> ConsoleLaunch(std::u16string_view tool, const std::vector<
     std::u16string terminal = FindOnPath(u"x-terminal-emulator", pathList);
     if (terminal.empty()) terminal = FindOnPath(u"xterm", pathList);
     if (terminal.empty()) return std::nullopt;
-    Launch launch{terminal, {u"-e", toolPath}};
+    Launch launch{terminal, {}};
+    // xterm's default is a bitmap font the set-up does not install (it warns at
+    // every start and cannot show Japanese): the set-up's IPAGothic instead, its
+    // cells as wide as a half-width letter (14 px at 10.5 points on a 96 dpi
+    // screen; xterm would take the full width), and UTF-8, which the tools
+    // write whatever the locale.
+    if (IsXterm(terminal)) launch.arguments = {u"-fa", u"IPAGothic:charwidth=7", u"-fs", u"10.5", u"-u8"};
+    launch.arguments.insert(launch.arguments.end(), {u"-e", toolPath});
     launch.arguments.insert(launch.arguments.end(), arguments.begin(), arguments.end());
     return launch;
 }

@@ -66,7 +66,8 @@ struct Launch {
 };
 // How a console tool (sqlplus, exp, imp) is run: the terminal emulator
 // (x-terminal-emulator, else xterm) with "-e", the tool's path and its
-// arguments. Nothing when the tool or a terminal is not found.
+// arguments; an xterm (also behind the x-terminal-emulator link) first gets
+// the IPAGothic font and UTF-8. Nothing when the tool or a terminal is not found.
 std::optional<Launch> ConsoleLaunch(std::u16string_view tool, const std::vector<std::u16string>& arguments,
                                     std::optional<std::u16string_view> pathList = std::nullopt);
 bool StartConsoleTool(std::u16string_view tool, const std::vector<std::u16string>& arguments,

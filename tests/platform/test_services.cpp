@@ -80,11 +80,22 @@ TEST(Programs, FindOnPathAndConsoleToolInsideATerminal) {
     auto launch = ConsoleLaunch(u"sqlplus", {u"scott@orcl", u"@/tmp/a b;c.sql"}, path);
     ASSERT_TRUE(launch);
     EXPECT_EQ(launch->program, U(bin2.path() + "/xterm"));  // no x-terminal-emulator here
-    const std::vector<std::u16string> args = {u"-e", U(bin1.path() + "/sqlplus"), u"scott@orcl", u"@/tmp/a b;c.sql"};
+    // xterm starts in a font the set-up installs, never in its missing default bitmap font.
+    const std::vector<std::u16string> args = {u"-fa", u"IPAGothic:charwidth=7", u"-fs", u"10.5", u"-u8", u"-e",
+                                              U(bin1.path() + "/sqlplus"), u"scott@orcl", u"@/tmp/a b;c.sql"};
     EXPECT_EQ(launch->arguments, args);
 
+    // x-terminal-emulator as a link to an xterm wrapper gets the same; another terminal only "-e".
+    MakeExecutable(bin2.path() + "/lxterm");
+    ASSERT_TRUE(QFile::link(bin2.path() + "/lxterm", bin1.path() + "/x-terminal-emulator"));
+    launch = ConsoleLaunch(u"sqlplus", {}, path);
+    EXPECT_EQ(launch->program, U(bin1.path() + "/x-terminal-emulator"));
+    EXPECT_EQ(launch->arguments, std::vector<std::u16string>(args.begin(), args.begin() + 7));
+    QFile::remove(bin1.path() + "/x-terminal-emulator");
     MakeExecutable(bin1.path() + "/x-terminal-emulator");
-    EXPECT_EQ(ConsoleLaunch(u"sqlplus", {}, path)->program, U(bin1.path() + "/x-terminal-emulator"));
+    launch = ConsoleLaunch(u"sqlplus", {}, path);
+    EXPECT_EQ(launch->program, U(bin1.path() + "/x-terminal-emulator"));
+    EXPECT_EQ(launch->arguments, (std::vector<std::u16string>{u"-e", U(bin1.path() + "/sqlplus")}));
     EXPECT_FALSE(ConsoleLaunch(u"imp", {}, path));  // the tool is missing
     EXPECT_FALSE(ConsoleLaunch(u"sqlplus", {}, U(bin2.path() + "/none:" + bin2.path())));  // no sqlplus there
 }

@@ -7,6 +7,11 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -282,6 +287,43 @@ TEST_F(DumpToolTest, ImportWaitsWhileAnotherSessionHoldsTheStore) {
     out += p.readAll().toStdString();
     EXPECT_EQ(p.exitCode(), 0) << out;
     EXPECT_EQ(Rows(), before);
+}
+
+TEST_F(DumpToolTest, InATerminalTheResultStaysUntilEnter) {
+    // Run in a pseudo-terminal, as in the window Velmo opens for it.
+    const std::string par = ParFile("exp.par", "file=" + root_ + "/T.dmp\ntables=(\"Mixed T\")\n");
+    std::vector<std::string> env{"XDG_CONFIG_HOME=" + root_ + "/config"};
+    for (char** e = environ; *e; ++e)
+        if (std::string_view(*e).rfind("XDG_CONFIG_HOME=", 0) != 0) env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        execle(VELMO_EXP, VELMO_EXP, par.c_str(), static_cast<char*>(nullptr), envp.data());
+        _exit(127);
+    }
+    constexpr std::string_view kPrompt = "Enterキーを押すと終了します。";
+    std::string out;
+    char buf[4096];
+    while (out.find(kPrompt) == std::string::npos) {
+        pollfd p{terminal, POLLIN, 0};
+        if (poll(&p, 1, 60000) <= 0) break;
+        const ssize_t n = read(terminal, buf, sizeof buf);
+        if (n <= 0) break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    const std::size_t result = out.find("エクスポートは正常に終了しました: 表 1 個、3 行");
+    EXPECT_NE(result, std::string::npos) << out;
+    EXPECT_GT(out.find(kPrompt), result) << out;
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0);  // waiting for Enter
+    ASSERT_EQ(write(terminal, "\r", 1), 1);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    close(terminal);
 }
 
 TEST(DumpFormat, ValuesAndNullSurviveEscaping) {
