@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sodium.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,21 +39,62 @@ void AppendLogon(std::string& out, std::u16string_view user, std::u16string_view
     if (!service.empty()) out.append("@").append(U16ToUtf8(service));
 }
 
+// Where the private folders go: $XDG_RUNTIME_DIR, else the temporary folder.
+std::filesystem::path ScratchBase() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code ec;
+    std::filesystem::path base =
+        runtime && *runtime ? std::filesystem::path(runtime) : std::filesystem::temp_directory_path(ec);
+    if (base.empty()) base = "/tmp";
+    return base;
+}
+
+constexpr std::string_view kScratchHead = "velmo-";
+
+// The process number in a folder name "velmo-<pid>-XXXXXX"; 0 for any other name.
+pid_t ScratchOwner(std::string_view name) {
+    if (name.substr(0, kScratchHead.size()) != kScratchHead) return 0;
+    name.remove_prefix(kScratchHead.size());
+    const std::size_t dash = name.find('-');
+    if (dash == 0 || dash == std::string_view::npos || name.size() - dash - 1 != 6) return 0;
+    long pid = 0;
+    for (char c : name.substr(0, dash)) {
+        if (c < '0' || c > '9' || pid > 100000000) return 0;
+        pid = pid * 10 + (c - '0');
+    }
+    return static_cast<pid_t>(pid);
+}
+
 }  // namespace
 
 // ---- the private folder ----------------------------------------------------------------
 
 ToolScratch::~ToolScratch() { Clear(); }
 
+void ToolScratch::RemoveStale() {
+    std::error_code ec;
+    std::filesystem::directory_iterator it(ScratchBase(), ec);
+    if (ec) return;
+    for (const std::filesystem::directory_entry& entry : it) {
+        const std::string name = entry.path().filename().string();
+        const pid_t owner = ScratchOwner(name);
+        if (owner <= 0) continue;
+        // Only the user's own real folder, and only when its program has gone
+        // (a folder of a running program stays, whoever started it).
+        struct stat st {};
+        if (::lstat(entry.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) continue;
+        if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+        std::filesystem::remove_all(entry.path(), ec);  // one that stays is tried again at the next start
+    }
+}
+
 std::u16string ToolScratch::WritePrivateFile(std::u16string_view stem, std::u16string_view suffix,
                                              std::string_view bytes) {
     if (folder_.empty()) {
-        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        std::error_code ec;
-        std::filesystem::path base = runtime && *runtime ? std::filesystem::path(runtime)
-                                                         : std::filesystem::temp_directory_path(ec);
-        if (base.empty()) base = "/tmp";
-        std::string pattern = (base / "velmo-XXXXXX").string();
+        // The program's number in the name lets a later start remove the folder
+        // of a run that was killed before it could.
+        const std::string name = std::string(kScratchHead) + std::to_string(::getpid()) + "-XXXXXX";
+        std::string pattern = (ScratchBase() / name).string();
         if (!mkdtemp(pattern.data())) return {};  // made with mode 0700
         folder_ = Utf8ToU16(pattern);
     }

@@ -18,14 +18,19 @@
 #include "dbclient/ConsoleTools.h"
 
 // The private folder of a run's credential files: made on first use (mode
-// 0700) under $XDG_RUNTIME_DIR, else the temporary folder; removed with its
-// files when the object goes or Clear() runs.
+// 0700) under $XDG_RUNTIME_DIR, else the temporary folder, named
+// "velmo-<pid>-XXXXXX"; removed with its files when the object goes or
+// Clear() runs, or, after the program was killed, by RemoveStale at a later
+// start.
 class ToolScratch {
 public:
     ToolScratch() = default;
     ~ToolScratch();
     ToolScratch(const ToolScratch&) = delete;
     ToolScratch& operator=(const ToolScratch&) = delete;
+
+    // Removes the user's private folders whose program no longer runs.
+    static void RemoveStale();
 
     // Writes a new file (mode 0600) named stem + a number + suffix; its path,
     // or empty when it cannot be written (nothing is left behind then).

@@ -53,6 +53,7 @@ void TfrmMain::BindTeigi() {
     starter_ = [](std::u16string_view program, const std::vector<std::u16string>& arguments) {
         return StartDetached(program, arguments);
     };
+    ToolScratch::RemoveStale();  // login files left by a run that was killed
     toolScratch_ = std::make_unique<ToolScratch>();
     for (QAction* item : {mnusTbTeigiOut, mnusSqlTeigiOut, mnusTbComplile, mnusTbTeigiReload, mnusSqlComplile})
         item->setEnabled(true);

@@ -11,6 +11,8 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "FdFixture.h"
 #include "TerminalRun.h"
@@ -399,6 +401,35 @@ TEST_F(DumpTest, ImportStoppedOnTheWayLeavesTheTableAsItWas) {
     Import(*w, u"SALES", 0);
     EXPECT_NE(output.find(". . 表 SALES の行を入れ替え中: 4 行"), std::string::npos) << output;
     EXPECT_EQ(Values("SALES"), before);
+}
+
+TEST_F(DumpTest, LoginFilesOfAKilledRunGoAtTheNextStart) {
+    const std::string runtime = root_ + "/runtime";
+    std::filesystem::create_directories(runtime);
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedRuntime = saved ? saved : "";
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const pid_t gone = fork();  // a number that no program has any more
+    ASSERT_GE(gone, 0);
+    if (gone == 0) _exit(0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string killed = runtime + "/velmo-" + std::to_string(gone) + "-AbC123";
+    const std::string running = runtime + "/velmo-" + std::to_string(getpid()) + "-DeF456";
+    const std::string other = runtime + "/velmo-GhI789";  // not a name this program gives
+    for (const std::string& folder : {killed, running, other}) {
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "/imp1.par") << "userid=DEMO/\"secret\"@DEMO\n";
+    }
+    auto w = Start();
+    EXPECT_FALSE(std::filesystem::exists(killed));
+    EXPECT_TRUE(std::filesystem::exists(running + "/imp1.par"));
+    EXPECT_TRUE(std::filesystem::exists(other + "/imp1.par"));
+    // This run's own folder carries its number, for the next start after a kill.
+    Export(*w, u"SALES", kFirst);
+    EXPECT_EQ(w->GetToolScratchFolder().rfind(Utf8ToU16(runtime + "/velmo-" + std::to_string(getpid()) + "-"), 0), 0u);
+    w->close();
+    if (saved) setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    else unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST_F(DumpTest, ExportThatCannotStartAddsNoDumpToTheList) {
