@@ -257,8 +257,8 @@ public:
     bool StartDumpTool(const Launch& launch, std::u16string& failure);
     // Why the dump cannot give the table back, as the import's notice; empty
     // when it can. The stand-in's dump must be complete (its end marker and
-    // counts) and hold exactly this table of the login user; a real server's
-    // dump must not be empty.
+    // counts), hold exactly this table of the login user, and name only
+    // columns the table still has; a real server's dump must not be empty.
     std::u16string DumpRefusal(std::u16string_view path, std::u16string_view table) const;
     // The import tool empties the table itself, in the transaction that loads
     // it (the embedded store's tool); a real server's tool only adds rows.

@@ -6,6 +6,7 @@
 #include "main/F_Main.h"
 
 #include <QAction>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -82,6 +83,30 @@ std::u16string FreeDumpPath(const std::u16string& stamped, const CMyLine& list) 
         if (!taken(path)) return path;
     }
     return {};
+}
+
+// The table's column names now; nothing when they cannot be read (the import
+// tool checks them again before it changes anything).
+std::optional<std::vector<std::u16string>> TableColumnNames(std::u16string_view table) {
+    if (!DB) return std::nullopt;
+    DbQuery& q = DB->dbQueryWork;
+    std::vector<std::u16string> names;
+    try {
+        q.Close();
+        q.SQL.Clear();
+        q.SQL.Add(u"select COLUMN_NAME from USER_TAB_COLUMNS where TABLE_NAME = '" + SqlLiteralText(table) + u"'");
+        q.Open();
+        for (; !q.Eof(); q.Next()) names.push_back(q.Field(0).AsText());
+        q.Close();
+    } catch (const std::exception&) {
+        // Nothing is lost: the tool makes the same check inside its transaction.
+        try {
+            q.Close();
+        } catch (const std::exception&) {
+        }
+        return std::nullopt;
+    }
+    return names;
 }
 
 // The selected table's name; nothing after the notices.
@@ -166,6 +191,15 @@ std::u16string TfrmMain::DumpRefusal(std::u16string_view path, std::u16string_vi
         for (const DumpTable& t : dump->tables) names += (names.empty() ? u"" : u", ") + Utf8ToU16(t.name);
         return u"ダンプファイルは別のテーブル(" + names + u")のものです。" + refused;
     }
+    // A table that is not there is made by the tool from the dump's definition.
+    const std::optional<std::vector<std::u16string>> has = TableColumnNames(table);
+    if (!has || has->empty()) return {};
+    std::u16string missing;
+    for (const DumpColumn& c : dump->tables[0].columns) {
+        const std::u16string name = Utf8ToU16(c.name);
+        if (std::find(has->begin(), has->end(), name) == has->end()) missing += (missing.empty() ? u"" : u", ") + name;
+    }
+    if (!missing.empty()) return u"ダンプファイルの列(" + missing + u")がテーブルにありません。" + refused;
     return {};
 }
 

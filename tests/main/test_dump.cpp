@@ -354,6 +354,8 @@ TEST_F(DumpTest, MissingOrCutDumpsAndMissingToolsLeaveTheTableWhole) {
         // "A/B" and "A／B" share one file name, so one list holds the dumps of both.
         {"another table", [&] { replaced("TABLE\tSALES\n", "TABLE\tA/B\n"); },
          u"ダンプファイルは別のテーブル(A/B)のものです。" + stopped},
+        {"a column the table no longer has", [&] { replaced("COLUMN\tITEM_CD\t", "COLUMN\tOLD_CD\t"); },
+         u"ダンプファイルの列(OLD_CD)がテーブルにありません。" + stopped},
         {"no tool",
          [&] {
              std::ofstream(dump, std::ios::binary) << whole;
