@@ -177,6 +177,8 @@ void RebuildTable(const OraDdlContext& ctx, const OraTableDef& before, OraTableD
     RunSql(ctx.db, "PRAGMA legacy_alter_table = OFF");
     InstallIdentityTriggers(ctx, after, schema);
     InstallKeyTriggers(ctx, after, schema);
+    InstallCheckTriggers(ctx, after);
+    ValidateChecks(ctx, after, before);
     // Indexes: renamed columns follow, indexes on dropped columns go.
     for (OraIndexDef x : CatalogTableIndexes(ctx.db, before.owner, before.name)) {
         if (CatalogIsKeyMadeIndex(ctx.db, x.owner, x.name)) {  // made again with its key
@@ -430,6 +432,7 @@ void AlterTable(const OraDdlContext& ctx, Tokens& tk) {
         const bool recheck = enable && validate && !it->validated;
         if (it->enabled == enable && (it->type == 'C' || it->type == 'R' || !recheck)) {
             it->validated = validate;
+            if (it->type == 'C') ValidateChecks(ctx, after, before);
             CatalogSaveTable(ctx.db, after);
             CatalogTouchObject(ctx.db, owner, name, "TABLE");
             return;
@@ -441,7 +444,11 @@ void AlterTable(const OraDdlContext& ctx, Tokens& tk) {
             for (OraColumnDef& c : after.columns)
                 if (c.name == it->columns[0]) c.nullable = !enable;
         if (it->type == 'C' || it->type == 'R') {
-            // not enforced by the store: only the dictionary changes
+            // a foreign key is not enforced by the store: only the dictionary changes
+            if (it->type == 'C') {
+                InstallCheckTriggers(ctx, after);
+                ValidateChecks(ctx, after, before);
+            }
             CatalogSaveTable(ctx.db, after);
             if (it->type == 'C' && !notNull.empty() && it->searchCondition == notNull)
                 RebuildTable(ctx, before, std::move(after), kept, "ORA-02296: cannot enable constraint - null values found");

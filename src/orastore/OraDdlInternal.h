@@ -32,6 +32,12 @@ void CheckTableDef(const OraTableDef& t);
 void NameConstraints(const OraDdlContext& ctx, OraTableDef& t);
 void MakeIdentitySequences(const OraDdlContext& ctx, OraTableDef& t);
 void InstallIdentityTriggers(const OraDdlContext& ctx, const OraTableDef& t, const std::string& schema);
+// ---- CHECK constraints (OraDdlChecks.cpp) ----
+// Makes the table's check triggers anew for the state of its constraints.
+void InstallCheckTriggers(const OraDdlContext& ctx, const OraTableDef& t);
+// The rows there against every enabled, validated check that `before` did not
+// hold so (ORA-02293 when one breaks it).
+void ValidateChecks(const OraDdlContext& ctx, const OraTableDef& t, const OraTableDef& before);
 void CreateTable(const OraDdlContext& ctx, Tokens& tk);
 // "[(names)] AS query" after the table's name; names already read (those of a
 // materialized view, before its options) may be given.

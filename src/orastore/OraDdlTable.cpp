@@ -579,6 +579,7 @@ void CreateTable(const OraDdlContext& ctx, Tokens& tk) {
     MakeIdentitySequences(ctx, t);
     RunSql(ctx.db, SqliteCreateTable(t, schema, t.name));
     InstallIdentityTriggers(ctx, t, schema);
+    InstallCheckTriggers(ctx, t);
     CatalogSaveTable(ctx.db, t);
     CatalogAddObject(ctx.db, t.owner, t.name, "TABLE");
     CatalogSetTableComment(ctx.db, t.owner, t.name, "");

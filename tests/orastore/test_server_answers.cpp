@@ -171,3 +171,41 @@ TEST_F(ExpressionTypes, TextsShapedLikeDatesStayTexts) {
          u"2013/06/17 00:00:00;"},
     });
 }
+
+// CHECK constraints hold while enabled, as on a server.
+using CheckConstraints = HrTest;
+
+TEST_F(CheckConstraints, EnabledChecksRefuseRowsAndFollowTheirState) {
+    Run({u"alter table employees add constraint emp_salary_min check (salary > 0)"});
+    Check({
+        {u"update employees set salary = -1 where employee_id = 100", u"ORA-02290: check constraint (DEMO.EMP_SALARY_MIN) violated"},
+        {u"insert into employees (employee_id, last_name, hire_date, job_id, salary) values (1, 'X', sysdate, 'J', 0)",
+         u"ORA-02290: check constraint (DEMO.EMP_SALARY_MIN) violated"},
+        // NULL is no violation
+        {u"insert into employees (employee_id, last_name, hire_date, job_id) values (1, 'X', sysdate, 'J')", u"ok 1"},
+        {u"create table grades (grade varchar2(1) check (grade in ('A', 'B')), lo number, hi number, "
+         u"constraint grades_range check (lo <= hi))",
+         u"ok 0"},
+        {u"insert into grades values ('C', 1, 2)", u"ORA-02290: check constraint (DEMO.SYS_C0000007) violated"},
+        {u"insert into grades values ('A', 3, 2)", u"ORA-02290: check constraint (DEMO.GRADES_RANGE) violated"},
+        {u"insert into grades values ('B', 2, 3)", u"ok 1"},
+        // DISABLE lets such rows in; ENABLE checks them unless NOVALIDATE
+        {u"alter table grades disable constraint grades_range", u"ok 0"},
+        {u"insert into grades values ('A', 9, 1)", u"ok 1"},
+        {u"alter table grades enable constraint grades_range",
+         u"ORA-02293: cannot validate (DEMO.GRADES_RANGE) - check constraint violated"},
+        {u"insert into grades values ('A', 8, 1)", u"ok 1"},
+        {u"alter table grades enable novalidate constraint grades_range", u"ok 0"},
+        {u"insert into grades values ('A', 7, 1)", u"ORA-02290: check constraint (DEMO.GRADES_RANGE) violated"},
+        {u"select count(*) from grades", u"3;"},
+        {u"alter table grades enable validate constraint grades_range",
+         u"ORA-02293: cannot validate (DEMO.GRADES_RANGE) - check constraint violated"},
+        {u"alter table employees add constraint emp_salary_max check (salary < 20000)",
+         u"ORA-02293: cannot validate (DEMO.EMP_SALARY_MAX) - check constraint violated"},
+        {u"alter table employees add constraint emp_salary_max check (salary < 20000) enable novalidate", u"ok 0"},
+        {u"update employees set salary = 21000 where employee_id = 101",
+         u"ORA-02290: check constraint (DEMO.EMP_SALARY_MAX) violated"},
+        {u"select constraint_name, status, validated from user_constraints where table_name = 'GRADES' order by 1",
+         u"GRADES_RANGE|ENABLED|NOT VALIDATED;SYS_C0000007|ENABLED|VALIDATED;"},
+    });
+}
