@@ -46,6 +46,9 @@ std::unique_ptr<QMessageBox> MakeMsgBox(const MsgRequest& request) {
         box->setDefaultButton(ok);
         box->setEscapeButton(ok);
     }
+    // Over an owner that stays on top (the progress window) the box stays on top too.
+    if (request.owner && request.owner->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     return box;
 }
 
@@ -67,6 +70,15 @@ void QtMsgBoxHandler::Beep() {
 
 int QtMsgBoxHandler::Show(const MsgRequest& request) {
     int answer = DefaultAnswer(request.style);
-    RunInGuiThread([&] { answer = ExecMsgBox(request); });
+    const bool fromWorker = !IsGuiThread();
+    RunInGuiThread([&] {
+        // A worker runs only behind a modal window that stays on top (the
+        // progress window): a notice of its own, or of the data module it
+        // calls, belongs to that window; without an owner it would open
+        // beneath it, out of sight, while the job waits for its answer.
+        MsgRequest shown = request;
+        if (!shown.owner && fromWorker) shown.owner = QApplication::activeModalWidget();
+        answer = ExecMsgBox(shown);
+    });
     return answer;
 }

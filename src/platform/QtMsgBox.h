@@ -7,7 +7,8 @@
 //   if (MsgBox(u"確認", u"削除しますか？", MsgStyle::YesNoExclamation) == IDYES) ...
 //
 // A box asked for from a worker thread is shown by the GUI thread while the
-// worker waits for the answer.
+// worker waits for the answer; without an owner of its own it is owned by the
+// modal window the worker runs behind, so it opens above it.
 #pragma once
 
 #include <memory>

@@ -1,14 +1,18 @@
 // The data window's sheet commands: paste, delete, clear, delete all and the
 // backup, re-read, export, local sort, the information query texts, and the
 // filter builder's "DB読込" through to the re-read sheet.
+#include <QAbstractButton>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QScrollBar>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 
 #include "DataFormFixture.h"
 #include "files/MyPath.h"
 #include "platform/Clock.h"
+#include "platform/QtMsgBox.h"
 #include "platform/Services.h"
 #include "sheet/DataCmdText.h"
 #include "sqlwin/F_Sql.h"
@@ -49,6 +53,39 @@ std::vector<std::string> Files(const std::filesystem::path& folder) {
     std::sort(out.begin(), out.end());
     return out;
 }
+
+// Presses each real message box as it comes up ("はい" where it has one,
+// else "OK") and records its text, its owner and the progress window that
+// was showing at that moment.
+class BoxWatcher : public QObject {
+public:
+    struct Seen {
+        QString text;
+        QWidget* owner = nullptr;
+        QWidget* progress = nullptr;
+        bool onTop = false;
+    };
+    BoxWatcher() {
+        connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
+        timer_.start(5);
+    }
+    std::vector<Seen> seen;
+
+private:
+    void Poll() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        Seen s{box->text(), box->parentWidget(), nullptr, box->windowFlags().testFlag(Qt::WindowStaysOnTopHint)};
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (dynamic_cast<TfrmRunSql*>(w) && w->isVisible()) s.progress = w;
+        seen.push_back(s);
+        QAbstractButton* press = nullptr;
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == QStringLiteral("はい") || (!press && b->text() == QStringLiteral("OK"))) press = b;
+        if (press) press->click();
+    }
+    QTimer timer_;
+};
 
 }  // namespace
 
@@ -173,6 +210,29 @@ TEST_F(DataFormTest, ARolledBackPasteIsFollowedByAReRead) {
     EXPECT_EQ(DbValue(u"BIG_TABLE", kName, 0), u"Row 1");
     EXPECT_EQ(f->CurrentDB()->GetValue(kName, 0), u"Row 1");  // read again
     EXPECT_EQ(f->StatusBar1->PanelText(0), u"再読込完了");
+}
+
+TEST_F(DataFormTest, AFailedPasteShowsItsDatabaseErrorAboveTheProgressWindow) {
+    FillBigTable(2);
+    ASSERT_EQ(Open(u"BIG_TABLE"), 0);
+    TfrmData* f = Form();
+    EditModeOn(*f);
+    MoveTo(*f, kId, 0);
+    SetClipboardText(u"7\r\n7");  // the second row would take the first one's key
+    {
+        QtMsgBoxHandler realBoxes;
+        BoxWatcher watcher;
+        Key(*f, Qt::Key_V, Qt::ControlModifier);
+        bool dbError = false;
+        for (const BoxWatcher::Seen& box : watcher.seen) {
+            if (!box.progress) continue;  // asked before the job, or told after it
+            dbError = dbError || box.text.startsWith(QStringLiteral("ORA-"));
+            EXPECT_EQ(box.owner, box.progress) << box.text.toStdString();
+            EXPECT_TRUE(box.onTop) << box.text.toStdString();
+        }
+        EXPECT_TRUE(dbError);
+    }
+    EXPECT_EQ(DbValue(u"BIG_TABLE", kId, 0), u"1");  // rolled back
 }
 
 // ---- delete ------------------------------------------------------------------------------
