@@ -154,6 +154,11 @@ public:
     void LoadFdList(OBJ_REC* rec);
     void LoadSourceText(OBJ_REC* rec, int bothParts);
     void LoadEtcDetail(std::u16string_view name);
+    // The pane shows no object any more (the object list lost its selection):
+    // the shown name, the rows and the selection go too, so that clicks,
+    // copies, aliases and marks act on nothing rather than on columns no
+    // longer shown; the next selection loads its object.
+    void ClearFdShown();
     // The record of a visible row; nullptr (with ask: after the notice).
     FD_REC* GetFd(int row, bool ask);
     // Sets the alias of a visible row's column (not saved); true when set.

@@ -312,6 +312,16 @@ void TfrmMain::LoadEtcDetail(std::u16string_view name) {
     txt_FilterFieldChange();
 }
 
+void TfrmMain::ClearFdShown() {
+    shownObjName_.clear();
+    fdFirst_ = 0;
+    fdLast_ = -1;
+    visibleFd_.clear();
+    fdSelRow_ = -1;
+    SetFdVScroll();
+    pai_Field->Invalidate();
+}
+
 // ---- aliases and marks ----------------------------------------------------------------
 
 FD_REC* TfrmMain::GetFd(int row, bool ask) {

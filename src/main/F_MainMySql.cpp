@@ -247,9 +247,8 @@ bool TfrmMain::SortMySql() {
     }
     ObjListChanged();
     selRow_ = -1;
-    shownObjName_.clear();
     pai_Obj->Invalidate();
-    pai_Field->Invalidate();
+    ClearFdShown();
     return true;
 }
 

@@ -210,9 +210,7 @@ void TfrmMain::RefilterObjList(bool fromEdit) {
     SetObjVScroll();
     SetObjHScroll();
     pai_Obj->Invalidate();
-    shownObjName_.clear();
-    scr_RightField->setValue(0);
-    pai_Field->Invalidate();
+    ClearFdShown();
 }
 
 void TfrmMain::chk_FilterFavoriteClick() { txt_FilterChange(); }

@@ -1,12 +1,15 @@
 // The detail pane: painted pixels, the filter and its numbers, selection by
 // mouse and keys, header column resizing, and copying a column name to the
-// clipboard or into the SQL window.
+// clipboard or into the SQL window, and a pane that shows nothing once the
+// object list has lost its selection.
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSplitter>
 
 #include "FdFixture.h"
+#include "main/F_Option.h"
 #include "platform/Services.h"
 #include "sqlwin/F_Sql.h"
 
@@ -221,6 +224,50 @@ TEST_F(FdPaneTest, CopyModesAndTheDoubleClickIntoTheSqlWindow) {
     EXPECT_EQ(sql.txt_Sql->toPlainText(), QStringLiteral("select, EMP_NO as EMP_NO_ABC\n from EMP"));
     EXPECT_EQ(BeepCount(), beeps + 1);
     frmSql = nullptr;
+    w->close();
+}
+
+TEST_F(FdPaneTest, OnceTheObjectListLosesItsSelectionThePaneActsOnNothing) {
+    auto w = ShowEmp();
+    ClickRow(*w, 1);
+    ASSERT_EQ(w->GetFdSelRow(), 1);
+    // Each way the object list is filtered again: a letter typed into its
+    // filter, and "Ok" in the options.
+    const std::vector<std::function<void()>> refilters = {
+        [&] {
+            w->txt_Filter->setFocus();
+            Key(w->txt_Filter, Qt::Key_E, QStringLiteral("E"));
+        },
+        [&] {
+            ModalDriver driver;
+            driver.Then<TfrmOption>([](TfrmOption& d) { d.cmd_Ok->click(); });
+            driver.Start();
+            w->mnuFileOptionClick();
+            driver.Stop();
+            ASSERT_EQ(driver.Done(), 1u);
+        },
+    };
+    for (std::size_t i = 0; i < refilters.size(); ++i) {
+        SelectNamed(*w, u"EMP");
+        ClickRow(*w, 1);
+        refilters[i]();
+        ASSERT_LT(w->GetObjSelRow(), 0) << i;
+        w->pai_Field->Repaint();
+        EXPECT_EQ(Pixel(*w, 20, RowY(1) + 8), Rgb(255, 255, 255)) << i;  // the empty pane: no row drawn
+        SetClipboardText(u"before");
+        ClickRow(*w, 1);
+        EXPECT_EQ(w->GetFdSelRow(), -1) << i;
+        boxes_.Clear();
+        w->msnusCopyFieldName->trigger();
+        EXPECT_EQ(ClipboardText(), u"before") << i;
+        EXPECT_EQ(boxes_.Last().text, u"選択してください。") << i;
+        EXPECT_EQ(w->GetFd(1, false), nullptr) << i;
+        // Selecting the object again shows and acts on its columns.
+        SelectNamed(*w, u"EMP");
+        ClickRow(*w, 1);
+        w->msnusCopyFieldName->trigger();
+        EXPECT_EQ(ClipboardText(), u"EMP_NAME") << i;
+    }
     w->close();
 }
 

@@ -210,9 +210,14 @@ TEST_F(OptionTest, DetailCommentFilterChangesAtTheNextFilterChange) {
         d.chk_FilterFdCom->setChecked(false);
         d.cmd_OkClick();
     });
-    EXPECT_EQ(w->GetFdVisibleCount(), 1);
-    w->txt_FilterField->setText(QStr(u"氏"));
+    // "Ok" filters the object list again, which leaves no object selected:
+    // the pane holds no rows until an object is selected again, and then
+    // its filter follows the new option.
     EXPECT_EQ(w->GetFdVisibleCount(), 0);
+    SelectNamed(*w, u"EMP");
+    EXPECT_EQ(w->GetFdVisibleCount(), 0);
+    w->txt_FilterField->setText(QStr(u"EMP_NA"));
+    EXPECT_EQ(w->GetFdVisibleCount(), 1);
     w->close();
 }
 
