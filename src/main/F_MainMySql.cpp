@@ -58,7 +58,7 @@ int TfrmMain::RunMySql(std::u16string_view oldName, std::u16string_view name, bo
             form->show();
             form->raise();
             form->activateWindow();
-            form->SelectTab(tab);
+            if (!form->SelectTab(tab)) return -1;  // the sheet shown kept its pending row
         }
     } else {
         newSheet = chk_NewSheet->isChecked();

@@ -32,6 +32,10 @@ int TfrmMain::OpenDataForm(int slot, std::u16string_view owner, bool newSheet, O
     auto* form = dynamic_cast<TfrmData*>(GetDataForm(slot));
     const bool open = IsOpenForm(slot) && form;
     if (!open) newSheet = true;
+    // The sheet shown gives up its open cell edit and its pending row before
+    // another one replaces it or is added beside it; a refused value or a
+    // failed write keeps the sheet, its editor and its row.
+    if (open && !form->CommitPending(false)) return -1;
     int dbSlot = 0;
     if (newSheet) {
         dbSlot = DB->FindDB(u"", u"", 1);
@@ -41,9 +45,6 @@ int TfrmMain::OpenDataForm(int slot, std::u16string_view owner, bool newSheet, O
         }
     } else {
         dbSlot = form->GetDBNo();
-        // The sheet about to be replaced gives up its pending row first; a
-        // failed write keeps the sheet and its row.
-        if (!form->CommitPending(false)) return -1;
     }
     int loaded = 0;
     {
@@ -110,7 +111,8 @@ void TfrmMain::OpenObj(int row, bool newSheet) {
                 form->show();
                 form->raise();
                 form->activateWindow();
-                form->SelectTab(tab);
+                // A sheet that cannot give up its pending row keeps the window as it is.
+                if (!form->SelectTab(tab)) return;
             }
             if (answer != IDYES) return;
             newSheet = false;

@@ -91,7 +91,15 @@ int TfrmData::GetTabDB(int index) const {
 
 bool TfrmData::CommitPending(bool allTabs) {
     if (!draw_ || !DB) return true;
-    if (edit_ && edit_->IsEditing() && !EditEnd(true)) return false;
+    if (edit_ && edit_->IsEditing()) {
+        // A refused value keeps the editor open with the typed text, so that
+        // the action that asked stops without losing it.
+        if (curDB_ && curDB_->SetValue(editCell_.col, edit_->GetText()) != 0) {
+            MsgBox(u"注意", u"データが不正です。");
+            return false;
+        }
+        if (!EditEnd(true)) return false;
+    }
     if (curDB_ && curDB_->IsEditing() && draw_->CommitRow() < 0) return false;
     if (!allTabs) return true;
     // Rows left pending on other tabs: each is written from its own tab, so

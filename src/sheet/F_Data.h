@@ -15,9 +15,11 @@
 //  - guard_ is set only around the window's own changes of scroll positions,
 //    tab index and tool-button state; the change handlers do nothing then.
 //  - A pending row (the record set's edit buffer) is never dropped by the
-//    window: closing a tab or the window and replacing or re-reading a sheet
-//    first end an open cell edit and write the row (CommitPending); when the
-//    write fails the action stops and the row stays pending.
+//    window: closing a tab or the window, switching tabs (SelectTab, a click
+//    on the strip) and replacing, adding or re-reading a sheet first end an
+//    open cell edit and write the row (CommitPending); when the value is
+//    refused the editor stays open with its text, when the write fails the
+//    row stays pending, and either way the action stops.
 //
 // Units:
 //   F_Data.cpp        life cycle and window services   (constructor ... SetColor, CommitPending)
@@ -90,7 +92,8 @@ public:
     void FormPaint(int withHeader = 1);
     // Ends an open cell edit (storing its text) and writes every pending row
     // of the window's sheets (all tabs, or the current one); false when a
-    // value or a write failed: the row stays pending and the caller stops.
+    // value or a write failed: the editor (for a refused value) or the row
+    // stays, and the caller stops.
     bool CommitPending(bool allTabs);
     bool IsEditMode() const { return editMode_ != 0; }
     int TabCount() const;

@@ -105,8 +105,14 @@ void TfrmData::EnableWhereSql() {
 
 // ---- switching tabs ---------------------------------------------------------------------
 
-void TfrmData::tab_MainChanging(bool& /*allowChange*/) {
-    if (!guard_) SaveTab();
+void TfrmData::tab_MainChanging(bool& allowChange) {
+    if (guard_) return;
+    // The sheet being left gives up its pending row; a failed write keeps the tab.
+    if (!CommitPending(false)) {
+        allowChange = false;
+        return;
+    }
+    SaveTab();
 }
 
 void TfrmData::tab_MainChange() {
@@ -163,6 +169,7 @@ void TfrmData::tab_MainChange() {
 bool TfrmData::SelectTab(int index) {
     if (index == tab_Main->currentIndex()) return true;
     if (index < 0 || index >= tab_Main->count()) return false;
+    if (!CommitPending(false)) return false;
     SaveTab();
     {
         GuardFlag g(guard_);

@@ -1,12 +1,16 @@
 // Opening objects of the main window's list in data windows: the question
 // for a sheet already shown, replacing, the window that shows a table first,
-// the data module's slots running out, and kinds that open no data window.
+// the data module's slots running out, kinds that open no data window, and a
+// cell being typed while the main window changes the sheet under it.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QMenuBar>
 
 #include "DataFormFixture.h"
 
 namespace {
+
+constexpr int kNameCol = 1, kHireDateCol = 5;  // EMP's name and hire date; DEPT's name is column 1 too
 
 class OpenObjTest : public DataFormTest {
 protected:
@@ -111,4 +115,64 @@ TEST_F(OpenObjTest, OtherKindsOpenNoDataWindow) {
     main_->OpenObj(100000, true);
     EXPECT_EQ(boxes_.Last().text, u"選択してください。");
     EXPECT_EQ(Form(), nullptr);
+}
+
+TEST_F(OpenObjTest, ATypedCellGoesToItsOwnRowBeforeTheMainWindowShowsAnotherSheet) {
+    DoubleClick(u"EMP");
+    TfrmData* f = Form();
+    ASSERT_NE(f, nullptr);
+    EditModeOn(*f);
+    const std::u16string deptName = DbValue(u"DEPT", kNameCol, 0);
+
+    // A new sheet beside the edited one ("新規シート" checked).
+    MoveTo(*f, kNameCol, 0);
+    Type(*f, QStringLiteral("Tanaka"));
+    ASSERT_TRUE(f->Editor()->IsEditing());
+    DoubleClick(u"DEPT");
+    EXPECT_FALSE(f->Editor()->IsEditing());
+    EXPECT_EQ(Captions(*f), (std::vector<std::u16string>{u"EMP", u"DEPT"}));
+    EXPECT_EQ(DbValue(u"EMP", kNameCol, 0), u"Tanaka");
+    EXPECT_EQ(DbValue(u"DEPT", kNameCol, 0), deptName);
+    EXPECT_FALSE(DB->GetMyDB(f->GetTabDB(0))->IsEditing());
+    // Nothing of the editing is left on: strip, menus, tool buttons.
+    EXPECT_TRUE(f->tab_Main->isEnabled());
+    EXPECT_TRUE(f->menuBar()->isEnabled());
+    EXPECT_TRUE(f->tbtn_Where->isEnabled());
+
+    // An open table selected again (No: only its tab is shown).
+    EditModeOn(*f);
+    MoveTo(*f, kNameCol, 0);
+    Type(*f, QStringLiteral("総務X"));
+    boxes_.Queue(IDNO);
+    DoubleClick(u"EMP");
+    EXPECT_FALSE(f->Editor()->IsEditing());
+    EXPECT_EQ(f->tab_Main->currentIndex(), 0);
+    EXPECT_EQ(DbValue(u"DEPT", kNameCol, 0), u"総務X");
+    EXPECT_EQ(DbValue(u"EMP", kNameCol, 0), u"Tanaka");
+    EXPECT_EQ(f->CurrentDB()->GetValue(kNameCol, 0), u"Tanaka");
+
+    // A pending row (Enter stores the cell and stays in the row) goes with a click on the strip.
+    MoveTo(*f, kNameCol, 1);
+    Type(*f, QStringLiteral("Sato"));
+    Key(*f, Qt::Key_Return);
+    ASSERT_TRUE(f->CurrentDB()->IsEditing());
+    ASSERT_TRUE(f->tab_Main->UserSelect(1));
+    EXPECT_EQ(DbValue(u"EMP", kNameCol, 1), u"Sato");
+    ASSERT_TRUE(f->tab_Main->UserSelect(0));
+
+    // A value the column refuses stops the open and keeps the editor and its text.
+    MoveTo(*f, kHireDateCol, 0);
+    Type(*f, QStringLiteral("abc"));
+    boxes_.Clear();
+    DoubleClick(u"SALES");
+    EXPECT_EQ(boxes_.Last().text, u"データが不正です。");
+    EXPECT_TRUE(f->Editor()->IsEditing());
+    EXPECT_EQ(f->Editor()->GetText(), u"abc");
+    EXPECT_EQ(f->TabCount(), 2);
+    EXPECT_EQ(f->CurrentDB()->GetName(), u"EMP");
+    EXPECT_FALSE(f->tbtn_Where->isEnabled());  // the tool buttons rest while the editor is open
+    Key(*f, Qt::Key_Escape);
+    Key(*f, Qt::Key_Escape);  // drops the row loaded for the edit
+    DoubleClick(u"SALES");
+    EXPECT_EQ(f->TabCount(), 3);
 }

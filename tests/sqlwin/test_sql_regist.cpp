@@ -283,6 +283,30 @@ TEST_F(SqlRegistTest, StoredKindsAskBeforeChangingAndBeforeReReadingAnOpenSheet)
     EXPECT_EQ(KindOf(u"Q"), 1);
 }
 
+TEST_F(SqlRegistTest, ARunWritesTheCellBeingTypedToItsOwnRowBeforeItsSheetIsReRead) {
+    Register(u"Q");
+    main_->SetMySqlKind(u"Q", 1);
+    ASSERT_EQ(main_->RunMySql(u"Q", u"Q", false), 0);
+    ASSERT_EQ(Open(u"EMP"), 0);  // a second tab, shown
+    TfrmData* f = Form();
+    EditModeOn(*f);
+    MoveTo(*f, 1, 0);
+    Type(*f, QStringLiteral("Suzuki"));
+    ASSERT_TRUE(f->Editor()->IsEditing());
+    const std::u16string deptName = DbValue(u"DEPT", 1, 0);
+
+    OpenFromList(u"Q");
+    boxes_.Clear();
+    boxes_.Queue(IDYES);  // re-read the open sheet
+    sql_->cmd_OkClick();
+    EXPECT_FALSE(f->Editor()->IsEditing());
+    EXPECT_EQ(DbValue(u"EMP", 1, 0), u"Suzuki");
+    EXPECT_EQ(DbValue(u"DEPT", 1, 0), deptName);  // the SQL's rows are not touched
+    EXPECT_EQ(f->CurrentDB()->GetName(), u"Q");
+    EXPECT_FALSE(f->CurrentDB()->IsEditing());
+    EXPECT_FALSE(DB->GetMyDB(f->GetTabDB(1))->IsEditing());
+}
+
 TEST_F(SqlRegistTest, PaneAndItsMenuOpenEntriesWithTheirStoredKind) {
     // The own-SQL tab's double click and its "SQL表示..." item both open the
     // stored SQL; an entry never run carries no stored kind into the window,
