@@ -26,6 +26,8 @@
 
 namespace {
 
+constexpr int kClientWidth = 354, kClientHeight = 635;  // the design's client size
+
 QFrame* NewPanel(QWidget* parent) {
     auto* panel = new QFrame(parent);
     panel->setFrameShape(QFrame::NoFrame);
@@ -65,7 +67,6 @@ void LayPane(QFrame* pane, QWidget* top, PaintBox* paint, QScrollBar* right, QFr
 void TfrmMain::BuildLayout() {
     setWindowTitle(QStringLiteral("Velmo"));
     SetFormFont(*this, u"Tahoma", 11);
-    resize(354, 635);
 
     ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
     SetToolBarStyle(*ToolBar1);
@@ -290,4 +291,5 @@ void TfrmMain::BuildMenus() {
     pai_Obj->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(pai_Obj, &QWidget::customContextMenuRequested, this,
                      [this](const QPoint& at) { PopupMenu1->popup(pai_Obj->mapToGlobal(at)); });
+    SetClientSize(*this, kClientWidth, kClientHeight, bar);
 }

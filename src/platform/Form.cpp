@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QMenuBar>
 #include <QPainter>
 #include <QComboBox>
 #include <QApplication>
@@ -76,6 +77,10 @@ void FitGroupTitle(QGroupBox& group) {
 }
 
 void SetFixedClientSize(QWidget& form, int width, int height) { form.setFixedSize(width, height); }
+
+void SetClientSize(QWidget& form, int width, int height, const QMenuBar* menu) {
+    form.resize(width, height + (menu ? menu->sizeHint().height() : 0));
+}
 
 void SetBorderIcons(QWidget& form, bool systemMenu, bool minimize, bool maximize) {
     Qt::WindowFlags flags = (form.windowFlags() & Qt::WindowType_Mask) | Qt::CustomizeWindowHint | Qt::WindowTitleHint;

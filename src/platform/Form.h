@@ -42,6 +42,7 @@ class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QListWidget;
+class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -79,6 +80,11 @@ int GroupTitleRoom(const QGroupBox& group);
 // A fixed border (bsSingle, bsDialog): the client area has this size and
 // the user cannot resize it.
 void SetFixedClientSize(QWidget& form, int width, int height);
+// A sizeable window whose design gives its client size: the client area lies
+// below the menu bar (as on Windows, where the bar is no part of it), so the
+// window is that much higher. Call it once the menus are in the bar: an empty
+// bar is lower than a filled one.
+void SetClientSize(QWidget& form, int width, int height, const QMenuBar* menu);
 // Border icons: with none the title bar has no close box (the form then
 // closes only through its own buttons or code).
 void SetBorderIcons(QWidget& form, bool systemMenu, bool minimize = false, bool maximize = false);

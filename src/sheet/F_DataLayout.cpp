@@ -103,7 +103,6 @@ void TfrmData::BuildLayout() {
     Timer1 = new QTimer(this);
     Timer1->setInterval(kTimerInterval);
 
-    resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     Client->resize(kClientWidth, kClientHeight);
     new ResizeHook(Client, [this] { FormResize(); });
 }
@@ -184,6 +183,7 @@ void TfrmData::BuildMenus() {
     mnusTabDel = NewItem(PopupMenu2, u"タブを閉じる");
     PopupMenu2->addSeparator();
     mnusTabNameCopy = NewItem(PopupMenu2, u"コピー（タブ名）(&C)");
+    SetClientSize(*this, kClientWidth, kClientHeight, menuBar());
 }
 
 void TfrmData::BindEvents() {

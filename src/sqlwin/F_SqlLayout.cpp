@@ -93,8 +93,6 @@ void TfrmSql::BuildLayout() {
     StatusBar1->SetPanels({150, 50});
     StatusBar1->setFixedHeight(StatusBar::kHeight);
     column->addWidget(StatusBar1);
-
-    resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
 }
 
 void TfrmSql::BuildMenus() {
@@ -126,6 +124,7 @@ void TfrmSql::BuildMenus() {
     mnuHelpHensuNum = Item(N2, u"数字", 101);
     mnuHelpHensuDate = Item(N2, u"日付", 102);
     mnuHelpHelp = Item(mnuHelp, u"SQL文の記述内容について...");
+    SetClientSize(*this, kClientWidth, kClientHeight, MainMenu1);
 }
 
 void TfrmSql::BindEvents() {

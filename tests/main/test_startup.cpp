@@ -1,15 +1,19 @@
 // A whole start of the program: working folder, login, caption, shutdown
-// saves, and the next start.
+// saves, the next start, and the windows' first size.
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLayout>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QRadioButton>
 
 #include "MainFixture.h"
 #include "main/F_BasePath.h"
 #include "main/F_Login.h"
 #include "main/F_Main.h"
+#include "sheet/F_Data.h"
+#include "sqlwin/F_Sql.h"
 #include "platform/IniFile.h"
 #include "files/MyLog.h"
 
@@ -258,3 +262,26 @@ TEST_F(StartupTest, BrokenOwnSqlListLinesAreSkippedAndLongNamesCut) {
 }
 
 }  // namespace
+
+TEST_F(StartupTest, WindowsWithAMenuBarHaveTheirDesignClientAreaBelowIt) {
+    TfrmMain main(nullptr, ExePath());
+    TfrmData data(&main);
+    TfrmSql sql;
+    struct Case {
+        const char* name;
+        QWidget& window;
+        const QWidget& menu;
+        int width, height;  // the design's client size
+    };
+    const Case cases[] = {
+        {"main window", main, *main.menuBar(), 354, 635},
+        {"data window", data, *data.menuBar(), TfrmData::kClientWidth, TfrmData::kClientHeight},
+        {"SQL window", sql, *sql.MainMenu1, TfrmSql::kClientWidth, TfrmSql::kClientHeight},
+    };
+    for (const Case& c : cases) {
+        c.window.layout()->activate();
+        EXPECT_EQ(c.window.width(), c.width) << c.name;
+        EXPECT_EQ(c.window.height() - c.menu.height(), c.height) << c.name;
+    }
+    EXPECT_EQ(data.Client->height(), TfrmData::kClientHeight);  // the sheet keeps all its rows
+}
