@@ -63,7 +63,9 @@ void AlterTrigger(const OraDdlContext& ctx, Tokens& tk);
 void CreateSequence(const OraDdlContext& ctx, Tokens& tk);
 void DropSequence(const OraDdlContext& ctx, Tokens& tk);
 OraColumnDef ColumnFromDeclared(const std::string& name, const char* declared);
-std::string ViewQuery(const std::string& owner, std::string_view text);
+// kinds, when given, receives the type of each column as its expression gives
+// it (see RewriteOracleSql).
+std::string ViewQuery(const std::string& owner, std::string_view text, std::vector<char>* kinds = nullptr);
 void CreateView(const OraDdlContext& ctx, Tokens& tk);
 void DropView(const OraDdlContext& ctx, Tokens& tk);
 void CreateSynonym(const OraDdlContext& ctx, Tokens& tk);

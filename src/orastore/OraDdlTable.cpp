@@ -507,7 +507,8 @@ bool IsPlainColumnName(const std::string& name) {
 }  // namespace
 
 // CREATE TABLE t [(names)] AS query: the columns and rows of the query. A
-// column that is no table column takes its type from its first value.
+// column that is no table column takes the type of its expression, and only
+// when the store cannot tell that, the type of its first value.
 void CreateTableAsSelect(const OraDdlContext& ctx, Tokens& tk, OraTableDef t, const std::string& schema,
                          std::vector<std::string> names) {
     if (tk.IsSymbol("(")) names = NameList(tk);
@@ -515,7 +516,8 @@ void CreateTableAsSelect(const OraDdlContext& ctx, Tokens& tk, OraTableDef t, co
     const std::string_view text = tk.Rest();
     tk.SkipToEnd();
     if (OraLexSignificant(text).empty()) Fail("ORA-00928: missing SELECT keyword");
-    const std::string query = ViewQuery(ctx.user, text);
+    std::vector<char> kinds;
+    const std::string query = ViewQuery(ctx.user, text, &kinds);
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(ctx.db, query.c_str(), static_cast<int>(query.size()), &raw, nullptr) != SQLITE_OK) {
         const std::string error = sqlite3_errmsg(ctx.db);
@@ -530,7 +532,10 @@ void CreateTableAsSelect(const OraDdlContext& ctx, Tokens& tk, OraTableDef t, co
         const std::string name = names.empty() ? std::string(sqlite3_column_name(raw, i)) : names[static_cast<std::size_t>(i)];
         if (!IsPlainColumnName(name) && names.empty()) Fail("ORA-00998: must name this expression with a column alias");
         const char* declared = sqlite3_column_decltype(raw, i);
-        if (!declared && row) {
+        const char kind = static_cast<std::size_t>(i) < kinds.size() ? kinds[static_cast<std::size_t>(i)] : 0;
+        if (!declared && kind) {
+            declared = kind == 'N' ? "NUMBER" : kind == 'D' ? "DATE" : kind == 'T' ? "TIMESTAMP(6)" : nullptr;
+        } else if (!declared && row) {
             const int type = sqlite3_column_type(raw, i);
             const char* value = reinterpret_cast<const char*>(sqlite3_column_text(raw, i));
             const std::size_t len = value ? std::strlen(value) : 0;

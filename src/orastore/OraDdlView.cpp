@@ -187,8 +187,8 @@ void DeleteViewRows(const OraDdlContext& ctx, const std::string& owner, const st
 
 }  // namespace
 
-std::string ViewQuery(const std::string& owner, std::string_view text) {
-    return PrepareLiterals(RewriteOracleSql(text, DialectContext{owner, {}}));
+std::string ViewQuery(const std::string& owner, std::string_view text, std::vector<char>* kinds) {
+    return PrepareLiterals(RewriteOracleSql(text, DialectContext{owner, {}}, kinds));
 }
 
 void CreateView(const OraDdlContext& ctx, Tokens& tk) {

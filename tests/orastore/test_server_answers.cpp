@@ -163,6 +163,12 @@ TEST_F(ExpressionTypes, TextsShapedLikeDatesStayTexts) {
         {u"select x from (select '2013-06-17 10:11:12' x from dual) union all select to_char(sysdate, 'x') from dual "
          u"where 1 = 0",
          u"2013-06-17 10:11:12;"},
+        {u"create table hire_texts as select to_char(hire_date, 'YYYY-MM-DD HH24:MI:SS') t, hire_date d, "
+         u"'2013-06-17 10:11:12' lit from employees where employee_id = 100",
+         u"ok 0"},
+        {u"select column_name, data_type from user_tab_columns where table_name = 'HIRE_TEXTS' order by column_id",
+         u"T|VARCHAR2;D|DATE;LIT|VARCHAR2;"},
+        {u"select t, d, lit from hire_texts", u"2003-06-17 00:00:00|2003/06/17 00:00:00|2013-06-17 10:11:12;"},
         // and dates stay dates
         {u"select hire_date + 1, trunc(hire_date), nvl(hire_date, sysdate), case when 1 = 1 then hire_date end, "
          u"(select max(e2.hire_date) from employees e2 where e2.department_id = e.department_id), "
