@@ -1,0 +1,275 @@
+// Opening a big table as the user meets it, against a raw read of the same
+// rows. An embedded store in a temporary folder (removed at exit) holds tables
+// of 100,000 and 1,000,000 rows (and 5,000,000 with VELMO_BENCH_5M=1) of ten
+// columns: four numbers, three ASCII texts of 10 to 30 characters, one
+// Japanese text of about 8 characters and two dates. For each size, in
+// alternating rounds:
+//   raw  - a plain sqlite3_step loop over the table of the schema file (a
+//          read-only connection of its own), every column copied as UTF-16
+//          text (sqlite3_column_text16);
+//   open - the main window's OpenDataForm of the table into a new data
+//          window: the row count and its question (answered: all rows), the
+//          SELECT as the data module builds it, the store's rewrite, the first
+//          20 rows, the rest fetched behind the progress window, the window
+//          made, the sheet bound to its tab and painted once.
+// The summary gives per size the medians, open / raw (goal at most 1.3 at
+// 1,000,000 rows), the peak resident memory of the open against the rows'
+// UTF-16 bytes (goal at most 1.1 times plus 50 MiB) and, with 5,000,000 rows,
+// the growth of the open from 1,000,000 (goal at most 5.5).
+#include "db/DB_Main.h"
+#include "db/F_RunSql.h"
+#include "main/F_Main.h"
+#include "model/CMyDB.h"
+#include "orastore/OraStore.h"
+#include "orastore/SqliteUtil.h"
+#include "platform/MsgBox.h"
+#include "platform/PaintBox.h"
+#include "platform/Text.h"
+#include "settings/CMyGlobal.h"
+#include "sheet/F_Data.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sqlite3.h>
+
+#include "BenchWorkStore.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRounds = 3;
+constexpr double kOpenGoal = 1.3;
+constexpr double kGrowthGoal = 5.5;
+
+std::vector<int> Sizes() {
+    std::vector<int> sizes{100'000, 1'000'000};
+    if (const char* big = std::getenv("VELMO_BENCH_5M"); big && *big == '1') sizes.push_back(5'000'000);
+    return sizes;
+}
+
+std::string TableName(int rows) { return "T" + std::to_string(rows); }
+
+// Row i: ID, CODE, NAME, AMOUNT, QTY, MADE_ON, PLACE (Japanese), RANK_NO, NOTE, DUE_ON.
+void BindRow(sqlite3_stmt* ins, int i) {
+    static constexpr const char* kWords = "alpha-bravo-charlie-delta-echo-foxtrot-golf-hotel-india";
+    static constexpr const char* kPlaces[] = {"東京営業所", "大阪支店本", "名古屋工場", "札幌物流所"};
+    char buf[96];
+    sqlite3_bind_int64(ins, 1, i);
+    std::snprintf(buf, sizeof buf, "C%09d", i);  // 10 characters
+    sqlite3_bind_text(ins, 2, buf, -1, SQLITE_TRANSIENT);
+    std::snprintf(buf, sizeof buf, "%.*s%06d", 4 + i % 21, kWords + i % 7, i % 1000000);  // 10..30
+    sqlite3_bind_text(ins, 3, buf, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_double(ins, 4, (i * 37 % 100000) / 100.0);
+    sqlite3_bind_int64(ins, 5, i % 997);
+    std::snprintf(buf, sizeof buf, "2024-%02d-%02d 00:00:00", i % 12 + 1, i % 28 + 1);
+    sqlite3_bind_text(ins, 6, buf, -1, SQLITE_TRANSIENT);
+    std::snprintf(buf, sizeof buf, "%s第%02d", kPlaces[i % 4], i % 100);  // 8 characters
+    sqlite3_bind_text(ins, 7, buf, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(ins, 8, i % 100000);
+    std::snprintf(buf, sizeof buf, "note %.*s %d", i % 17, kWords, i);  // 11..30
+    sqlite3_bind_text(ins, 9, buf, -1, SQLITE_TRANSIENT);
+    std::snprintf(buf, sizeof buf, "2025-%02d-%02d 12:%02d:%02d", i % 12 + 1, i % 28 + 1, i % 60, i % 60);
+    sqlite3_bind_text(ins, 10, buf, -1, SQLITE_TRANSIENT);
+}
+
+class Store : public BenchWorkStore {
+public:
+    Store() : BenchWorkStore("velmo-opentable") {
+        DbConnection c;
+        Connect(c);
+        for (int rows : Sizes()) {
+            const std::string name = TableName(rows);
+            DbQuery q(c);
+            q.SQL.Add(Utf8ToU16("create table " + name + " (ID number(10) primary key, CODE varchar2(10),"));
+            q.SQL.Add(u"  NAME varchar2(30), AMOUNT number(12,2), QTY number(8), MADE_ON date, PLACE varchar2(20),");
+            q.SQL.Add(u"  RANK_NO number(6), NOTE varchar2(30), DUE_ON date)");
+            q.ExecSQL();
+            std::fprintf(stderr, "filling %s (%d rows)\n", name.c_str(), rows);
+            FillRows(("INSERT INTO " + name + " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)").c_str(), rows,
+                     BindRow);
+        }
+    }
+    std::string SchemaFile() const { return StoreSchemaPath(StorePath(), "BENCH"); }
+};
+
+Store* g_store = nullptr;
+TfrmMain* g_main = nullptr;
+
+// Resident set now and at its peak since the last reset, in bytes.
+std::size_t StatusBytes(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string k = std::string(key) + ":";
+    while (std::getline(in, line))
+        if (line.rfind(k, 0) == 0) return std::strtoull(line.c_str() + k.size(), nullptr, 10) * 1024;
+    return 0;
+}
+void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// Every row of the table in the order the sheet reads it, each column copied as UTF-16 text.
+std::int64_t RawLoop(const std::string& table) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(g_store->SchemaFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const std::string sql = "select * from \"" + table + "\" order by 1";
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "raw loop: %s\n", sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return 0;
+    }
+    std::int64_t rows = 0;
+    std::size_t chars = 0;
+    std::u16string text;
+    const int n = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int i = 0; i < n; ++i) {
+            const void* p = sqlite3_column_text16(st, i);
+            const int bytes = sqlite3_column_bytes16(st, i);
+            text.assign(p ? static_cast<const char16_t*>(p) : u"", static_cast<std::size_t>(bytes / 2));
+            chars += text.size();
+        }
+        ++rows;
+    }
+    benchmark::DoNotOptimize(chars);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
+}
+
+// The raw UTF-16 size of every value the record set holds.
+std::size_t Utf16Bytes(const CMyDB& rs) {
+    std::size_t bytes = 0;
+    for (int r = 0; r < rs.GetRecordCount(); ++r) {
+        bytes += rs.GetValue(0, r).size() * 2;
+        for (int c = 1; c < rs.GetFieldCount(); ++c) bytes += rs.GetNextValue().size() * 2;
+    }
+    return bytes;
+}
+
+void BM_Raw(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        if (RawLoop(TableName(rows)) != rows) state.SkipWithError("the raw loop missed rows");
+    }
+}
+
+void BM_Open(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    const std::u16string name = Utf8ToU16(TableName(rows));
+    for (auto _ : state) {
+        state.PauseTiming();
+        malloc_trim(0);
+        const std::size_t before = StatusBytes("VmRSS");
+        ResetPeakRss();
+        state.ResumeTiming();
+        if (g_main->OpenDataForm(0, u"BENCH", true, OBJ_TABLE, name, name) != 0) state.SkipWithError("open failed");
+        auto* form = dynamic_cast<TfrmData*>(g_main->GetDataForm(0));
+        if (!form) {
+            state.SkipWithError("no window");
+            break;
+        }
+        form->pai_Sheet->Repaint();  // the first paint of the sheet
+        state.PauseTiming();
+        const std::size_t peak = StatusBytes("VmHWM");
+        const CMyDB* rs = form->CurrentDB();
+        if (!rs || rs->GetRecordCount() != rows) state.SkipWithError("rows missing");
+        state.counters["peak_rss_MB"] = static_cast<double>(peak) / 1048576.0;
+        state.counters["rss_before_MB"] = static_cast<double>(before) / 1048576.0;
+        if (rs) state.counters["utf16_MB"] = static_cast<double>(Utf16Bytes(*rs)) / 1048576.0;
+        form->close();  // frees the sheet and the window slot
+        g_main->SetDataForm(0, nullptr);
+        delete form;
+        state.ResumeTiming();
+    }
+}
+
+class Reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            if (r.iterations <= 0 || r.error_occurred) continue;
+            Sample& s = samples_[r.run_name.function_name + "/" + r.run_name.args];
+            s.seconds.push_back(r.real_accumulated_time / static_cast<double>(r.iterations));
+            for (const char* k : {"peak_rss_MB", "utf16_MB", "rss_before_MB"})
+                if (auto it = r.counters.find(k); it != r.counters.end()) s.counters[k] = std::max(s.counters[k], it->second.value);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\nOpening a table: OpenDataForm to the first paint against a raw sqlite3_step loop, "
+                    "%d alternating rounds, medians\n",
+                    kRounds);
+        std::map<int, double> open;
+        for (int rows : Sizes()) {
+            const std::string arg = "/" + std::to_string(rows);
+            Sample& raw = samples_["BM_Raw" + arg];
+            Sample& op = samples_["BM_Open" + arg];
+            if (raw.seconds.empty() || op.seconds.empty()) continue;
+            const double r = Median(raw.seconds), o = Median(op.seconds);
+            open[rows] = o;
+            const double utf16 = op.counters["utf16_MB"], peak = op.counters["peak_rss_MB"];
+            std::printf("%9d rows: open %8.0f ms, raw %8.0f ms, open / raw %5.2f%s\n", rows, o * 1000, r * 1000, o / r,
+                        rows == 1'000'000 ? " (goal <= 1.3)" : "");
+            std::printf("%15s peak RSS %7.1f MiB (before %.1f), rows' UTF-16 %7.1f MiB, goal <= %7.1f MiB\n", "",
+                        peak, op.counters["rss_before_MB"], utf16, utf16 * 1.1 + 50);
+        }
+        if (open.count(1'000'000) && open.count(5'000'000))
+            std::printf("growth 1,000,000 -> 5,000,000 rows: %.2f (goal <= %.1f)\n", open[5'000'000] / open[1'000'000],
+                        kGrowthGoal);
+    }
+
+private:
+    struct Sample {
+        std::vector<double> seconds;
+        std::map<std::string, double> counters;
+    };
+    static double Median(std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
+    std::map<std::string, Sample> samples_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    ScriptedAnswerer boxes;  // the row-count question takes its default: all rows
+    benchmark::Initialize(&argc, argv);
+    Store store;  // the tables are made before any timing
+    g_store = &store;
+    // The main window makes the settings object; it is never shown, so no login runs.
+    auto mainWindow = std::make_unique<TfrmMain>(nullptr, store.ExePath());
+    g_main = mainWindow.get();
+    frmMain = g_main;
+    DB = std::make_unique<TDB>();
+    store.Login(*DB);
+    InstallFetchWindow(*DB);
+    for (int rows : Sizes()) {
+        for (int i = 0; i < kRounds; ++i) {
+            benchmark::RegisterBenchmark("BM_Raw", BM_Raw)->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+            benchmark::RegisterBenchmark("BM_Open", BM_Open)->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+        }
+    }
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    mainWindow.reset();
+    frmMain = nullptr;
+    g_main = nullptr;
+    DB.reset();
+    g_store = nullptr;
+    return 0;
+}
