@@ -4,6 +4,7 @@
 // while the new one is read.
 #include "db/DB_Main.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "files/MyLog.h"
@@ -225,6 +226,8 @@ int TDB::Open(int slot, std::u16string_view owner, std::u16string_view name, OBJ
             db.SetLimit(limit);
             db.SetTotalCount(total);
         }
+        // The count read before tells how many rows are coming.
+        db.ReserveRows(limit > 0 ? std::min(limit, total) : total);
         dbQuery.SQL.Add(u" order by ");
         dbQuery.SQL.Add(order.empty() ? std::u16string(u"1") : order.substr(1));
         dbQuery.Open();

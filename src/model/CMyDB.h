@@ -114,6 +114,8 @@ public:
     // Rows.
     int GetRecordCount() const { return rows_.GetCount(); }
     int GetRowCount() const { return rows_.GetCount(); }
+    // Room for n rows in the row table before a load of a known size.
+    void ReserveRows(int n) { rows_.Reserve(n); }
     // Text of column c in row r; empty for a missing column, row or value. Sets
     // the value cursor to that value. The text lies in the row or in a
     // conversion buffer: it is valid until the next GetValue, GetNextValue or

@@ -21,11 +21,22 @@ struct BlockFree {
 
 // One pooled block. Its memory is zero-filled when allocated and never moves
 // while it lives, so item addresses stay valid until the item itself moves.
+// A small list allocates each block by itself; a big one carves its blocks
+// from large regions (slabs), which go back to the system when their last
+// block is freed.
 struct CMyLine::Block {
-    std::unique_ptr<unsigned char, BlockFree> data;  // none once the block was freed
+    std::unique_ptr<unsigned char, BlockFree> own;  // a block allocated by itself
+    unsigned char* data = nullptr;                  // none once the block was freed
     int used = 0;   // bytes taken from the start (item starts rounded up to 8)
     int size = 0;   // bytes in the block
     int items = 0;  // items whose bytes lie in this block
+    int slab = -1;  // the slab its bytes lie in, or -1
+};
+
+struct CMyLine::Slab {
+    LargeRegion mem;
+    std::size_t used = 0;  // bytes carved from the start
+    int blocks = 0;        // live blocks in it
 };
 
 namespace {
@@ -39,6 +50,12 @@ constexpr int kBinBuffer = 1024;   // first read buffer of a list file
 constexpr int kBinSpare = 3;
 
 const char16_t kCaution[] = u"注意";
+
+// A list whose blocks passed this many bytes takes further blocks from slabs,
+// each a quarter of what the list holds, within these bounds.
+constexpr std::size_t kSlabFrom = std::size_t{1} << 20;
+constexpr std::size_t kSlabMin = LargeRegion::kHugePage;
+constexpr std::size_t kSlabMax = std::size_t{64} << 20;
 
 int AlignUp(int n) { return (n + (kAlign - 1)) & ~(kAlign - 1); }
 
@@ -86,16 +103,48 @@ CMyLine::CMyLine(int minBlockSize) : minBlock_(std::max(minBlockSize, 0)) {
 
 CMyLine::~CMyLine() = default;
 
+unsigned char* CMyLine::SlabRoom(std::size_t bytes, int& slab) {
+    if (blockBytes_ < kSlabFrom) return nullptr;
+    const std::size_t need = static_cast<std::size_t>(AlignUp(static_cast<int>(bytes)));
+    if (!slabs_.empty()) {
+        Slab& last = slabs_.back();
+        if (last.mem && last.mem.Size() - last.used >= need) {
+            slab = static_cast<int>(slabs_.size()) - 1;
+            unsigned char* p = last.mem.Data() + last.used;
+            last.used += need;
+            return p;
+        }
+    }
+    LargeRegion mem(std::max(need, std::clamp(blockBytes_ / 4, kSlabMin, kSlabMax)));
+    if (!mem) return nullptr;
+    try {
+        slabs_.push_back(Slab{std::move(mem), need, 0});
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    // The slab that stops taking blocks goes when nothing lies in it.
+    if (slabs_.size() >= 2 && slabs_[slabs_.size() - 2].blocks == 0) slabs_[slabs_.size() - 2].mem = LargeRegion();
+    slab = static_cast<int>(slabs_.size()) - 1;
+    return slabs_.back().mem.Data();
+}
+
 bool CMyLine::NewBlock(int size) {
+    const std::size_t bytes = static_cast<std::size_t>(std::max(size, 1));
     try {
         Block b;
-        b.data.reset(static_cast<unsigned char*>(std::calloc(static_cast<std::size_t>(std::max(size, 1)), 1)));
-        if (!b.data) return false;
+        b.data = SlabRoom(bytes, b.slab);
+        if (!b.data) {
+            b.own.reset(static_cast<unsigned char*>(std::calloc(bytes, 1)));
+            if (!b.own) return false;
+            b.data = b.own.get();
+        }
         b.size = size;
         blocks_.push_back(std::move(b));
     } catch (const std::bad_alloc&) {
-        return false;
+        return false;  // a slab's room taken for it stays unused
     }
+    blockBytes_ += bytes;
+    if (blocks_.back().slab >= 0) ++slabs_[static_cast<std::size_t>(blocks_.back().slab)].blocks;
     int previous = current_;
     current_ = static_cast<int>(blocks_.size()) - 1;
     // The block that stops being current is freed when nothing lies in it.
@@ -106,7 +155,14 @@ bool CMyLine::NewBlock(int size) {
 
 void CMyLine::FreeBlock(int index) {
     Block& b = blocks_[index];
-    b.data.reset();
+    if (b.slab >= 0) {
+        Slab& s = slabs_[static_cast<std::size_t>(b.slab)];
+        // The last slab still gives room to new blocks; it goes with the list.
+        if (--s.blocks == 0 && static_cast<std::size_t>(b.slab) + 1 < slabs_.size()) s.mem = LargeRegion();
+    }
+    b.own.reset();
+    b.data = nullptr;
+    b.slab = -1;
     b.used = 0;
     b.size = 0;
     b.items = 0;
@@ -120,8 +176,10 @@ void CMyLine::ReleaseFrom(int block) {
 }
 
 void CMyLine::FreeAll() {
-    items_ = std::vector<LINE_ENTRY>();
+    items_ = ItemTable();
     blocks_ = std::vector<Block>();
+    slabs_ = std::vector<Slab>();
+    blockBytes_ = 0;
     current_ = 0;
 }
 
@@ -134,12 +192,22 @@ void CMyLine::Clear() {
 
 int CMyLine::GetCount() const { return static_cast<int>(items_.size()); }
 
+void CMyLine::Reserve(int n) {
+    if (n <= GetCount()) return;
+    try {
+        items_.reserve(static_cast<std::size_t>(n));
+    } catch (const std::exception&) {
+        // Only a hint: the table grows as items come.
+    }
+}
+
 // The notice when the item table cannot grow.
 static void ItemTableFull() { MsgBox(kCaution, u"メモリが足りません。", MsgStyle::OkExclamation); }
 
 // Appends empty items until the list has n of them; false (with the notice)
 // when the item table cannot grow.
-static bool GrowItems(std::vector<LINE_ENTRY>& items, std::size_t n) {
+template <class Table>
+static bool GrowItems(Table& items, std::size_t n) {
     if (items.size() >= n) return true;
     if (n == items.size() + 1 && n <= items.capacity()) {
         items.emplace_back();  // the common case: one item appended
@@ -176,7 +244,7 @@ int CMyLine::Store(int index, const void* data, int dataLen, int len, int textLe
             start = 0;
         }
         Block& b = blocks_[current_];
-        p = b.data.get() + start;
+        p = b.data + start;
         b.used = start + need;
         ++b.items;
         newBlock = current_;
@@ -434,8 +502,8 @@ int CMyLine::LoadBinFile(std::u16string_view path) {
 }
 
 // The list file's bytes, in pieces handed to a writer; false when it failed.
-template <typename Writer>
-static bool WriteListBin(const std::vector<LINE_ENTRY>& items, Writer&& write) {
+template <typename Table, typename Writer>
+static bool WriteListBin(const Table& items, Writer&& write) {
     std::string buf;
     buf.reserve(64 * 1024);
     buf.append("LI", 2);

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/LargeMemory.h"
+
 // One item: where its bytes are, how many, in which block, and its room.
 struct LINE_ENTRY {
     unsigned char* ptr = nullptr;  // none while the item holds no data
@@ -32,6 +34,9 @@ public:
 
     void Clear();
     int GetCount() const;
+    // Room in the item table for n items, so that a list of a known size
+    // fills without moving its table; a request that cannot be met is dropped.
+    void Reserve(int n);
 
     // Stores len bytes as item index (data may be null: room reserved, not written).
     // 1 on success, 0 when memory could not be had (the item is unchanged).
@@ -76,16 +81,23 @@ public:
 
 private:
     struct Block;
+    struct Slab;
+    using ItemTable = std::vector<LINE_ENTRY, LargeAllocator<LINE_ENTRY>>;
     // Stores an item of len bytes; the first dataLen come from data, the rest
     // are zeroed (data null: room reserved, not written).
     int Store(int index, const void* data, int dataLen, int len, int textLen);
     bool NewBlock(int size);
+    // Zero-filled room for a block from the list's large regions; nullptr
+    // (slab unchanged) when the list is still small or no region could be had.
+    unsigned char* SlabRoom(std::size_t bytes, int& slab);
     void FreeBlock(int index);
     void ReleaseFrom(int block);  // the block lost one item; free it when it holds none
     void FreeAll();
 
     int minBlock_;
     std::vector<Block> blocks_;
+    std::vector<Slab> slabs_;      // large regions the blocks of a big list are carved from
+    std::size_t blockBytes_ = 0;   // bytes of every block made so far
     int current_ = 0;
-    std::vector<LINE_ENTRY> items_;
+    ItemTable items_;
 };

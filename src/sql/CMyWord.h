@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sql/LargeAllocator.h"
+#include "platform/LargeMemory.h"
 
 class CMyWord {
 public:

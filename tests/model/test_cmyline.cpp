@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -182,6 +183,46 @@ TEST(CMyLine, GetStrStopsAtTheFirstZeroWithinTheItem) {
     list.InsertLines(0, 1);
     ASSERT_EQ(list.Swap(0, 5), 1);
     EXPECT_EQ(list.GetStr(0), u"xyz");
+}
+
+TEST(CMyLine, BigListKeepsTheBlockRulesInItsLargeRegions) {
+    // 300-byte items in blocks of 5000: 15 to a block; 30,000 items take
+    // about 10 MB, most of it carved from the list's large regions.
+    CMyLine list(CMyLine::kRowsBlock);
+    constexpr int kItems = 30000;
+    auto item = [](int i) { return std::string(300, static_cast<char>('a' + i % 26)) + std::to_string(i); };
+    for (int i = 0; i < kItems; ++i) {
+        const std::string rec = item(i);
+        ASSERT_EQ(list.Add(rec.data(), static_cast<int>(rec.size())), 1) << i;
+    }
+    for (int i = 0; i < kItems; ++i) {
+        const std::string rec = item(i);
+        const unsigned char* p = list.GetPtr(i);
+        ASSERT_EQ(std::memcmp(p, rec.data(), rec.size()), 0) << i;
+        ASSERT_EQ(p[rec.size()] | p[rec.size() + 1], 0) << i;
+    }
+    // Room reserved without data is zero-filled there as well.
+    ASSERT_EQ(list.Add(nullptr, 4000), 1);
+    const unsigned char* room = list.GetPtr(kItems);
+    EXPECT_TRUE(std::all_of(room, room + 4002, [](unsigned char b) { return b == 0; }));
+    // A block in the middle is given back once its items are gone; its
+    // neighbours keep theirs.
+    const int block = list.GetEntry(kItems / 2)->block;
+    ASSERT_GT(list.GetBlockSize(block), 0);
+    int first = kItems / 2, last = kItems / 2;
+    while (list.GetEntry(first - 1)->block == block) --first;
+    while (list.GetEntry(last + 1)->block == block) ++last;
+    for (int i = first; i <= last; ++i) list.Delete(first);
+    EXPECT_EQ(list.GetBlockSize(block), 0);
+    EXPECT_GT(list.GetBlockSize(block - 1), 0);
+    EXPECT_GT(list.GetBlockSize(block + 1), 0);
+    EXPECT_EQ(std::memcmp(list.GetPtr(first), item(last + 1).data(), 300), 0);
+    EXPECT_EQ(std::memcmp(list.GetPtr(first - 1), item(first - 1).data(), 300), 0);
+    // Emptied and filled again, it still reads back what it stores.
+    list.Clear();
+    EXPECT_EQ(list.GetCount(), 0);
+    for (int i = 0; i < kItems; ++i) ASSERT_EQ(list.SetStr(i, u"再び"), 1);
+    EXPECT_EQ(list.GetStr(kItems - 1), u"再び");
 }
 
 TEST(CMyLine, LargeItemGetsItsOwnBlock) {
