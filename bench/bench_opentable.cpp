@@ -32,6 +32,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include "BenchWorkStore.h"
 
@@ -116,6 +117,15 @@ std::size_t StatusBytes(const char* key) {
 }
 void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
+// Processor time of every thread of the process so far, in seconds: beside the
+// wall time, it shows the work itself on a machine whose load varies.
+double ProcessCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 // Every row of the table in the order the sheet reads it, each column copied as UTF-16 text.
 std::int64_t RawLoop(const std::string& table) {
     sqlite3* db = nullptr;
@@ -159,7 +169,9 @@ std::size_t Utf16Bytes(const CMyDB& rs) {
 void BM_Raw(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
     for (auto _ : state) {
+        const double cpu = ProcessCpuSeconds();
         if (RawLoop(TableName(rows)) != rows) state.SkipWithError("the raw loop missed rows");
+        state.counters["cpu_s"] = ProcessCpuSeconds() - cpu;
     }
 }
 
@@ -171,6 +183,7 @@ void BM_Open(benchmark::State& state) {
         malloc_trim(0);
         const std::size_t before = StatusBytes("VmRSS");
         ResetPeakRss();
+        const double cpu = ProcessCpuSeconds();
         state.ResumeTiming();
         if (g_main->OpenDataForm(0, u"BENCH", true, OBJ_TABLE, name, name) != 0) state.SkipWithError("open failed");
         auto* form = dynamic_cast<TfrmData*>(g_main->GetDataForm(0));
@@ -180,6 +193,7 @@ void BM_Open(benchmark::State& state) {
         }
         form->pai_Sheet->Repaint();  // the first paint of the sheet
         state.PauseTiming();
+        state.counters["cpu_s"] = ProcessCpuSeconds() - cpu;
         const std::size_t peak = StatusBytes("VmHWM");
         const CMyDB* rs = form->CurrentDB();
         if (!rs || rs->GetRecordCount() != rows) state.SkipWithError("rows missing");
@@ -202,6 +216,7 @@ public:
             s.seconds.push_back(r.real_accumulated_time / static_cast<double>(r.iterations));
             for (const char* k : {"peak_rss_MB", "utf16_MB", "rss_before_MB"})
                 if (auto it = r.counters.find(k); it != r.counters.end()) s.counters[k] = std::max(s.counters[k], it->second.value);
+            if (auto it = r.counters.find("cpu_s"); it != r.counters.end()) s.cpu.push_back(it->second.value);
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -221,6 +236,8 @@ public:
             const double utf16 = op.counters["utf16_MB"], peak = op.counters["peak_rss_MB"];
             std::printf("%9d rows: open %8.0f ms, raw %8.0f ms, open / raw %5.2f%s\n", rows, o * 1000, r * 1000, o / r,
                         rows == 1'000'000 ? " (goal <= 1.3)" : "");
+            std::printf("%15s processor time: open %8.0f ms, raw %8.0f ms, open / raw %5.2f\n", "",
+                        Median(op.cpu) * 1000, Median(raw.cpu) * 1000, Median(op.cpu) / Median(raw.cpu));
             std::printf("%15s peak RSS %7.1f MiB (before %.1f), rows' UTF-16 %7.1f MiB, goal <= %7.1f MiB\n", "",
                         peak, op.counters["rss_before_MB"], utf16, utf16 * 1.1 + 50);
         }
@@ -232,6 +249,7 @@ public:
 private:
     struct Sample {
         std::vector<double> seconds;
+        std::vector<double> cpu;  // processor seconds of all threads
         std::map<std::string, double> counters;
     };
     static double Median(std::vector<double> v) {
@@ -244,6 +262,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    ConfigureSqlite();  // as the program does at start; the raw loop runs with it too
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     ScriptedAnswerer boxes;  // the row-count question takes its default: all rows

@@ -7,12 +7,14 @@
 #include "db/DB_Main.h"
 #include "db/F_RunSql.h"
 #include "main/F_Main.h"
+#include "orastore/SqliteUtil.h"
 #include "platform/QtMsgBox.h"
 #include "platform/Translations.h"
 #include "sheet/F_Find.h"
 #include "sqlwin/F_Sql.h"
 
 int main(int argc, char** argv) {
+    ConfigureSqlite();  // before any store is opened
     QApplication app(argc, argv);
     InstallQtJapanese();  // Qt's own dialogs and menus speak Japanese too
     QtMsgBoxHandler boxes;

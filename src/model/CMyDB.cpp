@@ -290,9 +290,9 @@ int CMyDB::SetValue(int c, std::u16string_view text) {
     text = text.substr(0, std::min(text.size(), text.find(u'\0')));
     if (text.size() > static_cast<std::size_t>(std::max(f.inputMax, 0))) return kTooLong;
     if (f.type == FIELD_DATE || f.type == FIELD_TIMESTAMP) {
-        std::optional<std::u16string> date = NormalizeDate(f.type == FIELD_DATE ? 0 : 1, text);
-        if (!date) return kBadDate;
-        edit_[c] = std::move(*date);
+        // Completed beside the buffer, which keeps its value when the text is no date.
+        if (!NormalizeDateInto(f.type == FIELD_DATE ? 0 : 1, text, year_, dateText_)) return kBadDate;
+        edit_[c].swap(dateText_);
     } else {
         edit_[c].assign(text);
     }

@@ -30,6 +30,8 @@
 // year is completed from the four-digit year text. Checks the form only (no
 // range check). nullopt when the text is not a date; an empty text stays empty.
 std::optional<std::u16string> NormalizeDateText(int mode, std::u16string_view text, std::u16string_view year);
+// The same into out (its room reused); false, out unspecified, when the text is not a date.
+bool NormalizeDateInto(int mode, std::u16string_view text, std::u16string_view year, std::u16string& out);
 
 // Exact comparison of two decimal texts (leading blanks, sign, digits,
 // fraction, exponent; reading stops at the first other character; an empty or
@@ -244,4 +246,5 @@ private:
     std::uint64_t version_ = 0;          // raised by every change that moves row bytes
     mutable Cursor cursor_;
     mutable std::u16string convert_;     // a value widened from its one-byte form
+    std::u16string dateText_;            // a date being completed, swapped into the edit buffer
 };

@@ -14,8 +14,10 @@ struct Parts {
     int count = 0;
 };
 
-std::u16string Two(std::u16string_view digits) {
-    return digits.size() == 1 ? std::u16string(u"0") + digits[0] : std::u16string(digits);
+// A run of one or two digits as two digits.
+void AppendTwo(std::u16string& out, std::u16string_view digits) {
+    if (digits.size() == 1) out += u'0';
+    out += digits;
 }
 
 bool AllZero(std::u16string_view digits) {
@@ -26,46 +28,54 @@ bool AllZero(std::u16string_view digits) {
 
 // The date part: 1, 2 or 4 digits first, then 1 or 2; separators are any
 // character but a digit or a blank (the caller cut at the first blank).
-std::optional<std::u16string> CompleteDate(std::u16string_view text, std::u16string_view year) {
+// Written into out; false when it is no date.
+bool CompleteDate(std::u16string_view text, std::u16string_view year, std::u16string& out) {
     Parts p;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= text.size(); ++i) {
         if (i < text.size() && IsDigit(text[i])) continue;
         std::u16string_view run = text.substr(start, i - start);
-        if (run.empty() || p.count == 3) return std::nullopt;
+        if (run.empty() || p.count == 3) return false;
         const bool first = p.count == 0;
-        if (!(run.size() <= 2 || (first && run.size() == 4))) return std::nullopt;
+        if (!(run.size() <= 2 || (first && run.size() == 4))) return false;
         p.part[p.count++] = run;
         start = i + 1;
     }
+    out.clear();
     if (p.count == 2) {
-        if (p.part[0].size() > 2) return std::nullopt;
-        return std::u16string(year) + u'/' + Two(p.part[0]) + u'/' + Two(p.part[1]);
-    }
-    if (p.count != 3) return std::nullopt;
-    std::u16string y;
-    if (p.part[0].size() == 4) {
-        y = std::u16string(p.part[0]);
+        if (p.part[0].size() > 2) return false;
+        out += year;
+    } else if (p.count != 3) {
+        return false;
+    } else if (p.part[0].size() == 4) {
+        out += p.part[0];
     } else {
-        std::u16string yy = Two(p.part[0]);
-        y = (yy[0] == u'9' ? std::u16string(u"19") : std::u16string(year.substr(0, 2))) + yy;
+        // A two-digit year: 9x is 19xx, any other takes the century of the year text.
+        const bool nineties = p.part[0].size() == 2 && p.part[0][0] == u'9';
+        out += nineties ? std::u16string_view(u"19") : year.substr(0, 2);
+        AppendTwo(out, p.part[0]);
     }
-    return y + u'/' + Two(p.part[1]) + u'/' + Two(p.part[2]);
+    for (int k = p.count - 2; k < p.count; ++k) {
+        out += u'/';
+        AppendTwo(out, p.part[k]);
+    }
+    return true;
 }
 
 }  // namespace
 
-std::optional<std::u16string> NormalizeDateText(int mode, std::u16string_view text, std::u16string_view year) {
-    if (text.empty()) return std::u16string();
+bool NormalizeDateInto(int mode, std::u16string_view text, std::u16string_view year, std::u16string& out) {
+    out.clear();
+    if (text.empty()) return true;
     if (year.size() != 4) year = u"2000";
     const std::size_t blank = text.find(u' ');
-    if (blank == 0) return std::nullopt;
-    std::optional<std::u16string> date = CompleteDate(text.substr(0, blank), year);
-    if (!date || blank == std::u16string_view::npos) return date;
+    if (blank == 0) return false;
+    if (!CompleteDate(text.substr(0, blank), year, out)) return false;
+    if (blank == std::u16string_view::npos) return true;
 
     std::size_t i = blank;
     while (i < text.size() && text[i] == u' ') ++i;
-    if (i == text.size()) return date;
+    if (i == text.size()) return true;
 
     // Time part: 1- or 2-digit runs separated by any character but a digit or
     // '.'; a '.' ends it.
@@ -75,7 +85,7 @@ std::optional<std::u16string> NormalizeDateText(int mode, std::u16string_view te
     for (; i <= text.size(); ++i) {
         if (i < text.size() && IsDigit(text[i])) continue;
         std::u16string_view run = text.substr(start, i - start);
-        if (run.empty() || run.size() > 2 || t.count == 3) return std::nullopt;
+        if (run.empty() || run.size() > 2 || t.count == 3) return false;
         t.part[t.count++] = run;
         start = i + 1;
         if (i < text.size() && text[i] == u'.') {
@@ -83,22 +93,36 @@ std::optional<std::u16string> NormalizeDateText(int mode, std::u16string_view te
             break;
         }
     }
-    if (t.count < 2) return std::nullopt;
-    if (dot && t.count == 2) return std::nullopt;
+    if (t.count < 2) return false;
+    if (dot && t.count == 2) return false;
 
     if (dot && mode == 1) {
         std::u16string_view frac = text.substr(i + 1);
-        if (frac.size() > 10) return std::nullopt;
+        if (frac.size() > 10) return false;
         for (char16_t c : frac)
-            if (!IsDigit(c)) return std::nullopt;
-        std::u16string out = *date + u' ' + Two(t.part[0]) + u':' + Two(t.part[1]) + u':' + Two(t.part[2]);
-        if (!frac.empty()) out += u'.' + std::u16string(frac);
-        return out;
+            if (!IsDigit(c)) return false;
+        for (int k = 0; k < 3; ++k) {
+            out += k == 0 ? u' ' : u':';
+            AppendTwo(out, t.part[k]);
+        }
+        if (!frac.empty()) {
+            out += u'.';
+            out += frac;
+        }
+        return true;
     }
 
     const bool secZero = t.count == 2 || AllZero(t.part[2]);
-    if (secZero && AllZero(t.part[0]) && AllZero(t.part[1])) return date;
-    std::u16string out = *date + u' ' + Two(t.part[0]) + u':' + Two(t.part[1]);
-    if (!secZero) out += u':' + Two(t.part[2]);
+    if (secZero && AllZero(t.part[0]) && AllZero(t.part[1])) return true;
+    for (int k = 0; k < (secZero ? 2 : 3); ++k) {
+        out += k == 0 ? u' ' : u':';
+        AppendTwo(out, t.part[k]);
+    }
+    return true;
+}
+
+std::optional<std::u16string> NormalizeDateText(int mode, std::u16string_view text, std::u16string_view year) {
+    std::u16string out;
+    if (!NormalizeDateInto(mode, text, year, out)) return std::nullopt;
     return out;
 }

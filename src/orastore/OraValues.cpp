@@ -277,7 +277,7 @@ void AppendUtf8(std::u16string& out, std::string_view utf8) {
         *p++ = ch;
     }
     out.resize(at + i);
-    if (i < utf8.size()) out += Utf8ToU16(utf8.substr(i));
+    if (i < utf8.size()) AppendUtf8ToU16(out, utf8.substr(i));
 }
 
 std::int64_t TextToInt64(std::string_view s) {

@@ -1,5 +1,7 @@
 #include "orastore/SqliteUtil.h"
 
+bool ConfigureSqlite() { return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK; }
+
 SqliteHandle OpenSqliteFile(const std::string& path, bool create, const std::string& failureText) {
     sqlite3* raw = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);

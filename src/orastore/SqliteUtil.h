@@ -17,6 +17,12 @@ struct SqliteCloser {
 };
 using SqliteHandle = std::unique_ptr<sqlite3, SqliteCloser>;
 
+// SQLite's process-wide settings, to be made once at program start before any
+// database is opened: no memory statistics (they take a global mutex for
+// every allocation, which costs a row read about a fifth and serialises
+// readers on several threads). false when SQLite was already in use.
+bool ConfigureSqlite();
+
 // Opens a database file (no mutex: a handle is used by one thread at a time).
 // Throws with the given text when it cannot be opened.
 SqliteHandle OpenSqliteFile(const std::string& path, bool create, const std::string& failureText);

@@ -101,7 +101,12 @@ private:
 
 std::u16string Utf8ToU16(std::string_view s) {
     std::u16string out;
-    out.reserve(s.size());
+    AppendUtf8ToU16(out, s);
+    return out;
+}
+
+void AppendUtf8ToU16(std::u16string& out, std::string_view s) {
+    out.reserve(out.size() + s.size());
     std::size_t i = 0;
     while (i < s.size()) {
         unsigned char c = static_cast<unsigned char>(s[i]);
@@ -147,7 +152,6 @@ std::u16string Utf8ToU16(std::string_view s) {
         AppendU16(out, cp);
         i += static_cast<std::size_t>(extra) + 1;
     }
-    return out;
 }
 
 std::string U16ToUtf8(std::u16string_view t) {
