@@ -19,14 +19,6 @@ constexpr unsigned char kTagEnd = 0;
 constexpr unsigned char kTagByte = 1;   // one byte per character
 constexpr unsigned char kTagWide = 3;   // UTF-16LE
 
-// A value kept one byte per character: short, and every character in 0x14..0x7D.
-bool IsShortValue(std::u16string_view v) {
-    if (v.size() > static_cast<std::size_t>(CMyDB::kShortValueChars)) return false;
-    for (char16_t c : v)
-        if (c < 0x14 || c > 0x7D) return false;
-    return true;
-}
-
 std::u16string Cut(std::u16string_view text, int chars) {
     return std::u16string(text.substr(0, std::min<std::size_t>(text.size(), chars)));
 }
@@ -316,19 +308,30 @@ std::size_t CMyDB::PackEditBuffer() {
     std::size_t n = 0;
     out[n++] = 0;  // row flags
     for (const auto& v : edit_) {
-        if (IsShortValue(v)) {
+        // One pass: written one byte per character until a character or the
+        // length rules that out, then written again wide.
+        if (v.size() <= static_cast<std::size_t>(kShortValueChars)) {
+            const std::size_t start = n;
             out[n++] = kTagByte;
-            for (char16_t ch : v) out[n++] = static_cast<unsigned char>(ch);
-            out[n++] = 0;
-        } else {
-            out[n++] = kTagWide;
+            bool narrow = true;
             for (char16_t ch : v) {
-                out[n++] = static_cast<unsigned char>(ch & 0xFF);
-                out[n++] = static_cast<unsigned char>(ch >> 8);
+                if (ch < 0x14 || ch > 0x7D) {
+                    narrow = false;
+                    break;
+                }
+                out[n++] = static_cast<unsigned char>(ch);
             }
-            out[n++] = 0;
-            out[n++] = 0;
+            if (narrow) {
+                out[n++] = 0;
+                continue;
+            }
+            n = start;
         }
+        out[n++] = kTagWide;
+        std::memcpy(out + n, v.data(), v.size() * 2);  // UTF-16LE on this machine
+        n += v.size() * 2;
+        out[n++] = 0;
+        out[n++] = 0;
     }
     out[n++] = kTagEnd;
     return n;

@@ -62,11 +62,29 @@ bool CompleteDate(std::u16string_view text, std::u16string_view year, std::u16st
     return true;
 }
 
+// "yyyy/mm/dd hh:mm:ss", as the database gives every date: no part to complete.
+bool IsFullDateTime(std::u16string_view t) {
+    if (t.size() != 19) return false;
+    for (std::size_t i = 0; i < 19; ++i) {
+        const char16_t want = i == 4 || i == 7 ? u'/' : i == 10 ? u' ' : i == 13 || i == 16 ? u':' : u'0';
+        if (want == u'0' ? !IsDigit(t[i]) : t[i] != want) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool NormalizeDateInto(int mode, std::u16string_view text, std::u16string_view year, std::u16string& out) {
     out.clear();
     if (text.empty()) return true;
+    if (IsFullDateTime(text)) {
+        // What the general reading below makes of it, without taking it apart.
+        const bool secZero = AllZero(text.substr(17, 2));
+        const bool midnight = AllZero(text.substr(11, 2)) && AllZero(text.substr(14, 2));
+        const std::size_t keep = !secZero ? 19 : midnight ? 10 : 16;
+        out.assign(text.substr(0, keep));
+        return true;
+    }
     if (year.size() != 4) year = u"2000";
     const std::size_t blank = text.find(u' ');
     if (blank == 0) return false;
