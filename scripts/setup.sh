@@ -6,6 +6,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n libgl-dev
           libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev libsodium-dev libicu-dev
+          libgmp-dev   # exact NUMBER arithmetic of the embedded store
           unixodbc-dev odbcinst libsqliteodbc    # the ODBC provider; its tests' driver
           fonts-ipafont-gothic xvfb xauth
           xdg-utils xterm    # opening folders and files; a terminal for the console tools

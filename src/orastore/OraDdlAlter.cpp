@@ -176,6 +176,7 @@ void RebuildTable(const OraDdlContext& ctx, const OraTableDef& before, OraTableD
                        SqlQuoteName(after.name));
     RunSql(ctx.db, "PRAGMA legacy_alter_table = OFF");
     InstallIdentityTriggers(ctx, after, schema);
+    InstallShapeTriggers(ctx, after, schema);
     InstallKeyTriggers(ctx, after, schema);
     InstallCheckTriggers(ctx, after);
     ValidateChecks(ctx, after, before);

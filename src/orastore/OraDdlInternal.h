@@ -32,6 +32,8 @@ void CheckTableDef(const OraTableDef& t);
 void NameConstraints(const OraDdlContext& ctx, OraTableDef& t);
 void MakeIdentitySequences(const OraDdlContext& ctx, OraTableDef& t);
 void InstallIdentityTriggers(const OraDdlContext& ctx, const OraTableDef& t, const std::string& schema);
+// Stored values take their column's shape (NUMBER(p,s) rounded, CHAR(n) padded).
+void InstallShapeTriggers(const OraDdlContext& ctx, const OraTableDef& t, const std::string& schema);
 // ---- CHECK constraints (OraDdlChecks.cpp) ----
 // Makes the table's check triggers anew for the state of its constraints.
 void InstallCheckTriggers(const OraDdlContext& ctx, const OraTableDef& t);

@@ -475,6 +475,44 @@ void InstallIdentityTriggers(const OraDdlContext& ctx, const OraTableDef& t, con
     }
 }
 
+// The triggers that give a stored value its column's shape, as a server
+// stores it: NUMBER(p,s) rounded to its scale, CHAR(n) padded with blanks to
+// n, BINARY_DOUBLE as a binary double. A row is changed only when a value
+// needs it, so plain rows cost the triggers' tests alone. One pair per
+// column: an update of several columns at once, some with checks, made
+// SQLite copy the row set on every row (a 20,000-row insert took 20 s).
+void InstallShapeTriggers(const OraDdlContext& ctx, const OraTableDef& t, const std::string& schema) {
+    const std::string table = SqlQuoteName(t.name);
+    for (const OraColumnDef& c : t.columns) {
+        const std::string q = SqlQuoteName(c.name), n = "NEW." + q;
+        std::string test, shaped;
+        if (c.dataType == "NUMBER" && c.precision) {
+            const std::string scale = std::to_string(c.scale.value_or(0));
+            const std::string kinds = c.scale.value_or(0) < 0 ? "('integer', 'real', 'blob')" : "('real', 'blob')";
+            test = "typeof(" + n + ") IN " + kinds + " AND " + n + " IS NOT round(" + n + ", " + scale + ")";
+            shaped = "round(" + q + ", " + scale + ")";
+        } else if (c.dataType == "CHAR" || c.dataType == "NCHAR") {
+            const bool chars = c.charUsed == "C";
+            const std::string size = std::to_string(chars ? c.charLength : c.dataLength);
+            // printf's width counts bytes, with ! characters
+            test = "length(" + std::string(chars ? n : "CAST(" + n + " AS BLOB)") + ") < " + size;
+            shaped = "printf('%" + std::string(chars ? "!" : "") + "-" + size + "s', " + q + ")";
+        } else if (c.dataType == "BINARY_DOUBLE" || c.dataType == "BINARY_FLOAT") {
+            test = "typeof(" + n + ") = 'blob'";
+            shaped = "CAST(CAST(" + q + " AS TEXT) AS REAL)";
+        } else {
+            continue;
+        }
+        auto name = [&](const char* what) {
+            return SqlQuoteName(schema) + "." + SqlQuoteName("VELMO$FIT$" + t.name + "$" + c.name + "$" + what);
+        };
+        const std::string body = " WHEN " + test + " BEGIN UPDATE " + table + " SET " + q + " = " + shaped +
+                                 " WHERE rowid = NEW.rowid; END";
+        RunSql(ctx.db, "CREATE TRIGGER " + name("INSERT") + " AFTER INSERT ON " + table + body);
+        RunSql(ctx.db, "CREATE TRIGGER " + name("UPDATE") + " AFTER UPDATE OF " + q + " ON " + table + body);
+    }
+}
+
 namespace {
 
 // "[(names)] AS query" after the table name.
@@ -550,6 +588,7 @@ void CreateTableAsSelect(const OraDdlContext& ctx, Tokens& tk, OraTableDef t, co
     stmt.reset();
     CheckTableDef(t);
     RunSql(ctx.db, SqliteCreateTable(t, schema, t.name));
+    InstallShapeTriggers(ctx, t, schema);
     RunSql(ctx.db, "INSERT INTO " + SqlQuoteName(schema) + "." + SqlQuoteName(t.name) + " " + query);
     CatalogSaveTable(ctx.db, t);
     CatalogAddObject(ctx.db, t.owner, t.name, "TABLE");
@@ -585,6 +624,7 @@ void CreateTable(const OraDdlContext& ctx, Tokens& tk) {
     RunSql(ctx.db, SqliteCreateTable(t, schema, t.name));
     InstallIdentityTriggers(ctx, t, schema);
     InstallCheckTriggers(ctx, t);
+    InstallShapeTriggers(ctx, t, schema);
     CatalogSaveTable(ctx.db, t);
     CatalogAddObject(ctx.db, t.owner, t.name, "TABLE");
     CatalogSetTableComment(ctx.db, t.owner, t.name, "");
@@ -712,8 +752,12 @@ std::string SqliteCreateTable(const OraTableDef& table, const std::string& schem
                        ") < " + Pow10Text(*c.precision - s) + " - 0.5 * " + Pow10Text(-s) + ")";
             }
         } else if (IsCharType(c.dataType)) {
-            sql += " CONSTRAINT " + SqlQuoteName("VELMO$L$" + c.name) + " CHECK (length(" + q + ") <= " +
-                   std::to_string(c.charLength) + ")";
+            // Bytes of UTF-8 by default, as a server counts them; characters for n CHAR and the national types.
+            const bool chars = c.charUsed == "C";
+            const std::string column = "\"" + table.owner + "\".\"" + table.name + "\".\"" + c.name + "\"";
+            sql += " CONSTRAINT " + SqlQuoteName("VELMO$L$" + c.name) + " CHECK (ora_text_fits(" + q + ", " +
+                   std::to_string(chars ? c.charLength : c.dataLength) + ", " + (chars ? "'C'" : "'B'") + ", " +
+                   SqlQuoteText(column) + "))";
         } else if (IsDateType(c.dataType)) {
             sql += " CONSTRAINT " + SqlQuoteName("VELMO$D$" + c.name) + " CHECK (" + q + " IS NULL OR (typeof(" + q +
                    ") = 'text' AND length(" + q + ") IN (19, 26) AND substr(" + q +

@@ -80,9 +80,10 @@ bool RewriteCallForm(Seq& seq, std::size_t i) {
 
 std::size_t ParseTerm(const Seq& seq, std::size_t start);
 
-// Oracle divides exactly: 7 / 2 is 3.5, not SQLite's integer 3. "* 1.0"
-// before every "/" makes the left operand a real number, and the divisor goes
-// through ora_divisor, which fails on zero as Oracle does (SQLite gives NULL).
+// A "/" whose left operand no chain read (the chains send the others to
+// ora_div): "* 1.0" before it keeps SQLite from dividing whole numbers as
+// integers (7 / 2 is 3.5), and the divisor goes through ora_divisor, which
+// fails on zero as Oracle does (SQLite gives NULL).
 void RewriteDivisions(Seq& seq) {
     if (std::none_of(seq.begin(), seq.end(), [](const Node& n) { return IsSym(n, "/"); })) return;
     Seq out;
@@ -105,7 +106,6 @@ void RewriteDivisions(Seq& seq) {
 }
 
 void RewriteWords(Seq& seq, const DialectContext& ctx) {
-    RewriteDivisions(seq);
     for (std::size_t i = 0; i < seq.size(); ++i) {
         Node& n = seq[i];
         if (n.group) continue;
@@ -231,16 +231,33 @@ std::size_t ParseTerm(const Seq& seq, std::size_t start) {
 
 bool IsArith(const Node& n) { return IsSym(n, "||") || IsSym(n, "+") || IsSym(n, "-") || IsSym(n, "*") || IsSym(n, "/"); }
 
-// Oracle gives || the precedence of + and -, below * and /. With dateArith, +
-// and - go through ora_date_arith (date +/- days, date - date, else numbers).
-Seq FoldChain(const std::vector<Seq>& terms, const std::vector<std::string>& ops, bool dateArith) {
+// A term that is a whole number written in the statement, small enough that
+// SQLite's own integer arithmetic gives the exact result.
+bool IsSmallIntegerLiteral(const Seq& term) {
+    std::size_t k = 0;
+    while (k < term.size() && (IsSym(term[k], "-") || IsSym(term[k], "+"))) ++k;
+    if (k + 1 != term.size() || term[k].group || term[k].tok.kind != TokKind::Number) return false;
+    const std::string& t = term[k].tok.text;
+    return t.size() <= 15 && t.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Oracle gives || the precedence of + and -, below * and /. NUMBER arithmetic
+// is exact decimal: * and / call ora_mul and ora_div, + and - ora_date_arith
+// (which also adds days to a date and subtracts dates), except between whole
+// literals, which SQLite adds exactly itself.
+Seq FoldChain(const std::vector<Seq>& terms, const std::vector<std::string>& ops, bool nativeArith) {
+    auto call = [](const char* fn, std::vector<Seq> args) {
+        return Seq{MakeWord(fn), MakeGroup(JoinWith(args, MakeSym(",")))};
+    };
     // factors joined by * and /
     std::vector<Seq> factors{terms[0]};
     std::vector<std::string> factorOps;
     for (std::size_t k = 0; k < ops.size(); ++k) {
-        if (ops[k] == "*" || ops[k] == "/") {
-            factors.back().push_back(MakeSym(ops[k]));
+        if (ops[k] == "*" && nativeArith) {
+            factors.back().push_back(MakeSym("*"));
             factors.back().insert(factors.back().end(), terms[k + 1].begin(), terms[k + 1].end());
+        } else if (ops[k] == "*" || ops[k] == "/") {
+            factors.back() = call(ops[k] == "*" ? "ora_mul" : "ora_div", {factors.back(), terms[k + 1]});
         } else {
             factorOps.push_back(ops[k]);
             factors.push_back(terms[k + 1]);
@@ -265,9 +282,8 @@ Seq FoldChain(const std::vector<Seq>& terms, const std::vector<std::string>& ops
             continue;
         }
         closeConcat();
-        if (dateArith) {
-            const std::vector<Seq> args{acc, Seq{MakeTok(TokKind::String, SqlQuoteText(factorOps[k]))}, factors[k + 1]};
-            acc = Seq{MakeWord("ora_date_arith"), MakeGroup(JoinWith(args, MakeSym(",")))};
+        if (!nativeArith) {
+            acc = call("ora_date_arith", {acc, Seq{MakeTok(TokKind::String, SqlQuoteText(factorOps[k]))}, factors[k + 1]});
         } else {
             Seq next{MakeGroup(acc), MakeSym(factorOps[k])};
             next.insert(next.end(), factors[k + 1].begin(), factors[k + 1].end());
@@ -278,18 +294,23 @@ Seq FoldChain(const std::vector<Seq>& terms, const std::vector<std::string>& ops
     return acc;
 }
 
-// A term that is a number written in the statement; any other term (a column,
-// a call, a text) may be a date, whose + and - SQLite would get wrong.
-bool IsNumberLiteral(const Seq& term) {
+void RewriteChains(Seq& seq);
+
+// The chains inside a CASE ... END term (its parts are no group of their own).
+void RewriteCaseTerm(Seq& term) {
     std::size_t k = 0;
     while (k < term.size() && (IsSym(term[k], "-") || IsSym(term[k], "+"))) ++k;
-    return k + 1 == term.size() && !term[k].group &&
-           (term[k].tok.kind == TokKind::Number || term[k].tok.kind == TokKind::Bind || IsKw(term[k], "NULL"));
+    if (k + 2 > term.size() || !IsKw(term[k], "CASE") || !IsKw(term.back(), "END")) return;
+    Seq inner = Slice(term, k + 1, term.size() - 1);
+    RewriteChains(inner);
+    Seq out = Slice(term, 0, k + 1);
+    for (Node& n : inner) out.push_back(std::move(n));
+    out.push_back(std::move(term.back()));
+    term = std::move(out);
 }
 
 void RewriteChains(Seq& seq) {
-    if (!std::any_of(seq.begin(), seq.end(), [](const Node& n) { return IsSym(n, "||") || IsSym(n, "+") || IsSym(n, "-"); }))
-        return;
+    if (!std::any_of(seq.begin(), seq.end(), IsArith)) return;
     Seq out;
     out.reserve(seq.size());
     std::size_t i = 0;
@@ -308,19 +329,95 @@ void RewriteChains(Seq& seq) {
             terms.push_back(Slice(seq, e + 1, next));
             e = next;
         }
-        const bool concat = std::find(ops.begin(), ops.end(), "||") != ops.end();
-        const bool dateArith =
-            std::any_of(ops.begin(), ops.end(), [](const std::string& op) { return op == "+" || op == "-"; }) &&
-            !std::all_of(terms.begin(), terms.end(), IsNumberLiteral);
-        if (!concat && !dateArith) {
-            for (; i < e; ++i) out.push_back(std::move(seq[i]));
+        for (Seq& term : terms) RewriteCaseTerm(term);
+        if (ops.empty()) {
+            for (Node& n : terms[0]) out.push_back(std::move(n));
+            i = e;
             continue;
         }
-        Seq folded = FoldChain(terms, ops, dateArith);
+        const bool nativeArith = std::find(ops.begin(), ops.end(), "/") == ops.end() &&
+                                 std::all_of(terms.begin(), terms.end(), [](const Seq& t) {
+                                     return IsSmallIntegerLiteral(t) || IsKw(t.back(), "NULL");
+                                 });
+        Seq folded = FoldChain(terms, ops, nativeArith);
         for (Node& n : folded) out.push_back(std::move(n));
         i = e;
     }
     seq = std::move(out);
+}
+
+// ---- comparisons of computed numbers ----
+
+// Where the term that ends just before `end` starts: a name (dotted, with its
+// call's arguments), a literal, a parenthesised part or CASE ... END, with
+// its unary sign; `end` itself when none ends there.
+std::size_t TermStartBefore(const Seq& seq, std::size_t end) {
+    if (end == 0) return end;
+    std::size_t i = end - 1;
+    const Node& last = seq[i];
+    if (IsKw(last, "END")) {
+        int depth = 0;
+        for (std::size_t j = i + 1; j-- > 0;) {
+            if (IsKw(seq[j], "END")) ++depth;
+            if (IsKw(seq[j], "CASE") && --depth == 0) {
+                i = j;
+                break;
+            }
+            if (j == 0) return end;
+        }
+    } else if (last.group) {
+        if (i > 0 && IsPlainName(seq[i - 1])) --i;  // a call
+    } else if (!(IsPlainName(last) || last.tok.kind == TokKind::String || last.tok.kind == TokKind::Number ||
+                 last.tok.kind == TokKind::Bind || IsKw(last, "NULL"))) {
+        return end;
+    }
+    while (i >= 2 && IsSym(seq[i - 1], ".") && IsName(seq[i - 2])) i -= 2;
+    // a sign with nothing to its left but an operator or a clause word is unary
+    if (i >= 1 && (IsSym(seq[i - 1], "-") || IsSym(seq[i - 1], "+")) &&
+        (i == 1 || (!seq[i - 2].group && (seq[i - 2].tok.kind == TokKind::Symbol || IsKeyword(seq[i - 2])) &&
+                    !IsKw(seq[i - 2], "END"))))
+        --i;
+    return i;
+}
+
+// A column, a literal or a bind: SQLite orders two of these as Oracle does
+// unless a stored value is longer than a REAL holds exactly.
+bool IsSimpleOperand(const Seq& seq, std::size_t from, std::size_t to) {
+    std::size_t i = from;
+    while (i < to && (IsSym(seq[i], "-") || IsSym(seq[i], "+"))) ++i;
+    for (; i < to; ++i)
+        if (seq[i].group || IsKw(seq[i], "CASE")) return false;
+    return true;
+}
+
+bool NamesRownum(const Seq& seq, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i)
+        if (seq[i].tok.IsWord("ROWNUM") || seq[i].tok.IsWord("LEVEL")) return true;
+    return false;
+}
+
+// a < b (also >, <=, >=) where a side is computed (a call, an aggregate, a
+// subquery, arithmetic): ora_cmp(a, b) < 0, which orders the exact decimals
+// of numbers (SQLite puts a long NUMBER, kept as a BLOB, after every other).
+void RewriteComparisons(Seq& seq) {
+    for (std::size_t k = 1; k + 1 < seq.size(); ++k) {
+        if (!(IsSym(seq[k], "<") || IsSym(seq[k], ">") || IsSym(seq[k], "<=") || IsSym(seq[k], ">="))) continue;
+        const std::size_t from = TermStartBefore(seq, k);
+        const std::size_t to = ParseTerm(seq, k + 1);
+        if (from == k || to == k + 1) continue;
+        if (to < seq.size() && IsArith(seq[to])) continue;  // a chain no rewrite read: left to SQLite
+        if (from > 0 && IsArith(seq[from - 1])) continue;
+        if (IsSimpleOperand(seq, from, k) && IsSimpleOperand(seq, k + 1, to)) continue;
+        if (NamesRownum(seq, from, to)) continue;
+        const std::string op = seq[k].tok.text;
+        Seq args = Slice(seq, from, k);
+        args.push_back(MakeSym(","));
+        for (std::size_t j = k + 1; j < to; ++j) args.push_back(std::move(seq[j]));
+        Seq cmp{MakeWord("ora_cmp"), MakeGroup(std::move(args)), MakeSym(op), MakeTok(TokKind::Number, "0")};
+        seq.erase(seq.begin() + static_cast<std::ptrdiff_t>(from), seq.begin() + static_cast<std::ptrdiff_t>(to));
+        seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(from), cmp.begin(), cmp.end());
+        k = from + 3;
+    }
 }
 
 // ---- statements Oracle refuses ----
@@ -493,6 +590,8 @@ bool RewriteLevel(Seq& seq, const DialectContext& ctx, int depth, bool argList, 
     for (const auto& [i, single] : scalars) GuardScalarSubquery(seq[i], single);
     RewriteWords(seq, ctx);
     RewriteChains(seq);
+    RewriteDivisions(seq);  // a / that no chain took (its left operand unread)
+    RewriteComparisons(seq);
     // SQLite takes no parenthesised query as a statement or as a member of
     // UNION/MINUS/INTERSECT: (SELECT ...) becomes SELECT * FROM (SELECT ...).
     for (std::size_t i = 0; i < seq.size(); ++i) {

@@ -9,8 +9,10 @@
 //    GROUP BY and aggregates, as Oracle numbers rows; rownum in a select list
 //    numbers the rows;
 //  - '' is NULL; a || b follows Oracle's NULL rule (calls ora_concat);
-//  - + and - of anything but number literals call ora_date_arith (DATE +/- days,
-//    DATE - DATE in days, numbers otherwise); a / b divides exactly;
+//  - NUMBER arithmetic is exact decimal: * and / call ora_mul and ora_div, +
+//    and - ora_date_arith (DATE +/- days, DATE - DATE in days, numbers
+//    otherwise), except between whole literals; <, >, <= and >= with a
+//    computed side (a call, an aggregate, a subquery) call ora_cmp;
 //  - SYSDATE, SYSTIMESTAMP (ora_sysdate(), ora_systimestamp()), USER (the
 //    context's user as a literal), DATE '...' and TIMESTAMP '...' literals;
 //  - FROM DUAL reads a one-row table with the column DUMMY;

@@ -18,6 +18,7 @@
 #include "orastore/OraDialectFormat.h"
 #include "orastore/OraDialectGroups.h"
 #include "orastore/OraDialectLibrary.h"
+#include "orastore/OraDialectNumbers.h"
 #include "orastore/OraDialectRounding.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
@@ -315,22 +316,6 @@ void FnReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 // ---- numbers and dates ----
 
-void FnMod(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
-        return sqlite3_result_null(ctx);
-    OraDecimal a, b;
-    if (!DecimalOf(argv[0], a) || !DecimalOf(argv[1], b)) return ResultError(ctx, kErrInvalidNumber);
-    std::int64_t x = 0, y = 0;
-    if (DecimalToInt64(a, x) && DecimalToInt64(b, y)) {
-        if (y == 0) return sqlite3_result_int64(ctx, x);
-        if (y == -1) return sqlite3_result_int64(ctx, 0);
-        return sqlite3_result_int64(ctx, x % y);
-    }
-    const double fx = DecimalToDouble(a), fy = DecimalToDouble(b);
-    if (fy == 0.0) return sqlite3_result_double(ctx, fx);
-    ResultDecimal(ctx, DecimalFromDouble(std::fmod(fx, fy)));
-}
-
 // The divisor of a / b: itself, or ORA-01476 when it is zero.
 void FnDivisor(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const int t = sqlite3_value_type(argv[0]);
@@ -370,15 +355,7 @@ void FnDateArith(sqlite3_context* ctx, int, sqlite3_value** argv) {
         if (r.year < 1 || r.year > 9999) return ResultError(ctx, "ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
         return ResultText(ctx, StoredDateTimeText(r, false));
     }
-    if (!DecimalOf(a, na) || !DecimalOf(b, nb)) return ResultError(ctx, kErrInvalidNumber);
-    std::int64_t x = 0, y = 0;
-    if (DecimalToInt64(na, x) && DecimalToInt64(nb, y)) {
-        std::int64_t r = 0;
-        if (!(minus ? __builtin_sub_overflow(x, y, &r) : __builtin_add_overflow(x, y, &r)))
-            return sqlite3_result_int64(ctx, r);
-    }
-    const double r = minus ? DecimalToDouble(na) - DecimalToDouble(nb) : DecimalToDouble(na) + DecimalToDouble(nb);
-    sqlite3_result_double(ctx, r);
+    NumberArith(ctx, a, minus ? DecimalOp::Subtract : DecimalOp::Add, b);
 }
 
 OraDateTime AddMonths(OraDateTime d, long long months) {
@@ -461,7 +438,7 @@ constexpr FunctionDef kFunctions[] = {
     {"ltrim", 1, FnLtrim, true},             {"ltrim", 2, FnLtrim, true},
     {"rtrim", 1, FnRtrim, true},             {"rtrim", 2, FnRtrim, true},
     {"replace", 2, FnReplace, true},         {"replace", 3, FnReplace, true},
-    {"mod", 2, FnMod, true},                 {"ora_date_arith", 3, FnDateArith, true},
+    {"ora_date_arith", 3, FnDateArith, true},
     {"add_months", 2, FnAddMonths, true},    {"last_day", 1, FnLastDay, true},
     {"ora_extract", 2, FnExtract, true},     {"ora_divisor", 1, FnDivisor, true},
 };
@@ -478,6 +455,7 @@ bool RegisterOracleFunctions(sqlite3* db, const OraSessionSettings* nls) {
             return false;
     }
     RegisterRoundingFunctions(db, nls);
+    RegisterNumberFunctions(db);
     RegisterGroupFunctions(db);
     RegisterCheckFunctions(db);
     RegisterLibraryFunctions(db, nls);

@@ -6,9 +6,12 @@
 // and otherwise as a BLOB holding its canonical decimal text ("-123.45": no
 // exponent, no leading or trailing zeros). A BLOB is used rather than TEXT
 // because SQLite's numeric column affinity would turn a TEXT into a lossy
-// REAL, while it never touches a BLOB. Equality with a literal of the same
-// value works (the literal is turned into the same BLOB), sorting and
-// arithmetic of such long values follow SQLite's rules for BLOBs.
+// REAL, while it never touches a BLOB. Every value has one form, so equality
+// works natively (a literal is turned into the same BLOB). Arithmetic, sum,
+// avg and the comparisons of computed values go through the dialect's exact
+// decimal functions (OraDialectNumbers.h); SQLite's own order (ORDER BY, MIN,
+// MAX, a column against a column or literal) puts such a BLOB after every
+// other number.
 //
 // DATE: text "YYYY-MM-DD HH:MM:SS"; TIMESTAMP: "YYYY-MM-DD HH:MM:SS.ffffff".
 // Both sort correctly as text. The client shows them as

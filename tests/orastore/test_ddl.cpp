@@ -100,7 +100,7 @@ TEST_F(DdlTest, AlterDropTruncateAndIndexes) {
     Exec(c_, u"update T set E = 'e'");
     Exec(c_, u"alter table T modify (E varchar2(10) not null)");
     EXPECT_EQ(ErrorOf(c_, u"insert into T (A, E) values (2, '12345678901')"),
-              u"ORA-12899: value too large for column \"DEMO\".\"T\".\"E\" (maximum: 10)");
+              u"ORA-12899: value too large for column \"DEMO\".\"T\".\"E\" (actual: 11, maximum: 10)");
     EXPECT_EQ(Rows(u"select A, BB, D, E from T"), u"1|x|7|e;");
     EXPECT_EQ(Rows(u"select COLUMN_NAME, NULLABLE from USER_TAB_COLUMNS where TABLE_NAME = 'T' order by COLUMN_ID"),
               u"A|N;BB|Y;D|Y;E|N;");

@@ -77,9 +77,9 @@ TEST_F(TypesTest, BadValuesFailWithOracleTexts) {
     Exec(c_, u"insert into ALLTYPES (ID) values (1)");
     const std::pair<const char16_t*, const char16_t*> cases[] = {
         {u"insert into ALLTYPES (ID, V) values (2, '12345678901')",
-         u"ORA-12899: value too large for column \"DEMO\".\"ALLTYPES\".\"V\" (maximum: 10)"},
+         u"ORA-12899: value too large for column \"DEMO\".\"ALLTYPES\".\"V\" (actual: 11, maximum: 10)"},
         {u"insert into ALLTYPES (ID, NV) values (2, '日本語日本語')",
-         u"ORA-12899: value too large for column \"DEMO\".\"ALLTYPES\".\"NV\" (maximum: 5)"},
+         u"ORA-12899: value too large for column \"DEMO\".\"ALLTYPES\".\"NV\" (actual: 6, maximum: 5)"},
         {u"insert into ALLTYPES (ID, N) values (2, 'abc')", u"ORA-01722: invalid number"},
         {u"insert into ALLTYPES (ID, NP) values (2, 1000)",
          u"ORA-01438: value larger than specified precision allowed for this column"},
