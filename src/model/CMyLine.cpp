@@ -115,7 +115,7 @@ unsigned char* CMyLine::SlabRoom(std::size_t bytes, int& slab) {
             return p;
         }
     }
-    LargeRegion mem(std::max(need, std::clamp(blockBytes_ / 4, kSlabMin, kSlabMax)));
+    LargeRegion mem(std::max(need, std::clamp(blockBytes_ / 4, kSlabMin, kSlabMax)), true);
     if (!mem) return nullptr;
     try {
         slabs_.push_back(Slab{std::move(mem), need, 0});

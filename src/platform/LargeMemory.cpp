@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -22,25 +23,48 @@ unsigned char* MapZeroed(std::size_t bytes) {
 
 }  // namespace
 
-LargeRegion::LargeRegion(std::size_t bytes) {
+LargeRegion::LargeRegion(std::size_t bytes, bool prefault) {
     const std::size_t size = RoundUp(bytes);
     if (size == 0) return;
     data_ = MapZeroed(size);
-    if (data_) size_ = size;
+    if (!data_) return;
+    size_ = size;
+#ifdef MADV_POPULATE_WRITE
+    if (prefault) {
+        try {
+            // The kernel clears each page as it makes it present; done here
+            // beside the filling thread, not in its way. A kernel without
+            // this advice leaves the pages to the first write, as without it.
+            prefault_ = std::thread([p = data_, size] { madvise(p, size, MADV_POPULATE_WRITE); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the pages come with the first writes.
+        }
+    }
+#else
+    (void)prefault;
+#endif
 }
 
-LargeRegion::~LargeRegion() {
+void LargeRegion::Release() noexcept {
+    if (prefault_.joinable()) prefault_.join();
     if (data_) munmap(data_, size_);
+    data_ = nullptr;
+    size_ = 0;
 }
+
+LargeRegion::~LargeRegion() { Release(); }
 
 LargeRegion::LargeRegion(LargeRegion&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      prefault_(std::move(other.prefault_)) {}
 
 LargeRegion& LargeRegion::operator=(LargeRegion&& other) noexcept {
     if (this != &other) {
-        if (data_) munmap(data_, size_);
+        Release();
         data_ = std::exchange(other.data_, nullptr);
         size_ = std::exchange(other.size_, 0);
+        prefault_ = std::move(other.prefault_);
     }
     return *this;
 }

@@ -7,13 +7,16 @@
 
 #include <cstddef>
 #include <new>
+#include <thread>
 
 // One zero-filled region of the system's memory, returned when the object goes.
 class LargeRegion {
 public:
     LargeRegion() = default;
     // bytes rounded up to whole huge pages; an empty region when the system has none.
-    explicit LargeRegion(std::size_t bytes);
+    // prefault: another thread makes the pages present from the start on, so
+    // that whoever fills the region in order rarely waits for a page.
+    explicit LargeRegion(std::size_t bytes, bool prefault = false);
     ~LargeRegion();
     LargeRegion(LargeRegion&& other) noexcept;
     LargeRegion& operator=(LargeRegion&& other) noexcept;
@@ -27,8 +30,11 @@ public:
     static constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 private:
+    void Release() noexcept;
+
     unsigned char* data_ = nullptr;
     std::size_t size_ = 0;
+    std::thread prefault_;  // making the pages present; joined before the region goes
 };
 
 // Raw memory for a container: from the system in huge-page regions when at
