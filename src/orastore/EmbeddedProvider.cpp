@@ -56,6 +56,10 @@ struct SessionCore {
     std::set<std::int64_t> mergeRows;    // the rows the running MERGE updated
     std::string schema;                  // ALTER SESSION SET CURRENT_SCHEMA; empty: the user's
     OraSessionSettings settings;         // read by the dialect's functions (ALTER SESSION changes it)
+    // The declared types of views' columns the dialect asked for ("SCHEMA.VIEW" -> column -> kind),
+    // kept while the files' data versions stay those below (any change of any file drops them).
+    std::map<std::string, std::map<std::string, char>> viewKinds;
+    std::vector<unsigned> viewKindsVersions;
 
     const std::string& CurrentSchema() const { return schema.empty() ? user : schema; }
 };
@@ -443,18 +447,39 @@ DialectContext DialectOf(const std::shared_ptr<SessionCore>& shared) {
         if (sqlite3_table_column_metadata(core->db.get(), db.empty() ? nullptr : db.c_str(), table.c_str(), column.c_str(),
                                           &decl, nullptr, nullptr, nullptr, nullptr) == SQLITE_OK)
             return KindLetter(decl);
-        // a view: the declared type its column carries through
-        sqlite3_stmt* stmt = nullptr;
-        const std::string sql = "SELECT " + SqlQuoteName(column) + " FROM " +
-                                (db.empty() ? std::string() : SqlQuoteName(db) + ".") + SqlQuoteName(table);
-        if (sqlite3_prepare_v2(core->db.get(), sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(stmt);
-            return 0;
+        // a view: the declared type its column carries through (read once while no file changes)
+        std::vector<unsigned> versions;
+        for (const std::string& name : {std::string("main"), std::string("temp")}) {
+            unsigned v = 0;
+            sqlite3_file_control(core->db.get(), name.c_str(), SQLITE_FCNTL_DATA_VERSION, &v);
+            versions.push_back(v);
         }
-        const char* viewDecl = sqlite3_column_decltype(stmt, 0);
-        const char kind = viewDecl ? KindLetter(viewDecl) : 'O';
-        sqlite3_finalize(stmt);
-        return kind;
+        for (const std::string& name : core->otherSchemas) {
+            unsigned v = 0;
+            sqlite3_file_control(core->db.get(), name.c_str(), SQLITE_FCNTL_DATA_VERSION, &v);
+            versions.push_back(v);
+        }
+        if (versions != core->viewKindsVersions) {
+            core->viewKinds.clear();
+            core->viewKindsVersions = versions;
+        }
+        const std::string key = db + "." + table;
+        auto cached = core->viewKinds.find(key);
+        if (cached == core->viewKinds.end()) {
+            std::map<std::string, char> columns;
+            sqlite3_stmt* stmt = nullptr;
+            const std::string sql = "SELECT * FROM " + (db.empty() ? std::string() : SqlQuoteName(db) + ".") + SqlQuoteName(table);
+            if (sqlite3_prepare_v2(core->db.get(), sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK)
+                for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+                    const char* decl = sqlite3_column_decltype(stmt, i);
+                    const char* name = sqlite3_column_name(stmt, i);
+                    if (name) columns.emplace(name, decl ? KindLetter(decl) : 'O');
+                }
+            sqlite3_finalize(stmt);
+            cached = core->viewKinds.emplace(key, std::move(columns)).first;
+        }
+        auto it = cached->second.find(column);
+        return it == cached->second.end() ? 0 : it->second;
     };
     ctx.columnNames = [core](const std::string& schema, const std::string& table) {
         InternalScope internal(*core);

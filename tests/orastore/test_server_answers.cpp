@@ -122,6 +122,13 @@ TEST_F(ImplicitDates, TextsAreReadByTheSessionFormat) {
          u"3;"},
         {u"select count(*) from employees where hire_date between '2003-01-01' and '2003-12-31'", u"3;"},
         {u"with h as (select hire_date d from employees) select count(*) from h where d > '2003-06-17'", u"7;"},
+        // through a view, whose column types are read anew once it is replaced
+        {u"create view emp_hires as select employee_id, hire_date from employees", u"ok 0"},
+        {u"select count(*) from emp_hires where hire_date > '2003-06-17'", u"7;"},
+        {u"create or replace view emp_hires as select employee_id, to_char(hire_date, 'YYYY-MM-DD') hire_date "
+         u"from employees",
+         u"ok 0"},
+        {u"select employee_id from emp_hires where hire_date = '2003-06-17'", u"100;"},
         {u"select count(*) from departments d where exists (select 1 from employees e where e.department_id = "
          u"d.department_id and hire_date < '2002-01-01')",
          u"1;"},
