@@ -6,8 +6,9 @@
 #include <string>
 #include <string_view>
 
+// Copied unit for unit: QString::fromUtf16 would drop a leading U+FEFF.
 inline QString QStr(std::u16string_view text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
 
 inline std::u16string U16(const QString& text) {

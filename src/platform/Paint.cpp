@@ -8,7 +8,10 @@
 
 namespace {
 
-QString Q(std::u16string_view text) { return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())); }
+// Copied unit for unit: QString::fromUtf16 would drop a leading U+FEFF.
+QString Q(std::u16string_view text) {
+    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
 
 // Face name in one spelling: full-width Latin letters to ASCII, blanks
 // dropped, upper case, without a "(TrueType)" suffix.

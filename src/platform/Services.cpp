@@ -16,7 +16,10 @@
 
 namespace {
 
-QString Q(std::u16string_view text) { return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())); }
+// Copied unit for unit: QString::fromUtf16 would drop a leading U+FEFF.
+QString Q(std::u16string_view text) {
+    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
 
 QStringList ToQStringList(const std::vector<std::u16string>& items) {
     QStringList list;

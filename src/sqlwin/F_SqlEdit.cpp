@@ -16,7 +16,6 @@
 #include "platform/MsgBox.h"
 #include "platform/Services.h"
 #include "platform/Text.h"
-#include "sheet/F_DataDetail.h"
 #include "sql/CMySqlAnalyze.h"
 #include "sqlwin/F_Sql.h"
 #include "sqlwin/MemoLines.h"
@@ -158,12 +157,12 @@ void TfrmSql::mnuEditSeikeiRetClick() {
     // Only the SQL the copy was made from goes back to it.
     if (!undoAvailable_ || undoSql_ != shownSql_) return;
     const std::u16string path = UndoPath();
-    std::u16string text;
-    if (path.empty() || CheckPath(path) == 0 || !ReadTextFileAnyCode(path, text)) {
+    std::vector<std::u16string> lines;
+    if (path.empty() || CheckPath(path) == 0 || !ReadLinesFile(path, lines)) {
         MsgBox(kCaution, u"戻すファイルが見つかりません。", MsgStyle::OkExclamation, this);
         return;
     }
-    SetLines(SplitTextLines(text));
+    SetLines(lines);
 }
 
 // ---- indentation ---------------------------------------------------------------

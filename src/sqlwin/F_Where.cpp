@@ -31,7 +31,6 @@
 #include "platform/Paint.h"
 #include "platform/Text.h"
 #include "settings/CMyGlobal.h"
-#include "sheet/F_DataDetail.h"
 
 namespace {
 
@@ -427,9 +426,9 @@ void TfrmWhere::cmd_UpWhereClick(int tag) {
 void TfrmWhere::cmd_WhereUndoClick() {
     const std::u16string path = MakeFileName(FK_TMP, 0, kUndoName);
     if (CheckPath(path) != 1) return;
-    std::u16string text;
-    if (!ReadTextFileAnyCode(path, text)) return;
-    SetMemoLines(SplitTextLines(text));
+    std::vector<std::u16string> lines;
+    if (!ReadLinesFile(path, lines)) return;
+    SetMemoLines(lines);
 }
 
 void TfrmWhere::gri_MakeWhereKeyPress(char16_t& ch) {

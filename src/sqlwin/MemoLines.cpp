@@ -1,6 +1,10 @@
 #include "sqlwin/MemoLines.h"
 
+#include <fstream>
+#include <iterator>
+
 #include "platform/FileIo.h"
+#include "platform/IniFile.h"
 
 std::vector<std::u16string> SplitTextLines(std::u16string_view text) {
     std::vector<std::u16string> lines;
@@ -36,4 +40,22 @@ bool WriteLinesFile(std::u16string_view path, std::span<const std::u16string> li
     }
     SaveFile file;
     return file.Open(path) && file.Write(bytes.data(), bytes.size()) && file.Commit();
+}
+
+bool ReadLinesFile(std::u16string_view path, std::vector<std::u16string>& lines) {
+    lines.clear();
+    std::ifstream in(NativePath(path), std::ios::binary);
+    if (!in) return false;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return false;
+    if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != 0xFF || static_cast<unsigned char>(bytes[1]) != 0xFE) {
+        lines = SplitTextLines(IniFile::DecodeBytes(bytes));
+        return true;
+    }
+    std::u16string text;
+    text.reserve(bytes.size() / 2);
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+        text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    lines = SplitTextLines(text);
+    return true;
 }

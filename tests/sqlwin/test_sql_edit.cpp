@@ -133,6 +133,16 @@ TEST_F(SqlEditTest, FormattingCanBeTakenBackOnlyWhileTheSameSqlIsShown) {
     EXPECT_EQ(boxes_.Last().text, u"戻すファイルが見つかりません。");
 }
 
+TEST_F(SqlEditTest, TakingFormattingBackKeepsByteOrderMarksThatStartTheText) {
+    const std::u16string text = u"\uFEFF\uFEFFselect a,b from t\n\uFEFF";
+    ShowNew(text);
+    sql_->mnuEditSeikeiRun->trigger();
+    ASSERT_NE(Text(), text);
+    emit sql_->mnuEditSeikei->aboutToShow();
+    sql_->mnuEditSeikeiRet->trigger();
+    EXPECT_EQ(Text(), text);
+}
+
 TEST_F(SqlEditTest, TemplatesGoInFrontOfTheCaretLine) {
     const FixedClock clock(LocalTime{2024, 3, 7, 9, 5, 0, 0});
     const struct {

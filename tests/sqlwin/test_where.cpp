@@ -161,6 +161,17 @@ TEST_F(WhereTest, ApplyReplacesOrAppendsInColumnOrderAndUndoBringsTheMemoBack) {
     EXPECT_EQ(d.GetMemoLines(), typed);
 }
 
+TEST_F(WhereTest, UndoKeepsTheByteOrderMarksThatStartTheMemo) {
+    TfrmWhere d;
+    d.SetData(&db_, -1);
+    Show(d);
+    const std::vector<std::u16string> typed = {u"\uFEFF\uFEFF\"ID\" = 1", u"\uFEFF"};
+    d.SetMemoLines(typed);
+    d.cmd_UpWhereClick(0);
+    d.cmd_WhereUndoClick();
+    EXPECT_EQ(d.GetMemoLines(), typed);
+}
+
 TEST_F(WhereTest, UndoWithoutItsFileDoesNothing) {
     TfrmWhere d;
     d.SetData(&db_, -1);
