@@ -89,7 +89,8 @@ TEST(SqlFormat, KeepsEveryWord) {
         after.Split(formatted);
         EXPECT_EQ(WordsOf(after), WordsOf(before)) << U16ToUtf8(formatted);
         EXPECT_EQ(noBlanks(formatted), noBlanks(text)) << U16ToUtf8(formatted);
-        if (text.find(u"emp#no") != std::u16string::npos)
+        if (text.find(u"emp#no") != std::u16string::npos) {
             EXPECT_NE(formatted.find(u"emp#no"), std::u16string::npos) << U16ToUtf8(formatted);
+        }
     }
 }
