@@ -256,7 +256,7 @@ private:
     void Finish(bool commit) {
         if (!session_) return;
         try {
-            if (session_->InTransaction()) commit ? session_->Commit() : session_->Rollback();
+            if (session_->InTransaction()) EndTransaction(commit);
         } catch (const DbProviderError& e) {
             Print(std::string("ERROR:\n") + e.what());
         }
@@ -278,16 +278,27 @@ private:
             } catch (const DbProviderError& e) {
                 const std::string text = e.what();
                 // The store is locked by another session: wait for it as the server waits for a lock.
-                if (text.rfind("ORA-00054", 0) == 0 && attempt < kLockRetries) continue;
+                if (text.rfind("ORA-00054", 0) == 0 && attempt < kLockRetries) {
+                    // A transaction that has changed nothing yet holds the store's read
+                    // lock, and the store refuses it the write lock at once instead of
+                    // waiting; ended, it loses nothing, and the next try waits.
+                    if (session_->InTransaction() && !changed_) EndTransaction(false);
+                    continue;
+                }
                 Print("ERROR:\n" + text);
                 return;
             }
         }
     }
 
+    void EndTransaction(bool commit) {
+        commit ? session_->Commit() : session_->Rollback();
+        changed_ = false;
+    }
+
     void RunOnce(const std::string& sql, const std::vector<OraToken>& t, const std::string& first) {
         if (first == "COMMIT" || first == "ROLLBACK") {
-            if (session_->InTransaction()) first == "COMMIT" ? session_->Commit() : session_->Rollback();
+            if (session_->InTransaction()) EndTransaction(first == "COMMIT");
             Print(first == "COMMIT" ? "Commit complete." : "Rollback complete.");
             return;
         }
@@ -295,15 +306,19 @@ private:
         const bool ddl = first == "CREATE" || first == "DROP" || first == "ALTER" || first == "TRUNCATE" ||
                          first == "COMMENT" || first == "RENAME";
         // A definition commits the work before it, as on the server.
-        if (ddl && session_->InTransaction()) session_->Commit();
-        if (dml && !session_->InTransaction()) session_->Begin();
+        if (ddl && session_->InTransaction()) EndTransaction(true);
+        // Prepared before the transaction begins: its reads of the dictionary
+        // then take no lock that the statement's write lock would have to
+        // outgrow, so the write waits for another session's lock.
         std::unique_ptr<DbCursor> cursor = session_->Prepare(sql);
+        if (dml && !session_->InTransaction()) session_->Begin();
         if (cursor->ColumnCount() > 0) {
             PrintRows(*cursor);
             return;
         }
         while (cursor->Step()) {
         }
+        if (session_->InTransaction()) changed_ = true;
         const std::int64_t n = cursor->RowsAffected();
         if (first == "INSERT") return Print(Rows(n, "created"));
         if (first == "UPDATE") return Print(Rows(n, "updated"));
@@ -360,6 +375,7 @@ private:
     bool silent_ = false;
     int exitCode_ = 0;
     std::unique_ptr<DbSession> session_;
+    bool changed_ = false;  // a statement of the open transaction has run to its end
 };
 
 }  // namespace

@@ -194,4 +194,41 @@ TEST_F(SqlPlusTest, AWriteWaitsForTheLockOfAnotherSession) {
     EXPECT_NE(out.find("Table created."), std::string::npos) << out;
 }
 
+TEST_F(SqlPlusTest, AnUpdateWaitsForAnotherSessionsUncommittedUpdate) {
+    {
+        std::unique_ptr<DbSession> s = Session();
+        s->Prepare("CREATE TABLE T (K NUMBER, A NUMBER)")->Step();
+        s->Prepare("INSERT INTO T VALUES (1, 0)")->Step();
+        s->Prepare("INSERT INTO T VALUES (2, 0)")->Step();
+    }
+    // Another session (the program's) holds its update open.
+    std::unique_ptr<DbSession> other = Session();
+    other->Begin();
+    other->Prepare("UPDATE T SET A = 1 WHERE K = 1")->Step();
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(root_ + "/config"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(VELMO_SQLPLUS),
+            {QStringLiteral("-S"), QString::fromStdString("DEMO/\"" + std::string(kPassword) + "\"@TESTDB")});
+    ASSERT_TRUE(p.waitForStarted());
+    p.write("update T set A = 2 where K = 2;\ncommit;\nexit\n");
+    p.closeWriteChannel();
+    std::string out;
+    while (out.find("Connected.") == std::string::npos && p.waitForReadyRead(30000)) out += p.readAll().toStdString();
+    // A while for the tool to meet the lock: waiting, it says nothing.
+    if (p.waitForReadyRead(3000)) out += p.readAll().toStdString();
+    EXPECT_EQ(out.find("ORA-00054"), std::string::npos) << out;
+    other->Commit();
+    ASSERT_TRUE(p.waitForFinished(90000));
+    out += p.readAll().toStdString();
+    EXPECT_EQ(out.find("ORA-00054"), std::string::npos) << out;
+    EXPECT_NE(out.find("1 row updated."), std::string::npos) << out;
+    EXPECT_NE(out.find("Commit complete."), std::string::npos) << out;
+    EXPECT_EQ(Scalar("SELECT A FROM T WHERE K = 1"), "1");
+    EXPECT_EQ(Scalar("SELECT A FROM T WHERE K = 2"), "2");
+}
+
 }  // namespace
