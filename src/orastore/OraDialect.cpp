@@ -578,6 +578,7 @@ bool RewriteLevel(Seq& seq, const DialectContext& ctx, int depth, bool argList, 
     }
     RewriteListagg(seq);
     RewriteRatioToReport(seq);
+    RewriteKeep(seq);
     // Scalar subqueries are found in the level as written, and guarded once rewritten.
     std::vector<std::pair<std::size_t, bool>> scalars;
     for (std::size_t i = 0; i < seq.size(); ++i)

@@ -457,6 +457,7 @@ bool RegisterOracleFunctions(sqlite3* db, const OraSessionSettings* nls) {
     RegisterRoundingFunctions(db, nls);
     RegisterNumberFunctions(db);
     RegisterGroupFunctions(db);
+    RegisterAnalyticFunctions(db);
     RegisterCheckFunctions(db);
     RegisterLibraryFunctions(db, nls);
     // Oracle compares LIKE patterns with letter case, and a double-quoted name

@@ -75,6 +75,34 @@ void FnMod(sqlite3_context* ctx, int, sqlite3_value** argv) {
     ResultDecimal(ctx, ModDecimal(a, b));
 }
 
+// remainder(a, b): a - b * n, n the whole number nearest a / b (the even one
+// of two equally near), exact.
+void FnRemainder(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (AnyNull(argv[0], argv[1])) return sqlite3_result_null(ctx);
+    OraDecimal a, b;
+    if (!DecimalOf(argv[0], a) || !DecimalOf(argv[1], b)) return ResultError(ctx, kErrInvalidNumber);
+    if (b.IsZero()) return ResultError(ctx, kErrDivideByZero);
+    OraDecimal r = ModDecimal(a, b);  // the sign of a, |r| < |b|
+    OraDecimal absB = b, absR = r, twice;
+    absB.negative = absR.negative = false;
+    if (r.IsZero() || !DecimalArith(absR, DecimalOp::Add, absR, twice)) return ResultDecimal(ctx, r);
+    int past = CompareDecimals(twice, absB);
+    if (past == 0) {
+        // halfway: away from a / b truncated only when that quotient is odd
+        OraDecimal whole, quotient;
+        DecimalArith(a, DecimalOp::Subtract, r, whole);
+        DecimalArith(whole, DecimalOp::Divide, b, quotient);
+        const int last = quotient.pointPos - 1;
+        const bool odd = last >= 0 && last < static_cast<int>(quotient.digits.size()) &&
+                         (quotient.digits[static_cast<std::size_t>(last)] - '0') % 2 == 1;
+        past = odd ? 1 : -1;
+    }
+    if (past < 0) return ResultDecimal(ctx, r);
+    OraDecimal out;
+    if (!DecimalArith(r, r.negative ? DecimalOp::Add : DecimalOp::Subtract, absB, out)) return ResultError(ctx, kErrOverflow);
+    ResultDecimal(ctx, out);
+}
+
 // ora_cmp(a, b): -1, 0 or 1 as a is below, equal to or above b; NULL when
 // either is NULL. Numbers compare by their exact value (a text beside a
 // number is read as one, as Oracle converts it); other values by their bytes.
@@ -224,6 +252,7 @@ void RegisterNumberFunctions(sqlite3* db) {
     sqlite3_create_function_v2(db, "ora_text_fits", 4, flags, nullptr, FnTextFits, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "power", 2, flags, nullptr, FnPower, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "mod", 2, flags, nullptr, FnMod, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "remainder", 2, flags, nullptr, FnRemainder, nullptr, nullptr, nullptr);
     sqlite3_create_window_function(db, "sum", 1, flags, nullptr, SumStep, SumFinal<false>, SumValue<false>, SumInverse,
                                    nullptr);
     sqlite3_create_window_function(db, "avg", 1, flags, nullptr, SumStep, SumFinal<true>, SumValue<true>, SumInverse,

@@ -16,7 +16,7 @@ namespace oradialect {
 void NumberArith(sqlite3_context* ctx, sqlite3_value* a, DecimalOp op, sqlite3_value* b);
 
 // ora_mul, ora_div, ora_cmp, sum and avg (also as window functions), power,
-// mod, and ora_text_fits, the length check of text columns.
+// mod, remainder, and ora_text_fits, the length check of text columns.
 void RegisterNumberFunctions(sqlite3* db);
 
 }  // namespace oradialect

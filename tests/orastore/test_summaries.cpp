@@ -31,6 +31,22 @@ TEST_F(Summaries, AnalyticWindowFrames) {
     });
 }
 
+TEST_F(Summaries, KeepAndRemainder) {
+    Run({u"insert into E values (6, 10, 100.25, 'f')"});
+    Check({
+        {u"select D, max(N) keep (dense_rank first order by S), min(N) keep (dense_rank last order by S), "
+         u"sum(S) keep (dense_rank first order by S), count(*) keep (dense_rank last order by S) "
+         u"from E group by D order by D",
+         u"10|a|b|100|1;20|d|e|600|1;"},
+        {u"select max(ID) keep (dense_rank last order by S nulls first) from E", u"4;"},
+        {u"select avg(S) keep (dense_rank first order by D desc, N) from E", u"300;"},
+        {u"select remainder(11, 4), remainder(10, 4), remainder(14, 4), remainder(-11, 4), remainder(5.5, 2), "
+         u"remainder(1, 3) from DUAL",
+         u"-1|2|-2|1|-0.5|1;"},
+        {u"select remainder(1, 0) from DUAL", u"ORA-01476: divisor is equal to zero"},
+    });
+}
+
 TEST_F(Summaries, RatioToReport) {
     Check({
         {u"select ID, 10 * ratio_to_report(S) over (partition by D) from E where D = 20 order by ID", u"3|5;4|5;5|<null>;"},
