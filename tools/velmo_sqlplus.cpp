@@ -101,7 +101,8 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
 }
 
-// "Table", "Package body", "Database link": the kind a definition statement names.
+// "表", "パッケージ本体", "データベース・リンク": the kind a definition statement
+// names, as the Japanese client names it (a kind it has no name for: the word).
 std::string KindWords(const std::vector<OraToken>& t, std::size_t i) {
     for (; i < t.size(); ++i) {
         const std::string w = Upper(t[i].text);
@@ -110,18 +111,37 @@ std::string KindWords(const std::vector<OraToken>& t, std::size_t i) {
             w != "TEMPORARY" && w != "PRIVATE")
             break;
     }
-    if (i >= t.size() || t[i].kind != OraTokKind::Word) return "Statement";
+    if (i >= t.size() || t[i].kind != OraTokKind::Word) return "文";
     std::string kind = Upper(t[i].text);
-    if (i + 1 < t.size() && (OraIsWord(t[i + 1], "BODY") || OraIsWord(t[i + 1], "LINK")))
+    if (i + 1 < t.size() && (OraIsWord(t[i + 1], "BODY") || OraIsWord(t[i + 1], "LINK") || OraIsWord(t[i + 1], "VIEW")))
         kind.append(" ").append(Upper(t[i + 1].text));
-    for (std::size_t k = 1; k < kind.size(); ++k)
-        if (kind[k] >= 'A' && kind[k] <= 'Z') kind[k] = static_cast<char>(kind[k] - 'A' + 'a');
+    static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
+        {"TABLE", "表"},
+        {"VIEW", "ビュー"},
+        {"INDEX", "索引"},
+        {"SEQUENCE", "順序"},
+        {"SYNONYM", "シノニム"},
+        {"PROCEDURE", "プロシージャ"},
+        {"FUNCTION", "ファンクション"},
+        {"PACKAGE", "パッケージ"},
+        {"PACKAGE BODY", "パッケージ本体"},
+        {"TRIGGER", "トリガー"},
+        {"TYPE", "型"},
+        {"TYPE BODY", "型本体"},
+        {"DATABASE LINK", "データベース・リンク"},
+        {"MATERIALIZED VIEW", "マテリアライズド・ビュー"},
+        {"CLUSTER", "クラスタ"},
+        {"USER", "ユーザー"},
+        {"ROLE", "ロール"},
+        {"DIRECTORY", "ディレクトリ"},
+    };
+    for (const auto& [word, name] : kNames)
+        if (kind == word) return std::string(name);
     return kind;
 }
 
-std::string Rows(std::int64_t n, const char* what) {
-    return std::to_string(n) + (n == 1 ? " row " : " rows ") + what + ".";
-}
+// "3行が作成されました。": a count of rows and what was done to them.
+std::string Rows(std::int64_t n, const char* what) { return std::to_string(n) + "行が" + what + "されました。"; }
 
 class SqlPlus {
 public:
@@ -130,12 +150,12 @@ public:
     // Runs a script file; false after EXIT.
     bool RunFile(const std::string& path, int depth) {
         if (depth > kMaxNesting) {
-            Print("SP2-0309: SQL*Plus command procedures may only be nested to a depth of 20.");
+            Print("SP2-0309: SQL*Plusコマンド・プロシージャは20レベルまでしかネストできません。");
             return true;
         }
         std::string text;
         if (!ReadScriptFile(path, text)) {
-            Print("SP2-0310: unable to open file \"" + path + "\"");
+            Print("SP2-0310: ファイル\"" + path + "\"をオープンできません。");
             return true;
         }
         // A statement the file leaves open is not run (it waits in the buffer on the server's tool too).
@@ -222,7 +242,7 @@ private:
             RunConnect(rest);
         } else if (word == "DISCONNECT" || word == "DISC") {
             Finish(true);
-            Print("Disconnected.");
+            Print("切断されました。");
         } else if (word == "PROMPT" || word == "PRO") {
             Print(rest);
         }
@@ -235,18 +255,18 @@ private:
         std::string logonText = Trim(text);
         if (!logonText.empty() && logonText.back() == ';') logonText.pop_back();
         if (logonText.empty()) {
-            Prompt("Enter user-name: ");
+            Prompt("ユーザー名を入力してください: ");
             if (!ReadInputLine(logonText)) return;
         }
         std::optional<ToolLogon> logon = ParseLogon(Trim(logonText));
         if (!logon || logon->user.empty()) {
-            Print("SP2-0306: Invalid option.");
+            Print("SP2-0306: オプションが無効です。");
             return;
         }
-        if (!logon->hasPassword && !ReadPassword("Enter password: ", logon->password, false)) return;
+        if (!logon->hasPassword && !ReadPassword("パスワードを入力してください: ", logon->password, false)) return;
         try {
             session_ = ConnectLogon(*logon);
-            Print("Connected.");
+            Print("接続されました。");
         } catch (const DbProviderError& e) {
             Print(std::string("ERROR:\n") + e.what());
         }
@@ -265,7 +285,7 @@ private:
 
     void RunStatement(const std::string& sql) {
         if (!session_) {
-            Print("SP2-0640: Not connected");
+            Print("SP2-0640: 接続されていません。");
             return;
         }
         const std::vector<OraToken> t = OraLexSignificant(sql);
@@ -320,16 +340,16 @@ private:
         }
         if (session_->InTransaction()) changed_ = true;
         const std::int64_t n = cursor->RowsAffected();
-        if (first == "INSERT") return Print(Rows(n, "created"));
-        if (first == "UPDATE") return Print(Rows(n, "updated"));
-        if (first == "DELETE") return Print(Rows(n, "deleted"));
-        if (first == "MERGE") return Print(Rows(n, "merged"));
-        if (first == "CREATE") return Print(KindWords(t, 1) + " created.");
-        if (first == "DROP") return Print(KindWords(t, 1) + " dropped.");
-        if (first == "ALTER") return Print(KindWords(t, 1) + " altered.");
-        if (first == "TRUNCATE") return Print("Table truncated.");
-        if (first == "COMMENT") return Print("Comment created.");
-        Print("Statement processed.");
+        if (first == "INSERT") return Print(Rows(n, "作成"));
+        if (first == "UPDATE") return Print(Rows(n, "更新"));
+        if (first == "DELETE") return Print(Rows(n, "削除"));
+        if (first == "MERGE") return Print(Rows(n, "マージ"));
+        if (first == "CREATE") return Print(KindWords(t, 1) + "が作成されました。");
+        if (first == "DROP") return Print(KindWords(t, 1) + "が削除されました。");
+        if (first == "ALTER") return Print(KindWords(t, 1) + "が変更されました。");
+        if (first == "TRUNCATE") return Print("表が切り捨てられました。");
+        if (first == "COMMENT") return Print("コメントが作成されました。");
+        Print("文が処理されました。");
     }
 
     void PrintRows(DbCursor& cursor) {
@@ -340,7 +360,7 @@ private:
             for (int i = 0; i < n; ++i)
                 if (!cursor.IsNull(i)) cursor.AppendText(i, row[static_cast<std::size_t>(i)]);
         }
-        if (rows.empty()) return Print("\nno rows selected");
+        if (rows.empty()) return Print("\nレコードが選択されませんでした。");
         std::vector<std::size_t> width(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) width[static_cast<std::size_t>(i)] = static_cast<std::size_t>(TextColumns(cursor.ColumnName(i)));
         for (const auto& row : rows)
@@ -369,7 +389,7 @@ private:
             Print(line);
         }
         Print("");
-        Print(std::to_string(rows.size()).append(rows.size() == 1 ? " row selected." : " rows selected."));
+        Print(std::to_string(rows.size()).append("行が選択されました。"));
     }
 
     bool silent_ = false;
@@ -399,7 +419,7 @@ int main(int argc, char** argv) {
     if (i < args.size()) return Usage();
 
     SqlPlus tool(silent);
-    if (!silent) std::printf("velmo_sqlplus: the embedded store's line-mode SQL client\n\n");
+    if (!silent) std::printf("velmo_sqlplus: 組込みストアのライン・モードSQLクライアント\n\n");
     if (!logon) {
         tool.Connect("");
     } else if (Upper(*logon) != "/NOLOG") {

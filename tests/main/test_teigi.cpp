@@ -166,8 +166,8 @@ TEST_F(TeigiTest, ProcedureEditedCompiledAndItsPreviewReadAgain) {
     ASSERT_EQ(s.arguments.size(), 4u);
     EXPECT_EQ(s.arguments[1], Utf8ToU16(root_ + "/bin/velmo_sqlplus"));
     EXPECT_EQ(s.arguments[2], u"/nolog");
-    EXPECT_NE(s.output.find("Connected."), std::string::npos) << s.output;
-    EXPECT_NE(s.output.find("Procedure created."), std::string::npos) << s.output;
+    EXPECT_NE(s.output.find("接続されました。"), std::string::npos) << s.output;
+    EXPECT_NE(s.output.find("プロシージャが作成されました。"), std::string::npos) << s.output;
 
     // The source preview shows the compiled text.
     const std::vector<std::u16string> lines = Rows(*w, true);
@@ -214,7 +214,7 @@ TEST_F(TeigiTest, ColumnAddedToTheViewFileShowsAfterTheCompile) {
     started_.clear();
     Compile(*w);
     ASSERT_EQ(started_.size(), 1u);
-    EXPECT_NE(started_[0].output.find("View created."), std::string::npos) << started_[0].output;
+    EXPECT_NE(started_[0].output.find("ビューが作成されました。"), std::string::npos) << started_[0].output;
     EXPECT_NE(RowOf(*w, u"MAIL"), -1);
 }
 

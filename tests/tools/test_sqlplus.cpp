@@ -109,14 +109,14 @@ TEST_F(SqlPlusTest, PrivateScriptConnectsAndRunsACp932DefinitionFile) {
     EXPECT_EQ(run.code, 0);
     const std::string& out = run.out;
     std::size_t at = 0;
-    for (const char* step : {"Connected.", "start", "Table created.", "1 row created.", "1 row created.",
-                             "Commit complete.", "Procedure created.", "日本語", "2 rows selected.", "ERROR:\nORA-",
-                             "View created."}) {
+    for (const char* step : {"接続されました。", "start", "表が作成されました。", "1行が作成されました。",
+                             "1行が作成されました。", "Commit complete.", "プロシージャが作成されました。", "日本語",
+                             "2行が選択されました。", "ERROR:\nORA-", "ビューが作成されました。"}) {
         const std::size_t next = Find(out, step, at);
         ASSERT_NE(next, std::string::npos) << step << " after " << at << " in:\n" << out;
         at = next + 1;
     }
-    EXPECT_EQ(out.find("rows deleted"), std::string::npos) << out;
+    EXPECT_EQ(out.find("行が削除されました。"), std::string::npos) << out;
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM T"), "2");
     EXPECT_EQ(Scalar("SELECT A FROM V WHERE ROWNUM = 1"), "日本語");
     EXPECT_EQ(Scalar("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'P'"), "VALID");
@@ -133,8 +133,8 @@ TEST_F(SqlPlusTest, TerminalInputRunsUntilExitWhichCommitsOrRollsBack) {
     const Run rolled = RunTool({QString::fromStdString("DEMO/\"" + std::string(kPassword) + "\"@TESTDB")},
                                "update T\n   set N = 5\n;\nexit 3 rollback\nselect 1 from dual;\n");
     EXPECT_EQ(rolled.code, 3);
-    EXPECT_NE(rolled.out.find("1 row updated."), std::string::npos) << rolled.out;
-    EXPECT_EQ(rolled.out.find("row selected"), std::string::npos) << rolled.out;  // nothing after EXIT
+    EXPECT_NE(rolled.out.find("1行が更新されました。"), std::string::npos) << rolled.out;
+    EXPECT_EQ(rolled.out.find("行が選択されました。"), std::string::npos) << rolled.out;  // nothing after EXIT
     EXPECT_EQ(Scalar("SELECT N FROM T"), "1");
 
     // The end of input ends the tool and commits like EXIT.
@@ -151,10 +151,10 @@ TEST_F(SqlPlusTest, LoginAndFileFailuresArePrintedAndTheToolGoesOn) {
     const Case cases[] = {
         {"DEMO/wrong@TESTDB", "", "ORA-01017"},
         {"DEMO/x@NO_SUCH_SERVICE", "", "ORA-12154"},
-        {"/nolog", "select 1 from dual;\n", "SP2-0640: Not connected"},
-        {"/nolog", "@" + root_ + "/missing\n", "SP2-0310: unable to open file \"" + root_ + "/missing.sql\""},
+        {"/nolog", "select 1 from dual;\n", "SP2-0640: 接続されていません。"},
+        {"/nolog", "@" + root_ + "/missing\n", "SP2-0310: ファイル\"" + root_ + "/missing.sql\"をオープンできません。"},
         // A missing password is asked for and read from the input.
-        {"DEMO@TESTDB", std::string(kPassword) + "\nselect 'ok' from dual;\n", "Connected."},
+        {"DEMO@TESTDB", std::string(kPassword) + "\nselect 'ok' from dual;\n", "接続されました。"},
     };
     for (const Case& c : cases) {
         const Run run = RunTool({QString::fromStdString(c.logon)}, c.input);
@@ -187,11 +187,11 @@ TEST_F(SqlPlusTest, AWriteWaitsForTheLockOfAnotherSession) {
     p.write("create table T2 (N number);\nexit\n");
     p.closeWriteChannel();
     std::string out;
-    while (out.find("Connected.") == std::string::npos && p.waitForReadyRead(30000)) out += p.readAll().toStdString();
+    while (out.find("接続されました。") == std::string::npos && p.waitForReadyRead(30000)) out += p.readAll().toStdString();
     other->Commit();
     ASSERT_TRUE(p.waitForFinished(60000));
     out += p.readAll().toStdString();
-    EXPECT_NE(out.find("Table created."), std::string::npos) << out;
+    EXPECT_NE(out.find("表が作成されました。"), std::string::npos) << out;
 }
 
 TEST_F(SqlPlusTest, AnUpdateWaitsForAnotherSessionsUncommittedUpdate) {
