@@ -319,7 +319,7 @@ private:
     void RunOnce(const std::string& sql, const std::vector<OraToken>& t, const std::string& first) {
         if (first == "COMMIT" || first == "ROLLBACK") {
             if (session_->InTransaction()) EndTransaction(first == "COMMIT");
-            Print(first == "COMMIT" ? "Commit complete." : "Rollback complete.");
+            Print(first == "COMMIT" ? "コミットが完了しました。" : "ロールバックが完了しました。");
             return;
         }
         const bool dml = first == "INSERT" || first == "UPDATE" || first == "DELETE" || first == "MERGE";

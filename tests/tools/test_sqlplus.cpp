@@ -110,7 +110,7 @@ TEST_F(SqlPlusTest, PrivateScriptConnectsAndRunsACp932DefinitionFile) {
     const std::string& out = run.out;
     std::size_t at = 0;
     for (const char* step : {"接続されました。", "start", "表が作成されました。", "1行が作成されました。",
-                             "1行が作成されました。", "Commit complete.", "プロシージャが作成されました。", "日本語",
+                             "1行が作成されました。", "コミットが完了しました。", "プロシージャが作成されました。", "日本語",
                              "2行が選択されました。", "ERROR:\nORA-", "ビューが作成されました。"}) {
         const std::size_t next = Find(out, step, at);
         ASSERT_NE(next, std::string::npos) << step << " after " << at << " in:\n" << out;
@@ -217,7 +217,7 @@ TEST_F(SqlPlusTest, AnUpdateWaitsForAnotherSessionsUncommittedUpdate) {
     p.write("update T set A = 2 where K = 2;\ncommit;\nexit\n");
     p.closeWriteChannel();
     std::string out;
-    while (out.find("Connected.") == std::string::npos && p.waitForReadyRead(30000)) out += p.readAll().toStdString();
+    while (out.find("接続されました。") == std::string::npos && p.waitForReadyRead(30000)) out += p.readAll().toStdString();
     // A while for the tool to meet the lock: waiting, it says nothing.
     if (p.waitForReadyRead(3000)) out += p.readAll().toStdString();
     EXPECT_EQ(out.find("ORA-00054"), std::string::npos) << out;
@@ -225,8 +225,8 @@ TEST_F(SqlPlusTest, AnUpdateWaitsForAnotherSessionsUncommittedUpdate) {
     ASSERT_TRUE(p.waitForFinished(90000));
     out += p.readAll().toStdString();
     EXPECT_EQ(out.find("ORA-00054"), std::string::npos) << out;
-    EXPECT_NE(out.find("1 row updated."), std::string::npos) << out;
-    EXPECT_NE(out.find("Commit complete."), std::string::npos) << out;
+    EXPECT_NE(out.find("1行が更新されました。"), std::string::npos) << out;
+    EXPECT_NE(out.find("コミットが完了しました。"), std::string::npos) << out;
     EXPECT_EQ(Scalar("SELECT A FROM T WHERE K = 1"), "1");
     EXPECT_EQ(Scalar("SELECT A FROM T WHERE K = 2"), "2");
 }
