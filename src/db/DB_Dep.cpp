@@ -65,11 +65,11 @@ int TDB::ReadDep(int slot) {
             db.SetValue(kColNo, IntToU16(n + 1));
             db.SetValue(kColSource, name);
             dbQueryWork.FieldByName(u"REFERENCED_OWNER").TextInto(text);
-            db.SetValue(kColOwner, text);
+            db.SetReadValue(kColOwner, text);
             dbQueryWork.FieldByName(u"REFERENCED_NAME").TextInto(text);
-            db.SetValue(kColName, text);
+            db.SetReadValue(kColName, text);
             dbQueryWork.FieldByName(u"REFERENCED_TYPE").TextInto(text);
-            db.SetValue(kColType, text);
+            db.SetReadValue(kColType, text);
             if (db.StoreRow() != 0) throw std::bad_alloc();
             ++n;
             dbQueryWork.Next();

@@ -47,9 +47,30 @@ std::optional<int> ParseInt(std::u16string_view text) {
 
 int Twice(int n) { return n > INT_MAX / 2 ? INT_MAX : n * 2; }
 
+// Longest texts of a number as the client shows it (sign, digits and point,
+// never an exponent): NUMBER without precision, 40 significant digits down
+// to 1E-130 ("-0." + 129 zeros + 40 digits); BINARY_DOUBLE, 15 significant
+// digits down to 4.9E-324 ("-0." + 323 zeros + 15 digits).
+constexpr int kNumberTextChars = 172;
+constexpr int kDoubleTextChars = 341;
+constexpr int kNumberMaxScale = 127;
+
+// The longest text of a value that a NUMBER(precision, scale) column holds:
+// sign, the digits before the point (at least "0"), the point and the scale's
+// digits after it.
+int NumberTextChars(std::optional<int> precision, std::optional<int> scale) {
+    if (!precision || *precision < 1 || *precision > kNumberTextChars) return kNumberTextChars;
+    const int s = std::clamp(scale.value_or(0), -kNumberTextChars, kNumberMaxScale);
+    const int before = std::max(*precision - s, 1);
+    return 1 + before + (s > 0 ? 1 + s : 0);
+}
+
 // Type, data length and input limit from DATA_TYPE (its first four
-// characters decide) and DATA_PRECISION.
-void MapDataType(FIELD_REC& rec, std::u16string_view dataType, std::u16string_view precision, bool& convert) {
+// characters decide), DATA_PRECISION and DATA_SCALE. A number column's input
+// limit holds every value the column can hold, so that what the sheet shows
+// can be typed back.
+void MapDataType(FIELD_REC& rec, std::u16string_view dataType, std::u16string_view precision,
+                 std::u16string_view scale, bool& convert) {
     const std::u16string_view head = dataType.substr(0, 4);
     if (head == u"CHAR" || head == u"VARC" || head == u"NVAR" || head == u"NCHA") {
         rec.type = FIELD_TEXT;
@@ -59,9 +80,12 @@ void MapDataType(FIELD_REC& rec, std::u16string_view dataType, std::u16string_vi
             rec.dataLen = ParseInt(precision).value_or(1);
             rec.inputMax = Twice(rec.dataLen);
         }
+        const std::optional<int> p = precision.empty() ? std::nullopt : ParseInt(precision);
+        rec.inputMax = std::max(rec.inputMax, NumberTextChars(p, ParseInt(scale)));
         if (rec.dataLen > kConvertAbove) convert = true;
     } else if (head == u"BINA") {
         rec.type = dataType == u"BINARY_DOUBLE" ? FIELD_NUMBER : FIELD_OTHER;
+        if (rec.type == FIELD_NUMBER) rec.inputMax = std::max(rec.inputMax, kDoubleTextChars);
     } else if (head == u"DATE") {
         rec.type = FIELD_DATE;
         rec.dataLen = rec.inputMax = kDateLen;
@@ -177,8 +201,10 @@ int TDB::ReadFieldDefs(CMyDB* db, std::u16string_view name, OBJ_TYPE type) {
             rec.key = dbQuery.FieldByName(u"PK_UMU").IsNull() ? 0 : 1;
             rec.dataLen = ParseInt(dbQuery.FieldByName(u"DATA_LENGTH").AsText()).value_or(1);
             rec.inputMax = Twice(rec.dataLen);
-            MapDataType(rec, dbQuery.FieldByName(u"DATA_TYPE").AsText(),
-                        dbQuery.FieldByName(u"DATA_PRECISION").AsText(), convNeeded_);
+            bool hasScale = false;
+            const DbField scale = dbQuery.FindField(u"DATA_SCALE", hasScale);
+            MapDataType(rec, dbQuery.FieldByName(u"DATA_TYPE").AsText(), dbQuery.FieldByName(u"DATA_PRECISION").AsText(),
+                        hasScale ? scale.AsText() : std::u16string(), convNeeded_);
             rec.mark = 0;
             // A name the column record cannot hold is refused rather than cut:
             // a cut name would address another column or none.

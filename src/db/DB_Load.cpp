@@ -270,7 +270,7 @@ int TDB::Read(int slot) {
         std::u16string text;
         for (int i = 0; i < n; ++i) {
             dbQuery.Field(i).TextInto(text);
-            db.SetValue(i, text);
+            db.SetReadValue(i, text);
         }
         if (db.StoreRow() != 0) throw std::bad_alloc();
         dbQuery.Next();

@@ -280,14 +280,14 @@ int TDB::ReadField(int slot) {
         const std::u16string no = u"(" + IntToU16(sectionNo_) + u")";
         const std::optional<std::u16string_view> title = analyzer_->GetTitle();
         db.NewRow();
-        db.SetValue(0, title ? u"■" + std::u16string(*title) + no : u"■選択" + no);
+        db.SetReadValue(0, title ? u"■" + std::u16string(*title) + no : u"■選択" + no);
         db.SetValue(4, sectionNo_ == 1 ? u"開始：" + startTime_ : u"経過：" + stmtTime_);
         VELMO_STRING_COPY_WARNINGS_ON
         if (db.StoreRow() != 0) throw std::bad_alloc();
         db.SetStatusRow(db.GetRecordCount() - 1, true);
 
         db.NewRow();
-        for (int i = 0; i < curFieldCount_ && i < db.GetFieldCount(); ++i) db.SetValue(i, dbQuery.Field(i).Name());
+        for (int i = 0; i < curFieldCount_ && i < db.GetFieldCount(); ++i) db.SetReadValue(i, dbQuery.Field(i).Name());
         if (db.StoreRow() != 0) throw std::bad_alloc();
         db.SetShortRow(db.GetRecordCount() - 1, true);
     });

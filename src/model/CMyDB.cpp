@@ -277,17 +277,29 @@ int CMyDB::NewRow() {
 int CMyDB::SetValue(int c, std::u16string_view text) {
     if (c == -1) return kNoColumnGiven;
     if (c < 0 || c >= GetFieldCount()) return kNoColumn;
+    if (text.size() > static_cast<std::size_t>(std::max(fields_[c].inputMax, 0))) return kTooLong;
+    return PutValue(c, text, true);
+}
+
+int CMyDB::SetReadValue(int c, std::u16string_view text) {
+    if (c == -1) return kNoColumnGiven;
+    if (c < 0 || c >= GetFieldCount()) return kNoColumn;
+    return PutValue(c, text, false);
+}
+
+int CMyDB::PutValue(int c, std::u16string_view text, bool strict) {
     const FIELD_REC& f = fields_[c];
     // A row keeps text up to its first zero character.
     text = text.substr(0, std::min(text.size(), text.find(u'\0')));
-    if (text.size() > static_cast<std::size_t>(std::max(f.inputMax, 0))) return kTooLong;
     if (f.type == FIELD_DATE || f.type == FIELD_TIMESTAMP) {
         // Completed beside the buffer, which keeps its value when the text is no date.
-        if (!NormalizeDateInto(f.type == FIELD_DATE ? 0 : 1, text, year_, dateText_)) return kBadDate;
-        edit_[c].swap(dateText_);
-    } else {
-        edit_[c].assign(text);
+        if (NormalizeDateInto(f.type == FIELD_DATE ? 0 : 1, text, year_, dateText_)) {
+            edit_[c].swap(dateText_);
+            return kDone;
+        }
+        if (strict) return kBadDate;
     }
+    edit_[c].assign(text);
     return kDone;
 }
 

@@ -152,6 +152,11 @@ public:
     int NewRow();  // every column empty, editing on, edit row -1; 0
     // 0, 50, 100, 101 or 202; a refused value leaves the buffer as it was.
     int SetValue(int c, std::u16string_view text);
+    // A value read from the database: kept whole, since the input limit bounds
+    // what is typed, not what a column already holds. A date text is completed
+    // as a typed one is; one that does not read as a date is kept as it came.
+    // 0, 50 or 202.
+    int SetReadValue(int c, std::u16string_view text);
     int SetValueByName(std::u16string_view name, std::u16string_view text);
     std::u16string_view GetEditValue(int c) const;
     // Packs the buffer into the edit row, or appends it for edit row -1; editing
@@ -213,6 +218,9 @@ private:
     static bool NextRawValue(const unsigned char* p, std::size_t len, std::size_t& pos, RawValue& out);
     // The same, decoded to text (widened into the conversion buffer when needed).
     bool ReadValue(const unsigned char* p, std::size_t len, std::size_t& pos, std::u16string_view& out) const;
+    // Stores the text as column c's value; a date that does not read is
+    // refused (101) when strict, else kept as it is.
+    int PutValue(int c, std::u16string_view text, bool strict);
     std::size_t PackEditBuffer();
     void SortRows();  // the keys are valid; may throw std::bad_alloc before any row moves
     void Changed() { ++version_; }

@@ -60,7 +60,7 @@ struct EDIT_CELL_REC {
     std::int32_t col = 0;     // the cursor cell when the call began
     std::int32_t row = 0;
     std::int32_t type = 0;    // FIELD_TYPE of the column (BeginEdit only)
-    std::int32_t maxLen = 0;  // input limit: data length, + 10 for numbers (BeginEdit only)
+    std::int32_t maxLen = 0;  // input limit: data length; numbers + 10, at least their input limit (BeginEdit only)
     std::u16string text;      // the edit buffer's value of the column
 };
 

@@ -306,7 +306,9 @@ const EDIT_CELL_REC& CMyDBDraw::BeginEdit(int repositionOnly) {
     }
     const FIELD_REC& f = GetFieldDef(curCol_);
     rec.type = f.type;
-    rec.maxLen = f.dataLen + (f.type == FIELD_NUMBER ? 10 : 0);
+    // A number's text may be longer than its digits (sign, point, leading
+    // zeros): every value the column holds can be typed.
+    rec.maxLen = f.type == FIELD_NUMBER ? std::max(f.dataLen + 10, f.inputMax) : f.dataLen;
     if (!repositionOnly) {
         cellEditing_ = true;
         MoveFrame(curCol_, curRow_);  // takes the frame away: none is drawn while editing

@@ -32,11 +32,16 @@ TEST_F(FieldDefsTest, DataTypesMapToColumnTypesLengthsAndConversion) {
         {u"NVARCHAR2(10)", FIELD_TEXT, -1, -1, false},
         {u"NUMBER(10)", FIELD_NUMBER, 10, 20, false},
         {u"NUMBER(15,2)", FIELD_NUMBER, 15, 30, false},
+        // A number's input limit holds the longest value the column can hold.
+        {u"NUMBER(1,1)", FIELD_NUMBER, 1, 4, false},     // -0.9
+        {u"NUMBER(2,2)", FIELD_NUMBER, 2, 5, false},     // -0.99
+        {u"NUMBER(3,5)", FIELD_NUMBER, 3, 8, false},     // -0.00999
+        {u"NUMBER(2,-3)", FIELD_NUMBER, 2, 6, false},    // -99000
         {u"NUMBER(20)", FIELD_NUMBER, 20, 40, true},
-        {u"NUMBER", FIELD_NUMBER, 22, 44, true},
+        {u"NUMBER", FIELD_NUMBER, 22, 172, true},        // 40 digits down to 1E-130
         {u"DATE", FIELD_DATE, 24, 24, false},
         {u"TIMESTAMP(6)", FIELD_TIMESTAMP, 32, 32, true},
-        {u"BINARY_DOUBLE", FIELD_NUMBER, 8, 16, false},
+        {u"BINARY_DOUBLE", FIELD_NUMBER, 8, 341, false}, // 15 digits down to 4.9E-324
         {u"BINARY_FLOAT", FIELD_OTHER, 4, 8, false},
         {u"FLOAT", FIELD_OTHER, -1, -1, false},
         {u"CLOB", FIELD_OTHER, -1, -1, false},

@@ -423,4 +423,24 @@ TEST_F(SheetLoadTest, SavedSqlSheetLoadsThroughTheSameRoad) {
     EXPECT_EQ(db_.GetErrFlag(), 0);
 }
 
+// What a column holds loads whole, whatever its input limit: numbers whose
+// text is longer than twice their precision, a CLOB, and in a saved SQL
+// sheet a text longer than its columns' 10000 characters.
+TEST_F(SheetLoadTest, EveryValueLoadsWholeWhateverTheColumnsInputLimit) {
+    MyGlobal->SetLimitCu(0);
+    Admin(u"create table WHOLE (K number(2) primary key, N11 number(1,1), N22 number(2,2), BD binary_double, "
+          u"L clob)");
+    Admin(u"insert into WHOLE values (1, 0.3, -0.99, 0.142857142857143, rpad('x', 12000, 'y'))");
+    const std::u16string longText = u"x" + std::u16string(11999, u'y');
+    ASSERT_EQ(Load(0, u"WHOLE"), 0);
+    EXPECT_TRUE(SlotRows(0) == u"1|0.3|-0.99|0.142857142857143|" + longText + u";");
+
+    ASSERT_EQ(WriteOwnSqlFile(OwnSqlFilePath(u"whole"), SqlHead::None,
+                              std::vector<std::u16string>{u"select N22, L from WHOLE"}),
+              0);
+    ASSERT_EQ(db_.MakeDB(1, u"DEMO", u"whole", u"whole", OBJ_MYSQL), 0);
+    EXPECT_TRUE(SlotRows(1) == u"-0.99|" + longText + u";");
+    EXPECT_EQ(boxes_.Count(), 0u);
+}
+
 }  // namespace

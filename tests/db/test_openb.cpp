@@ -75,6 +75,18 @@ TEST_F(OpenBTest, MultiSelectSheetHasASectionPerStatement) {
     EXPECT_EQ(end_.processed, 3 + 2 + 2);  // per section its head rows as one step, then each row
 }
 
+TEST_F(OpenBTest, AMultiSelectSheetKeepsATextLongerThanItsColumns) {
+    Admin(u"CREATE TABLE LT (L CLOB)");
+    Admin(u"INSERT INTO LT VALUES (rpad('x', 12000, 'y'))");
+    SaveSql(u"M", SqlHead::AnaSel, {u"select L from LT;", u"select A from T1 where A = 1;"});
+    ASSERT_EQ(LoadSaved(0, u"M"), 0);
+    const CMyDB* rs = jdb_.GetMyDB(0);
+    ASSERT_NE(rs, nullptr);
+    ASSERT_GT(rs->GetRecordCount(), 2);
+    EXPECT_EQ(rs->GetValue(0, 2).size(), 12000u);  // title row, column names, the value
+    EXPECT_EQ(boxes_.Count(), 0u);
+}
+
 TEST_F(OpenBTest, FieldMaxLimitsTheSheetsColumns) {
     Admin(u"CREATE TABLE T5 (C1 NUMBER(1), C2 NUMBER(1), C3 NUMBER(1), C4 NUMBER(1), C5 NUMBER(1))");
     Admin(u"INSERT INTO T5 VALUES (1, 2, 3, 4, 5)");

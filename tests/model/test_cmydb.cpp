@@ -246,6 +246,26 @@ TEST(CMyDB, RefusedValuesLeaveBufferAndRowUntouched) {
     EXPECT_EQ(db.SetValue(0, u"abcde"), 0);
 }
 
+// What the database gives is kept whole: beyond the input limit, and a text
+// in a date column that does not read as a date; a date is completed as typed.
+TEST(CMyDB, ReadValuesAreKeptWhole) {
+    CMyDB db;
+    SetColumns(db, {{u"T", FIELD_TEXT, 5}, {u"D", FIELD_DATE, 24}});
+    db.SetYear(u"2010");
+    db.NewRow();
+    EXPECT_EQ(db.SetReadValue(-1, u"x"), CMyDB::kNoColumnGiven);
+    EXPECT_EQ(db.SetReadValue(2, u"x"), CMyDB::kNoColumn);
+    const std::u16string longText(300, u'z');
+    EXPECT_EQ(db.SetReadValue(0, longText), 0);
+    EXPECT_EQ(db.SetReadValue(1, u"-4712/01/01 00:00:00 BC"), 0);
+    ASSERT_EQ(db.StoreRow(), 0);
+    EXPECT_EQ(db.GetValue(0, 0), longText);
+    EXPECT_EQ(db.GetValue(1, 0), u"-4712/01/01 00:00:00 BC");
+    db.NewRow();
+    EXPECT_EQ(db.SetReadValue(1, u"2024/03/31 00:00:00"), 0);
+    EXPECT_EQ(db.GetEditValue(1), u"2024/03/31");
+}
+
 TEST(CMyDB, StoreRowToAVanishedRowFailsAndKeepsEditing) {
     CMyDB db;
     SetColumns(db, {{u"A"}});

@@ -543,6 +543,36 @@ TEST_F(DataFormTest, CopyPutsCaptionHeaderAndDataAsItsFlagsSay) {
     EXPECT_EQ(boxes_.Count(), 0u);
 }
 
+// Numbers whose text is longer than twice their precision: shown, copied,
+// and typed back.
+TEST_F(DataFormTest, EveryNumberAColumnHoldsIsCopiedAndCanBeTyped) {
+    ASSERT_EQ(DB->ExecSQL(u"CREATE TABLE FRACTIONS (K NUMBER(2) PRIMARY KEY, N11 NUMBER(1,1), N22 NUMBER(2,2), "
+                          u"BD BINARY_DOUBLE)"),
+              0);
+    ASSERT_EQ(DB->ExecSQL(u"INSERT INTO FRACTIONS VALUES (1, 0.5, -0.99, 0.142857142857143)"), 0);
+    ASSERT_EQ(Open(u"FRACTIONS"), 0);
+    TfrmData* f = Form();
+    Select(*f, 1, 0, 3, 0);
+    Key(*f, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(ClipboardText(), u"0.5\t-0.99\t0.142857142857143\r\n");
+
+    EditModeOn(*f);
+    const struct {
+        int col;
+        QString typed;
+    } cases[] = {{1, QStringLiteral("-0.3")}, {2, QStringLiteral("-0.01")}, {3, QStringLiteral("-0.0000123456789012345")}};
+    for (const auto& c : cases) {
+        MoveTo(*f, c.col, 0);
+        Type(*f, c.typed);
+        Key(*f, Qt::Key_Return);
+    }
+    Key(*f, Qt::Key_Down);  // leaves the row: it is written
+    EXPECT_EQ(boxes_.Count(), 0u);
+    EXPECT_EQ(DbValue(u"FRACTIONS", 1, 0), u"-0.3");
+    EXPECT_EQ(DbValue(u"FRACTIONS", 2, 0), u"-0.01");
+    EXPECT_EQ(DbValue(u"FRACTIONS", 3, 0), u"-0.0000123456789012345");
+}
+
 TEST_F(DataFormTest, InformationQueriesAndTheFilterRefuseASavedSqlSheet) {
     ASSERT_EQ(Open(u"DEPT"), 0);
     TfrmData* f = Form();

@@ -252,7 +252,7 @@ TEST_F(SheetKeysTest, EditingACellLoadsTheRowAndHidesTheFrame) {
     EXPECT_EQ(r.y, RowY(2));
     EXPECT_EQ(r.width, 60);
     EXPECT_EQ(r.type, FIELD_NUMBER);
-    EXPECT_EQ(r.maxLen, 30);
+    EXPECT_EQ(r.maxLen, 100);  // a number column's input limit, being above its data length + 10
     EXPECT_EQ(r.text, u"21");
     EXPECT_TRUE(sheet_.IsCellEditing());
     EXPECT_FALSE(sheet_.IsCursorDrawn());
