@@ -336,7 +336,11 @@ void CMyEdit::CharInput(char16_t ch) {
         }
     }
     const bool overwrites = !insert && position < LineLen();
-    if (!overwrites && total_ + 1 >= limit_) return;  // would reach the limit: dropped
+    // A high unit needs room for its low unit as well, so that a pair goes in
+    // whole or not at all (a dropped high unit takes its low unit with it).
+    int grows = overwrites ? 0 : 1;
+    if (kind == 1 && (insertMode_ || position >= LineLen())) ++grows;
+    if (grows > 0 && total_ + grows >= limit_) return;  // would reach the limit: dropped
     InsertChars(position, std::u16string_view(&ch, 1), insert);
 
     anchorPos_ = -1;

@@ -169,6 +169,45 @@ TEST_F(DataFormTest, TheInputMethodComposesAtTheIdleCellAndItsTextStartsTheEdit)
     EXPECT_EQ(f->Editor()->GetText(), u"東京");
 }
 
+// A character outside the basic plane (two UTF-16 units) typed as the last
+// one that fits, from the keyboard or committed by the input method, goes
+// in whole or not at all.
+TEST_F(DataFormTest, ASurrogatePairTypedAtTheLimitGoesInWholeOrNotAtAll) {
+    ASSERT_EQ(DB->ExecSQL(u"CREATE TABLE PAIRS (K NUMBER(2) PRIMARY KEY, S VARCHAR2(4))"), 0);
+    ASSERT_EQ(DB->ExecSQL(u"INSERT INTO PAIRS VALUES (1, NULL)"), 0);
+    ASSERT_EQ(Open(u"PAIRS"), 0);
+    TfrmData* f = Form();
+    EditModeOn(*f);
+    const QString pair = QString::fromUtf16(u"\U0002000B");  // 𠀋
+    const struct {
+        QString before;  // typed first, one key a character
+        bool ime;        // the pair committed by the input method, else one key stroke
+        std::u16string value;
+    } cases[] = {
+        {QStringLiteral("abc"), false, u"abc"},
+        {QStringLiteral("abc"), true, u"abc"},
+        {QStringLiteral("ab"), false, u"ab\U0002000B"},
+        {QStringLiteral("ab"), true, u"ab\U0002000B"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before.toStdString() + (c.ime ? " ime" : " key"));
+        MoveTo(*f, 1, 0);
+        Type(*f, c.before);
+        if (c.ime) {
+            QInputMethodEvent commit;
+            commit.setCommitString(pair);
+            QApplication::sendEvent(f->pai_Sheet, &commit);
+        } else {
+            Key(*f, Qt::Key_unknown, Qt::NoModifier, pair);
+        }
+        EXPECT_EQ(f->Editor()->GetText(), c.value);
+        Key(*f, Qt::Key_Return);
+        EXPECT_EQ(f->CurrentDB()->GetEditValue(1), c.value);
+        Key(*f, Qt::Key_Escape);  // the row is dropped
+    }
+    EXPECT_EQ(boxes_.Count(), 0u);
+}
+
 TEST_F(DataFormTest, TheDragTimerSpeedsUpWhileTheMouseStaysAndSlowsWhenItComesBack) {
     FillBigTable(200);
     ASSERT_EQ(Open(u"BIG_TABLE"), 0);
