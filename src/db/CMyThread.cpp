@@ -274,17 +274,7 @@ std::size_t CMyThread::ParseField(int csv, std::u16string_view text, std::size_t
             }
             continue;
         }
-        if (c == u'\n') {
-            target += u'\r';
-            ++pos;
-            continue;
-        }
-        if (c == u'\r' && pos + 1 < n && text[pos + 1] == u'\n') {
-            target += u"\r\n";
-            pos += 2;
-            continue;
-        }
-        target += c;
+        target += c;  // a quoted value keeps its own line ends
         ++pos;
     }
     return pos;

@@ -70,7 +70,7 @@ public:
 
     // Reads one pasted field from pos into target; returns where it stopped
     // (a separator, a CR or the end of the text). Quoted fields may hold the
-    // separator, line breaks (LF arrives as CR, CR LF as CR LF) and doubled
+    // separator, line ends (kept as they are: LF, CR or CR LF) and doubled
     // quotes. The field is kept whole, however long.
     static std::size_t ParseField(int csv, std::u16string_view text, std::size_t pos, std::u16string& target);
 

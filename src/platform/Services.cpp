@@ -36,22 +36,31 @@ bool IsExecutableFile(const std::u16string& path) {
 
 // ---- clipboard -------------------------------------------------------------
 
-std::u16string LfToCrLf(std::u16string_view text) {
-    if (text.find(u'\r') != std::u16string_view::npos || text.find(u'\n') == std::u16string_view::npos)
-        return std::u16string(text);
+std::u16string LfToCrLf(std::u16string_view text, LfRead rule) {
+    const bool quotes = rule == LfRead::OutsideQuotes;
+    bool inside = false, lf = false;
+    for (char16_t c : text) {
+        if (quotes && c == u'"') inside = !inside;
+        if (inside) continue;
+        if (c == u'\r') return std::u16string(text);
+        if (c == u'\n') lf = true;
+    }
+    if (!lf) return std::u16string(text);
     std::u16string out;
     out.reserve(text.size() + text.size() / 8);
+    inside = false;
     for (char16_t c : text) {
-        if (c == u'\n') out.push_back(u'\r');
+        if (quotes && c == u'"') inside = !inside;
+        if (c == u'\n' && !inside) out.push_back(u'\r');
         out.push_back(c);
     }
     return out;
 }
 
-std::u16string ClipboardText() {
+std::u16string ClipboardText(LfRead rule) {
     QClipboard* clip = QGuiApplication::clipboard();
     if (!clip) return {};
-    return LfToCrLf(clip->text().toStdU16String());
+    return LfToCrLf(clip->text().toStdU16String(), rule);
 }
 
 void SetClipboardText(std::u16string_view text) {

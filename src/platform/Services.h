@@ -14,13 +14,19 @@
 class QWidget;
 
 // ---- clipboard -------------------------------------------------------------
+// Which LFs of a text without CR are read as CR LF: every one, or (for the
+// sheet's tab-separated cells) only those outside double-quoted values, whose
+// line ends belong to the value. Quoted values are found as the paste reads
+// them: each double quote opens or closes one (a doubled quote inside stays
+// inside). With OutsideQuotes only a CR outside quoted values counts.
+enum class LfRead { Everywhere, OutsideQuotes };
 // The clipboard's plain text. A text that holds LF but no CR is read as if
 // each LF were CR LF.
-std::u16string ClipboardText();
+std::u16string ClipboardText(LfRead rule = LfRead::Everywhere);
 // Puts plain text on the clipboard.
 void SetClipboardText(std::u16string_view text);
 // The reading rule above for any text.
-std::u16string LfToCrLf(std::u16string_view text);
+std::u16string LfToCrLf(std::u16string_view text, LfRead rule = LfRead::Everywhere);
 
 // ---- hourglass -------------------------------------------------------------
 // Shows the hourglass cursor while it lives (guards nest).

@@ -143,6 +143,10 @@ public:
     // The clipboard text of the selection (header line and/or rows), appended
     // to out when given; the number of UTF-16 units either way.
     int CopyText(std::u16string* out, int withHeader, int withData) const;
+    // One cell of that text: a cell holding a TAB, CR, LF or double quote is
+    // enclosed in double quotes, each quote inside doubled and its line ends
+    // kept as they are; any other cell as it is. Appended to out when given;
+    // the number of UTF-16 units either way.
     static int QuoteCell(std::u16string_view text, std::u16string* out);
     static bool MatchText(std::u16string_view cell, std::u16string_view find, int mode);
     static int FindStrNoCase(int start, std::u16string_view text, std::u16string_view find);

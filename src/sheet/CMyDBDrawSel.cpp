@@ -158,40 +158,24 @@ std::u16string CMyDBDraw::GetCurValue() const {
 // ---- clipboard text ------------------------------------------------------------------
 
 int CMyDBDraw::QuoteCell(std::u16string_view text, std::u16string* out) {
+    // A cell holding a separator, a line end or a double quote is quoted, so
+    // that a paste reads it back as one value with its own line ends.
     bool quote = false;
-    int plain = 0, quoted = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c == u'\r') {
-            if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-            plain += 2;
-            quoted += 2;
-            quote = true;
-        } else if (c == u'"') {
-            plain += 1;
-            quoted += 2;
-            quote = true;
-        } else {
-            ++plain;
-            ++quoted;
-        }
+    int quotes = 0;
+    for (char16_t c : text) {
+        if (c == u'"') ++quotes;
+        if (c == u'"' || c == u'\t' || c == u'\r' || c == u'\n') quote = true;
     }
     if (out) {
         if (quote) out->push_back(u'"');
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const char16_t c = text[i];
-            if (c == u'\r') {
-                if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-                out->append(u"\r\n");
-            } else if (c == u'"' && quote) {
-                out->append(u"\"\"");
-            } else {
-                out->push_back(c);
-            }
+        for (char16_t c : text) {
+            out->push_back(c);
+            if (c == u'"') out->push_back(u'"');
         }
         if (quote) out->push_back(u'"');
     }
-    return quote ? quoted + 2 : plain;
+    const int n = static_cast<int>(text.size());
+    return quote ? n + quotes + 2 : n;
 }
 
 int CMyDBDraw::ShortRowLimit(int row, int lastCol) const {

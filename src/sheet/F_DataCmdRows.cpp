@@ -68,7 +68,7 @@ void TfrmData::PasteData() {
     }
     std::u16string text;
     try {
-        text = ClipboardText();
+        text = ClipboardText(LfRead::OutsideQuotes);
     } catch (const std::bad_alloc&) {
         MsgBox(kCaution, u"領域確保に失敗しました。");
         return;

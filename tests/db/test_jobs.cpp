@@ -41,8 +41,9 @@ TEST(RunSqlWindow, ParseField) {
         {u"a,b", 0, u"a,b", 3},
         {u"a,b", 1, u"a", 1},
         {u"x\r\ny", 0, u"x", 1},
-        {u"\"l1\nl2\"\tz", 0, u"l1\rl2", 7},
+        {u"\"l1\nl2\"\tz", 0, u"l1\nl2", 7},       // a value keeps its own line ends
         {u"\"l1\r\nl2\"", 0, u"l1\r\nl2", 8},
+        {u"\"l1\rl2\r\"", 0, u"l1\rl2\r", 8},
         {u"\"say \"\"hi\"\"\"", 0, u"say \"hi\"", 12},
         {u"\"a\tb\"c\td", 0, u"a\tbc", 6},
         {u"ab\"c\td\"e\tf", 0, u"abc\tde", 8},

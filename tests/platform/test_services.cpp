@@ -35,6 +35,15 @@ TEST(Clipboard, LfOnlyTextIsReadAsCrLf) {
         {u"\n\n", u"\r\n\r\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(LfToCrLf(c.in), c.out);
+    // Sheet cells: a quoted value keeps its own line ends.
+    const Case cells[] = {
+        {u"\"a\nb\"\tc\nd\te", u"\"a\nb\"\tc\r\nd\te"},
+        {u"\"a\nb\"", u"\"a\nb\""},
+        {u"\"a\r\nb\"\tc\nd", u"\"a\r\nb\"\tc\r\nd"},  // a CR inside a value is no line end
+        {u"\"say \"\"x\"\"\nz\"\n1", u"\"say \"\"x\"\"\nz\"\r\n1"},
+        {u"a\r\n\"b\nc\"\n", u"a\r\n\"b\nc\"\n"},       // a CR outside: left as it is
+    };
+    for (const Case& c : cells) EXPECT_EQ(LfToCrLf(c.in, LfRead::OutsideQuotes), c.out);
 
     SetClipboardText(u"名前\t型\nEMP\tTABLE");
     EXPECT_EQ(ClipboardText(), u"名前\t型\r\nEMP\tTABLE");

@@ -29,6 +29,13 @@ void Select(TfrmData& f, int col1, int row1, int col2, int row2) {
     f.Painter()->SetSel(col2, row2, 1);
 }
 
+// The cursor to a cell and the selection on it alone, as a click does.
+void Click(TfrmData& f, int col, int row) {
+    f.Painter()->SetSel(col, row, 0);
+    f.Painter()->MoveCursor(col, row);
+    f.EditFollow();
+}
+
 int DbCount(std::u16string_view table) {
     const int slot = DB->FindDB(u"", u"", 1);
     EXPECT_GE(DB->MakeDB(slot, u"DEMO", table, table, OBJ_TABLE), 0);
@@ -191,6 +198,65 @@ TEST_F(DataFormTest, PasteFillsACellOrRunsTheJobAsTheClipboardTextSays) {
     SetClipboardText(u"921\tC921\r\n922\tC922");
     f->PasteData();
     EXPECT_EQ(f->CurrentDB()->GetRecordCount(), 8);
+}
+
+// Awkward cell values go through the clipboard and back unchanged: a whole
+// column copied and pasted through the paste job, and each cell alone.
+TEST_F(DataFormTest, CopyThenPasteGivesTheSameCells) {
+    const std::vector<std::u16string> values = {
+        u"a\tb", u"\t", u"a\nb", u"line\n", u"a\rb", u"x\r", u"a\r\nb", u"a\r\n\r\nb", u"say \"hi\"", u"\"",
+        u"\"quoted\"", u" lead", u"trail ", u"  ", u"", u"\U0002000B", u"a\U0001F600b", u"日本\tテキスト\n改行",
+    };
+    // Each value as an SQL expression: quoted runs and CHR() of the control characters.
+    auto expression = [](std::u16string_view v) {
+        if (v.empty()) return std::u16string(u"NULL");
+        std::u16string sql, run;
+        auto add = [&sql](std::u16string piece) { sql += (sql.empty() ? u"" : u" || ") + piece; };
+        for (char16_t c : v) {
+            if (c == u'\t' || c == u'\n' || c == u'\r') {
+                if (!run.empty()) add(u"'" + std::exchange(run, u"") + u"'");
+                add(u"CHR(" + IntToU16(c) + u")");
+            } else {
+                run += c;
+            }
+        }
+        if (!run.empty()) add(u"'" + run + u"'");
+        return sql;
+    };
+    ASSERT_EQ(DB->ExecSQL(u"CREATE TABLE AWKWARD (K NUMBER(3) PRIMARY KEY, V VARCHAR2(100), W VARCHAR2(100), "
+                          u"X VARCHAR2(100))"),
+              0);
+    const int n = static_cast<int>(values.size());
+    for (int i = 0; i < n; ++i)
+        ASSERT_EQ(DB->ExecSQL(u"INSERT INTO AWKWARD (K, V) VALUES (" + IntToU16(i) + u", " +
+                              expression(values[static_cast<std::size_t>(i)]) + u")"),
+                  0);
+    ASSERT_EQ(Open(u"AWKWARD"), 0);
+    TfrmData* f = Form();
+    ASSERT_EQ(Column(*f->CurrentDB(), 1), values);
+    EditModeOn(*f);
+
+    // The column through the paste job, one row a line.
+    Select(*f, 1, 0, 1, n - 1);
+    Key(*f, Qt::Key_C, Qt::ControlModifier);
+    Click(*f, 2, 0);
+    boxes_.Queue(IDYES);  // several records
+    Key(*f, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Column(*f->CurrentDB(), 2), values);
+
+    // Each cell alone: into the cursor cell, or through the job when quoted.
+    for (int i = 0; i < n; ++i) {
+        if (values[static_cast<std::size_t>(i)].empty()) continue;  // nothing to copy
+        Click(*f, 1, i);
+        Key(*f, Qt::Key_C, Qt::ControlModifier);
+        Click(*f, 3, i);
+        Key(*f, Qt::Key_V, Qt::ControlModifier);
+    }
+    Click(*f, 1, 0);  // the last row is written
+    EXPECT_EQ(boxes_.Count(), 1u);
+    ASSERT_EQ(f->ReQuery(), 0);
+    EXPECT_EQ(Column(*f->CurrentDB(), 2), values);
+    EXPECT_EQ(Column(*f->CurrentDB(), 3), values);
 }
 
 TEST_F(DataFormTest, ARolledBackPasteIsFollowedByAReRead) {

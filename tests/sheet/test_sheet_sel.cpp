@@ -136,9 +136,9 @@ TEST_F(SheetSelTest, ClipboardTextOfCellsHeadersAndQuotes) {
         {"header only, one column", 0, 0, 0, 3, 1, 0, 1, u"NAME(名前)"},
         {"header only, alias off", 0, 0, 0, 3, 1, 0, 0, u"NAME"},
         {"header only, two columns", 0, 0, 1, 3, 1, 0, 1, u"NAME(名前)\tB\r\n"},
-        {"one column of three rows", 2, 0, 2, 2, 0, 1, 1, u"r0c2\r\nx\ny\r\nr2c2\r\n"},
+        {"one column of three rows", 2, 0, 2, 2, 0, 1, 1, u"r0c2\r\n\"x\ny\"\r\nr2c2\r\n"},
         {"quotes, CR LF, bare CR, edit buffer", 0, 1, 1, 2, 0, 1, 1,
-         u"\"ab\"\"c\"\t\"x\r\ny\"\r\n\"x\r\ny\"\tedited\r\n"},
+         u"\"ab\"\"c\"\t\"x\r\ny\"\r\n\"x\ry\"\tedited\r\n"},
         {"one row with header", 1, 3, 2, 3, 1, 1, 1, u"B\tA2\r\nr3c1\tr3c2\r\n"},
     };
     for (const Case& c : cases) {
@@ -152,8 +152,9 @@ TEST_F(SheetSelTest, ClipboardTextOfCellsHeadersAndQuotes) {
         std::u16string_view in, out;
     };
     const Quote quotes[] = {
-        {u"ab\"c", u"\"ab\"\"c\""}, {u"a\r\nb", u"\"a\r\nb\""}, {u"a\rb", u"\"a\r\nb\""},
-        {u"a\nb", u"a\nb"},         {u"", u""},                 {u"\"", u"\"\"\"\""},
+        {u"ab\"c", u"\"ab\"\"c\""}, {u"a\r\nb", u"\"a\r\nb\""}, {u"a\rb", u"\"a\rb\""},
+        {u"a\nb", u"\"a\nb\""},     {u"", u""},                 {u"\"", u"\"\"\"\""},
+        {u"a\tb", u"\"a\tb\""},     {u" a ", u" a "},
     };
     for (const Quote& q : quotes) {
         std::u16string out;
