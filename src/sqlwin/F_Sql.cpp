@@ -19,6 +19,7 @@
 #include "files/OwnSqlFile.h"
 #include "main/FormText.h"
 #include "platform/MsgBox.h"
+#include "platform/PlainMemo.h"
 #include "settings/CMyGlobal.h"
 #include "sheet/F_DataDetail.h"
 #include "sql/CMySqlAnalyze.h"
@@ -150,5 +151,6 @@ void TfrmSql::SetLines(const std::vector<std::u16string>& lines) {
         if (i > 0) text.push_back(u'\n');
         text += lines[i];
     }
-    txt_Sql->setPlainText(QStr(text));
+    // A separator inside a stored line is a line break of the memo too.
+    txt_Sql->setPlainText(PlainMemo::PlainBreaks(QStr(text)));
 }

@@ -13,6 +13,7 @@
 
 #include "main/FormText.h"
 #include "platform/Paint.h"
+#include "platform/PlainMemo.h"
 #include "sqlwin/F_Sql.h"
 
 namespace {
@@ -66,7 +67,7 @@ void TfrmSql::BuildLayout() {
     Splitter1 = new QSplitter(Qt::Vertical, this);
     Splitter1->setHandleWidth(kSplitterHeight);
     Splitter1->setChildrenCollapsible(false);
-    txt_Sql = new QPlainTextEdit(Splitter1);
+    txt_Sql = new PlainMemo(Splitter1);
     txt_Sql->setObjectName(QStringLiteral("txt_Sql"));
     txt_Sql->setFont(gothic);
     txt_Sql->setLineWrapMode(QPlainTextEdit::NoWrap);

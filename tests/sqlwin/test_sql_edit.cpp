@@ -2,11 +2,13 @@
 // formatting with its undo copy, templates, the line number and the tab width.
 #include <QAction>
 #include <QMenu>
+#include <QTest>
 
 #include "SqlFixture.h"
 #include "files/MyLog.h"
 #include "platform/Clock.h"
 #include "platform/FileIo.h"
+#include "platform/Services.h"
 #include "sheet/F_DataDetail.h"
 
 TEST_F(SqlEditTest, TabFillsBlanksToTheNextTabPositionCountedInAnsiBytes) {
@@ -141,6 +143,42 @@ TEST_F(SqlEditTest, TakingFormattingBackKeepsByteOrderMarksThatStartTheText) {
     emit sql_->mnuEditSeikei->aboutToShow();
     sql_->mnuEditSeikeiRet->trigger();
     EXPECT_EQ(Text(), text);
+}
+
+TEST_F(SqlEditTest, ShiftEnterInputMethodAndPasteBreakLinesAsEveryReaderSeesThem) {
+    ShowNew(u"select a -- note");
+    SetCaret(sql_->txt_Sql, 0, 16);
+    QTest::keyClick(sql_->txt_Sql, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(sql_->txt_Sql, QStringLiteral("from t"));
+    EXPECT_EQ(sql_->GetLines(), (std::vector<std::u16string>{u"select a -- note", u"from t"}));
+    sql_->txt_SqlClick();
+    EXPECT_EQ(sql_->StatusBar1->PanelText(0), u"2行");
+    // One undo step takes the typed text back, the next the break.
+    sql_->txt_Sql->undo();
+    sql_->txt_Sql->undo();
+    EXPECT_EQ(Text(), u"select a -- note");
+
+    // Text holding line and paragraph separators, committed by the input
+    // method and pasted.
+    sql_->txt_Sql->clear();
+    CommitIme(sql_->txt_Sql, QStr(u"a\u2028b"));
+    SetClipboardText(u"c\u2028d\u2029e");
+    QTest::keyClick(sql_->txt_Sql, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(sql_->GetLines(), (std::vector<std::u16string>{u"a", u"bc", u"d", u"e"}));
+    // Indentation, templates and Tab work on those lines.
+    sql_->mnuEditSeikeiYohakuAdd->trigger();
+    EXPECT_EQ(Text(), u"    a\n    bc\n    d\n    e");
+    SetCaret(sql_->txt_Sql, 2, 4);
+    sql_->mnuHelpSysTitle->trigger();
+    EXPECT_EQ(sql_->GetLines(), (std::vector<std::u16string>{u"    a", u"    bc", u"SET TITLE=値;", u"    d", u"    e"}));
+    SetCaret(sql_->txt_Sql, 4, 5);
+    SendKey(sql_->txt_Sql, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    EXPECT_EQ(sql_->GetLines().back(), u"    e   ");
+
+    // A stored line holding a separator shows as the two lines it reads as.
+    sql_->hide();
+    ShowStored(u"Q", {u"select 1\u2028from DUAL"});
+    EXPECT_EQ(sql_->GetLines(), (std::vector<std::u16string>{u"select 1", u"from DUAL"}));
 }
 
 TEST_F(SqlEditTest, TemplatesGoInFrontOfTheCaretLine) {

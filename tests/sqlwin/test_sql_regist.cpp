@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <fstream>
 #include <iterator>
 
@@ -199,6 +200,20 @@ TEST_F(SqlRegistTest, SemicolonOrColonTakesTheAnalyserPath) {
     EXPECT_EQ(Location(1), u"仙台");
     EXPECT_EQ(KindOf(u"U"), 2);
     EXPECT_EQ(ListNames(), (std::vector<std::u16string>{u"M", u"M2", u"C", u"U"}));
+}
+
+TEST_F(SqlRegistTest, ShiftEnterEndsALineOfTheRunAndOfTheFile) {
+    NewSql(u"U", u"update DEPT set LOCATION = '札幌' -- note");
+    sql_->txt_Sql->moveCursor(QTextCursor::End);
+    QTest::keyClick(sql_->txt_Sql, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(sql_->txt_Sql, QStringLiteral("where DEPT_CD = 'D010'"));
+    sql_->cmd_OkClick();
+    EXPECT_FALSE(sql_->isVisible());
+    EXPECT_EQ(Location(0), u"札幌");
+    EXPECT_EQ(Location(1), u"大阪");  // the WHERE was run
+    EXPECT_EQ(FileLines(OwnSqlFilePath(u"U")),
+              (std::vector<std::u16string>{u"--&&SQL", u"update DEPT set LOCATION = '札幌' -- note",
+                                           u"where DEPT_CD = 'D010'"}));
 }
 
 TEST_F(SqlRegistTest, FailingScriptRollsBackShowsTheLogAndKeepsTheStoredSql) {
