@@ -44,9 +44,8 @@ protected:
         std::string out;
     };
 
-    // Runs the client with the arguments and the text as its input, to its end.
-    Run RunTool(const QStringList& args, const std::string& input = {}) {
-        QProcess p;
+    // Starts the client with the arguments and the text as its whole input.
+    void StartTool(QProcess& p, const QStringList& args, const std::string& input) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(root_ + "/config"));
         p.setProcessEnvironment(env);
@@ -55,8 +54,19 @@ protected:
         EXPECT_TRUE(p.waitForStarted());
         p.write(input.data(), static_cast<qint64>(input.size()));
         p.closeWriteChannel();
+    }
+
+    // Runs the client with the arguments and the text as its input, to its end.
+    Run RunTool(const QStringList& args, const std::string& input = {}) {
+        QProcess p;
+        StartTool(p, args, input);
         EXPECT_TRUE(p.waitForFinished(30000));
         return {p.exitCode(), p.readAll().toStdString()};
+    }
+
+    // The silent client logged on to the test store.
+    QStringList SilentLogon() const {
+        return {QStringLiteral("-S"), QString::fromStdString("DEMO/\"" + std::string(kPassword) + "\"@TESTDB")};
     }
 
     void Write(const std::string& path, const std::string& bytes) {
@@ -178,14 +188,7 @@ TEST_F(SqlPlusTest, AWriteWaitsForTheLockOfAnotherSession) {
     other->Prepare("INSERT INTO HELD VALUES (1)")->Step();
 
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(root_ + "/config"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(VELMO_SQLPLUS),
-            {QStringLiteral("-S"), QString::fromStdString("DEMO/\"" + std::string(kPassword) + "\"@TESTDB")});
-    ASSERT_TRUE(p.waitForStarted());
-    p.write("create table T2 (N number);\nexit\n");
-    p.closeWriteChannel();
+    StartTool(p, SilentLogon(), "create table T2 (N number);\nexit\n");
     std::string out;
     while (out.find("接続されました。") == std::string::npos && p.waitForReadyRead(30000)) out += p.readAll().toStdString();
     other->Commit();
@@ -207,15 +210,7 @@ TEST_F(SqlPlusTest, AnUpdateWaitsForAnotherSessionsUncommittedUpdate) {
     other->Prepare("UPDATE T SET A = 1 WHERE K = 1")->Step();
 
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(root_ + "/config"));
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral(VELMO_SQLPLUS),
-            {QStringLiteral("-S"), QString::fromStdString("DEMO/\"" + std::string(kPassword) + "\"@TESTDB")});
-    ASSERT_TRUE(p.waitForStarted());
-    p.write("update T set A = 2 where K = 2;\ncommit;\nexit\n");
-    p.closeWriteChannel();
+    StartTool(p, SilentLogon(), "update T set A = 2 where K = 2;\ncommit;\nexit\n");
     std::string out;
     while (out.find("接続されました。") == std::string::npos && p.waitForReadyRead(30000)) out += p.readAll().toStdString();
     // A while for the tool to meet the lock: waiting, it says nothing.
