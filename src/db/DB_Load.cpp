@@ -95,8 +95,9 @@ int TDB::MakeDB(int slot, std::optional<std::u16string_view> owner, std::optiona
             dbQuery.SQL.Clear();
             dbQuery.SQL.Add(u"select count(*) as cu from ");
             dbQuery.SQL.Add(QuotedName(nameText));
-            if (where && where->GetCount() > 0 && HasWhere(where)) AddFilterLines(dbQuery.SQL, *where);
-            const bool counted = Guarded(DbFail::RowCount, dbQuery, [&] {
+            const bool condition = where && where->GetCount() > 0 && HasWhere(where);
+            if (condition) AddFilterLines(dbQuery.SQL, *where);
+            const bool counted = Guarded(DbFail::WithConditionHint(DbFail::RowCount, condition), dbQuery, [&] {
                 dbQuery.Open();
                 if (!dbQuery.Eof()) {
                     const std::int64_t cu = dbQuery.FieldByName(u"cu").AsInteger();
@@ -176,7 +177,10 @@ int TDB::Open(int slot, std::u16string_view owner, std::u16string_view name, OBJ
     LoadLayout(workDB_.get());
 
     CMyDB& db = *workDB_;
-    const bool opened = Guarded(DbFail::Open, dbQuery, [&] {
+    const CMyDB* previous = GetMyDB(slot);
+    const ConditionList* lines = previous ? previous->GetWhere() : nullptr;
+    const bool condition = lines && lines->GetCount() > 0 && HasWhere(lines);
+    const bool opened = Guarded(DbFail::WithConditionHint(DbFail::Open, condition), dbQuery, [&] {
         // Order list: the primary key columns, ascending.
         db.ClearSortKeys();
         std::u16string order;
@@ -204,11 +208,7 @@ int TDB::Open(int slot, std::u16string_view owner, std::u16string_view name, OBJ
         }
         dbQuery.SQL.Add(u" from " + QuotedName(name) + u" ");
 
-        bool condition = false;
-        const CMyDB* previous = GetMyDB(slot);
-        const ConditionList* lines = previous ? previous->GetWhere() : nullptr;
         if (lines && lines->GetCount() > 0) {
-            condition = HasWhere(lines);
             ConditionList& copy = *db.GetWhere(1);
             for (int i = 0; i < lines->GetCount(); ++i) {
                 const std::u16string_view line = lines->GetStr(i);

@@ -82,8 +82,10 @@ void TDB::HandleDbError(const DbFailPolicy& policy, const DbQuery& query, const 
     const std::u16string sql = query.SQL.Text();
     if (policy.notice) {
         // The database may quote the statement back, password included.
-        MsgBox(kCaution, policy.fixedText.empty() ? MaskMessage(failure.text, sql) : std::u16string(policy.fixedText),
-               MsgStyle::OkExclamation);
+        std::u16string text =
+            policy.fixedText.empty() ? MaskMessage(failure.text, sql) : std::u16string(policy.fixedText);
+        if (!policy.hint.empty()) text.append(u"\n").append(policy.hint);
+        MsgBox(kCaution, text, MsgStyle::OkExclamation);
     }
     if (policy.errLog) WriteErrLog(sql);
     if (policy.velmoErrLog) ErrLogWrite(failure.text, sql);

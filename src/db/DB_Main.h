@@ -49,28 +49,37 @@ struct DbFailPolicy {
     bool velmoErrLog = false;        // "VelmoErr.log" gets the error text and the SQL
     bool setErrFlag = false;         // the error flag becomes 1
     bool rollback = false;           // the transaction is rolled back
+    std::u16string_view hint;        // a line of its own after the error text, when not empty
 };
 
 // The policy of every operation, one row each.
 namespace DbFail {
 // The connect's notice says only that it failed; the database's own reason
 // (never a login string) goes to "VelmoErr.log" for the user to look up.
-inline constexpr DbFailPolicy AccessProbe{true, u"接続できません。\nまたは参照権限がありません。", false, true, false, false};
-inline constexpr DbFailPolicy DbaProbe{false, {}, false, false, false, false};
-inline constexpr DbFailPolicy ExecSQL{true, {}, false, true, true, false};
-inline constexpr DbFailPolicy ExecSQLs{true, {}, false, true, true, true};
-inline constexpr DbFailPolicy RunSqlFile{true, {}, true, true, true, false};
-inline constexpr DbFailPolicy ReadFieldDefs{true, {}, false, true, true, false};
-inline constexpr DbFailPolicy Open{true, {}, true, true, true, false};
-inline constexpr DbFailPolicy RowCount{true, {}, false, true, true, false};
-inline constexpr DbFailPolicy Read{true, {}, false, false, false, false};
-inline constexpr DbFailPolicy Close{true, {}, false, false, false, false};
-inline constexpr DbFailPolicy RowWrite{true, {}, true, true, true, false};   // InsertRow, UpdateRow, DeleteRow, DeleteRows
-inline constexpr DbFailPolicy OpenB{true, {}, true, true, true, false};
-inline constexpr DbFailPolicy OpenNextSel{true, {}, false, true, true, false};
-inline constexpr DbFailPolicy ReadField{true, {}, false, false, false, false};
-inline constexpr DbFailPolicy ReadDep{true, {}, false, false, false, false};
-inline constexpr DbFailPolicy Definition{true, {}, true, true, true, false};  // MakeSourceSql ... MakeSynonymSql
+inline constexpr DbFailPolicy AccessProbe{true, u"接続できません。\nまたは参照権限がありません。", false, true, false, false, {}};
+inline constexpr DbFailPolicy DbaProbe{false, {}, false, false, false, false, {}};
+inline constexpr DbFailPolicy ExecSQL{true, {}, false, true, true, false, {}};
+inline constexpr DbFailPolicy ExecSQLs{true, {}, false, true, true, true, {}};
+inline constexpr DbFailPolicy RunSqlFile{true, {}, true, true, true, false, {}};
+inline constexpr DbFailPolicy ReadFieldDefs{true, {}, false, true, true, false, {}};
+inline constexpr DbFailPolicy Open{true, {}, true, true, true, false, {}};
+inline constexpr DbFailPolicy RowCount{true, {}, false, true, true, false, {}};
+inline constexpr DbFailPolicy Read{true, {}, false, false, false, false, {}};
+inline constexpr DbFailPolicy Close{true, {}, false, false, false, false, {}};
+inline constexpr DbFailPolicy RowWrite{true, {}, true, true, true, false, {}};   // InsertRow, UpdateRow, DeleteRow, DeleteRows
+inline constexpr DbFailPolicy OpenB{true, {}, true, true, true, false, {}};
+inline constexpr DbFailPolicy OpenNextSel{true, {}, false, true, true, false, {}};
+inline constexpr DbFailPolicy ReadField{true, {}, false, false, false, false, {}};
+inline constexpr DbFailPolicy ReadDep{true, {}, false, false, false, false, {}};
+inline constexpr DbFailPolicy Definition{true, {}, true, true, true, false, {}};  // MakeSourceSql ... MakeSynonymSql
+
+// A sheet read whose SQL carries the filter's condition: the notice points
+// the user at the condition, which the filter window builds from typed text.
+inline constexpr std::u16string_view kConditionHint = u"抽出条件を確認してください。";
+constexpr DbFailPolicy WithConditionHint(DbFailPolicy policy, bool condition) {
+    if (condition) policy.hint = kConditionHint;
+    return policy;
+}
 }  // namespace DbFail
 
 // The entries the data module writes to the SQL trace ("Velmo.log") at the

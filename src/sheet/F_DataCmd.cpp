@@ -154,7 +154,11 @@ int TfrmData::ReQuery() {
     {
         HourglassCursor wait;
         StatusBar1->SetPanelText(0, u"再読込中・・・");
-        if (DB->MakeDB(curSlot_, std::nullopt, std::nullopt, u"", 0) < 0) return -1;
+        if (DB->MakeDB(curSlot_, std::nullopt, std::nullopt, u"", 0) < 0) {
+            // The sheet still shows the rows of the last good read.
+            StatusBar1->SetPanelText(0, u"再読込失敗");
+            return -1;
+        }
     }
     SetDB(curSlot_, 0);
     {

@@ -230,9 +230,15 @@ void TfrmData::mnusRecAllDelClick() {
         HourglassCursor wait;
         if (DB->DeleteRows(curSlot_, 0) != 0) return;
         curDB_->ClearRows();
+        // The sheet now holds the whole, empty table: no row limit, no
+        // interrupted fetch and no count of rows left in the database.
+        curDB_->SetLimit(0);
+        curDB_->SetTotalCount(0);
+        curDB_->SetBreakRow();
     }
     draw_->ClearSel();
     AfterRowChange(false);
+    ShowStatus(1);
 }
 
 // ---- backup -----------------------------------------------------------------------------

@@ -346,14 +346,21 @@ TEST_F(SheetLoadTest, FailedLoadsKeepTheOldSheetAndEndInTheirNotice) {
     EXPECT_EQ(db_.MakeDB(100, u"DEMO", u"DEPT", u"", OBJ_TABLE), -1);
     EXPECT_EQ(boxes_.Last().text, u"DB指定数を超えました。");
 
-    // A filter the database rejects fails the count: its notice, VelmoErr.log,
-    // the error flag, no err.log, nothing opened.
+    // A filter the database rejects fails the count: its notice (the
+    // database's text, then a line that points at the condition),
+    // VelmoErr.log with the database's text alone, the error flag, no
+    // err.log, nothing opened.
     AddFilter(0, {u"NO_COLUMN = 1"});
     boxes_.Clear();
     EXPECT_EQ(Reload(0), -1);
     ASSERT_EQ(boxes_.Count(), 1u);
-    const std::u16string error = boxes_.Last().text;
-    EXPECT_EQ(error.substr(0, 4), u"ORA-");
+    const std::u16string hint = u"\n抽出条件を確認してください。";
+    auto databaseText = [&hint](const std::u16string& notice) {
+        EXPECT_EQ(notice.substr(0, 4), u"ORA-");
+        EXPECT_TRUE(notice.ends_with(hint)) << U16ToUtf8(notice);
+        return notice.substr(0, notice.size() >= hint.size() ? notice.size() - hint.size() : 0);
+    };
+    const std::u16string error = databaseText(boxes_.Last().text);
     EXPECT_EQ(db_.GetErrFlag(), 1);
     EXPECT_FALSE(Exists(WorkFile(u"err.log")));
     const std::u16string countSql =
@@ -368,7 +375,7 @@ TEST_F(SheetLoadTest, FailedLoadsKeepTheOldSheetAndEndInTheirNotice) {
     const std::u16string selectSql =
         u"select \r\n * \r\n from \"DEPT\" \r\n where (\r\nNO_COLUMN = 1\r\n)\r\n order by \r\n1\r\n";
     EXPECT_EQ(ReadBytes(WorkFile(u"err.log")), Utf16Le(selectSql));
-    EXPECT_EQ(ReadBytes(WorkFile(u"VelmoErr.log")), ErrLogBytes(boxes_.Last().text, selectSql));
+    EXPECT_EQ(ReadBytes(WorkFile(u"VelmoErr.log")), ErrLogBytes(databaseText(boxes_.Last().text), selectSql));
     EXPECT_EQ(db_.GetErrFlag(), 1);
     EXPECT_EQ(SlotRows(0), dept);
     EXPECT_EQ(db_.GetMyDB(0)->GetWhere()->GetCount(), 1);

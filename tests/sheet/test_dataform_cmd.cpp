@@ -17,7 +17,9 @@
 #include "sheet/DataCmdText.h"
 #include "sqlwin/F_Sql.h"
 #include "sqlwin/F_Where.h"
+#include "sqlwin/WhereFixture.h"
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace {
 
@@ -423,6 +425,25 @@ TEST_F(DataFormTest, DeleteAllEmptiesTheTableWhateverTheFilterAndWritesNoBackup)
     EXPECT_FALSE(std::filesystem::exists(Databak()));
 }
 
+TEST_F(DataFormTest, DeleteAllOfALimitedSheetLeavesNoStaleCountInTheStatusBar) {
+    FillBigTable(5);
+    MyGlobal->SetLimitCu(3);
+    MyGlobal->SetLimitView(2);
+    boxes_.Queue(IDNO);  // "件数を絞って出力"
+    ASSERT_EQ(Open(u"BIG_TABLE"), 0);
+    TfrmData* f = Form();
+    ASSERT_EQ(f->CurrentDB()->GetRecordCount(), 2);
+    EXPECT_EQ(f->StatusBar1->PanelText(2), u"DB件数5(制限抽出)");
+    EditModeOn(*f);
+    Select(*f, -1, -1, 0, 0);
+    boxes_.Queue(IDYES);
+    boxes_.Queue(IDYES);
+    f->mnusRecAllDelClick();
+    ASSERT_EQ(DbCount(u"BIG_TABLE"), 0);
+    EXPECT_EQ(f->StatusBar1->PanelText(1), u"行:1/0 列:1");
+    EXPECT_EQ(f->StatusBar1->PanelText(2), u"");
+}
+
 TEST_F(DataFormTest, ClearingCellsOfOneRowChangesOnlyTheEditBuffer) {
     FillBigTable(3);
     ASSERT_EQ(Open(u"BIG_TABLE"), 0);
@@ -579,6 +600,52 @@ TEST_F(DataFormTest, TheFilterBuildersReadMakesTheSheetAndARefusedConditionOpens
     ASSERT_GE(boxes_.Count(), 1u);
     EXPECT_NE(boxes_.Boxes().front().text.find(u"ORA-"), std::u16string::npos);
     EXPECT_EQ(f->CurrentDB()->GetRecordCount(), 3);  // the sheet as it was
+}
+
+TEST_F(DataFormTest, AConditionTypedWithItsOwnOperatorFailsTheReadAndSaysWhereToLook) {
+    ASSERT_EQ(Open(u"EMP"), 0);
+    TfrmData* f = Form();
+    MoveTo(*f, 6, 0);  // SALARY: the builder opens on its condition cell
+    ModalDriver driver;
+    driver.Then<TfrmWhere>([](TfrmWhere& d) {
+        TypeIntoGrid(d, QStringLiteral(">= 300000"));
+        d.cmd_UpWhere->click();
+        d.cmd_Ok->click();
+    });
+    std::vector<std::u16string> shown;
+    driver.Then<TfrmWhere>([&](TfrmWhere& d) {
+        shown = d.GetMemoLines();
+        d.cmd_Cancel->click();
+    });
+    driver.Start();
+    f->mnuFileWhereClick();
+    driver.Stop();
+    EXPECT_EQ(driver.Done(), 2u);
+    EXPECT_EQ(shown, std::vector<std::u16string>{u"    \"SALARY\" = >= 300000"});
+    const std::u16string hint = u"\n抽出条件を確認してください。";
+    ASSERT_EQ(boxes_.Count(), 1u);
+    const std::u16string notice = boxes_.Last().text;
+    EXPECT_EQ(notice.substr(0, 4), u"ORA-");
+    ASSERT_GT(notice.size(), hint.size());
+    EXPECT_EQ(notice.substr(notice.size() - hint.size()), hint);
+    // The old rows stay, and the status bar says the read failed.
+    EXPECT_EQ(f->CurrentDB()->GetRecordCount(), 4);
+    EXPECT_EQ(f->StatusBar1->PanelText(0), u"再読込失敗");
+
+    // Every later re-read fails on the kept condition, and says so again.
+    boxes_.Clear();
+    f->mnuFileReQuery->trigger();
+    ASSERT_EQ(boxes_.Count(), 1u);
+    EXPECT_EQ(boxes_.Last().text.substr(boxes_.Last().text.size() - hint.size()), hint);
+    EXPECT_EQ(f->StatusBar1->PanelText(0), u"再読込失敗");
+
+    // With "条件無効" the condition is not applied and the read succeeds.
+    f->CurrentDB()->GetWhere(1)->SetStr(0, u"--&&SQLFULLDATA");
+    f->CurrentDB()->GetWhere(1)->SetStr(1, u"    \"SALARY\" = >= 300000");
+    boxes_.Clear();
+    f->mnuFileReQuery->trigger();
+    EXPECT_EQ(boxes_.Count(), 0u);
+    EXPECT_EQ(f->StatusBar1->PanelText(0), u"再読込完了");
 }
 
 // ---- copy --------------------------------------------------------------------------------

@@ -79,6 +79,10 @@ TEST_F(WhereDbTest, ConditionTheDatabaseRefusesStaysForTheNextBuilder) {
     EXPECT_LT(Reload(0), 0);
     ASSERT_GE(boxes_.Count(), 1u);
     EXPECT_EQ(boxes_.Last().text.substr(0, 4), u"ORA-");
+    // Without a row count first, the SELECT's notice points at the condition too.
+    const std::u16string hint = u"\n抽出条件を確認してください。";
+    ASSERT_GT(boxes_.Last().text.size(), hint.size());
+    EXPECT_EQ(boxes_.Last().text.substr(boxes_.Last().text.size() - hint.size()), hint);
     // The builder opens again on the lines as it left them.
     CMyDB* rs = db_.GetMyDB(0);
     ASSERT_NE(rs, nullptr);
