@@ -182,10 +182,12 @@ int TDB::OpenB(int slot, std::u16string_view owner, std::u16string_view name, st
                     const DbField field = dbQuery.Field(i);
                     LogWrite(field.Name());
                     step = 10000 + i;
-                    const FIELD_TYPE columnType = SqlColumnType(field);
+                    FIELD_REC column = SqlColumn(field.Name(), SqlColumnType(field), kSqlColumnChars);
+                    // A decimal stays a text column, but it still reads as a number.
+                    column.rightAlign = field.Kind() == DbFieldKind::Number ? 1 : 0;
                     LogWrite(u"set");
                     step = 80;
-                    if (!add(SqlColumn(field.Name(), columnType, kSqlColumnChars))) return;
+                    if (!add(column)) return;
                 }
             } else if (objListKind_ == 1) {
                 for (const ObjListColumn& c : kObjListColumns) {

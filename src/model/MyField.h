@@ -32,6 +32,8 @@ struct FIELD_REC {
     std::int32_t dataLen = 0;        // length in the dictionary (24 date, 32 timestamp)
     std::int32_t width = 0;          // display width in pixels
     std::int32_t mark = 0;           // 1 favourite column
+    std::int32_t rightAlign = 0;     // 1 a number of the database kept as text (a query's decimal
+                                     // column): drawn right-aligned like a number when it fits
 
     std::u16string_view Name() const;
     std::u16string_view Alias() const;

@@ -371,12 +371,15 @@ void CMyDBDraw::PaintCell(Canvas& dc, const DrawnCol& cell, int top, std::u16str
     const int w = cell.width;
     dc.FillRect(x, top, w - 1, rowHeight_ - 1, findHit ? findColor_ : brush);
     if (value.empty()) return;
-    if (GetFieldDef(cell.col).type != FIELD_NUMBER) {
+    const FIELD_REC& field = GetFieldDef(cell.col);
+    const int len = static_cast<int>(value.size());
+    const int fits = charWidth_ > 0 ? (w - kNumberRight) / charWidth_ : 0;
+    // A number kept as text is right-aligned when it fits; a longer one
+    // stays readable from its left end instead of turning into stars.
+    if (field.type != FIELD_NUMBER && !(field.rightAlign && len <= fits)) {
         dc.TextOut(x + kTextLeft, top + kTextTop, value);
         return;
     }
-    const int len = static_cast<int>(value.size());
-    const int fits = charWidth_ > 0 ? (w - kNumberRight) / charWidth_ : 0;
     if (len <= fits) {
         dc.TextOut(x + w - kNumberRight - len * charWidth_, top + kTextTop, value);
     } else {

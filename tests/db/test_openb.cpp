@@ -28,10 +28,13 @@ TEST_F(OpenBTest, PlainSheetTakesItsColumnsFromTheQuery) {
     EXPECT_EQ(rs->GetAlias(), u"Q");
     ASSERT_EQ(rs->GetFieldCount(), 6);
     // Small integers and floating point are numbers, dates dates, decimals text.
+    // Every number of the database is drawn right-aligned, decimals too.
     const FIELD_TYPE types[] = {FIELD_NUMBER, FIELD_TEXT, FIELD_DATE, FIELD_TEXT, FIELD_NUMBER, FIELD_TEXT};
+    const int rightAlign[] = {1, 1, 0, 0, 1, 1};
     for (int i = 0; i < 6; ++i) {
         const FIELD_REC& f = *rs->GetField(i);
         EXPECT_EQ(f.type, types[i]) << i;
+        EXPECT_EQ(f.rightAlign, rightAlign[i]) << i;
         EXPECT_EQ(f.inputMax, 10000);
         EXPECT_EQ(f.dataLen, 10000);
         EXPECT_EQ(f.width, 70);

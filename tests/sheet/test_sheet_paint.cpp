@@ -81,10 +81,13 @@ TEST_F(SheetPaintTest, RowNumberColumnFollowsTheTopRowIndex) {
 }
 
 TEST_F(SheetPaintTest, NumbersEndFiveBeforeTheEdgeOrShowAsStars) {
-    MakeSheet({{u"N40", FIELD_NUMBER}, {u"N70", FIELD_NUMBER}, {u"T", FIELD_TEXT}}, {40, 70, 60}, 3);
-    SetRow(0, {u"888", u"123456789012", u"abc"});
-    SetRow(1, {u"1234567", u"1234567", u"x"});
-    SetRow(2, {u"12345", u"12345678901", u""});
+    // D: a query's decimal column, text that reads as a number.
+    MakeSheet({{u"N40", FIELD_NUMBER}, {u"N70", FIELD_NUMBER}, {u"T", FIELD_TEXT}, {u"D", FIELD_TEXT}},
+              {40, 70, 60, 70}, 3);
+    db_.GetFields()[3].rightAlign = 1;
+    SetRow(0, {u"888", u"123456789012", u"abc", u"420000.5"});
+    SetRow(1, {u"1234567", u"1234567", u"x", u"12345678901.25"});
+    SetRow(2, {u"12345", u"12345678901", u"", u"-0.5"});
     HideCursor();
     Paint();
     struct Case {
@@ -100,6 +103,9 @@ TEST_F(SheetPaintTest, NumbersEndFiveBeforeTheEdgeOrShowAsStars) {
         {0, 2, 40 - 5 - 30, u"12345"},        // exactly k digits
         {1, 2, 2, u"**********"},             // 11 digits, still at most ten
         {2, 0, 2, u"abc"},                    // text from x + 2
+        {3, 0, 70 - 5 - 48, u"420000.5"},     // a decimal as text ends where a number does
+        {3, 2, 70 - 5 - 24, u"-0.5"},
+        {3, 1, 2, u"12345678901.25"},         // too long: readable from x + 2, no stars
     };
     for (const Case& c : cases) {
         int x = 0, w = 0;

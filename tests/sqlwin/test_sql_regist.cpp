@@ -136,6 +136,52 @@ TEST_F(SqlRegistTest, NewSelectWithoutSavingRunsFromATemporaryFileOutsideTheList
     EXPECT_EQ(CheckPath(OwnSqlFilePath(u"一時")), 0);
 }
 
+TEST_F(SqlRegistTest, NumbersOfAQueryAreRightAlignedInItsSheetTextsLeft) {
+    NewSql(u"数値", u"select e.EMP_NO, e.SALARY, e.EMP_NAME, t.PCT_FREE\n  from EMP e, USER_TABLES t\n"
+                   u" where t.TABLE_NAME = 'EMP' order by 1", false);
+    sql_->cmd_OkClick();
+    ASSERT_EQ(boxes_.Count(), 0u);
+    TfrmData* f = Form(0);
+    ASSERT_NE(f, nullptr);
+    const CMyDB& rs = *f->CurrentDB();
+    ASSERT_EQ(rs.GetFieldCount(), 4);
+    ASSERT_GE(rs.GetRecordCount(), 1);
+    f->pai_Sheet->Repaint();
+    const QImage& image = f->pai_Sheet->Image();
+    const int top = rs.GetHeadHeight();  // row 0, in the pane (the sheet stands at its top left)
+    // The first and last pixel columns of the cell's text in row 0.
+    auto ink = [&](int col) {
+        int x = 0, w = 0;
+        EXPECT_TRUE(f->Painter()->GetColPos(col, x, w));
+        int first = -1, last = -1;
+        for (int px = 1; px < w - 2; ++px)
+            for (int py = top + 2; py < top + CMyDBDraw::kRowHeight - 2; ++py)
+                if (image.pixelColor(x + px, py).lightness() < 160) {
+                    if (first < 0) first = px;
+                    last = px;
+                    break;
+                }
+        return std::pair{first, last};
+    };
+    const int w = rs.GetFdWidth(0), cw = f->Painter()->GetCharWidth();
+    struct Case {
+        int col;
+        bool right;
+    };
+    for (const Case c : {Case{0, true}, Case{1, true}, Case{2, false}, Case{3, true}}) {
+        const auto [first, last] = ink(c.col);
+        const int chars = static_cast<int>(rs.GetValue(c.col, 0).size());
+        ASSERT_GT(first, 0) << c.col;
+        if (c.right) {
+            // The first glyph's ink starts at most a pixel right of its origin.
+            EXPECT_NEAR(first, w - 5 - chars * cw, 1) << c.col << " " << U16ToUtf8(rs.GetValue(c.col, 0));
+            EXPECT_LT(last, w - 5) << c.col;
+        } else {
+            EXPECT_LE(first, 3) << c.col;
+        }
+    }
+}
+
 TEST_F(SqlRegistTest, RenameMovesTheFileAndTheLayoutAndRenamesTheEntry) {
     NewSql(u"A", u"select * from DEPT");
     sql_->cmd_SaveClick();
