@@ -15,6 +15,7 @@
 #include "main/StringGrid.h"
 #include "platform/Input.h"
 #include "platform/MsgBox.h"
+#include "platform/Paint.h"
 #include "platform/Services.h"
 
 namespace {
@@ -28,6 +29,7 @@ constexpr int kClientHeight = 282;
 constexpr int kPanelHeight = 41;
 constexpr int kColWidths[TfrmObjSelect::kCols] = {39, 148, 125, 64, 62, 165};
 constexpr int kTextInset = 2;
+constexpr int kGridFontPx = 12;
 
 // A copy's measured size: too small to hold a cell beeps, over the limit is
 // refused with its notice.
@@ -80,6 +82,10 @@ void TfrmObjSelect::BuildLayout() {
     Place(*cmd_Save, 110, 8, 90, 25);
 
     gri_Main = new StringGrid(kCols, this);
+    // The grid lists what the detail pane shows, in the same fixed-pitch
+    // Gothic (at the sheet's 12 px): the column widths were made for it, and
+    // the form's proportional face needs a fifth more room for a type name.
+    gri_Main->setFont(MapFont(u"ＭＳ ゴシック", kGridFontPx));
     for (int c = 0; c < kCols; ++c) gri_Main->setColumnWidth(c, kColWidths[c]);
     gri_Main->SetColEditable(kColAlias, true);
     // The grid's own colour is the button face, below its rows too.

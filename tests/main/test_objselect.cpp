@@ -10,6 +10,7 @@
 #include "FdFixture.h"
 #include "main/F_ObjSelect.h"
 #include "main/StringGrid.h"
+#include "platform/Paint.h"
 #include "platform/Services.h"
 
 namespace {
@@ -80,6 +81,42 @@ TEST_F(ObjSelectTest, ListsTheFilteredColumnsNumberedInTheFullList) {
     w->cmd_ColSelectClick();
     EXPECT_EQ(boxes_.Last().text, u"選択してください。");
     EXPECT_EQ(boxes_.Count(), 2u);
+    w->close();
+}
+
+TEST_F(ObjSelectTest, TypeNamesAreDrawnInTheFixedPitchGothicAndFitTheirColumnWhenItHoldsThem) {
+    auto w = StartLoggedIn();
+    SwitchTab(*w, 1);
+    w->txt_Filter->setText(QStringLiteral("TYPE_SAMPLE"));  // its row on screen, so that a click can select it
+    SelectNamed(*w, u"TYPE_SAMPLE");
+    RunList(*w, [](TfrmObjSelect& d) {
+        StringGrid& grid = *d.gri_Main;
+        const QFontMetrics mapped(MapFont(u"ＭＳ ゴシック", 12));
+        const QImage shot = grid.viewport()->grab().toImage();
+        const int room = grid.columnWidth(TfrmObjSelect::kColType) - 2;  // the text starts 2 in
+        int checked = 0;
+        for (int r = 1; r < grid.rowCount(); ++r) {
+            const std::u16string type = grid.Cell(TfrmObjSelect::kColType, r);
+            const QRect cell = grid.visualRect(grid.model()->index(r, TfrmObjSelect::kColType));
+            if (cell.bottom() >= shot.height()) break;  // rows below the shown part of the grid
+            // The last pixel column of dark ink in the cell, from its left edge.
+            int last = -1;
+            for (int x = cell.left(); x < cell.right(); ++x)
+                for (int y = cell.top() + 1; y < cell.bottom(); ++y)
+                    if (shot.pixelColor(x, y).lightness() < 100) last = x - cell.left();
+            ASSERT_GE(last, 0) << U16ToUtf8(type);
+            const int width = mapped.horizontalAdvance(QStr(type));
+            if (width > room) continue;  // BINARY_DOUBLE, TIMESTAMP(6): wider than the column in any font here
+            // The whole text is drawn: its ink ends inside the mapped font's
+            // width, clear of the cell's right edge.
+            EXPECT_LE(last, 2 + width) << U16ToUtf8(type);
+            EXPECT_LT(last, cell.width() - 2) << U16ToUtf8(type);
+            ++checked;
+        }
+        EXPECT_GE(checked, 10);  // NVARCHAR2, VARCHAR2, NUMBER, ... of the sample table
+        d.mnuFileCloseClick();
+    });
+    EXPECT_EQ(boxes_.Count(), 0u);
     w->close();
 }
 
