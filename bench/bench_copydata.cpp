@@ -5,9 +5,11 @@
 // most 2.5 times the loop).
 #include "db/DB_Main.h"
 #include "db/F_RunSql.h"
+#include "dbclient/OdbcProvider.h"
 #include "files/MyPath.h"
 #include "main/F_Main.h"
 #include "model/CMyDB.h"
+#include "orastore/EmbeddedProvider.h"
 #include "orastore/OraStore.h"
 #include "platform/MsgBox.h"
 #include "platform/Services.h"
@@ -87,6 +89,8 @@ void BM_PlainLoop(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterEmbeddedProvider();
+    RegisterOdbcProvider();
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     ScriptedAnswerer boxes;  // no box waits for a user

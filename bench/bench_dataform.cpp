@@ -7,9 +7,11 @@
 // ratio (goal: the window at most 1.2 times the bare load).
 #include "db/DB_Main.h"
 #include "db/F_RunSql.h"
+#include "dbclient/OdbcProvider.h"
 #include "files/MyPath.h"
 #include "main/F_Main.h"
 #include "model/CMyDB.h"
+#include "orastore/EmbeddedProvider.h"
 #include "orastore/OraStore.h"
 #include "platform/MsgBox.h"
 #include "platform/PaintBox.h"
@@ -93,6 +95,8 @@ constexpr int kRounds = 5;
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterEmbeddedProvider();
+    RegisterOdbcProvider();
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     ScriptedAnswerer boxes;  // no box waits for a user

@@ -7,6 +7,8 @@
 #include "dbclient/ConnString.h"
 #include "dbclient/DbClient.h"
 #include "dbclient/NetServices.h"
+#include "dbclient/OdbcProvider.h"
+#include "orastore/EmbeddedProvider.h"
 #include "orastore/OraStore.h"
 #include "platform/Text.h"
 
@@ -123,6 +125,8 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterEmbeddedProvider();
+    RegisterOdbcProvider();
     benchmark::Initialize(&argc, argv);
     Store();  // build the table before any timing
     SummaryReporter reporter;

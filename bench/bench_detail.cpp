@@ -25,9 +25,11 @@
 
 #include "BenchStore.h"
 #include "db/DB_Main.h"
+#include "dbclient/OdbcProvider.h"
 #include "files/MyPath.h"
 #include "main/F_Main.h"
 #include "main/FdCache.h"
+#include "orastore/EmbeddedProvider.h"
 #include "platform/PaintBox.h"
 #include "platform/Text.h"
 #include "settings/CMyGlobal.h"
@@ -216,6 +218,8 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterEmbeddedProvider();
+    RegisterOdbcProvider();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

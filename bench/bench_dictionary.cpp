@@ -11,6 +11,8 @@
 #include "dbclient/ConnString.h"
 #include "dbclient/DbClient.h"
 #include "dbclient/NetServices.h"
+#include "dbclient/OdbcProvider.h"
+#include "orastore/EmbeddedProvider.h"
 #include "orastore/OraCatalog.h"
 #include "orastore/OraStore.h"
 #include "orastore/SqliteUtil.h"
@@ -201,6 +203,8 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterEmbeddedProvider();
+    RegisterOdbcProvider();
     benchmark::Initialize(&argc, argv);
     Stores();  // build both before any timing
     SummaryReporter reporter;

@@ -21,7 +21,9 @@
 
 #include "BenchRatio.h"
 #include "BenchStore.h"
+#include "dbclient/OdbcProvider.h"
 #include "dbclient/TableDump.h"
+#include "orastore/EmbeddedProvider.h"
 
 extern char** environ;
 
@@ -151,6 +153,8 @@ BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterEmbeddedProvider();
+    RegisterOdbcProvider();
     benchmark::Initialize(&argc, argv);
     Store();
     RatioReporter reporter({{"dump and restore / plain copy, 100,000 rows", "BM_DumpRestore/iterations:3",

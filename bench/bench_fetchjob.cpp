@@ -9,8 +9,10 @@
 #include "db/F_RunSql.h"
 #include "dbclient/ConnString.h"
 #include "dbclient/NetServices.h"
+#include "dbclient/OdbcProvider.h"
 #include "files/MyPath.h"
 #include "model/CMyDB.h"
+#include "orastore/EmbeddedProvider.h"
 #include "orastore/OraStore.h"
 #include "platform/MsgBox.h"
 #include "platform/Text.h"
@@ -85,6 +87,8 @@ constexpr int kRounds = 5;
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterEmbeddedProvider();
+    RegisterOdbcProvider();
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     ScriptedAnswerer boxes;  // no box waits for a user

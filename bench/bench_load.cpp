@@ -12,6 +12,7 @@
 // values), mem_ratio (mem / utf16) and peak_rss_MB of the process.
 #include "db/DB_Main.h"
 #include "dbclient/NetServices.h"
+#include "dbclient/OdbcProvider.h"
 #include "files/MyPath.h"
 #include "model/CMyDB.h"
 #include "orastore/EmbeddedProvider.h"
@@ -194,6 +195,8 @@ BENCHMARK_CAPTURE(BM_LoadVsPlain, GEN_1M_x10, "GEN_1M")->UseManualTime()->Iterat
 
 // The connect shows the hourglass cursor, which needs the application object.
 int main(int argc, char** argv) {
+    RegisterEmbeddedProvider();
+    RegisterOdbcProvider();
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -25,14 +25,16 @@
 #include <string>
 
 #include "db/DB_Main.h"
+#include "dbclient/OdbcProvider.h"
 #include "files/MyPath.h"
 #include "main/F_Main.h"
 #include "main/ObjList.h"
+#include "orastore/EmbeddedProvider.h"
 #include "orastore/SqliteUtil.h"
+#include "platform/GccWarnings.h"
 #include "platform/PaintBox.h"
 #include "platform/Text.h"
 #include "settings/CMyGlobal.h"
-#include "platform/GccWarnings.h"
 
 #include "BenchStore.h"
 
@@ -217,6 +219,8 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterEmbeddedProvider();
+    RegisterOdbcProvider();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -11,6 +11,8 @@
 #include "dbclient/DbClient.h"
 #include "dbclient/NetServices.h"
 #include "dbclient/OdbcHandle.h"
+#include "dbclient/OdbcProvider.h"
+#include "orastore/EmbeddedProvider.h"
 #include "platform/Text.h"
 
 #include <benchmark/benchmark.h>
@@ -166,6 +168,8 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterEmbeddedProvider();
+    RegisterOdbcProvider();
     benchmark::Initialize(&argc, argv);
     Bench();  // build the table before any timing
     SummaryReporter reporter;

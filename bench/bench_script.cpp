@@ -12,6 +12,7 @@
 
 #include "BenchRatio.h"
 #include "BenchStore.h"
+#include "dbclient/OdbcProvider.h"
 #include "orastore/EmbeddedProvider.h"
 #include "orastore/OraScript.h"
 
@@ -141,6 +142,8 @@ BENCHMARK(BM_SplitSingles)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SplitBlocks)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
+    RegisterEmbeddedProvider();
+    RegisterOdbcProvider();
     benchmark::Initialize(&argc, argv);
     TheScripts();
     RatioReporter reporter({

@@ -20,8 +20,10 @@
 #include "BenchRatio.h"
 #include "BenchWorkStore.h"
 #include "db/DB_Main.h"
+#include "dbclient/OdbcProvider.h"
 #include "files/MyPath.h"
 #include "main/FormText.h"
+#include "orastore/EmbeddedProvider.h"
 #include "platform/MsgBox.h"
 #include "platform/Text.h"
 #include "settings/CMyGlobal.h"
@@ -173,6 +175,8 @@ void BM_WindowFormat(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterEmbeddedProvider();
+    RegisterOdbcProvider();
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     ScriptedAnswerer boxes;  // the run's question is answered Yes

@@ -6,7 +6,9 @@
 
 #include "db/DB_Main.h"
 #include "db/F_RunSql.h"
+#include "dbclient/OdbcProvider.h"
 #include "main/F_Main.h"
+#include "orastore/EmbeddedProvider.h"
 #include "orastore/SqliteUtil.h"
 #include "platform/QtMsgBox.h"
 #include "platform/Translations.h"
@@ -15,6 +17,8 @@
 
 int main(int argc, char** argv) {
     ConfigureSqlite();  // before any store is opened
+    RegisterEmbeddedProvider();
+    RegisterOdbcProvider();
     QApplication app(argc, argv);
     InstallQtJapanese();  // Qt's own dialogs and menus speak Japanese too
     QtMsgBoxHandler boxes;

@@ -15,7 +15,9 @@
 // tool waits while another session (Velmo's) holds the store, and ends with a
 // non-zero code after any failure; in a terminal it waits for Enter first.
 #include "base/DumpToolBase.h"
+#include "dbclient/OdbcProvider.h"
 #include "dbclient/TableDump.h"
+#include "orastore/EmbeddedProvider.h"
 #include "platform/FileIo.h"
 #include "platform/Text.h"
 
@@ -106,6 +108,8 @@ std::int64_t ExportTable(DbSession& session, const std::string& owner, const std
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterEmbeddedProvider();
+    RegisterOdbcProvider();
     std::string error;
     std::optional<DumpToolArgs> args =
         ReadDumpToolArgs(std::vector<std::string>(argv + 1, argv + argc), {"FILE", "LOG", "ROWS", "TABLES"}, error);

@@ -23,7 +23,9 @@
 // holds the store, and ends with a non-zero code after any failure; in a
 // terminal it waits for Enter first.
 #include "base/DumpToolBase.h"
+#include "dbclient/OdbcProvider.h"
 #include "dbclient/TableDump.h"
+#include "orastore/EmbeddedProvider.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -186,6 +188,8 @@ int Import(DumpToolArgs& args, ToolLog& log) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterEmbeddedProvider();
+    RegisterOdbcProvider();
     std::string error;
     std::optional<DumpToolArgs> args =
         ReadDumpToolArgs(std::vector<std::string>(argv + 1, argv + argc),

@@ -20,6 +20,8 @@
 // definition statement or EXIT ends, as on the server. A statement that finds
 // the store locked by another session (Velmo's) waits for it for a while.
 #include "base/ConsoleToolBase.h"
+#include "dbclient/OdbcProvider.h"
+#include "orastore/EmbeddedProvider.h"
 #include "orastore/OraLexer.h"
 #include "orastore/OraScript.h"
 #include "platform/Text.h"
@@ -401,6 +403,8 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterEmbeddedProvider();
+    RegisterOdbcProvider();
     std::vector<std::string> args(argv + 1, argv + argc);
     bool silent = false;
     std::size_t i = 0;

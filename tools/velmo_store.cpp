@@ -14,6 +14,7 @@
 // is 1 when any statement failed.
 #include "base/ConsoleToolBase.h"
 #include "dbclient/NetServices.h"
+#include "dbclient/OdbcProvider.h"
 #include "orastore/EmbeddedProvider.h"
 #include "orastore/OraLexer.h"
 #include "orastore/OraScript.h"
@@ -93,6 +94,8 @@ int Run(const std::string& dir, const std::string& user, const std::string& scri
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterEmbeddedProvider();
+    RegisterOdbcProvider();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return Usage();
     try {

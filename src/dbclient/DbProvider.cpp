@@ -1,22 +1,40 @@
-#include "dbclient/DbProvider.h"
+#include "dbclient/ProviderRegistry.h"
 
-#include "dbclient/NetServices.h"
-#include "dbclient/OdbcProvider.h"
-#include "orastore/EmbeddedProvider.h"
-#include "platform/Text.h"
+#include <map>
+#include <mutex>
+
+namespace {
+
+// Written at start-up, read by every connect (some from worker threads).
+struct ProviderRegistry {
+    std::mutex lock;
+    std::map<std::string, DbProviderFactory, std::less<>> factories;
+};
+
+ProviderRegistry& Registry() {
+    static ProviderRegistry registry;
+    return registry;
+}
+
+}  // namespace
+
+void RegisterDbProvider(std::string name, DbProviderFactory factory) {
+    ProviderRegistry& registry = Registry();
+    const std::lock_guard<std::mutex> guard(registry.lock);
+    registry.factories.insert_or_assign(std::move(name), std::move(factory));
+}
 
 std::unique_ptr<DbSession> OpenDbSession(const DbLogin& login) {
-    if (login.provider == "embedded") {
-        // Database links resolve their services through the file this login came from.
-        EmbeddedServiceLookup services = [file = login.servicesFile](std::string_view name) -> std::optional<std::string> {
-            if (file.empty()) return std::nullopt;
-            const std::optional<NetService> found = ResolveNetService(file, Utf8ToU16(name));
-            if (!found) return std::nullopt;
-            return found->provider == "embedded" ? found->store : std::string();
-        };
-        return OpenEmbeddedSession(login.store, login.user, login.password, std::move(services));
+    DbProviderFactory factory;
+    std::string known;
+    {
+        ProviderRegistry& registry = Registry();
+        const std::lock_guard<std::mutex> guard(registry.lock);
+        if (const auto found = registry.factories.find(login.provider); found != registry.factories.end())
+            factory = found->second;
+        for (const auto& entry : registry.factories) known += (known.empty() ? "" : ", ") + entry.first;
     }
-    if (login.provider == "odbc") return OpenOdbcSession(login);
+    if (factory) return factory(login);
     throw DbProviderError("ORA-12538: TNS:no such protocol adapter (net service \"" + login.service +
-                          "\" names provider \"" + login.provider + "\"; known providers: embedded, odbc)");
+                          "\" names provider \"" + login.provider + "\"; known providers: " + known + ")");
 }

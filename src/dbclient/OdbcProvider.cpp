@@ -1,6 +1,7 @@
 #include "dbclient/OdbcProvider.h"
 
 #include "dbclient/OdbcHandle.h"
+#include "dbclient/ProviderRegistry.h"
 #include "platform/Text.h"
 
 #include <sodium.h>
@@ -532,3 +533,5 @@ std::unique_ptr<DbSession> OpenOdbcSession(const DbLogin& login) {
     core->dbc.SetConnected();
     return std::make_unique<OdbcSession>(std::move(core));
 }
+
+void RegisterOdbcProvider() { RegisterDbProvider("odbc", OpenOdbcSession); }

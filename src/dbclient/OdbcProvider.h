@@ -42,6 +42,9 @@ std::u16string OdbcTypeText(int sqlType, unsigned long size, int digits, DbField
 // manager's or the driver's diagnostic text.
 std::unique_ptr<DbSession> OpenOdbcSession(const DbLogin& login);
 
+// Registers OpenOdbcSession as the provider "odbc".
+void RegisterOdbcProvider();
+
 // The connection string sent to the driver: the services file's string, then
 // UID and PWD. A value holding ';', '{', '}' or '=', or with blanks at either
 // end, is put in braces (a '}' written twice), so that no character of the

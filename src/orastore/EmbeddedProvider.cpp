@@ -1,5 +1,7 @@
 #include "orastore/EmbeddedProvider.h"
 
+#include "dbclient/NetServices.h"
+#include "dbclient/ProviderRegistry.h"
 #include "orastore/OraCatalog.h"
 #include "orastore/OraCompound.h"
 #include "orastore/OraDdl.h"
@@ -1119,4 +1121,17 @@ std::unique_ptr<DbSession> OpenEmbeddedSession(const std::string& folder, std::s
     InstallSessionViews(DdlContext(*core));
     sqlite3_set_authorizer(db, Authorize, core.get());
     return std::make_unique<EmbeddedSession>(std::move(core));
+}
+
+void RegisterEmbeddedProvider() {
+    RegisterDbProvider("embedded", [](const DbLogin& login) {
+        // Database links resolve their services through the file this login came from.
+        EmbeddedServiceLookup services = [file = login.servicesFile](std::string_view name) -> std::optional<std::string> {
+            if (file.empty()) return std::nullopt;
+            const std::optional<NetService> found = ResolveNetService(file, Utf8ToU16(name));
+            if (!found) return std::nullopt;
+            return found->provider == "embedded" ? found->store : std::string();
+        };
+        return OpenEmbeddedSession(login.store, login.user, login.password, std::move(services));
+    });
 }

@@ -25,3 +25,7 @@ using EmbeddedServiceLookup = std::function<std::optional<std::string>(std::stri
 // (no lookup: every link is unresolvable).
 std::unique_ptr<DbSession> OpenEmbeddedSession(const std::string& storeFolder, std::string_view user,
                                                std::string_view password, EmbeddedServiceLookup services = {});
+
+// Registers the provider "embedded": a login's store folder, its database
+// links resolved through the services file the login came from.
+void RegisterEmbeddedProvider();
