@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
-#include "files/CMyFile.h"
 #include "model/CMyDB.h"
+#include "platform/CMyFile.h"
 #include "platform/FileIo.h"
 #include "platform/Text.h"
 

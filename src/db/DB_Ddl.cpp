@@ -9,8 +9,8 @@
 // write leaves the previous file as it was.
 #include "db/DB_Main.h"
 
-#include "files/CMyFile.h"
 #include "files/MyPath.h"
+#include "platform/CMyFile.h"
 #include "platform/MsgBox.h"
 #include "platform/Text.h"
 #include "settings/CMyGlobal.h"

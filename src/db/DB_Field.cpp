@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <climits>
 
-#include "files/CMyFile.h"
 #include "files/MyPath.h"
 #include "model/CMyDB.h"
 #include "model/MyField.h"
+#include "platform/CMyFile.h"
 #include "platform/MsgBox.h"
 #include "platform/Text.h"
 

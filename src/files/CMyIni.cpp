@@ -1,6 +1,6 @@
 #include "files/CMyIni.h"
 
-#include "files/CMyFile.h"
+#include "platform/CMyFile.h"
 #include "platform/Text.h"
 
 CMyIni::CMyIni() : file_(std::make_unique<CMyFile>()) {}

@@ -7,12 +7,12 @@
 #include <sstream>
 #include <vector>
 
-#include "files/CMyFile.h"
+#include "platform/CMyFile.h"
 #include "platform/Clock.h"
 #include "platform/FileIo.h"
+#include "platform/GccWarnings.h"
 #include "platform/MsgBox.h"
 #include "platform/Text.h"
-#include "platform/GccWarnings.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "files/OwnSqlFile.h"
 
-#include "files/CMyFile.h"
 #include "files/MyPath.h"
+#include "platform/CMyFile.h"
 #include "platform/Text.h"
 
 namespace {

@@ -9,7 +9,6 @@
 
 #include "db/DB_Main.h"
 #include "dbclient/ToolLaunch.h"
-#include "files/CMyFile.h"
 #include "files/MyLog.h"
 #include "files/MyPath.h"
 #include "main/F_About.h"
@@ -17,6 +16,7 @@
 #include "main/F_Login.h"
 #include "main/FormText.h"
 #include "model/CMyLine.h"
+#include "platform/CMyFile.h"
 #include "platform/FileIo.h"
 #include "platform/MsgBox.h"
 #include "platform/Services.h"

@@ -12,12 +12,12 @@
 #include <exception>
 
 #include "db/DB_Main.h"
-#include "files/CMyFile.h"
 #include "files/MyPath.h"
 #include "main/F_Main.h"
 #include "main/FormText.h"
 #include "main/ObjList.h"
 #include "model/CMyLine.h"
+#include "platform/CMyFile.h"
 #include "platform/MsgBox.h"
 #include "platform/PaintBox.h"
 #include "platform/Services.h"

@@ -10,12 +10,12 @@
 
 #include "db/DB_Main.h"
 #include "dbclient/ToolLaunch.h"
-#include "files/CMyFile.h"
 #include "files/MyPath.h"
 #include "main/F_Main.h"
 #include "main/F_SimpleExp.h"
 #include "main/FormText.h"
 #include "model/CMyLine.h"
+#include "platform/CMyFile.h"
 #include "platform/MsgBox.h"
 #include "platform/Services.h"
 #include "platform/Text.h"

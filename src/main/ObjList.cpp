@@ -1,8 +1,8 @@
 #include "main/ObjList.h"
 
-#include "files/CMyFile.h"
 #include "model/CMyLine.h"
 #include "model/ObjType.h"
+#include "platform/CMyFile.h"
 #include "platform/Text.h"
 #include "settings/CMyGlobal.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "files/CMyFile.h"
 #include "model/CMyDB.h"
+#include "platform/CMyFile.h"
 #include "platform/MsgBox.h"
 #include "platform/Text.h"
 

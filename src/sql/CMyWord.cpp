@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "files/CMyFile.h"
+#include "platform/CMyFile.h"
 #include "platform/MsgBox.h"
 #include "platform/Text.h"
 

@@ -3,7 +3,7 @@
 // back into an empty schema, the line breaking, and the failures.
 #include "DdlFixture.h"
 
-#include "files/CMyFile.h"
+#include "platform/CMyFile.h"
 #include "settings/CMyGlobal.h"
 
 #include <cstdlib>

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "files/CMyFile.h"
 #include "files/MyPath.h"
 #include "files/TestFolder.h"
+#include "platform/CMyFile.h"
 #include "platform/Clock.h"
 #include "platform/FileIo.h"
+#include "platform/GccWarnings.h"
 #include "platform/MsgBox.h"
 #include "platform/Text.h"
-#include "platform/GccWarnings.h"
 
 namespace {
 

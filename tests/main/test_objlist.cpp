@@ -9,8 +9,8 @@
 
 #include "ObjListFixture.h"
 #include "dbclient/ConnString.h"
-#include "files/CMyFile.h"
 #include "model/CMyLine.h"
+#include "platform/CMyFile.h"
 #include "platform/GccWarnings.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "files/CMyFile.h"
+#include "platform/CMyFile.h"
+#include "platform/GccWarnings.h"
 #include "platform/MsgBox.h"
 #include "platform/Text.h"
-#include "platform/GccWarnings.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "files/CMyFile.h"
+#include "platform/CMyFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
