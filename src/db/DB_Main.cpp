@@ -9,6 +9,7 @@
 #include "model/CMyLine.h"
 #include "platform/CMyFile.h"
 #include "platform/MsgBox.h"
+#include "platform/Quoting.h"
 #include "platform/Services.h"
 #include "platform/Text.h"
 #include "sql/CMySqlAnalyze.h"
@@ -30,25 +31,9 @@ void WipeText(std::u16string& text) {
 
 }  // namespace
 
-std::u16string SqlLiteralText(std::u16string_view name) {
-    std::u16string out;
-    out.reserve(name.size() + 2);
-    for (char16_t c : name) {
-        out += c;
-        if (c == u'\'') out += u'\'';
-    }
-    return out;
-}
+std::u16string SqlLiteralText(std::u16string_view name) { return DoubledQuotes(name, u'\''); }
 
-std::u16string QuotedName(std::u16string_view name) {
-    std::u16string out = u"\"";
-    for (char16_t c : name) {
-        out += c;
-        if (c == u'"') out += u'"';
-    }
-    out += u'"';
-    return out;
-}
+std::u16string QuotedName(std::u16string_view name) { return Enclosed(name, u'"', u'"'); }
 
 // ---- life cycle ----
 

@@ -1,5 +1,6 @@
 #include "dbclient/ConnString.h"
 
+#include "platform/Quoting.h"
 #include "platform/Text.h"
 
 namespace {
@@ -73,13 +74,7 @@ std::u16string QuoteConnValue(std::u16string_view value) {
     for (char16_t c : value)
         if (c == u';' || c == u'"' || c == u'\'') quote = true;
     if (!quote) return std::u16string(value);
-    std::u16string out = u"\"";
-    for (char16_t c : value) {
-        out += c;
-        if (c == u'"') out += u'"';
-    }
-    out += u'"';
-    return out;
+    return Enclosed(value, u'"', u'"');
 }
 
 std::u16string MakeOracleConnString(std::u16string_view password, std::u16string_view user,

@@ -2,6 +2,7 @@
 
 #include "dbclient/OdbcHandle.h"
 #include "dbclient/ProviderRegistry.h"
+#include "platform/Quoting.h"
 #include "platform/Text.h"
 
 #include <sodium.h>
@@ -447,13 +448,7 @@ bool NeedsBraces(std::u16string_view value) {
 
 std::u16string AttributeValue(std::u16string_view value) {
     if (!NeedsBraces(value)) return std::u16string(value);
-    std::u16string out = u"{";
-    for (char16_t c : value) {
-        out += c;
-        if (c == u'}') out += u'}';
-    }
-    out += u'}';
-    return out;
+    return Enclosed(value, u'{', u'}');
 }
 
 }  // namespace

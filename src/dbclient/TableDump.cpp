@@ -1,5 +1,7 @@
 #include "dbclient/TableDump.h"
 
+#include "platform/Quoting.h"
+
 #include <charconv>
 #include <fstream>
 #include <iterator>
@@ -37,14 +39,7 @@ std::optional<std::int64_t> Count(std::string_view text) {
     return n;
 }
 
-std::string SqlString(std::string_view text) {
-    std::string out("'");
-    for (char c : text) {
-        out += c;
-        if (c == '\'') out += '\'';
-    }
-    return out += '\'';
-}
+std::string SqlString(std::string_view text) { return Enclosed(text, '\'', '\''); }
 
 }  // namespace
 
@@ -250,11 +245,4 @@ std::optional<std::string> DumpValueLiteral(DumpValueKind kind, const std::optio
     return SqlString(*value);
 }
 
-std::string DumpQuotedName(std::string_view name) {
-    std::string out("\"");
-    for (char c : name) {
-        out += c;
-        if (c == '"') out += '"';
-    }
-    return out += '"';
-}
+std::string DumpQuotedName(std::string_view name) { return Enclosed(name, '"', '"'); }

@@ -1,5 +1,7 @@
 #include "orastore/OraLexer.h"
 
+#include "platform/Quoting.h"
+
 namespace {
 
 bool IsWordStart(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80; }
@@ -188,25 +190,9 @@ std::string OraStringValue(const OraToken& token) {
     return Undouble(t, '\'', token.closed);
 }
 
-std::string SqlQuoteName(std::string_view name) {
-    std::string out = "\"";
-    for (char ch : name) {
-        out += ch;
-        if (ch == '"') out += '"';
-    }
-    out += '"';
-    return out;
-}
+std::string SqlQuoteName(std::string_view name) { return Enclosed(name, '"', '"'); }
 
-std::string SqlQuoteText(std::string_view text) {
-    std::string out = "'";
-    for (char ch : text) {
-        out += ch;
-        if (ch == '\'') out += '\'';
-    }
-    out += '\'';
-    return out;
-}
+std::string SqlQuoteText(std::string_view text) { return Enclosed(text, '\'', '\''); }
 
 bool OraIsWord(const OraToken& token, std::string_view keyword) {
     if (token.kind != OraTokKind::Word || token.text.size() != keyword.size()) return false;
