@@ -1,49 +1,16 @@
 // The data module logged in as DEMO to the demo schema (sql/demo/*.sql, its
 // objects without their rows), made once per test program in a temporary
 // store; each test has its own working and project folders, records every
-// box and fixes the clock. The tests only read the demo schema. A statement of the schema that fails is written to
-// standard error; the files' expected bytes show what it changes.
+// box and fixes the clock. The tests only read the demo schema; a statement of
+// the schema that fails fails the suite.
 #pragma once
 
 #include "DbFixture.h"
+#include "support/DemoSchema.h"
 
-#include "orastore/EmbeddedProvider.h"
-#include "orastore/OraScript.h"
-
-#include <algorithm>
-#include <cctype>
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 inline constexpr char kDemoSchemaPassword[] = "demo";
-
-// The statement begins with INSERT.
-inline bool OraIsInsert(std::string_view sql) {
-    const std::size_t start = sql.find_first_not_of(" \t\r\n");
-    if (start == std::string_view::npos) return false;
-    std::string word(sql.substr(start, 6));
-    for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return word == "INSERT";
-}
-
-// Runs a script of SQL*Plus statements as the session's user (with
-// schemaOnly, its INSERT statements are left out); the failures as "line: error".
-inline std::vector<std::string> RunOraScript(DbSession& session, std::string_view script, bool schemaOnly = false) {
-    std::vector<std::string> failures;
-    for (const OraScriptStatement& s : SplitOraScript(script)) {
-        if (schemaOnly && OraIsInsert(s.text)) continue;
-        try {
-            std::unique_ptr<DbCursor> cursor = session.Prepare(s.text);
-            while (cursor->Step()) {
-            }
-        } catch (const DbProviderError& e) {
-            failures.push_back(std::to_string(s.line) + ": " + e.what());
-        }
-    }
-    return failures;
-}
 
 class DemoSchemaTest : public ::testing::Test {
 protected:
@@ -56,18 +23,7 @@ protected:
         AddStoreUser(store, "DEMO2", "demo2", false, PasswordCost::Minimal);
         services_ = Utf8ToU16(storeFolder_->Path() + "/netservices.ini");
         RegisterNetService(services_, u"DEMODB", NetService{"embedded", store});
-        std::vector<std::filesystem::path> scripts;
-        for (const auto& e :
-             std::filesystem::directory_iterator(std::filesystem::path(VELMO_SOURCE_DIR) / "sql" / "demo"))
-            if (e.path().extension() == ".sql") scripts.push_back(e.path());
-        std::sort(scripts.begin(), scripts.end());
-        std::unique_ptr<DbSession> session = OpenEmbeddedSession(store, "DEMO", kDemoSchemaPassword);
-        for (const auto& path : scripts) {
-            std::ifstream in(path, std::ios::binary);
-            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            for (const std::string& f : RunOraScript(*session, text, true))
-                std::fprintf(stderr, "demo schema: %s:%s\n", path.filename().string().c_str(), f.c_str());
-        }
+        LoadDemoSchema(store, kDemoSchemaPassword, DemoRows::None);
     }
 
     void SetUp() override {

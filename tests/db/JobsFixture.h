@@ -5,6 +5,7 @@
 #pragma once
 
 #include "DbFixture.h"
+#include "support/DemoSchema.h"
 
 #include "db/CMyThread.h"
 #include "db/F_RunSql.h"
@@ -62,22 +63,7 @@ protected:
     }
 
     // The demo schema (without its 100,000 generated rows), run as DEMO.
-    void LoadDemo() {
-        std::ifstream in(std::string(VELMO_SOURCE_DIR) + "/sql/demo/demo.sql", std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ASSERT_FALSE(text.empty());
-        std::unique_ptr<DbSession> session = OpenEmbeddedSession(store_, "DEMO", kDemoPassword);
-        for (const OraScriptStatement& s : SplitOraScript(text)) {
-            if (s.text.find("INSERT INTO BIG_TABLE") != std::string::npos) continue;
-            try {
-                std::unique_ptr<DbCursor> cursor = session->Prepare(s.text);
-                while (cursor->Step()) {
-                }
-            } catch (const DbProviderError&) {
-                // Objects these tests do not use may be unknown to the store.
-            }
-        }
-    }
+    void LoadDemo() { LoadDemoSchema(store_, kDemoPassword, DemoRows::WithoutBigTable); }
 
     // A table (ID NUMBER(6) key, NAME VARCHAR2(20) NOT NULL) with rows 1..n,
     // NAME "N" + id.

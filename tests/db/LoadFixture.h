@@ -4,13 +4,11 @@
 #pragma once
 
 #include "DbFixture.h"
+#include "support/DemoSchema.h"
+#include "support/QueryRows.h"
 
-#include "orastore/EmbeddedProvider.h"
-#include "orastore/OraScript.h"
 #include "settings/CMyGlobal.h"
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -34,29 +32,10 @@ protected:
             CreateStore(folder);
             AddStoreUser(folder, "demo", kDemoPassword, true, PasswordCost::Minimal);
             AddStoreUser(folder, "DEMO2", kDemo2Password, false, PasswordCost::Minimal);
-            RunDemoScript(folder);
+            LoadDemoSchema(folder, kDemoPassword, DemoRows::WithoutBigTable);
         }
         std::filesystem::remove_all(store_);
         std::filesystem::copy(demoTemplate_->Path() + "/store", store_, std::filesystem::copy_options::recursive);
-    }
-
-    // sql/demo/demo.sql as DEMO, all but the insert of the generated rows.
-    static void RunDemoScript(const std::string& folder) {
-        std::ifstream in(std::string(VELMO_SOURCE_DIR) + "/sql/demo/demo.sql", std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ASSERT_FALSE(text.empty());
-        std::unique_ptr<DbSession> session = OpenEmbeddedSession(folder, "DEMO", kDemoPassword);
-        for (const OraScriptStatement& s : SplitOraScript(text)) {
-            if (s.text.find("INSERT INTO BIG_TABLE") != std::string::npos) continue;
-            // Objects the tests here do not use may not be known to the store
-            // yet (links, clusters, ...); a table that failed fails its test.
-            try {
-                std::unique_ptr<DbCursor> cursor = session->Prepare(s.text);
-                while (cursor->Step()) {
-                }
-            } catch (const DbProviderError&) {
-            }
-        }
     }
 
     static inline std::unique_ptr<TempFolder> demoTemplate_;
@@ -84,20 +63,7 @@ protected:
     }
 
     // All rows of a query through the other connection, the same way; NULL is empty.
-    std::u16string DbRows(std::u16string_view sql) {
-        DbQuery q(admin_);
-        q.SQL.Add(sql);
-        q.Open();
-        std::u16string out;
-        for (; !q.Eof(); q.Next()) {
-            for (int i = 0; i < q.FieldCount(); ++i) {
-                if (i) out += u"|";
-                out += q.Field(i).AsText();
-            }
-            out += u";";
-        }
-        return out;
-    }
+    std::u16string DbRows(std::u16string_view sql) { return QueryRows(admin_, sql); }
 
     // Appends filter lines to the slot's record set.
     void AddFilter(int slot, const std::vector<std::u16string_view>& lines) {

@@ -2,6 +2,7 @@
 // byte for byte with an expected file (tests/db/data/ddl), a table's file run
 // back into an empty schema, the line breaking, and the failures.
 #include "DdlFixture.h"
+#include "support/QueryRows.h"
 
 #include "platform/CMyFile.h"
 #include "settings/CMyGlobal.h"
@@ -123,28 +124,13 @@ TEST_F(DdlFileTest, MetadataOptionsTakeTheDbmsMetadataText) {
     EXPECT_EQ(boxes_.Count(), 0u);
 }
 
-// The rows of a dictionary query, fields joined by '|', rows by ';'.
-std::u16string Rows(DbConnection& c, std::u16string_view sql) {
-    DbQuery q(c);
-    q.SQL.Add(sql);
-    q.Open();
-    std::u16string out;
-    for (; !q.Eof(); q.Next()) {
-        VELMO_STRING_COPY_WARNINGS_OFF  // GCC 12 false positive (platform/GccWarnings.h)
-        for (int i = 0; i < q.FieldCount(); ++i) out += (i ? u"|" : u"") + q.Field(i).AsText();
-        VELMO_STRING_COPY_WARNINGS_ON
-        out += u";";
-    }
-    return out;
-}
-
 std::u16string ColumnRows(DbConnection& c, std::u16string_view table) {
-    return Rows(c, u"select * from USER_TAB_COLUMNS where TABLE_NAME = '" + std::u16string(table) +
+    return QueryRows(c, u"select * from USER_TAB_COLUMNS where TABLE_NAME = '" + std::u16string(table) +
                        u"' order by COLUMN_ID");
 }
 
 std::u16string KeyRows(DbConnection& c, std::u16string_view table) {
-    return Rows(c, u"select uc.CONSTRAINT_NAME, uc.CONSTRAINT_TYPE, ucc.COLUMN_NAME, ucc.POSITION"
+    return QueryRows(c, u"select uc.CONSTRAINT_NAME, uc.CONSTRAINT_TYPE, ucc.COLUMN_NAME, ucc.POSITION"
                    u" from USER_CONSTRAINTS uc, USER_CONS_COLUMNS ucc"
                    u" where uc.TABLE_NAME = '" + std::u16string(table) + u"' and uc.CONSTRAINT_TYPE = 'P'"
                    u" and ucc.CONSTRAINT_NAME = uc.CONSTRAINT_NAME order by ucc.POSITION");
@@ -168,12 +154,12 @@ TEST_F(DdlFileTest, TableFileRunIntoAnEmptySchemaRecreatesTheSameDictionaryRows)
             const std::u16string path = db_.MakeTableSql(table, 0, 120, quote);
             ASSERT_FALSE(path.empty());
             const std::string script = U16ToUtf8(AnsiToU16(ReadBytes(path)));
-            const std::vector<std::string> failures = RunOraScript(*session, script);
+            const std::vector<std::string> failures = RunScriptStatements(*session, script);
             EXPECT_TRUE(failures.empty()) << failures.front() << "\n" << script;
             EXPECT_EQ(ColumnRows(copy, table), ColumnRows(db_.dbConnection, table));
             EXPECT_EQ(KeyRows(copy, table), KeyRows(db_.dbConnection, table));
             EXPECT_FALSE(KeyRows(copy, table).empty());
-            RunOraScript(*session, "drop table " + U16ToUtf8(table));
+            RunScriptStatements(*session, "drop table " + U16ToUtf8(table));
         }
     }
     EXPECT_EQ(boxes_.Count(), 0u);
@@ -319,7 +305,7 @@ TEST_F(DdlScratchTest, QuotedNamesAndIntegerColumnsRunBack) {
     Admin(u"drop table \"a/b\"");
     std::unique_ptr<DbSession> session = OpenEmbeddedSession(store_, "DEMO", kDemoPassword);
     const std::string script = U16ToUtf8(AnsiToU16(File(path)));
-    const std::vector<std::string> failures = RunOraScript(*session, script);
+    const std::vector<std::string> failures = RunScriptStatements(*session, script);
     EXPECT_TRUE(failures.empty()) << failures.front() << "\n" << script;
     EXPECT_EQ(dictionary(), before);
     EXPECT_EQ(boxes_.Count(), 0u);

@@ -1,4 +1,5 @@
 #include "orastore/StoreFixture.h"
+#include "support/TestFiles.h"
 
 #include <fstream>
 #include <iterator>
@@ -95,8 +96,7 @@ TEST_F(ConnectTest, PasswordNeverAppearsInStoreFilesOrErrorTexts) {
     }
     for (const auto& entry : std::filesystem::recursive_directory_iterator(temp_.Path())) {
         if (!entry.is_regular_file()) continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string bytes = ReadFileBytes(entry.path());
         EXPECT_EQ(bytes.find("s3cret"), std::string::npos) << entry.path();
         EXPECT_EQ(bytes.find(kDemo2Password), std::string::npos) << entry.path();
     }

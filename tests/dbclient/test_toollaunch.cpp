@@ -11,13 +11,11 @@
 #include <iterator>
 
 #include "platform/Text.h"
+#include "support/TestFiles.h"
 
 namespace {
 
-std::string Read(const std::u16string& path) {
-    std::ifstream in(U16ToUtf8(path), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string Read(const std::u16string& path) { return ReadFileBytes(U16ToUtf8(path)); }
 
 TEST(ToolLaunch, SqlPlusStartsWithNologAndAPrivateScript) {
     ToolScratch scratch;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/Text.h"
+#include "support/TestFiles.h"
 
 class TestFolder {
 public:
@@ -31,25 +32,11 @@ private:
     std::string path_;
 };
 
-inline std::string ReadBytes(std::u16string_view path) {
-    std::ifstream in(U16ToUtf8(path), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+inline std::string ReadBytes(std::u16string_view path) { return ReadFileBytes(U16ToUtf8(path)); }
 
-inline void WriteBytes(std::u16string_view path, std::string_view bytes) {
-    std::ofstream out(U16ToUtf8(path), std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+inline void WriteBytes(std::u16string_view path, std::string_view bytes) { WriteFileBytes(U16ToUtf8(path), bytes); }
 
-// UTF-16LE bytes of a text (no byte-order mark).
-inline std::string Utf16Le(std::u16string_view text) {
-    std::string b;
-    for (char16_t c : text) {
-        b += static_cast<char>(c & 0xFF);
-        b += static_cast<char>(c >> 8);
-    }
-    return b;
-}
+inline std::string Utf16Le(std::u16string_view text) { return Utf16LeBytes(text); }
 
 #include <sys/resource.h>
 

@@ -12,6 +12,7 @@
 
 #include "FuzzTargets.h"
 #include "platform/MsgBox.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -34,8 +35,7 @@ TEST(FuzzCorpus, EveryTargetReplaysItsSeeds) {
         const std::vector<std::filesystem::path> seeds = SeedsOf(t.name);
         EXPECT_FALSE(seeds.empty());
         for (const auto& seed : seeds) {
-            std::ifstream in(seed, std::ios::binary);
-            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::string bytes = ReadFileBytes(seed);
             EXPECT_EQ(t.entry(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), 0)
                 << seed.filename().string();
         }

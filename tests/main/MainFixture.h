@@ -27,6 +27,7 @@
 #include "platform/Text.h"
 #include "settings/CMyGlobal.h"
 #include "sheet/F_DataDetail.h"
+#include "support/TestFiles.h"
 
 inline constexpr char kUserPassword[] = "tiger;pw'1";
 
@@ -107,19 +108,9 @@ inline bool WaitFor(const std::function<bool()>& done, int limitMs = 30000) {
     return true;
 }
 
-inline std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+inline std::string ReadBytes(const std::string& path) { return ReadFileBytes(path); }
 
-inline std::string Utf16Bytes(std::u16string_view text) {
-    std::string out;
-    for (char16_t c : text) {
-        out.push_back(static_cast<char>(c & 0xFF));
-        out.push_back(static_cast<char>(c >> 8));
-    }
-    return out;
-}
+inline std::string Utf16Bytes(std::u16string_view text) { return Utf16LeBytes(text); }
 
 class MainTest : public ::testing::Test {
 protected:

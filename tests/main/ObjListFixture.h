@@ -8,6 +8,7 @@
 #include <QTabBar>
 
 #include "MainFixture.h"
+#include "support/DemoSchema.h"
 #include "dbclient/DbProvider.h"
 #include "main/F_Login.h"
 #include "main/F_Main.h"
@@ -26,16 +27,7 @@ protected:
         CreateStore(templateStore_);
         AddStoreUser(templateStore_, "DEMO", kUserPassword, true, PasswordCost::Minimal);
         AddStoreUser(templateStore_, "DEMO2", "demo2", false, PasswordCost::Minimal);
-        std::ifstream in(std::filesystem::path(VELMO_SOURCE_DIR) / "sql" / "demo" / "demo.sql", std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::unique_ptr<DbSession> session = OpenEmbeddedSession(templateStore_, "DEMO", kUserPassword);
-        for (const OraScriptStatement& s : SplitOraScript(text)) {
-            // The large table's rows only cost time here.
-            if (s.text.find("INSERT INTO BIG_TABLE") != std::string::npos) continue;
-            std::unique_ptr<DbCursor> cursor = session->Prepare(s.text);
-            while (cursor->Step()) {
-            }
-        }
+        LoadDemoSchema(templateStore_, kUserPassword, DemoRows::WithoutBigTable);
     }
     // The template is made per test program (ctest runs each test alone), so it goes with the suite.
     static void TearDownTestSuite() {

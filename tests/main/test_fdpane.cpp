@@ -9,6 +9,7 @@
 #include <QSplitter>
 
 #include "FdFixture.h"
+#include "support/Pixels.h"
 #include "main/F_Option.h"
 #include "platform/Services.h"
 #include "sqlwin/F_Sql.h"
@@ -65,15 +66,17 @@ TEST_F(FdPaneTest, PaintedGridHeaderMarkAliasAndTheAreaBelow) {
     const int columns = edges[4];
     ASSERT_LT(columns + 40, w->pai_Field->width());
     EXPECT_EQ(w->GetFdColCount(), 5);
-    EXPECT_EQ(Pixel(*w, edges[0] - 2, 8), Rgb(200, 200, 200));      // header cell
-    EXPECT_EQ(Pixel(*w, columns + 30, 8), Rgb(200, 200, 200));      // header closed to the right edge
-    EXPECT_EQ(Pixel(*w, edges[0] - 2, 0), Rgb(125, 125, 125));      // header frame
     for (int c = 0; c < 5; ++c) EXPECT_EQ(Pixel(*w, edges[c] - 2, RowY(2) + 1), Rgb(200, 255, 255)) << c;  // marked row
-    EXPECT_EQ(Pixel(*w, columns + 30, RowY(2) + 1), Rgb(255, 255, 255));  // right of the grid
-    EXPECT_EQ(Pixel(*w, edges[0] - 2, RowY(3) + 1), Rgb(255, 255, 255));  // unmarked row
-    EXPECT_EQ(Pixel(*w, edges[1], RowY(3) + 8), Rgb(125, 125, 125));     // column line
-    EXPECT_EQ(Pixel(*w, 10, RowY(9) + 2), Rgb(220, 220, 220));           // below the nine rows
-    EXPECT_EQ(Pixel(*w, columns + 30, RowY(4) + 8), Rgb(0, 0, 0));       // the selection, inverted
+    ExpectPixels([&](int x, int y) { return Pixel(*w, x, y); }, {
+        {"header cell", edges[0] - 2, 8, Rgb(200, 200, 200)},
+        {"header closed to the right edge", columns + 30, 8, Rgb(200, 200, 200)},
+        {"header frame", edges[0] - 2, 0, Rgb(125, 125, 125)},
+        {"marked row: right of the grid", columns + 30, RowY(2) + 1, Rgb(255, 255, 255)},
+        {"unmarked row", edges[0] - 2, RowY(3) + 1, Rgb(255, 255, 255)},
+        {"column line", edges[1], RowY(3) + 8, Rgb(125, 125, 125)},
+        {"below the nine rows", 10, RowY(9) + 2, Rgb(220, 220, 220)},
+        {"the selection, inverted", columns + 30, RowY(4) + 8, Rgb(0, 0, 0)},
+    });
     // The alias in green behind the name of EMP_NO, none behind EMP_NAME.
     auto green = [](QRgb p) { return qGreen(p) > 120 && qRed(p) < 100 && qBlue(p) < 100; };
     EXPECT_GT(Count(*w, edges[0], RowY(0), edges[1], RowY(1), green), 10);

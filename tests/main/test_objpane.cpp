@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 
 #include "ObjListFixture.h"
+#include "support/Pixels.h"
 #include "platform/GccWarnings.h"
 #include "platform/Services.h"
 
@@ -73,23 +74,24 @@ TEST_F(ObjPaneTest, PaintedRowsHeaderMarksSelectionAndTheAreaBelow) {
     const int columns = c0 + c1 + c2;
     const int empY = 16 + 2 * 16;
     EXPECT_EQ(w->GetObjColCount(), 3);
-    EXPECT_EQ(Pixel(*w, c0 - 4, 8), Rgb(200, 200, 200));          // header fill
-    EXPECT_EQ(Pixel(*w, columns + 30, 8), Rgb(200, 200, 200));    // header beyond the columns
-    EXPECT_EQ(Pixel(*w, c0 - 4, 0), Rgb(125, 125, 125));          // header border
-    EXPECT_EQ(Pixel(*w, c0 - 4, empY + 1), Rgb(200, 255, 255));   // marked row, every cell
-    EXPECT_EQ(Pixel(*w, c0 + c1 - 4, empY + 1), Rgb(200, 255, 255));
-    EXPECT_EQ(Pixel(*w, columns - 4, empY + 1), Rgb(200, 255, 255));
-    EXPECT_EQ(Pixel(*w, columns + 30, empY + 1), Rgb(255, 255, 255));  // the strip keeps the plain background
-    EXPECT_EQ(Pixel(*w, c0, empY + 8), Rgb(125, 125, 125));       // column separator
-    EXPECT_EQ(Pixel(*w, c0 - 4, empY + 16 + 1), Rgb(255, 255, 255));  // the next row is not marked
-    // The selection: an exclusive-or frame over row 0, white inside turns black.
-    EXPECT_EQ(Pixel(*w, columns + 30, 24), Rgb(0, 0, 0));
-    EXPECT_EQ(Pixel(*w, columns + 30, 17), Rgb(130, 130, 130));
-    EXPECT_EQ(Pixel(*w, 1, 24), Rgb(255, 255, 255));
-    // Below the last row.
     const int belowY = 16 + 9 * 16;
-    EXPECT_EQ(Pixel(*w, 10, belowY + 2), Rgb(220, 220, 220));
-    EXPECT_EQ(Pixel(*w, 10, w->pai_Obj->height() - 1), Rgb(220, 220, 220));
+    ExpectPixels([&](int x, int y) { return Pixel(*w, x, y); }, {
+        {"header fill", c0 - 4, 8, Rgb(200, 200, 200)},
+        {"header beyond the columns", columns + 30, 8, Rgb(200, 200, 200)},
+        {"header border", c0 - 4, 0, Rgb(125, 125, 125)},
+        {"marked row, first cell", c0 - 4, empY + 1, Rgb(200, 255, 255)},
+        {"marked row, second cell", c0 + c1 - 4, empY + 1, Rgb(200, 255, 255)},
+        {"marked row, third cell", columns - 4, empY + 1, Rgb(200, 255, 255)},
+        {"marked row: the strip keeps the plain background", columns + 30, empY + 1, Rgb(255, 255, 255)},
+        {"column separator", c0, empY + 8, Rgb(125, 125, 125)},
+        {"the next row is not marked", c0 - 4, empY + 16 + 1, Rgb(255, 255, 255)},
+        // The selection: an exclusive-or frame over row 0, white inside turns black.
+        {"selection: inside, white turned black", columns + 30, 24, Rgb(0, 0, 0)},
+        {"selection: its top edge", columns + 30, 17, Rgb(130, 130, 130)},
+        {"selection: left of it", 1, 24, Rgb(255, 255, 255)},
+        {"below the last row", 10, belowY + 2, Rgb(220, 220, 220)},
+        {"the pane's bottom line", 10, w->pai_Obj->height() - 1, Rgb(220, 220, 220)},
+    });
     // Some text was written in the first cell of EMP.
     int dark = 0;
     for (int x = 0; x < c0; ++x)

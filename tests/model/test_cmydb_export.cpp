@@ -12,6 +12,7 @@
 #include "model/CMyDB.h"
 #include "platform/MsgBox.h"
 #include "platform/Text.h"
+#include "support/TestFiles.h"
 #include "platform/GccWarnings.h"
 
 namespace {
@@ -27,18 +28,7 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     std::u16string PathOf(const char* name) const { return Utf8ToU16((dir_ / name).string()); }
-    std::string Read(const char* name) const {
-        std::ifstream in(dir_ / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    static std::string Utf16Bytes(std::u16string_view t) {
-        std::string out;
-        for (char16_t c : t) {
-            out += static_cast<char>(c & 0xFF);
-            out += static_cast<char>(c >> 8);
-        }
-        return out;
-    }
+    std::string Read(const char* name) const { return ReadFileBytes(dir_ / name); }
 
     fs::path dir_;
 };
@@ -63,7 +53,7 @@ TEST_F(ExportTest, Utf16WithoutHeaderOrMark) {
     SetColumns(db, {{u"A"}, {u"B"}});
     AddRow(db, {u"x", u"\U0001F600"});
     ASSERT_EQ(db.SaveToFile(PathOf("u.txt"), 0, 0), 0);
-    EXPECT_EQ(Read("u.txt"), Utf16Bytes(u"x\t\U0001F600\r\n"));
+    EXPECT_EQ(Read("u.txt"), Utf16LeBytes(u"x\t\U0001F600\r\n"));
 }
 
 TEST_F(ExportTest, EmptySheetAndLargeSheet) {
@@ -107,7 +97,7 @@ TEST_F(ExportTest, MultiSelectSectionsCutTheirRows) {
                             u"A\tB\tC\r\n"
                             u"a\tb\tc\r\n"
                             u"\t\t\r\n";
-    EXPECT_EQ(Read("m.txt"), Utf16Bytes(expect));
+    EXPECT_EQ(Read("m.txt"), Utf16LeBytes(expect));
 
     // The same rows in a plain sheet are written whole.
     db.SetSqlSheet(false);

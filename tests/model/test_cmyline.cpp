@@ -15,6 +15,7 @@
 #include "model/CMyLine.h"
 #include "platform/MsgBox.h"
 #include "platform/Text.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -24,25 +25,6 @@ std::string Bytes(std::initializer_list<int> b) {
     std::string s;
     for (int c : b) s.push_back(static_cast<char>(c));
     return s;
-}
-
-std::string Utf16(std::u16string_view t) {
-    std::string s;
-    for (char16_t c : t) {
-        s.push_back(static_cast<char>(c & 0xFF));
-        s.push_back(static_cast<char>(c >> 8));
-    }
-    return s;
-}
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const fs::path& p, const std::string& data) {
-    std::ofstream out(p, std::ios::binary);
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
 }
 
 std::u16string U16(const fs::path& p) { return Utf8ToU16(p.string()); }
@@ -337,12 +319,12 @@ TEST_F(CMyLineFiles, SaveTextWritesUtf16LinesWithCrLf) {
     list.SetStr(1, u"");
     const fs::path p = dir_ / "out.txt";
     ASSERT_EQ(list.SaveText(U16(p)), 2);
-    EXPECT_EQ(ReadAll(p), Bytes({0x41, 0, 0x42, 0, 0x0D, 0, 0x0A, 0, 0x0D, 0, 0x0A, 0}));
+    EXPECT_EQ(ReadFileBytes(p), Bytes({0x41, 0, 0x42, 0, 0x0D, 0, 0x0A, 0, 0x0D, 0, 0x0A, 0}));
     // An item without data is an empty line; Japanese text as its UTF-16 units.
     CMyLine other;
     other.SetStr(1, u"表");
     ASSERT_EQ(other.SaveText(U16(p)), 2);
-    EXPECT_EQ(ReadAll(p), Utf16(u"\r\n表\r\n"));
+    EXPECT_EQ(ReadFileBytes(p), Utf16LeBytes(u"\r\n表\r\n"));
     // A folder that does not exist: -1, nothing written.
     EXPECT_EQ(list.SaveText(U16(dir_ / "missing" / "x.txt")), -1);
 }
@@ -355,22 +337,22 @@ TEST_F(CMyLineFiles, LoadTextCases) {
         int result;
         std::vector<std::u16string> items;
     } cases[] = {
-        {"last line without CR", Utf16(u"AB\r\nC"), 2, {u"AB", u"C"}},
+        {"last line without CR", Utf16LeBytes(u"AB\r\nC"), 2, {u"AB", u"C"}},
         {"empty file", "", 0, {}},
-        {"empty lines", Utf16(u"\r\n\r\n"), 2, {u"", u""}},
-        {"1024 characters then CR LF", Utf16(line1024 + u"\r\n"), 2, {line1024, u""}},
-        {"1025 characters", Utf16(line1024 + u"yz"), 2, {line1024, u"yz"}},
-        {"LF alone is dropped", Utf16(u"a\nb\r\n"), 1, {u"ab"}},
+        {"empty lines", Utf16LeBytes(u"\r\n\r\n"), 2, {u"", u""}},
+        {"1024 characters then CR LF", Utf16LeBytes(line1024 + u"\r\n"), 2, {line1024, u""}},
+        {"1025 characters", Utf16LeBytes(line1024 + u"yz"), 2, {line1024, u"yz"}},
+        {"LF alone is dropped", Utf16LeBytes(u"a\nb\r\n"), 1, {u"ab"}},
         // A bare CR ends the line; the character after it is kept.
-        {"bare CR", Utf16(u"a\rb\r\rc"), 4, {u"a", u"b", u"", u"c"}},
+        {"bare CR", Utf16LeBytes(u"a\rb\r\rc"), 4, {u"a", u"b", u"", u"c"}},
         // CR at the end of one 2048-byte chunk, its LF at the start of the next.
-        {"CR LF across chunks", Utf16(std::u16string(1023, u'q') + u"\r\nz"), 2, {std::u16string(1023, u'q'), u"z"}},
-        {"byte-order mark kept", Utf16(u"\uFEFFa"), 1, {u"\uFEFFa"}},
+        {"CR LF across chunks", Utf16LeBytes(std::u16string(1023, u'q') + u"\r\nz"), 2, {std::u16string(1023, u'q'), u"z"}},
+        {"byte-order mark kept", Utf16LeBytes(u"\uFEFFa"), 1, {u"\uFEFFa"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path p = dir_ / "in.txt";
-        WriteAll(p, c.bytes);
+        WriteFileBytes(p, c.bytes);
         CMyLine list;
         list.SetStr(0, u"old");
         ASSERT_EQ(list.LoadText(U16(p)), c.result);
@@ -424,13 +406,13 @@ TEST_F(CMyLineFiles, SaveBinLayout) {
     const fs::path p = dir_ / "a.lst";
     CMyLine list;
     ASSERT_EQ(list.SaveBinFile(U16(p)), 0);
-    EXPECT_EQ(ReadAll(p), Bytes({'L', 'I', 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(ReadFileBytes(p), Bytes({'L', 'I', 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
 
     list.SetStr(0, u"A");
     list.MakeRoom(1);                 // no data: length 0
     list.Add("\x01\x00\x02", 3);      // a record holding a zero byte
     ASSERT_EQ(list.SaveBinFile(U16(p)), 3);
-    EXPECT_EQ(ReadAll(p), Bytes({'L', 'I', 1, 0, 0, 0,     //
+    EXPECT_EQ(ReadFileBytes(p), Bytes({'L', 'I', 1, 0, 0, 0,     //
                                  4, 0, 0, 0, 0x41, 0, 0, 0,  // "A" with its terminating zero
                                  0, 0, 0, 0,                 //
                                  3, 0, 0, 0, 1, 0, 2,        //
@@ -442,7 +424,7 @@ TEST_F(CMyLineFiles, SaveBinLayout) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(list.SaveBin(f), 3);
     std::fclose(f);
-    EXPECT_EQ(ReadAll(q), ReadAll(p));
+    EXPECT_EQ(ReadFileBytes(q), ReadFileBytes(p));
 
     EXPECT_EQ(list.SaveBinFile(U16(dir_ / "missing" / "x.lst")), -1);
 }
@@ -502,9 +484,9 @@ TEST_F(CMyLineFiles, LoadBinFixtures) {
     list.SetStr(0, u"old");
     EXPECT_EQ(list.LoadBinFile(U16(dir_ / "none.lst")), -1);
     EXPECT_EQ(list.GetCount(), 0);
-    WriteAll(dir_ / "short.lst", "L");
+    WriteFileBytes(dir_ / "short.lst", "L");
     EXPECT_EQ(list.LoadBinFile(U16(dir_ / "short.lst")), -3);
-    WriteAll(dir_ / "head_only.lst", "LI");
+    WriteFileBytes(dir_ / "head_only.lst", "LI");
     EXPECT_EQ(list.LoadBinFile(U16(dir_ / "head_only.lst")), 0);
     EXPECT_EQ(boxes_.Count(), 0u);
 }
@@ -539,7 +521,7 @@ TEST_F(CMyLineFiles, GarbageFilesEndCleanly) {
             const std::uint32_t v = (r % 4 == 0) ? rng() : (r % 24);
             for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
         }
-        WriteAll(p, bytes);
+        WriteFileBytes(p, bytes);
         CMyLine list;
         const int result = list.LoadBinFile(U16(p));
         ASSERT_GE(result, 0) << round;

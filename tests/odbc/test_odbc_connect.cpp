@@ -5,6 +5,7 @@
 
 #include "dbclient/OdbcHandle.h"
 #include "dbclient/OdbcProvider.h"
+#include "support/TestFiles.h"
 
 #include <sqlite3.h>
 
@@ -13,10 +14,7 @@
 
 namespace {
 
-std::string FileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+std::string FileText(const std::string& path) { return ReadFileBytes(path); }
 
 // Every file under the folder that holds the text.
 std::vector<std::string> FilesHolding(const std::string& folder, const std::string& text) {

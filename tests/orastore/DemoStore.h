@@ -4,43 +4,13 @@
 #pragma once
 
 #include "StoreFixture.h"
+#include "support/DemoSchema.h"
+#include "support/QueryRows.h"
 
-#include "orastore/EmbeddedProvider.h"
-#include "orastore/OraScript.h"
-
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <vector>
 
 inline constexpr char kDemoStorePassword[] = "demo";
 inline constexpr char kDemoStore2Password[] = "demo2";
-
-// Runs every sql/demo/*.sql script as DEMO; returns the failures ("file:line: error").
-inline std::vector<std::string> LoadDemoScripts(const std::string& store) {
-    std::vector<std::string> failures;
-    std::vector<std::filesystem::path> scripts;
-    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(VELMO_SOURCE_DIR) / "sql" / "demo"))
-        if (e.path().extension() == ".sql") scripts.push_back(e.path());
-    std::sort(scripts.begin(), scripts.end());
-    std::unique_ptr<DbSession> session = OpenEmbeddedSession(store, "DEMO", kDemoStorePassword);
-    for (const auto& path : scripts) {
-        std::ifstream in(path, std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        for (const OraScriptStatement& s : SplitOraScript(text)) {
-            try {
-                std::unique_ptr<DbCursor> cursor = session->Prepare(s.text);
-                while (cursor->Step()) {
-                }
-            } catch (const DbProviderError& e) {
-                failures.push_back(path.filename().string() + ":" + std::to_string(s.line) + ": " + e.what());
-            }
-        }
-    }
-    return failures;
-}
 
 class DemoStoreTest : public ::testing::Test {
 protected:
@@ -53,7 +23,7 @@ protected:
         AddStoreUser(store_, "DEMO2", kDemoStore2Password, false, PasswordCost::Minimal);
         services_ = Utf8ToU16(folder_->Path() + "/config/netservices.ini");
         RegisterNetService(services_, u"DEMODB", NetService{"embedded", store_});
-        loadFailures_ = LoadDemoScripts(store_);
+        LoadDemoSchema(store_, kDemoStorePassword);
     }
 
     void Connect(DbConnection& c, std::string_view user = "DEMO", std::string_view password = kDemoStorePassword) {
@@ -63,20 +33,7 @@ protected:
     }
 
     // All rows, fields joined by '|' and rows ended by ';'; NULL shows as "<null>".
-    static std::u16string Rows(DbConnection& c, std::u16string_view sql) {
-        DbQuery q(c);
-        q.SQL.Add(sql);
-        q.Open();
-        std::u16string out;
-        for (; !q.Eof(); q.Next()) {
-            for (int i = 0; i < q.FieldCount(); ++i) {
-                if (i) out += u"|";
-                out += q.Field(i).IsNull() ? u"<null>" : q.Field(i).AsText();
-            }
-            out += u";";
-        }
-        return out;
-    }
+    static std::u16string Rows(DbConnection& c, std::u16string_view sql) { return QueryRows(c, sql, u"<null>"); }
 
     // The column names of a query, joined by '|'.
     static std::u16string Names(DbConnection& c, std::u16string_view sql) {
@@ -102,5 +59,4 @@ protected:
     static inline std::unique_ptr<TempFolder> folder_;
     static inline std::string store_;
     static inline std::u16string services_;
-    static inline std::vector<std::string> loadFailures_;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "StoreFixture.h"
+#include "support/QueryRows.h"
 
 #include <string>
 #include <vector>
@@ -32,18 +33,7 @@ protected:
             }
         }
         try {
-            DbQuery q(c_);
-            q.SQL.Add(sql);
-            std::u16string out;
-            q.Open();
-            for (; !q.Eof(); q.Next()) {
-                for (int i = 0; i < q.FieldCount(); ++i) {
-                    if (i) out += u'|';
-                    out += q.Field(i).IsNull() ? u"<null>" : q.Field(i).AsText();
-                }
-                out += u';';
-            }
-            return out;
+            return QueryRows(c_, sql, u"<null>");
         } catch (const DbError& e) {
             return e.Description();
         }

@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "support/QueryRows.h"
 #include "platform/GccWarnings.h"
 
 class DdlTest : public StoreTest {
@@ -8,19 +9,7 @@ protected:
         Connect(c_);
     }
     // All rows of a query, fields joined by '|' and rows by ';'.
-    std::u16string Rows(std::u16string_view sql) {
-        DbQuery q(c_);
-        q.SQL.Add(sql);
-        q.Open();
-        std::u16string out;
-        for (; !q.Eof(); q.Next()) {
-            VELMO_STRING_COPY_WARNINGS_OFF  // GCC 12 false positive (platform/GccWarnings.h)
-            for (int i = 0; i < q.FieldCount(); ++i) out += (i ? u"|" : u"") + q.Field(i).AsText();
-            VELMO_STRING_COPY_WARNINGS_ON
-            out += u";";
-        }
-        return out;
-    }
+    std::u16string Rows(std::u16string_view sql) { return QueryRows(c_, sql); }
     DbConnection c_;
 };
 

@@ -2,6 +2,8 @@
 // dependencies derived from views and PL/SQL, the DDL text of
 // dbms_metadata.get_ddl run back, and who may read which dictionary views.
 #include "StoreFixture.h"
+#include "support/QueryRows.h"
+#include "support/TestFiles.h"
 
 #include <filesystem>
 #include <fstream>
@@ -16,19 +18,7 @@ protected:
         StoreTest::SetUp();
         Connect(c_);
     }
-    std::u16string Rows(std::u16string_view sql) {
-        DbQuery q(c_);
-        q.SQL.Add(sql);
-        q.Open();
-        std::u16string out;
-        for (; !q.Eof(); q.Next()) {
-            VELMO_STRING_COPY_WARNINGS_OFF  // GCC 12 false positive (platform/GccWarnings.h)
-            for (int i = 0; i < q.FieldCount(); ++i) out += (i ? u"|" : u"") + (q.Field(i).IsNull() ? u"<null>" : q.Field(i).AsText());
-            VELMO_STRING_COPY_WARNINGS_ON
-            out += u";";
-        }
-        return out;
-    }
+    std::u16string Rows(std::u16string_view sql) { return QueryRows(c_, sql, u"<null>"); }
     DbConnection c_;
 };
 
@@ -43,8 +33,7 @@ TEST_F(ObjectsTest, DatabaseLinksAndClustersAreKeptAsObjects) {
     // The link's password is never kept, in any file of the store.
     for (const auto& e : std::filesystem::recursive_directory_iterator(store_)) {
         if (!e.is_regular_file()) continue;
-        std::ifstream in(e.path(), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string bytes = ReadFileBytes(e.path());
         EXPECT_EQ(bytes.find("Tiger-Secret-9"), std::string::npos) << e.path();
     }
     EXPECT_EQ(ErrorOf(c_, u"create database link SALES.EXAMPLE using 'X'"), u"ORA-02011: duplicate database link name");

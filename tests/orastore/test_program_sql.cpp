@@ -14,7 +14,6 @@ std::u16string Head(const std::u16string& s, std::u16string_view like) { return 
 class ProgramSql : public DemoStoreTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(loadFailures_.empty()) << loadFailures_.front();
         Connect(c_);
     }
 

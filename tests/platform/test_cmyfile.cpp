@@ -12,29 +12,11 @@
 #include "platform/GccWarnings.h"
 #include "platform/MsgBox.h"
 #include "platform/Text.h"
+#include "support/TestFiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Utf16(std::u16string_view t) {
-    std::string s;
-    for (char16_t c : t) {
-        s.push_back(static_cast<char>(c & 0xFF));
-        s.push_back(static_cast<char>(c >> 8));
-    }
-    return s;
-}
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const fs::path& p, const std::string& data) {
-    std::ofstream out(p, std::ios::binary);
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-}
 
 std::u16string U16(const fs::path& p) { return Utf8ToU16(p.string()); }
 
@@ -50,7 +32,7 @@ protected:
     // Writes the bytes and opens them for reading.
     void OpenBytes(CMyFile& f, const std::string& bytes) {
         const fs::path p = dir_ / "in.txt";
-        WriteAll(p, bytes);
+        WriteFileBytes(p, bytes);
         ASSERT_EQ(f.Open(U16(p), CMyFile::kRead, CMyFile::kCodeUnicode), 0);
     }
 
@@ -76,7 +58,7 @@ using Fields = std::vector<std::u16string>;
 
 TEST_F(CMyFileTest, ReadLineSplitsFieldsAndRecords) {
     CMyFile f;
-    OpenBytes(f, Utf16(u"A\tB\r\n\r\nC"));
+    OpenBytes(f, Utf16LeBytes(u"A\tB\r\n\r\nC"));
     EXPECT_EQ(f.ReadLine(1), 2);
     EXPECT_EQ(f.GetField(0), u"A");
     EXPECT_EQ(f.GetField(1), u"B");
@@ -89,7 +71,7 @@ TEST_F(CMyFileTest, ReadLineSplitsFieldsAndRecords) {
     EXPECT_EQ(f.ReadLine(1), 0);
 
     CMyFile g;
-    OpenBytes(g, Utf16(u"A\tB\r\n"));
+    OpenBytes(g, Utf16LeBytes(u"A\tB\r\n"));
     EXPECT_EQ(g.ReadLine(0), 1);
     EXPECT_EQ(g.GetField(0), u"A\tB");
     EXPECT_EQ(g.ReadLine(0), 0);
@@ -103,16 +85,16 @@ TEST_F(CMyFileTest, ReadLineCases) {
         std::vector<Fields> records;
     } cases[] = {
         {"empty file", "", {}},
-        {"LF alone is dropped", Utf16(u"a\nb\r\n"), {{u"ab"}}},
-        {"bare CR ends a record", Utf16(u"a\rb"), {{u"a"}, {u"b"}}},
-        {"trailing TAB gives an empty last field", Utf16(u"a\t\r\n"), {{u"a", u""}}},
-        {"TAB at the end of the file", Utf16(u"x\r\n\t"), {{u"x"}, {u"", u""}}},
-        {"record across read chunks", Utf16(u"k\t" + longField + u"\r\nz"), {{u"k", longField}, {u"z"}}},
-        {"CR LF across read chunks", Utf16(std::u16string(1023, u'q') + u"\r\nz"),
+        {"LF alone is dropped", Utf16LeBytes(u"a\nb\r\n"), {{u"ab"}}},
+        {"bare CR ends a record", Utf16LeBytes(u"a\rb"), {{u"a"}, {u"b"}}},
+        {"trailing TAB gives an empty last field", Utf16LeBytes(u"a\t\r\n"), {{u"a", u""}}},
+        {"TAB at the end of the file", Utf16LeBytes(u"x\r\n\t"), {{u"x"}, {u"", u""}}},
+        {"record across read chunks", Utf16LeBytes(u"k\t" + longField + u"\r\nz"), {{u"k", longField}, {u"z"}}},
+        {"CR LF across read chunks", Utf16LeBytes(std::u16string(1023, u'q') + u"\r\nz"),
          {{std::u16string(1023, u'q')}, {u"z"}}},
-        {"odd last byte ignored", Utf16(u"ab") + "c", {{u"ab"}}},
-        {"byte-order mark is read as text", Utf16(u"\uFEFFa"), {{u"\uFEFFa"}}},
-        {"Japanese text", Utf16(u"表\tソース\r\n"), {{u"表", u"ソース"}}},
+        {"odd last byte ignored", Utf16LeBytes(u"ab") + "c", {{u"ab"}}},
+        {"byte-order mark is read as text", Utf16LeBytes(u"\uFEFFa"), {{u"\uFEFFa"}}},
+        {"Japanese text", Utf16LeBytes(u"表\tソース\r\n"), {{u"表", u"ソース"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,7 +110,7 @@ TEST_F(CMyFileTest, FieldsOfTheCurrentRecord) {
     EXPECT_EQ(f.ReadLine(1), 0);  // no file: no record
     EXPECT_EQ(f.GetField(0), u"");
     EXPECT_EQ(f.NextField(), u"");
-    OpenBytes(f, Utf16(u"one\t  -12x\t\t7\r\n"));
+    OpenBytes(f, Utf16LeBytes(u"one\t  -12x\t\t7\r\n"));
     ASSERT_EQ(f.ReadLine(1), 4);
     EXPECT_EQ(f.NextField(), u"one");
     EXPECT_EQ(f.NextFieldInt(), -12);
@@ -157,7 +139,7 @@ TEST_F(CMyFileTest, WritesAnsiBytes) {
     EXPECT_EQ(f.WriteFieldInt(-5), 2);
     EXPECT_EQ(f.WriteText(u"\t-"), 2);
     ASSERT_TRUE(f.Close());
-    EXPECT_EQ(ReadAll(p), std::string("ab\tc\r\n\x95\x5C\ta??\t-5\t-"));
+    EXPECT_EQ(ReadFileBytes(p), std::string("ab\tc\r\n\x95\x5C\ta??\t-5\t-"));
 }
 
 TEST_F(CMyFileTest, WritesUtf16Bytes) {
@@ -174,7 +156,7 @@ TEST_F(CMyFileTest, WritesUtf16Bytes) {
     EXPECT_EQ(f.WriteW(u"zz"), 4);
     EXPECT_EQ(f.Write("\x01\x02\x03", 3), 3);
     ASSERT_TRUE(f.Close());
-    EXPECT_EQ(ReadAll(p), Utf16(u"x") + "\xFF\xFE" + Utf16(u"表\t42\r\n\tbzz") + "\x01\x02\x03");
+    EXPECT_EQ(ReadFileBytes(p), Utf16LeBytes(u"x") + "\xFF\xFE" + Utf16LeBytes(u"表\t42\r\n\tbzz") + "\x01\x02\x03");
 
     // Another UTF-16 code writes the text alike but never the mark.
     CMyFile g;
@@ -182,7 +164,7 @@ TEST_F(CMyFileTest, WritesUtf16Bytes) {
     EXPECT_EQ(g.WriteBom(), 0);
     EXPECT_EQ(g.WriteText(u"a"), 2);
     ASSERT_TRUE(g.Close());
-    EXPECT_EQ(ReadAll(p), Utf16(u"a"));
+    EXPECT_EQ(ReadFileBytes(p), Utf16LeBytes(u"a"));
 }
 
 TEST_F(CMyFileTest, WrittenRecordsReadBack) {
@@ -221,8 +203,8 @@ TEST_F(CMyFileTest, SkipBom) {
         int result;
         const char16_t* first;
     } cases[] = {
-        {Utf16(u"AB\r\n"), 0, u"AB"},
-        {"\xFF\xFE" + Utf16(u"AB\r\n"), 2, u"AB"},
+        {Utf16LeBytes(u"AB\r\n"), 0, u"AB"},
+        {"\xFF\xFE" + Utf16LeBytes(u"AB\r\n"), 2, u"AB"},
         {"", 0, u""},
         {"\xFF", 0, u""},
     };
@@ -238,7 +220,7 @@ TEST_F(CMyFileTest, SkipBom) {
 
 TEST_F(CMyFileTest, FindLineWrapsAroundOnce) {
     CMyFile f;
-    OpenBytes(f, "\xFF\xFE" + Utf16(u"k1\tv1\r\nk2\tv2\tw2\r\nk3\r\nK2\tupper\r\n"));
+    OpenBytes(f, "\xFF\xFE" + Utf16LeBytes(u"k1\tv1\r\nk2\tv2\tw2\r\nk3\r\nK2\tupper\r\n"));
     f.SkipBom();
     EXPECT_EQ(f.FindLine(u"k2"), 3);
     EXPECT_EQ(f.NextField(), u"v2");
@@ -269,7 +251,7 @@ TEST_F(CMyFileTest, OpenFailuresAndReopening) {
     EXPECT_EQ(f.Open(u"", CMyFile::kWrite, 0), -1);
 
     const fs::path p = dir_ / "a.txt";
-    WriteAll(p, Utf16(u"first\r\n"));
+    WriteFileBytes(p, Utf16LeBytes(u"first\r\n"));
     ASSERT_EQ(f.Open(U16(p), CMyFile::kRead, 0), 0);
     EXPECT_EQ(f.GetErrMsg(), u"");
     EXPECT_EQ(f.Open(U16(dir_ / "b.txt"), CMyFile::kWrite, 0), -2);
@@ -284,19 +266,19 @@ TEST_F(CMyFileTest, OpenFailuresAndReopening) {
     EXPECT_EQ(f.WriteText(u"x"), 0);
     ASSERT_EQ(f.Open(U16(p), CMyFile::kRead, 0), 0);
     EXPECT_EQ(f.ReadLine(1), 1);
-    EXPECT_EQ(ReadAll(p), Utf16(u"first\r\n"));
+    EXPECT_EQ(ReadFileBytes(p), Utf16LeBytes(u"first\r\n"));
     EXPECT_EQ(boxes_.Count(), 0u);
 }
 
 TEST_F(CMyFileTest, WriteReplacesTheFileOnlyWhenClosed) {
     const fs::path p = dir_ / "keep.txt";
-    WriteAll(p, "old");
+    WriteFileBytes(p, "old");
     CMyFile f;
     ASSERT_EQ(f.Open(U16(p), CMyFile::kWrite, CMyFile::kCodeAnsi), 0);
     f.WriteText(std::u16string(100000, u'n'));
-    EXPECT_EQ(ReadAll(p), "old");  // a write cut short leaves the old file whole
+    EXPECT_EQ(ReadFileBytes(p), "old");  // a write cut short leaves the old file whole
     EXPECT_TRUE(f.Close());
-    EXPECT_EQ(ReadAll(p), std::string(100000, 'n'));
+    EXPECT_EQ(ReadFileBytes(p), std::string(100000, 'n'));
     // No temporary file is left behind.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
     // A written file cannot be read through the same object.
@@ -306,18 +288,18 @@ TEST_F(CMyFileTest, WriteReplacesTheFileOnlyWhenClosed) {
     EXPECT_EQ(boxes_.Last().caption, u"注意");
     EXPECT_EQ(f.SkipBom(), -1);
     EXPECT_TRUE(f.Close());
-    EXPECT_EQ(ReadAll(p), "");
+    EXPECT_EQ(ReadFileBytes(p), "");
 }
 
 TEST_F(CMyFileTest, AbandonedWriteLeavesTheOldFile) {
     const fs::path p = dir_ / "keep.txt";
-    WriteAll(p, "old");
+    WriteFileBytes(p, "old");
     CMyFile f;
     ASSERT_EQ(f.Open(U16(p), CMyFile::kWrite, CMyFile::kCodeAnsi), 0);
     f.WriteText(u"new");
     f.Abandon();
     EXPECT_FALSE(f.IsOpen());
-    EXPECT_EQ(ReadAll(p), "old");
+    EXPECT_EQ(ReadFileBytes(p), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
     // The object can be opened again.
     ASSERT_EQ(f.Open(U16(p), CMyFile::kRead, 0), 0);
@@ -327,7 +309,7 @@ TEST_F(CMyFileTest, AbandonedWriteLeavesTheOldFile) {
 
 TEST_F(CMyFileTest, ReadAndWriteOnANewFile) {
     const fs::path p = dir_ / "rw.txt";
-    WriteAll(p, "previous");
+    WriteFileBytes(p, "previous");
     CMyFile f;
     ASSERT_EQ(f.Open(U16(p), CMyFile::kReadWrite, CMyFile::kCodeUnicode), 0);
     EXPECT_EQ(f.ReadLine(1), 0);  // created anew: nothing to read
@@ -350,7 +332,7 @@ TEST_F(CMyFileTest, ReadAndWriteOnANewFile) {
     EXPECT_EQ(f.FindLine(u"X"), 1);
     EXPECT_EQ(f.Seek(0, CMyFile::kEnd), 2 + 16);
     EXPECT_TRUE(f.Close());
-    EXPECT_EQ(ReadAll(p), "\xFF\xFE" + Utf16(u"a\tb\r\nX\r\n"));
+    EXPECT_EQ(ReadFileBytes(p), "\xFF\xFE" + Utf16LeBytes(u"a\tb\r\nX\r\n"));
 }
 
 TEST_F(CMyFileTest, FailedReadShowsItsNoticeAndEndsTheFile) {

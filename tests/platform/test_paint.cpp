@@ -10,6 +10,7 @@
 
 #include "platform/Paint.h"
 #include "platform/PaintBox.h"
+#include "support/Pixels.h"
 
 namespace {
 
@@ -88,16 +89,18 @@ TEST(Canvas, LinesLeaveOutTheirLastPixel) {
         dc.LineTo(5, 15);  // diagonal
         EXPECT_EQ(dc.CurrentPos(), QPoint(5, 15));
     }
-    EXPECT_EQ(Px(img, 2, 5), kBlack);
-    EXPECT_EQ(Px(img, 9, 5), kBlack);
-    EXPECT_EQ(Px(img, 10, 5), kWhite);
-    EXPECT_EQ(Px(img, 10, 7), kBlack);
-    EXPECT_EQ(Px(img, 3, 7), kBlack);
-    EXPECT_EQ(Px(img, 2, 7), kWhite);
-    EXPECT_EQ(Px(img, 15, 8), kBlack);
-    EXPECT_EQ(Px(img, 15, 9), kWhite);
-    EXPECT_EQ(Px(img, 4, 14), kBlack);
-    EXPECT_EQ(Px(img, 5, 15), kWhite);
+    ExpectPixels(img, {
+        {"rightward line: start", 2, 5, kBlack},
+        {"rightward line: last pixel", 9, 5, kBlack},
+        {"rightward line: end left out", 10, 5, kWhite},
+        {"leftward line: start", 10, 7, kBlack},
+        {"leftward line: last pixel", 3, 7, kBlack},
+        {"leftward line: end left out", 2, 7, kWhite},
+        {"downward line: last pixel", 15, 8, kBlack},
+        {"downward line: end left out", 15, 9, kWhite},
+        {"diagonal: last pixel", 4, 14, kBlack},
+        {"diagonal: end left out", 5, 15, kWhite},
+    });
 }
 
 TEST(Canvas, RectangleFillAndClipCoverUpToButNotTheRightAndBottomEdges) {
@@ -114,21 +117,23 @@ TEST(Canvas, RectangleFillAndClipCoverUpToButNotTheRightAndBottomEdges) {
         dc.Restore();
         dc.FillRect(18, 18, 2, 2, kRed);  // no clip after Restore
     }
-    EXPECT_EQ(Px(img, 2, 2), kRed);
-    EXPECT_EQ(Px(img, 7, 5), kRed);
-    EXPECT_EQ(Px(img, 7, 2), kRed);
-    EXPECT_EQ(Px(img, 8, 2), kWhite);
-    EXPECT_EQ(Px(img, 2, 6), kWhite);
-    EXPECT_EQ(Px(img, 3, 3), kGreen);
-    EXPECT_EQ(Px(img, 6, 4), kGreen);
-    EXPECT_EQ(Px(img, 12, 11), kBlack);
-    EXPECT_EQ(Px(img, 13, 11), kWhite);
-    EXPECT_EQ(Px(img, 10, 12), kWhite);
-    EXPECT_EQ(Px(img, 0, 13), kWhite);  // clipped away
-    EXPECT_EQ(Px(img, 4, 16), kRed);
-    EXPECT_EQ(Px(img, 5, 16), kWhite);
-    EXPECT_EQ(Px(img, 4, 17), kWhite);
-    EXPECT_EQ(Px(img, 19, 19), kRed);
+    ExpectPixels(img, {
+        {"rectangle: top-left border", 2, 2, kRed},
+        {"rectangle: bottom-right border", 7, 5, kRed},
+        {"rectangle: top-right border", 7, 2, kRed},
+        {"rectangle: right edge left out", 8, 2, kWhite},
+        {"rectangle: bottom edge left out", 2, 6, kWhite},
+        {"rectangle: brush inside", 3, 3, kGreen},
+        {"rectangle: brush inside, far corner", 6, 4, kGreen},
+        {"fill: last pixel", 12, 11, kBlack},
+        {"fill: right edge left out", 13, 11, kWhite},
+        {"fill: bottom edge left out", 10, 12, kWhite},
+        {"clipped fill: outside the clip", 0, 13, kWhite},
+        {"clipped fill: last pixel inside the clip", 4, 16, kRed},
+        {"clipped fill: clip's right edge", 5, 16, kWhite},
+        {"clipped fill: clip's bottom edge", 4, 17, kWhite},
+        {"fill after Restore: not clipped", 19, 19, kRed},
+    });
 }
 
 TEST(Canvas, TextIsPlacedByItsTopLeftCornerOpaqueOrTransparent) {
@@ -151,12 +156,14 @@ TEST(Canvas, TextIsPlacedByItsTopLeftCornerOpaqueOrTransparent) {
     EXPECT_LE(ink.right(), 15);
     EXPECT_LE(ink.bottom(), 32);
     // The opaque cell: exactly the text's width and height from its corner.
-    EXPECT_EQ(Px(img, 30, 2), 0xFFFF00u);
-    EXPECT_EQ(Px(img, 35, 14), 0xFFFF00u);
-    EXPECT_EQ(Px(img, 36, 2), kWhite);
-    EXPECT_EQ(Px(img, 30, 15), kWhite);
-    EXPECT_EQ(Px(img, 29, 2), kWhite);
-    EXPECT_EQ(Px(img, 30, 1), kWhite);
+    ExpectPixels(img, {
+        {"opaque cell: its corner", 30, 2, 0xFFFF00u},
+        {"opaque cell: its last pixel", 35, 14, 0xFFFF00u},
+        {"right of the text's width", 36, 2, kWhite},
+        {"below the text's height", 30, 15, kWhite},
+        {"left of the corner", 29, 2, kWhite},
+        {"above the corner", 30, 1, kWhite},
+    });
 }
 
 TEST(Canvas, XorAndInvertDrawnTwiceRestoreThePicture) {

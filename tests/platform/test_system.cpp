@@ -9,6 +9,7 @@
 #include "platform/Secret.h"
 #include "platform/System.h"
 #include "platform/Text.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -119,9 +120,7 @@ TEST_F(SecretTest, DamagedKeyFileIsRefusedAndKept) {
     ASSERT_TRUE(QDir().mkpath(QString::fromStdU16String(folder())));
     WriteFile(keyFile(), "short");
     EXPECT_FALSE(SealSecret(u"scott", folder()));
-    std::ifstream in(U16ToUtf8(keyFile()), std::ios::binary);
-    std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(kept, "short");
+    EXPECT_EQ(ReadFileBytes(U16ToUtf8(keyFile())), "short");
 }
 
 TEST_F(SecretTest, KeyReadableByOthersIsMadePrivate) {

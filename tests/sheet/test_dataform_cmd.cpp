@@ -18,6 +18,7 @@
 #include "sqlwin/F_Sql.h"
 #include "sqlwin/F_Where.h"
 #include "sqlwin/WhereFixture.h"
+#include "support/TestFiles.h"
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -372,8 +373,7 @@ TEST_F(DataFormTest, EveryDeleteOfACompleteTableWritesAFreshBackupAndAFailedOneD
     EXPECT_EQ(DbCount(u"BIG_TABLE"), 0);
     EXPECT_EQ(Files(Databak()), (std::vector<std::string>{"BIG_TABLE20240105.txt", "BIG_TABLE20240105070809.txt",
                                                            "BIG_TABLE20240105070809_2.txt"}));
-    std::ifstream copy(Databak() / "BIG_TABLE20240105070809_2.txt", std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(copy)), std::istreambuf_iterator<char>());
+    const std::string bytes = ReadFileBytes(Databak() / "BIG_TABLE20240105070809_2.txt");
     EXPECT_NE(bytes.find("Row 2"), std::string::npos);  // the sheet in the export format
 
     // "databak" is a file: no backup, and every row stays.

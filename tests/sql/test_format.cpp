@@ -5,15 +5,9 @@
 #include <sstream>
 
 #include "SqlTestUtil.h"
+#include "support/TestFiles.h"
 
 namespace {
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 std::string Replace(std::string s, std::string_view from, std::string_view to) {
     for (std::size_t p = 0; (p = s.find(from, p)) != std::string::npos; p += to.size()) s.replace(p, from.size(), to);
@@ -39,8 +33,8 @@ TEST(SqlFormat, GoldenFiles) {
         if (entry.path().extension() != ".sql") continue;
         std::filesystem::path expectedPath = entry.path();
         expectedPath.replace_extension(".out");
-        const std::string input = ReadFile(entry.path());
-        const std::string expected = ReadFile(expectedPath);
+        const std::string input = ReadFileBytes(entry.path());
+        const std::string expected = ReadFileBytes(expectedPath);
         EXPECT_EQ(Format(Replace(input, "\n", "\r\n")), expected) << entry.path();
         EXPECT_EQ(Format(input), expected) << entry.path() << " (LF)";
         ++pairs;

@@ -7,6 +7,7 @@
 
 #include "SqlTestUtil.h"
 #include "platform/FileIo.h"
+#include "support/TestFiles.h"
 
 using Words = std::vector<std::string>;
 
@@ -128,8 +129,7 @@ TEST(SqlWord, SaveToFileWritesAnsiRecords) {
     CMyWord w;
     w.Split(u"select 表 from t;");
     ASSERT_TRUE(w.SaveToFile(path));
-    std::ifstream in(NativePath(path), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = ReadFileBytes(NativePath(path));
     EXPECT_EQ(bytes, "Tselect\r\nT\x95\x5C\r\nTfrom\r\nTt\r\nS;\r\n");
     EXPECT_FALSE(w.SaveToFile(Utf8ToU16((dir / "missing" / "words.tmp").string())));
     std::filesystem::remove_all(dir);

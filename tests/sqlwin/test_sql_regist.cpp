@@ -14,13 +14,13 @@
 #include "platform/FileIo.h"
 #include "sheet/F_DataDetail.h"
 #include "sql/CMySqlAnalyze.h"
+#include "support/TestFiles.h"
 
 namespace {
 
 // The lines of a saved SQL file as written (UTF-16LE, CR LF).
 std::vector<std::u16string> FileLines(std::u16string_view path) {
-    std::ifstream in(NativePath(path), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = ReadFileBytes(NativePath(path));
     std::vector<std::u16string> lines;
     std::u16string line;
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {

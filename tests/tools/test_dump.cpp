@@ -25,6 +25,7 @@
 #include "orastore/EmbeddedProvider.h"
 #include "orastore/OraStore.h"
 #include "platform/Text.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -115,10 +116,7 @@ protected:
                                                           root_ + "/T.log\"\n")});
     }
 
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    static std::string Read(const std::string& path) { return ReadFileBytes(path); }
 
     std::string root_, store_;
     std::unique_ptr<DbSession> session_;

@@ -1,0 +1,30 @@
+// A query's rows as one text to compare: fields joined by '|', every row
+// ended by ';', a NULL field written as nullText ("<null>" where a test tells
+// NULL from an empty text).
+#pragma once
+
+#include "dbclient/DbClient.h"
+#include "platform/GccWarnings.h"
+
+#include <string>
+#include <string_view>
+
+inline std::u16string QueryRows(DbConnection& c, std::u16string_view sql, std::u16string_view nullText = u"") {
+    DbQuery q(c);
+    q.SQL.Add(sql);
+    q.Open();
+    std::u16string out;
+    for (; !q.Eof(); q.Next()) {
+        for (int i = 0; i < q.FieldCount(); ++i) {
+            if (i) out += u'|';
+            VELMO_STRING_COPY_WARNINGS_OFF  // GCC 12 false positive (platform/GccWarnings.h)
+            if (q.Field(i).IsNull())
+                out += nullText;
+            else
+                out += q.Field(i).AsText();
+            VELMO_STRING_COPY_WARNINGS_ON
+        }
+        out += u';';
+    }
+    return out;
+}
