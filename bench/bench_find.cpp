@@ -56,10 +56,10 @@ public:
             const int r = i - 1;
             char buf[64];
             sqlite3_bind_int64(ins, 1, i);
-            for (int c = 1; c < 5; ++c) sqlite3_bind_int64(ins, c + 1, static_cast<long long>(r) * 7 + c);
-            for (int c = 5; c < 9; ++c) {
-                std::snprintf(buf, sizeof buf, "TEXT_%d_%d", r % 9973, c);
-                sqlite3_bind_text(ins, c + 1, buf, -1, SQLITE_TRANSIENT);
+            for (int col = 1; col < 5; ++col) sqlite3_bind_int64(ins, col + 1, static_cast<long long>(r) * 7 + col);
+            for (int col = 5; col < 9; ++col) {
+                std::snprintf(buf, sizeof buf, "TEXT_%d_%d", r % 9973, col);
+                sqlite3_bind_text(ins, col + 1, buf, -1, SQLITE_TRANSIENT);
             }
             std::snprintf(buf, sizeof buf, "東京都千代田区%d", r % 100);
             sqlite3_bind_text(ins, 10, buf, -1, SQLITE_TRANSIENT);

@@ -16,6 +16,7 @@
 // 1,000,000 rows), the peak resident memory of the open against the rows'
 // UTF-16 bytes (goal at most 1.1 times plus 50 MiB) and, with 5,000,000 rows,
 // the growth of the open from 1,000,000 (goal at most 5.5).
+#include "platform/GccWarnings.h"
 #include "db/DB_Main.h"
 #include "db/F_RunSql.h"
 #include "main/F_Main.h"
@@ -58,7 +59,9 @@ std::vector<int> Sizes() {
     return sizes;
 }
 
+VELMO_STRING_COPY_WARNINGS_OFF
 std::string TableName(int rows) { return "T" + std::to_string(rows); }
+VELMO_STRING_COPY_WARNINGS_ON
 
 // Row i: ID, CODE, NAME, AMOUNT, QTY, MADE_ON, PLACE (Japanese), RANK_NO, NOTE, DUE_ON.
 void BindRow(sqlite3_stmt* ins, int i) {
@@ -227,7 +230,9 @@ public:
                     kRounds);
         std::map<int, double> open;
         for (int rows : Sizes()) {
+            VELMO_STRING_COPY_WARNINGS_OFF
             const std::string arg = "/" + std::to_string(rows);
+            VELMO_STRING_COPY_WARNINGS_ON
             Sample& raw = samples_["BM_Raw" + arg];
             Sample& op = samples_["BM_Open" + arg];
             if (raw.seconds.empty() || op.seconds.empty()) continue;

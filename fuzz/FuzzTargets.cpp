@@ -1,5 +1,7 @@
 #include "FuzzTargets.h"
 
+#include "platform/GccWarnings.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -114,7 +116,9 @@ std::vector<std::u16string> StatementsOf(CMySqlAnalyze& a) {
     for (;;) {
         const auto s = a.NextStatement();
         if (!s) {
+            VELMO_STRING_COPY_WARNINGS_OFF
             out.push_back(u"!" + std::u16string(a.GetErrMsg()));
+            VELMO_STRING_COPY_WARNINGS_ON
             return out;
         }
         if (s->empty()) return out;

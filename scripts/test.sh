@@ -5,7 +5,7 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$ROOT/scripts/setup.sh"
-velmo_build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=Release
+velmo_build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=Release -DVELMO_WERROR=ON
 
 export QT_QPA_PLATFORM=offscreen
 status=0

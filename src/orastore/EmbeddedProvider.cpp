@@ -473,9 +473,9 @@ DialectContext DialectOf(const std::shared_ptr<SessionCore>& shared) {
             const std::string sql = "SELECT * FROM " + (db.empty() ? std::string() : SqlQuoteName(db) + ".") + SqlQuoteName(table);
             if (sqlite3_prepare_v2(core->db.get(), sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK)
                 for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-                    const char* decl = sqlite3_column_decltype(stmt, i);
+                    const char* declared = sqlite3_column_decltype(stmt, i);
                     const char* name = sqlite3_column_name(stmt, i);
-                    if (name) columns.emplace(name, decl ? KindLetter(decl) : 'O');
+                    if (name) columns.emplace(name, declared ? KindLetter(declared) : 'O');
                 }
             sqlite3_finalize(stmt);
             cached = core->viewKinds.emplace(key, std::move(columns)).first;

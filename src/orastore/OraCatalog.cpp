@@ -236,11 +236,11 @@ void CatalogSaveTable(sqlite3* db, const OraTableDef& t) {
         if (col.charUsed.empty()) c.BindNull(12); else c.Bind(12, col.charUsed);
         c.Run();
         if (!col.identity.empty()) {
-            SqlStmt id(db, R"(INSERT INTO "VELMO$CAT"."VELMO$IDENTITY" (OWNER, TABLE_NAME, COLUMN_NAME, GENERATION_TYPE,
+            SqlStmt ident(db, R"(INSERT INTO "VELMO$CAT"."VELMO$IDENTITY" (OWNER, TABLE_NAME, COLUMN_NAME, GENERATION_TYPE,
                               SEQUENCE_NAME, START_WITH) VALUES (?1, ?2, ?3, ?4, ?5, ?6))");
-            id.Bind(1, t.owner).Bind(2, t.name).Bind(3, col.name).Bind(4, col.identity).Bind(5, col.identitySequence);
-            if (col.identityStart.empty()) id.BindNull(6); else id.Bind(6, col.identityStart);
-            id.Run();
+            ident.Bind(1, t.owner).Bind(2, t.name).Bind(3, col.name).Bind(4, col.identity).Bind(5, col.identitySequence);
+            if (col.identityStart.empty()) ident.BindNull(6); else ident.Bind(6, col.identityStart);
+            ident.Run();
         }
     }
     SqlStmt k(db, R"(INSERT INTO "VELMO$CAT"."VELMO$CONSTRAINTS" (OWNER, CONSTRAINT_NAME, CONSTRAINT_TYPE, TABLE_NAME,
@@ -260,7 +260,7 @@ void CatalogSaveTable(sqlite3* db, const OraTableDef& t) {
         if ((con.type == 'P' || con.type == 'U') && con.enabled) {
             for (const OraIndexDef& x : CatalogTableIndexes(db, t.owner, t.name)) {
                 std::vector<std::string> cols;
-                for (const auto& c : x.columns) cols.push_back(c.first);
+                for (const auto& column : x.columns) cols.push_back(column.first);
                 if (x.name == con.name || cols == con.columns) indexName = x.name;
             }
             if (indexName.empty() && !CatalogLoadIndex(db, t.owner, con.name) && !CatalogObjectType(db, t.owner, con.name)) {

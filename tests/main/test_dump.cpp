@@ -480,7 +480,9 @@ TEST_F(DumpTest, ListThatCannotBeReadIsNeverRewritten) {
         EXPECT_EQ(boxes_.Last().text, u"エクスポートの一覧を読み込めません。エクスポートを中止しました。\n" +
                                           Utf8ToU16(list)) << c.name;
         EXPECT_TRUE(started_.empty()) << c.name;
-        if (!before.empty()) EXPECT_EQ(ReadBytes(list), before) << c.name;
+        if (!before.empty()) {
+            EXPECT_EQ(ReadBytes(list), before) << c.name;
+        }
     }
 }
 

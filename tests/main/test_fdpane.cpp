@@ -67,7 +67,7 @@ TEST_F(FdPaneTest, PaintedGridHeaderMarkAliasAndTheAreaBelow) {
     ASSERT_LT(columns + 40, w->pai_Field->width());
     EXPECT_EQ(w->GetFdColCount(), 5);
     for (int c = 0; c < 5; ++c) EXPECT_EQ(Pixel(*w, edges[c] - 2, RowY(2) + 1), Rgb(200, 255, 255)) << c;  // marked row
-    ExpectPixels([&](int x, int y) { return Pixel(*w, x, y); }, {
+    ExpectPixels([&](int px, int py) { return Pixel(*w, px, py); }, {
         {"header cell", edges[0] - 2, 8, Rgb(200, 200, 200)},
         {"header closed to the right edge", columns + 30, 8, Rgb(200, 200, 200)},
         {"header frame", edges[0] - 2, 0, Rgb(125, 125, 125)},
