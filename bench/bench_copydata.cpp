@@ -4,7 +4,7 @@
 // plain loop over the record set and putting it on the clipboard (goal: at
 // most 2.5 times the loop).
 #include "db/DB_Main.h"
-#include "db/F_RunSql.h"
+#include "dialogs/F_RunSql.h"
 #include "dbclient/OdbcProvider.h"
 #include "files/MyPath.h"
 #include "main/F_Main.h"

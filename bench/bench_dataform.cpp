@@ -6,7 +6,7 @@
 // run in alternating rounds; the summary gives medians, minimums and their
 // ratio (goal: the window at most 1.2 times the bare load).
 #include "db/DB_Main.h"
-#include "db/F_RunSql.h"
+#include "dialogs/F_RunSql.h"
 #include "dbclient/OdbcProvider.h"
 #include "files/MyPath.h"
 #include "main/F_Main.h"

@@ -6,7 +6,7 @@
 // ratio (goal: the window at most 1.10 times the direct load). The two loads
 // run in alternating rounds; medians and minimums are reported.
 #include "db/DB_Main.h"
-#include "db/F_RunSql.h"
+#include "dialogs/F_RunSql.h"
 #include "dbclient/ConnString.h"
 #include "dbclient/NetServices.h"
 #include "dbclient/OdbcProvider.h"

@@ -24,7 +24,7 @@
 #include "BenchRatio.h"
 #include "BenchWorkStore.h"
 #include "db/DB_Main.h"
-#include "db/F_RunSql.h"
+#include "dialogs/F_RunSql.h"
 #include "dbclient/OdbcProvider.h"
 #include "files/MyPath.h"
 #include "main/F_Main.h"

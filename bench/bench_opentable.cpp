@@ -18,7 +18,7 @@
 // the growth of the open from 1,000,000 (goal at most 5.5).
 #include "platform/GccWarnings.h"
 #include "db/DB_Main.h"
-#include "db/F_RunSql.h"
+#include "dialogs/F_RunSql.h"
 #include "main/F_Main.h"
 #include "model/CMyDB.h"
 #include "orastore/OraStore.h"

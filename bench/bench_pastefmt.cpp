@@ -22,7 +22,7 @@
 #include "BenchRatio.h"
 #include "BenchStore.h"
 #include "main/F_Main.h"
-#include "main/FormText.h"
+#include "platform/FormText.h"
 #include "main/PasteFmt.h"
 #include "platform/Services.h"
 #include "platform/Text.h"

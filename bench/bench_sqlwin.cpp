@@ -22,7 +22,7 @@
 #include "db/DB_Main.h"
 #include "dbclient/OdbcProvider.h"
 #include "files/MyPath.h"
-#include "main/FormText.h"
+#include "platform/FormText.h"
 #include "orastore/EmbeddedProvider.h"
 #include "platform/MsgBox.h"
 #include "platform/Text.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "db/DB_Main.h"
-#include "db/F_RunSql.h"
+#include "dialogs/F_RunSql.h"
 #include "dbclient/OdbcProvider.h"
 #include "main/F_Main.h"
 #include "orastore/EmbeddedProvider.h"

@@ -9,7 +9,7 @@
 #include <QStyle>
 
 #include "files/MyPath.h"
-#include "main/FormText.h"
+#include "platform/FormText.h"
 #include "platform/MsgBox.h"
 #include "settings/CMyGlobal.h"
 

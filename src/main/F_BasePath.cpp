@@ -8,7 +8,7 @@
 #include <QToolButton>
 
 #include "files/MyPath.h"
-#include "main/FormText.h"
+#include "platform/FormText.h"
 #include "platform/FileIo.h"
 #include "platform/MsgBox.h"
 #include "platform/Services.h"

@@ -10,7 +10,7 @@
 
 #include "db/DB_Main.h"
 #include "files/MyPath.h"
-#include "main/FormText.h"
+#include "platform/FormText.h"
 #include "platform/FileIo.h"
 #include "platform/MsgBox.h"
 #include "settings/CMyGlobal.h"

@@ -14,7 +14,7 @@
 #include "main/F_About.h"
 #include "main/F_BasePath.h"
 #include "main/F_Login.h"
-#include "main/FormText.h"
+#include "platform/FormText.h"
 #include "model/CMyLine.h"
 #include "platform/CMyFile.h"
 #include "platform/FileIo.h"

@@ -20,7 +20,7 @@
 #include "platform/CMyFile.h"
 #include "platform/MsgBox.h"
 #include "platform/Text.h"
-#include "sheet/F_DataDetail.h"
+#include "dialogs/F_DataDetail.h"
 
 namespace {
 

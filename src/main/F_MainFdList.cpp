@@ -13,7 +13,7 @@
 #include "files/MyPath.h"
 #include "files/OwnSqlFile.h"
 #include "main/F_Main.h"
-#include "main/FormText.h"
+#include "platform/FormText.h"
 #include "main/ObjList.h"
 #include "model/CMyLine.h"
 #include "platform/CMyFile.h"

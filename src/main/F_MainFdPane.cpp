@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 #include "main/F_Main.h"
-#include "main/FormText.h"
+#include "platform/FormText.h"
 #include "main/MouseMoveHook.h"
 #include "main/ObjList.h"
 #include "model/CMyLine.h"

@@ -11,11 +11,11 @@
 #include "files/OwnSqlFile.h"
 #include "main/F_Main.h"
 #include "main/F_ObjMainSel.h"
-#include "main/FormText.h"
+#include "platform/FormText.h"
 #include "main/InfoSql.h"
 #include "platform/MsgBox.h"
 #include "platform/Text.h"
-#include "sheet/F_DataDetail.h"
+#include "dialogs/F_DataDetail.h"
 
 namespace {
 

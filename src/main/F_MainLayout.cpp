@@ -19,8 +19,8 @@
 #include <QVBoxLayout>
 
 #include "main/F_Main.h"
-#include "main/FormText.h"
-#include "main/ToolBar.h"
+#include "platform/FormText.h"
+#include "platform/ToolBar.h"
 #include "platform/Paint.h"
 #include "platform/PaintBox.h"
 

@@ -15,7 +15,7 @@
 #include "db/DB_Main.h"
 #include "files/OwnSqlFile.h"
 #include "main/F_Main.h"
-#include "main/FormText.h"
+#include "platform/FormText.h"
 #include "main/PasteFmt.h"
 #include "model/CMyLine.h"
 #include "platform/Collation.h"

@@ -14,7 +14,7 @@
 #include "db/DB_Main.h"
 #include "files/MyPath.h"
 #include "main/F_Main.h"
-#include "main/FormText.h"
+#include "platform/FormText.h"
 #include "main/ObjList.h"
 #include "model/CMyLine.h"
 #include "platform/CMyFile.h"

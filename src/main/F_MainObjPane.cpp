@@ -16,7 +16,7 @@
 #include <span>
 
 #include "main/F_Main.h"
-#include "main/FormText.h"
+#include "platform/FormText.h"
 #include "main/MouseMoveHook.h"
 #include "main/ObjList.h"
 #include "model/CMyLine.h"

@@ -8,7 +8,7 @@
 
 #include "db/DB_Main.h"
 #include "main/F_Main.h"
-#include "main/FormText.h"
+#include "platform/FormText.h"
 #include "model/CMyDB.h"
 #include "platform/MsgBox.h"
 #include "platform/PaintBox.h"

@@ -3,7 +3,7 @@
 #include <QPlainTextEdit>
 
 #include "main/F_Main.h"
-#include "main/FormText.h"
+#include "platform/FormText.h"
 #include "platform/MsgBox.h"
 #include "platform/Text.h"
 #include "settings/CMyGlobal.h"

@@ -13,12 +13,12 @@
 #include "db/DB_Main.h"
 #include "dbclient/ToolLaunch.h"
 #include "files/MyPath.h"
-#include "main/FormText.h"
+#include "platform/FormText.h"
 #include "platform/MsgBox.h"
 #include "platform/Services.h"
 #include "platform/Text.h"
 #include "settings/CMyGlobal.h"
-#include "sheet/F_DataDetail.h"
+#include "dialogs/F_DataDetail.h"
 
 namespace {
 

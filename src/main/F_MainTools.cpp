@@ -8,7 +8,7 @@
 #include "main/F_Main.h"
 #include "main/F_ObjSelect.h"
 #include "main/F_Option.h"
-#include "main/FormText.h"
+#include "platform/FormText.h"
 #include "main/StringGrid.h"
 #include "model/CMyLine.h"
 #include "platform/MsgBox.h"

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <new>
 
-#include "main/FormText.h"
+#include "platform/FormText.h"
 #include "platform/Input.h"
 #include "platform/MsgBox.h"
 #include "platform/Services.h"

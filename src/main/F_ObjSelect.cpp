@@ -11,7 +11,7 @@
 #include <new>
 
 #include "main/F_Main.h"
-#include "main/FormText.h"
+#include "platform/FormText.h"
 #include "main/StringGrid.h"
 #include "platform/Input.h"
 #include "platform/MsgBox.h"

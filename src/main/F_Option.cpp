@@ -10,7 +10,7 @@
 #include <QTabWidget>
 #include <optional>
 
-#include "main/FormText.h"
+#include "platform/FormText.h"
 #include "platform/MsgBox.h"
 #include "platform/Paint.h"
 #include "platform/PaintBox.h"

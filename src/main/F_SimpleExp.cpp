@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "main/FormText.h"
+#include "platform/FormText.h"
 
 TfrmSimpleExp::TfrmSimpleExp(QWidget* owner) : VelmoDialog(owner) {
     setWindowTitle(QStr(u"エクスポート"));

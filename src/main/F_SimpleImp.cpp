@@ -13,7 +13,7 @@
 #include "files/MyPath.h"
 #include "main/F_Main.h"
 #include "main/F_SimpleExp.h"
-#include "main/FormText.h"
+#include "platform/FormText.h"
 #include "model/CMyLine.h"
 #include "platform/CMyFile.h"
 #include "platform/MsgBox.h"

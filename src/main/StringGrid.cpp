@@ -7,7 +7,7 @@
 #include <QStyledItemDelegate>
 #include <cstdlib>
 
-#include "main/FormText.h"
+#include "platform/FormText.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "db/DB_Main.h"
 #include "files/MyPath.h"
 #include "main/F_Main.h"
-#include "main/FormText.h"
+#include "platform/FormText.h"
 #include "model/CMyDB.h"
 #include "platform/MsgBox.h"
 #include "platform/PaintBox.h"
@@ -23,7 +23,7 @@
 #include "settings/CMyGlobal.h"
 #include "sheet/CMyEdit.h"
 #include "sheet/F_Data.h"
-#include "sqlwin/F_Where.h"
+#include "sheet/F_Where.h"
 
 namespace {
 

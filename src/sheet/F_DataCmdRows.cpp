@@ -13,7 +13,7 @@
 #include <new>
 
 #include "db/DB_Main.h"
-#include "db/F_RunSql.h"
+#include "dialogs/F_RunSql.h"
 #include "files/MyPath.h"
 #include "model/CMyDB.h"
 #include "platform/FileIo.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "main/F_Main.h"
-#include "main/FormText.h"
+#include "platform/FormText.h"
 #include "model/CMyDB.h"
 #include "platform/MsgBox.h"
 #include "sheet/DataCmdText.h"

@@ -11,7 +11,7 @@
 #include <QToolBar>
 #include <algorithm>
 
-#include "main/FormText.h"
+#include "platform/FormText.h"
 #include "model/CMyDB.h"
 #include "platform/MsgBox.h"
 #include "platform/PaintBox.h"

@@ -15,8 +15,8 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include "main/FormText.h"
-#include "main/ToolBar.h"
+#include "platform/FormText.h"
+#include "platform/ToolBar.h"
 #include "platform/PaintBox.h"
 #include "sheet/CMyEdit.h"
 #include "sheet/F_Data.h"

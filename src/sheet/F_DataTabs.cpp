@@ -5,7 +5,7 @@
 #include <QScrollBar>
 
 #include "db/DB_Main.h"
-#include "main/FormText.h"
+#include "platform/FormText.h"
 #include "model/CMyDB.h"
 #include "model/CMyLine.h"
 #include "platform/MsgBox.h"

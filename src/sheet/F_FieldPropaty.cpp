@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "main/FormText.h"
+#include "platform/FormText.h"
 
 TfrmFieldPropaty::TfrmFieldPropaty(QWidget* owner) : VelmoDialog(owner) {
     setWindowTitle(QStr(u"プロパティ"));

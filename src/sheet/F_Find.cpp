@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "main/FormText.h"
+#include "platform/FormText.h"
 #include "settings/CMyGlobal.h"
 
 TfrmFind* frmFind = nullptr;

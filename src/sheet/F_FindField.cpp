@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "main/FormText.h"
+#include "platform/FormText.h"
 #include "sheet/F_Data.h"
 
 TfrmFindField::TfrmFindField(QWidget* owner) : VelmoDialog(owner) {

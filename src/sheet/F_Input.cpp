@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "main/FormText.h"
+#include "platform/FormText.h"
 
 namespace {
 // A QLineEdit without a limit still has one (32767); 0 asks for that.

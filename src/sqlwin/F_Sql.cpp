@@ -17,11 +17,11 @@
 #include "files/MyLog.h"
 #include "files/MyPath.h"
 #include "files/OwnSqlFile.h"
-#include "main/FormText.h"
+#include "platform/FormText.h"
 #include "platform/MsgBox.h"
 #include "platform/PlainMemo.h"
 #include "settings/CMyGlobal.h"
-#include "sheet/F_DataDetail.h"
+#include "dialogs/F_DataDetail.h"
 #include "sql/CMySqlAnalyze.h"
 
 TfrmSql* frmSql = nullptr;

@@ -10,7 +10,7 @@
 
 #include "files/MyPath.h"
 #include "main/F_Main.h"
-#include "main/FormText.h"
+#include "platform/FormText.h"
 #include "platform/Clock.h"
 #include "platform/Input.h"
 #include "platform/MsgBox.h"
@@ -18,7 +18,7 @@
 #include "platform/Text.h"
 #include "sql/CMySqlAnalyze.h"
 #include "sqlwin/F_Sql.h"
-#include "sqlwin/MemoLines.h"
+#include "platform/MemoLines.h"
 
 namespace {
 

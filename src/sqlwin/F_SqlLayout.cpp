@@ -11,7 +11,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include "main/FormText.h"
+#include "platform/FormText.h"
 #include "platform/Paint.h"
 #include "platform/PlainMemo.h"
 #include "sqlwin/F_Sql.h"

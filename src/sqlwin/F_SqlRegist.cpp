@@ -12,7 +12,7 @@
 #include "files/MyPath.h"
 #include "files/OwnSqlFile.h"
 #include "main/F_Main.h"
-#include "main/FormText.h"
+#include "platform/FormText.h"
 #include "platform/FileIo.h"
 #include "platform/MsgBox.h"
 #include "platform/Text.h"

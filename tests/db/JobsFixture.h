@@ -8,7 +8,7 @@
 #include "support/DemoSchema.h"
 
 #include "db/CMyThread.h"
-#include "db/F_RunSql.h"
+#include "dialogs/F_RunSql.h"
 #include "files/OwnSqlFile.h"
 #include "model/CMyLine.h"
 #include "orastore/EmbeddedProvider.h"

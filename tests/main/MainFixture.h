@@ -21,12 +21,12 @@
 #include "db/DB_Main.h"
 #include "dbclient/NetServices.h"
 #include "files/MyPath.h"
-#include "main/FormText.h"
+#include "platform/FormText.h"
 #include "orastore/OraStore.h"
 #include "platform/MsgBox.h"
 #include "platform/Text.h"
 #include "settings/CMyGlobal.h"
-#include "sheet/F_DataDetail.h"
+#include "dialogs/F_DataDetail.h"
 #include "support/TestFiles.h"
 
 inline constexpr char kUserPassword[] = "tiger;pw'1";

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "main/FormText.h"
+#include "platform/FormText.h"
 
 // Runs args[1] with args[2...] and gives its output, standard error included.
 inline std::string RunAsTerminal(const std::vector<std::u16string>& args) {

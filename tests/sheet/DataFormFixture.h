@@ -10,7 +10,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "db/F_RunSql.h"
+#include "dialogs/F_RunSql.h"
 #include "main/ObjListFixture.h"
 #include "model/CMyDB.h"
 #include "platform/Input.h"

@@ -10,7 +10,7 @@
 #include <QTextBlock>
 
 #include "DataFormFixture.h"
-#include "sheet/F_DataDetail.h"
+#include "dialogs/F_DataDetail.h"
 #include "sheet/F_FieldSel.h"
 #include "sheet/F_Find.h"
 #include "sheet/F_FindField.h"

@@ -16,7 +16,7 @@
 #include "platform/Services.h"
 #include "sheet/DataCmdText.h"
 #include "sqlwin/F_Sql.h"
-#include "sqlwin/F_Where.h"
+#include "sheet/F_Where.h"
 #include "sqlwin/WhereFixture.h"
 #include "support/TestFiles.h"
 #include <QPlainTextEdit>

@@ -13,10 +13,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "main/FormText.h"
+#include "platform/FormText.h"
 #include "platform/Paint.h"
 #include "platform/Text.h"
-#include "sheet/F_DataDetail.h"
+#include "dialogs/F_DataDetail.h"
 #include "sheet/F_Input.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "files/MyPath.h"
 #include "files/OwnSqlFile.h"
 #include "files/TestFolder.h"
-#include "main/FormText.h"
+#include "platform/FormText.h"
 #include "platform/MsgBox.h"
 #include "settings/CMyGlobal.h"
 #include "sqlwin/F_Sql.h"

@@ -15,11 +15,11 @@
 
 #include "files/MyPath.h"
 #include "files/TestFolder.h"
-#include "main/FormText.h"
+#include "platform/FormText.h"
 #include "model/CMyDB.h"
 #include "platform/MsgBox.h"
 #include "settings/CMyGlobal.h"
-#include "sqlwin/F_Where.h"
+#include "sheet/F_Where.h"
 
 // The lines of a list, in order.
 inline std::vector<std::u16string> ListLines(const CMyLine* list) {

@@ -8,8 +8,8 @@
 #include "files/MyLog.h"
 #include "platform/Clock.h"
 #include "platform/FileIo.h"
+#include "dialogs/F_DataDetail.h"
 #include "platform/Services.h"
-#include "sheet/F_DataDetail.h"
 
 TEST_F(SqlEditTest, TabFillsBlanksToTheNextTabPositionCountedInAnsiBytes) {
     struct Case {

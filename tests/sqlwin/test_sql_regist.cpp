@@ -12,7 +12,7 @@
 #include "files/MyPath.h"
 #include "main/MySqlFixture.h"
 #include "platform/FileIo.h"
-#include "sheet/F_DataDetail.h"
+#include "dialogs/F_DataDetail.h"
 #include "sql/CMySqlAnalyze.h"
 #include "support/TestFiles.h"
 

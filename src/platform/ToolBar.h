@@ -6,7 +6,7 @@
 #include <QToolBar>
 #include <string_view>
 
-#include "main/FormText.h"
+#include "platform/FormText.h"
 
 // Fixed in place, 16-pixel images with their captions beside them.
 inline void SetToolBarStyle(QToolBar& bar) {

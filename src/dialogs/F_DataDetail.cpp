@@ -1,4 +1,4 @@
-#include "sheet/F_DataDetail.h"
+#include "dialogs/F_DataDetail.h"
 
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "main/FormText.h"
+#include "platform/FormText.h"
 #include "platform/FileIo.h"
 #include "platform/IniFile.h"
 #include "platform/Input.h"

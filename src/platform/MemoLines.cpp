@@ -1,4 +1,4 @@
-#include "sqlwin/MemoLines.h"
+#include "platform/MemoLines.h"
 
 #include <fstream>
 #include <iterator>

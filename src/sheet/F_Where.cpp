@@ -1,5 +1,5 @@
-#include "sqlwin/F_Where.h"
-#include "sqlwin/MemoLines.h"
+#include "sheet/F_Where.h"
+#include "platform/MemoLines.h"
 
 #include <QApplication>
 #include <functional>
@@ -22,7 +22,7 @@
 #include "db/DB_Main.h"
 #include "files/MyPath.h"
 #include "main/F_Main.h"
-#include "main/FormText.h"
+#include "platform/FormText.h"
 #include "model/CMyDB.h"
 #include "model/ConditionList.h"
 #include "platform/FileIo.h"

@@ -1,4 +1,4 @@
-#include "db/F_RunSql.h"
+#include "dialogs/F_RunSql.h"
 
 #include <QApplication>
 #include <QEvent>
