@@ -3,9 +3,11 @@
 // named BENCH); removed at exit.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include "dbclient/ConnString.h"
 #include "dbclient/DbClient.h"
 #include "dbclient/NetServices.h"
+#include "orastore/OraDialect.h"
 #include "orastore/OraStore.h"
 #include "platform/Text.h"
 
@@ -37,11 +40,13 @@ inline void MakeBenchStore(const std::string& store, std::initializer_list<Bench
 
 // Fills a table of an SQLite file in one transaction, faster than any
 // statement path: bind(insert, i) binds the values of row i (1 to rows).
-// Exits when a row cannot be stored.
+// The store's SQL functions are on the connection, since its tables' checks
+// and triggers call them. Exits when a row cannot be stored.
 template <class Bind>
 void FillSqliteRows(const std::string& file, const char* insertSql, int rows, Bind&& bind) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    RegisterOracleFunctions(db);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* ins = nullptr;
     sqlite3_prepare_v2(db, insertSql, -1, &ins, nullptr);
@@ -56,6 +61,38 @@ void FillSqliteRows(const std::string& file, const char* insertSql, int rows, Bi
     sqlite3_finalize(ins);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
+}
+
+// Every row of an SQLite table of the file in key order, each column copied
+// as UTF-16 text: the raw read the sheet loads are measured against. The
+// rows read; 0 with a message on standard error when the table cannot be read.
+inline std::int64_t RawTableRead(const std::string& file, const std::string& table) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const std::string sql = "select * from \"" + table + "\" order by 1";
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "raw loop: %s\n", sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return 0;
+    }
+    std::int64_t rows = 0;
+    std::size_t chars = 0;
+    std::u16string text;
+    const int n = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int i = 0; i < n; ++i) {
+            const void* p = sqlite3_column_text16(st, i);
+            const int bytes = sqlite3_column_bytes16(st, i);
+            text.assign(p ? static_cast<const char16_t*>(p) : u"", static_cast<std::size_t>(bytes / 2));
+            chars += text.size();
+        }
+        ++rows;
+    }
+    benchmark::DoNotOptimize(chars);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
 }
 
 // Row i of the client benchmarks' table (ID, three numbers, three texts, two

@@ -97,32 +97,11 @@ std::string SqliteTableName(sqlite3* db, std::string_view table) {
 // Every row of the table in key order, each column copied as UTF-16 text.
 std::int64_t PlainStep(std::string_view table) {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(StoreSchemaPath(StoreFolder(), "DEMO").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const std::string file = StoreSchemaPath(StoreFolder(), "DEMO");
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     const std::string name = SqliteTableName(db, table);
-    const std::string sql = "select * from \"" + name + "\" order by 1";
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-        std::cerr << "plain loop: " << sqlite3_errmsg(db) << "\n";
-        sqlite3_close(db);
-        return 0;
-    }
-    std::int64_t rows = 0;
-    std::u16string text;
-    std::size_t chars = 0;
-    const int n = sqlite3_column_count(st);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int i = 0; i < n; ++i) {
-            const void* p = sqlite3_column_text16(st, i);
-            const int bytes = sqlite3_column_bytes16(st, i);
-            text.assign(p ? static_cast<const char16_t*>(p) : u"", static_cast<std::size_t>(bytes / 2));
-            chars += text.size();
-        }
-        ++rows;
-    }
-    benchmark::DoNotOptimize(chars);
-    sqlite3_finalize(st);
     sqlite3_close(db);
-    return rows;
+    return RawTableRead(file, name);
 }
 
 double PeakRssMb() {

@@ -18,9 +18,11 @@
 // the growth of the open from 1,000,000 (goal at most 5.5).
 #include "platform/GccWarnings.h"
 #include "db/DB_Main.h"
+#include "dbclient/OdbcProvider.h"
 #include "dialogs/F_RunSql.h"
 #include "main/F_Main.h"
 #include "model/CMyDB.h"
+#include "orastore/EmbeddedProvider.h"
 #include "orastore/OraStore.h"
 #include "orastore/SqliteUtil.h"
 #include "platform/MsgBox.h"
@@ -130,34 +132,7 @@ double ProcessCpuSeconds() {
 }
 
 // Every row of the table in the order the sheet reads it, each column copied as UTF-16 text.
-std::int64_t RawLoop(const std::string& table) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(g_store->SchemaFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    const std::string sql = "select * from \"" + table + "\" order by 1";
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "raw loop: %s\n", sqlite3_errmsg(db));
-        sqlite3_close(db);
-        return 0;
-    }
-    std::int64_t rows = 0;
-    std::size_t chars = 0;
-    std::u16string text;
-    const int n = sqlite3_column_count(st);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int i = 0; i < n; ++i) {
-            const void* p = sqlite3_column_text16(st, i);
-            const int bytes = sqlite3_column_bytes16(st, i);
-            text.assign(p ? static_cast<const char16_t*>(p) : u"", static_cast<std::size_t>(bytes / 2));
-            chars += text.size();
-        }
-        ++rows;
-    }
-    benchmark::DoNotOptimize(chars);
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return rows;
-}
+std::int64_t RawLoop(const std::string& table) { return RawTableRead(g_store->SchemaFile(), table); }
 
 // The raw UTF-16 size of every value the record set holds.
 std::size_t Utf16Bytes(const CMyDB& rs) {
@@ -267,6 +242,8 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterEmbeddedProvider();
+    RegisterOdbcProvider();
     ConfigureSqlite();  // as the program does at start; the raw loop runs with it too
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
