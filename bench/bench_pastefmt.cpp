@@ -23,7 +23,7 @@
 #include "BenchStore.h"
 #include "main/F_Main.h"
 #include "platform/FormText.h"
-#include "main/PasteFmt.h"
+#include "sql/PasteFmt.h"
 #include "platform/Services.h"
 #include "platform/Text.h"
 #include "settings/CMyGlobal.h"

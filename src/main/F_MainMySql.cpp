@@ -16,7 +16,7 @@
 #include "files/OwnSqlFile.h"
 #include "main/F_Main.h"
 #include "platform/FormText.h"
-#include "main/PasteFmt.h"
+#include "sql/PasteFmt.h"
 #include "model/CMyLine.h"
 #include "platform/Collation.h"
 #include "platform/FileIo.h"

@@ -1,4 +1,4 @@
-#include "main/PasteFmt.h"
+#include "sql/PasteFmt.h"
 
 #include "platform/Text.h"
 
