@@ -19,11 +19,13 @@ bool IsNotNullCheck(const OraConstraintDef& k) {
 
 bool Enforced(const OraConstraintDef& k) { return k.type == 'C' && k.enabled && !IsNotNullCheck(k); }
 
-// A query that gives a row when the row named `row` breaks the condition.
+// A query that gives a row when the row named `row` breaks the condition. The
+// condition sees each value as the column stores it (rounded, padded): the
+// shape triggers run after the check's.
 std::string ViolationQuery(const OraTableDef& t, const OraConstraintDef& k, const std::string& row) {
     std::string columns;
     for (const OraColumnDef& c : t.columns)
-        columns += (columns.empty() ? "" : ", ") + row + "." + SqlQuoteName(c.name) + " " + SqlQuoteName(c.name);
+        columns += (columns.empty() ? "" : ", ") + ShapedValue(c, row + "." + SqlQuoteName(c.name)) + " " + SqlQuoteName(c.name);
     return PrepareLiterals(RewriteOracleSql("SELECT 1 FROM (SELECT " + columns + ") WHERE NOT (" + k.searchCondition + ")",
                                             DialectContext{t.owner}));
 }

@@ -34,6 +34,8 @@ void MakeIdentitySequences(const OraDdlContext& ctx, OraTableDef& t);
 void InstallIdentityTriggers(const OraDdlContext& ctx, const OraTableDef& t, const std::string& schema);
 // Stored values take their column's shape (NUMBER(p,s) rounded, CHAR(n) padded).
 void InstallShapeTriggers(const OraDdlContext& ctx, const OraTableDef& t, const std::string& schema);
+// The SQL of `value` (a column's new value) as the column stores it.
+std::string ShapedValue(const OraColumnDef& c, const std::string& value);
 // ---- CHECK constraints (OraDdlChecks.cpp) ----
 // Makes the table's check triggers anew for the state of its constraints.
 void InstallCheckTriggers(const OraDdlContext& ctx, const OraTableDef& t);

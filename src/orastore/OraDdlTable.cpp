@@ -475,6 +475,40 @@ void InstallIdentityTriggers(const OraDdlContext& ctx, const OraTableDef& t, con
     }
 }
 
+namespace {
+
+// The test that a value of the column needs shaping and its shaped form (see
+// InstallShapeTriggers); both empty for a column that stores values as given.
+struct ColumnShape {
+    std::string test, shaped;
+};
+
+ColumnShape ShapeOf(const OraColumnDef& c, const std::string& value) {
+    if (c.dataType == "NUMBER" && c.precision) {
+        const std::string scale = std::to_string(c.scale.value_or(0));
+        const std::string kinds = c.scale.value_or(0) < 0 ? "('integer', 'real', 'blob')" : "('real', 'blob')";
+        return {"typeof(" + value + ") IN " + kinds + " AND " + value + " IS NOT round(" + value + ", " + scale + ")",
+                "round(" + value + ", " + scale + ")"};
+    }
+    if (c.dataType == "CHAR" || c.dataType == "NCHAR") {
+        const bool chars = c.charUsed == "C";
+        const std::string size = std::to_string(chars ? c.charLength : c.dataLength);
+        // printf's width counts bytes, with ! characters
+        return {"length(" + (chars ? value : "CAST(" + value + " AS BLOB)") + ") < " + size,
+                "printf('%" + std::string(chars ? "!" : "") + "-" + size + "s', " + value + ")"};
+    }
+    if (c.dataType == "BINARY_DOUBLE" || c.dataType == "BINARY_FLOAT")
+        return {"typeof(" + value + ") = 'blob'", "CAST(CAST(" + value + " AS TEXT) AS REAL)"};
+    return {};
+}
+
+}  // namespace
+
+std::string ShapedValue(const OraColumnDef& c, const std::string& value) {
+    const ColumnShape s = ShapeOf(c, value);
+    return s.test.empty() ? value : "CASE WHEN " + s.test + " THEN " + s.shaped + " ELSE " + value + " END";
+}
+
 // The triggers that give a stored value its column's shape, as a server
 // stores it: NUMBER(p,s) rounded to its scale, CHAR(n) padded with blanks to
 // n, BINARY_DOUBLE as a binary double. A row is changed only when a value
@@ -484,29 +518,13 @@ void InstallIdentityTriggers(const OraDdlContext& ctx, const OraTableDef& t, con
 void InstallShapeTriggers(const OraDdlContext& ctx, const OraTableDef& t, const std::string& schema) {
     const std::string table = SqlQuoteName(t.name);
     for (const OraColumnDef& c : t.columns) {
-        const std::string q = SqlQuoteName(c.name), n = "NEW." + q;
-        std::string test, shaped;
-        if (c.dataType == "NUMBER" && c.precision) {
-            const std::string scale = std::to_string(c.scale.value_or(0));
-            const std::string kinds = c.scale.value_or(0) < 0 ? "('integer', 'real', 'blob')" : "('real', 'blob')";
-            test = "typeof(" + n + ") IN " + kinds + " AND " + n + " IS NOT round(" + n + ", " + scale + ")";
-            shaped = "round(" + q + ", " + scale + ")";
-        } else if (c.dataType == "CHAR" || c.dataType == "NCHAR") {
-            const bool chars = c.charUsed == "C";
-            const std::string size = std::to_string(chars ? c.charLength : c.dataLength);
-            // printf's width counts bytes, with ! characters
-            test = "length(" + std::string(chars ? n : "CAST(" + n + " AS BLOB)") + ") < " + size;
-            shaped = "printf('%" + std::string(chars ? "!" : "") + "-" + size + "s', " + q + ")";
-        } else if (c.dataType == "BINARY_DOUBLE" || c.dataType == "BINARY_FLOAT") {
-            test = "typeof(" + n + ") = 'blob'";
-            shaped = "CAST(CAST(" + q + " AS TEXT) AS REAL)";
-        } else {
-            continue;
-        }
+        const std::string q = SqlQuoteName(c.name);
+        const std::string test = ShapeOf(c, "NEW." + q).test;
+        if (test.empty()) continue;
         auto name = [&](const char* what) {
             return SqlQuoteName(schema) + "." + SqlQuoteName("VELMO$FIT$" + t.name + "$" + c.name + "$" + what);
         };
-        const std::string body = " WHEN " + test + " BEGIN UPDATE " + table + " SET " + q + " = " + shaped +
+        const std::string body = " WHEN " + test + " BEGIN UPDATE " + table + " SET " + q + " = " + ShapeOf(c, q).shaped +
                                  " WHERE rowid = NEW.rowid; END";
         RunSql(ctx.db, "CREATE TRIGGER " + name("INSERT") + " AFTER INSERT ON " + table + body);
         RunSql(ctx.db, "CREATE TRIGGER " + name("UPDATE") + " AFTER UPDATE OF " + q + " ON " + table + body);

@@ -220,5 +220,12 @@ TEST_F(CheckConstraints, EnabledChecksRefuseRowsAndFollowTheirState) {
          u"ORA-02290: check constraint (DEMO.EMP_SALARY_MAX) violated"},
         {u"select constraint_name, status, validated from user_constraints where table_name = 'GRADES' order by 1",
          u"GRADES_RANGE|ENABLED|NOT VALIDATED;SYS_C0000007|ENABLED|VALIDATED;"},
+        // the condition sees the value as stored: rounded to the scale, padded to the length
+        {u"create table fitted (amount number(6,2) check (amount <= 10), code char(3) check (code = 'ab ' and length(code) = 3))",
+         u"ok 0"},
+        {u"insert into fitted values (10.004, 'ab')", u"ok 1"},
+        {u"update fitted set amount = 9.996, code = 'ab'", u"ok 1"},
+        {u"insert into fitted values (10.005, 'ab')", u"ORA-02290: check constraint (DEMO.SYS_C0000008) violated"},
+        {u"select amount, code || '.' from fitted", u"10|ab .;"},
     });
 }
