@@ -18,6 +18,7 @@
 #include "platform/Paint.h"
 #include "platform/PaintBox.h"
 #include "sheet/DataFormFixture.h"
+#include "support/Pixels.h"
 
 namespace {
 
@@ -34,8 +35,6 @@ protected:
         EXPECT_EQ(driver.Done(), 1u);
         EXPECT_TRUE(driver.Unexpected().empty());
     }
-
-    static std::uint32_t Pixel(const QImage& image, int x, int y) { return ColorToRef(image.pixelColor(x, y)); }
 
     // How many green pixels (text of the alias colour, smoothed at its
     // edges) lie in x0..x1-1, y0..y1-1.
@@ -231,14 +230,16 @@ TEST_F(OptionTest, ColourBarsShowTheWorkingColoursAndTheSelectedBar) {
         d.pai_Color->Repaint();
         QImage image = d.pai_Color->Image();
         // Bars 0-3 by their colour index (0, 4, 1, 2), right of their labels.
-        EXPECT_EQ(Pixel(image, 115, 8), colors[0]);
-        EXPECT_EQ(Pixel(image, 115, 33), colors[4]);
-        EXPECT_EQ(Pixel(image, 115, 58), colors[1]);
-        EXPECT_EQ(Pixel(image, 115, 83), colors[2]);
-        EXPECT_EQ(Pixel(image, 4, 10), RGBRef(0, 0, 0));      // black frame left of bar 0
-        EXPECT_EQ(Pixel(image, 1, 10), 0x0000FFu);            // red frame of the selected bar 0
-        EXPECT_EQ(Pixel(image, 122, 20), 0x0000FFu);
-        EXPECT_EQ(Pixel(image, 1, 60), RGBRef(255, 255, 255));  // no frame at bar 2
+        ExpectPixels(image, {
+            {"bar 0, colour 0", 115, 8, colors[0]},
+            {"bar 1, colour 4", 115, 33, colors[4]},
+            {"bar 2, colour 1", 115, 58, colors[1]},
+            {"bar 3, colour 2", 115, 83, colors[2]},
+            {"black frame left of bar 0", 4, 10, RGBRef(0, 0, 0)},
+            {"red frame of the selected bar 0, left", 1, 10, 0x0000FFu},
+            {"red frame of the selected bar 0, right", 122, 20, 0x0000FFu},
+            {"no frame at bar 2", 1, 60, RGBRef(255, 255, 255)},
+        });
         // The alias sample: ideographic blanks over the label, then the alias in colour 3.
         const int labelEnd = 9 + QFontMetrics(SheetFont()).horizontalAdvance(QStr(u"ヘッダー"));
         EXPECT_EQ(CountGreen(image, 9, 6, labelEnd, 25), 0);
@@ -254,8 +255,10 @@ TEST_F(OptionTest, ColourBarsShowTheWorkingColoursAndTheSelectedBar) {
         EXPECT_EQ(d.GetSelectedBar(), 2);
         d.pai_Color->Repaint();
         image = d.pai_Color->Image();
-        EXPECT_EQ(Pixel(image, 1, 60), 0x0000FFu);
-        EXPECT_EQ(Pixel(image, 1, 10), RGBRef(255, 255, 255));
+        ExpectPixels(image, {
+            {"red frame of the newly selected bar 2", 1, 60, 0x0000FFu},
+            {"no frame left at bar 0", 1, 10, RGBRef(255, 255, 255)},
+        });
         QTest::mouseClick(d.pai_Color, Qt::LeftButton, Qt::NoModifier, QPoint(50, 1));  // above the first bar
         EXPECT_EQ(d.GetSelectedBar(), 0);
         EXPECT_TRUE(d.cmd_FmtAliasCr->isEnabled());
