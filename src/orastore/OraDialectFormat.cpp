@@ -12,6 +12,7 @@ namespace oradialect {
 namespace {
 
 constexpr const char* kErrBadFormat = "ORA-01821: date format not recognized";
+constexpr const char* kErrNotForInput = "ORA-01820: format code cannot appear in date input format";
 constexpr const char* kErrTwice = "ORA-01810: format code appears twice";
 constexpr const char* kErrLiteral = "ORA-01861: literal does not match format string";
 constexpr const char* kErrNonNumeric = "ORA-01858: a non-numeric character was found where a numeric was expected";
@@ -115,22 +116,330 @@ void ReadSuffix(std::string_view mask, std::size_t& i, DtElem& e) {
     }
 }
 
+// ---- reading a date by its mask ----
+
+// The fields Oracle refuses to see twice in one mask (ORA-01810).
+enum class Once { Year, Month, Day, Hour, Minute, Second, Fraction };
+
+// The input being read and what the elements read so far have set; fields the
+// input does not reach keep Oracle's defaults.
+struct DateReader {
+    std::string_view in;
+    bool timestamp;
+    const LocalTime& now;
+    std::string& error;
+    std::size_t pos = 0;
+    int year = now.year, month = now.month, day = 1, hour = 0, minute = 0, second = 0;
+    long long fraction9 = 0;  // nanoseconds
+    int dayOfYear = -1, secondsOfDay = -1;
+    int meridian = 0;  // 0 none, 1 AM, 2 PM
+    bool hour12 = false;
+    unsigned seen = 0;  // Once bits
+
+    bool Fail(const char* text) {
+        error = text;
+        return false;
+    }
+    // Nothing but blanks left.
+    bool AtEnd() const {
+        std::size_t p = pos;
+        while (p < in.size() && in[p] == ' ') ++p;
+        return p >= in.size();
+    }
+    void SkipSeparators() {
+        while (pos < in.size() && !IsAlnum(in[pos])) ++pos;
+    }
+    bool ReadNumber(int maxDigits, long long& value, int& count, bool allowSign = false) {
+        SkipSeparators();
+        bool negative = false;
+        if (allowSign && pos < in.size() && (in[pos] == '-' || in[pos] == '+')) {
+            negative = in[pos] == '-';
+            ++pos;
+        }
+        value = 0;
+        count = 0;
+        while (pos < in.size() && count < maxDigits && IsDigit(in[pos])) {
+            value = value * 10 + (in[pos] - '0');
+            ++pos;
+            ++count;
+        }
+        if (count == 0) return Fail(kErrNonNumeric);
+        if (negative) value = -value;
+        return true;
+    }
+    bool ReadNumber(int maxDigits, long long& value) {
+        int count = 0;
+        return ReadNumber(maxDigits, value, count);
+    }
+    // Letters and dots, upper-cased.
+    std::string ReadWord() {
+        SkipSeparators();
+        std::string word;
+        while (pos < in.size() && (IsAlpha(in[pos]) || in[pos] == '.')) word += Up(in[pos++]);
+        return word;
+    }
+    bool Mark(Once field) {
+        const unsigned bit = 1u << static_cast<unsigned>(field);
+        if (seen & bit) return Fail(kErrTwice);
+        seen |= bit;
+        return true;
+    }
+};
+
+// A name in full or its first three letters; 1-based index in names, 0 when none.
+template <std::size_t N>
+int FindName(const std::array<const char*, N>& names, const std::string& word) {
+    for (std::size_t k = 0; k < N; ++k) {
+        const std::string_view full = names[k];
+        if (word == full || (word.size() == 3 && word == full.substr(0, 3))) return static_cast<int>(k) + 1;
+    }
+    return 0;
+}
+
+// One parser per mask element: reads the element at the reader's position.
+using ElemParser = bool (*)(DateReader&, const DtElem&);
+
+bool ReadNothing(DateReader&, const DtElem&) { return true; }
+
+bool ReadPunct(DateReader& r, const DtElem&) {
+    r.SkipSeparators();
+    return true;
+}
+
+bool ReadLiteral(DateReader& r, const DtElem& e) {
+    while (r.pos < r.in.size() && r.in[r.pos] == ' ') ++r.pos;
+    for (char c : e.text) {
+        if (r.pos >= r.in.size() || Up(r.in[r.pos]) != Up(c)) return r.Fail(kErrLiteral);
+        ++r.pos;
+    }
+    return true;
+}
+
+bool SetYear(DateReader& r, long long year) {
+    if (year == 0 || year < -4713 || year > 9999) return r.Fail(kErrYear);
+    r.year = static_cast<int>(year);
+    return true;
+}
+
+// SYYYY, YYYY: the year as written (SYYYY with its sign).
+bool ReadFullYear(DateReader& r, const DtElem& e) {
+    long long v = 0;
+    int count = 0;
+    return r.Mark(Once::Year) && r.ReadNumber(4, v, count, e.kind == DtKind::SYYYY) && SetYear(r, v);
+}
+
+// YYY, YY, Y: the last digits, the rest from the current year.
+bool ReadYearDigits(DateReader& r, const DtElem& e) {
+    const int digits = e.kind == DtKind::YYY ? 3 : e.kind == DtKind::YY ? 2 : 1;
+    const int unit = digits == 3 ? 1000 : digits == 2 ? 100 : 10;
+    long long v = 0;
+    return r.Mark(Once::Year) && r.ReadNumber(digits, v) && SetYear(r, r.now.year / unit * unit + v);
+}
+
+// RR, and RRRR given two digits: the century nearest the current year's.
+bool ReadRoundYear(DateReader& r, const DtElem& e) {
+    long long v = 0;
+    int count = 0;
+    if (!r.Mark(Once::Year) || !r.ReadNumber(e.kind == DtKind::RR ? 2 : 4, v, count)) return false;
+    if (e.kind == DtKind::RRRR && count > 2) return SetYear(r, v);
+    const int cur = r.now.year % 100, century = r.now.year / 100;
+    int c = century;
+    if (v < 50 && cur >= 50) c = century + 1;
+    if (v >= 50 && cur < 50) c = century - 1;
+    return SetYear(r, c * 100 + v);
+}
+
+bool ReadMonthNumber(DateReader& r, const DtElem&) {
+    long long v = 0;
+    if (!r.Mark(Once::Month) || !r.ReadNumber(2, v)) return false;
+    r.month = static_cast<int>(v);
+    return true;
+}
+
+// MON, MONTH: the English name in full or abbreviated, in any case.
+bool ReadMonthName(DateReader& r, const DtElem&) {
+    if (!r.Mark(Once::Month)) return false;
+    const int found = FindName(kMonths, r.ReadWord());
+    if (!found) return r.Fail(kErrMonth);
+    r.month = found;
+    return true;
+}
+
+bool ReadDay(DateReader& r, const DtElem&) {
+    long long v = 0;
+    if (!r.Mark(Once::Day) || !r.ReadNumber(2, v)) return false;
+    r.day = static_cast<int>(v);
+    return true;
+}
+
+bool ReadDayOfYear(DateReader& r, const DtElem&) {
+    long long v = 0;
+    if (!r.Mark(Once::Day) || !r.ReadNumber(3, v)) return false;
+    r.dayOfYear = static_cast<int>(v);
+    return true;
+}
+
+// D, DY, DAY: checked, but the date comes from the other fields.
+bool ReadWeekdayNumber(DateReader& r, const DtElem&) {
+    long long v = 0;
+    if (!r.ReadNumber(1, v)) return false;
+    return v >= 1 && v <= 7 ? true : r.Fail(kErrWeekday);
+}
+
+bool ReadWeekdayName(DateReader& r, const DtElem&) {
+    return FindName(kDays, r.ReadWord()) ? true : r.Fail(kErrWeekday);
+}
+
+// HH24, or HH12 (HH) whose AM/PM is applied when the input is read.
+bool ReadHour(DateReader& r, const DtElem& e) {
+    long long v = 0;
+    if (!r.Mark(Once::Hour) || !r.ReadNumber(2, v)) return false;
+    r.hour = static_cast<int>(v);
+    r.hour12 = e.kind == DtKind::HH12;
+    if (r.hour12 && (r.hour < 1 || r.hour > 12)) return r.Fail(kErrHour12);
+    if (!r.hour12 && r.hour > 23) return r.Fail(kErrHour24);
+    return true;
+}
+
+bool ReadMinute(DateReader& r, const DtElem&) {
+    long long v = 0;
+    if (!r.Mark(Once::Minute) || !r.ReadNumber(2, v)) return false;
+    r.minute = static_cast<int>(v);
+    return r.minute <= 59 ? true : r.Fail(kErrMinute);
+}
+
+bool ReadSecond(DateReader& r, const DtElem&) {
+    long long v = 0;
+    if (!r.Mark(Once::Second) || !r.ReadNumber(2, v)) return false;
+    r.second = static_cast<int>(v);
+    return r.second <= 59 ? true : r.Fail(kErrSecond);
+}
+
+bool ReadSecondsOfDay(DateReader& r, const DtElem&) {
+    long long v = 0;
+    if (!r.ReadNumber(5, v)) return false;
+    if (v > 86399) return r.Fail(kErrSecondsOfDay);
+    r.secondsOfDay = static_cast<int>(v);
+    return true;
+}
+
+// FF, FFn: up to n (else 9) digits of the second's fraction; a TIMESTAMP only.
+bool ReadFraction(DateReader& r, const DtElem& e) {
+    if (!r.timestamp) return r.Fail(kErrBadFormat);
+    long long v = 0;
+    int count = 0;
+    if (!r.Mark(Once::Fraction) || !r.ReadNumber(e.digits > 0 ? e.digits : 9, v, count)) return false;
+    r.fraction9 = v;
+    for (int k = count; k < 9; ++k) r.fraction9 *= 10;
+    return true;
+}
+
+// AM, PM, A.M., P.M.: either spelling whichever the mask has.
+bool ReadMeridian(DateReader& r, const DtElem&) {
+    const std::string word = r.ReadWord();
+    if (word == "AM" || word == "A.M.") {
+        r.meridian = 1;
+    } else if (word == "PM" || word == "P.M.") {
+        r.meridian = 2;
+    } else {
+        return r.Fail(kErrMeridian);
+    }
+    return true;
+}
+
+// J: the Julian day sets year, month and day.
+bool ReadJulian(DateReader& r, const DtElem&) {
+    long long v = 0;
+    if (!r.ReadNumber(7, v)) return false;
+    CivilFromDays(v - 2440588, r.year, r.month, r.day);
+    return true;
+}
+
+// Q, WW, W, IW: elements Oracle does not read a date from.
+bool ReadRefused(DateReader& r, const DtElem&) { return r.Fail(kErrNotForInput); }
+
+// Every mask element: its letters as the mask spells them (upper case; none
+// for quoted text and punctuation), its kind, and its parser.
+struct ElemSpec {
+    std::string_view word;
+    DtKind kind;
+    ElemParser read;
+};
+// Longest first where one is a prefix of another.
+constexpr ElemSpec kElems[] = {
+    {"", DtKind::Literal, ReadLiteral},           {"", DtKind::Punct, ReadPunct},
+    {"FM", DtKind::FillMode, ReadNothing},         {"FX", DtKind::ExactMode, ReadNothing},
+    {"FF", DtKind::FF, ReadFraction},
+    {"SYYYY", DtKind::SYYYY, ReadFullYear},        {"YYYY", DtKind::YYYY, ReadFullYear},
+    {"YYY", DtKind::YYY, ReadYearDigits},          {"YY", DtKind::YY, ReadYearDigits},
+    {"Y", DtKind::Y, ReadYearDigits},              {"RRRR", DtKind::RRRR, ReadRoundYear},
+    {"RR", DtKind::RR, ReadRoundYear},             {"MONTH", DtKind::MONTH, ReadMonthName},
+    {"MON", DtKind::MON, ReadMonthName},           {"MM", DtKind::MM, ReadMonthNumber},
+    {"MI", DtKind::MI, ReadMinute},                {"DDD", DtKind::DDD, ReadDayOfYear},
+    {"DD", DtKind::DD, ReadDay},                   {"DAY", DtKind::DAY, ReadWeekdayName},
+    {"DY", DtKind::DY, ReadWeekdayName},           {"D", DtKind::D, ReadWeekdayNumber},
+    {"HH24", DtKind::HH24, ReadHour},              {"HH12", DtKind::HH12, ReadHour},
+    {"HH", DtKind::HH12, ReadHour},                {"SSSSS", DtKind::SSSSS, ReadSecondsOfDay},
+    {"SS", DtKind::SS, ReadSecond},                {"A.M.", DtKind::MeridianDots, ReadMeridian},
+    {"P.M.", DtKind::MeridianDots, ReadMeridian},  {"AM", DtKind::Meridian, ReadMeridian},
+    {"PM", DtKind::Meridian, ReadMeridian},        {"Q", DtKind::Q, ReadRefused},
+    {"WW", DtKind::WW, ReadRefused},               {"W", DtKind::W, ReadRefused},
+    {"J", DtKind::J, ReadJulian},                  {"IW", DtKind::IW, ReadRefused},
+};
+
+// The parser of each kind, found by index when a date is read.
+constexpr auto kParserOf = [] {
+    std::array<ElemParser, static_cast<std::size_t>(DtKind::IW) + 1> parsers{};
+    for (const ElemSpec& spec : kElems) parsers[static_cast<std::size_t>(spec.kind)] = spec.read;
+    return parsers;
+}();
+static_assert(std::ranges::none_of(kParserOf, [](ElemParser p) { return p == nullptr; }), "a mask element without a parser");
+
+// After the last element: AM/PM, seconds of the day and day of the year
+// applied, the date checked, and the fraction rounded to microseconds.
+bool FinishDate(DateReader& r, OraDateTime& out) {
+    if (r.hour12 && r.meridian == 1 && r.hour == 12) r.hour = 0;
+    if (r.hour12 && r.meridian == 2 && r.hour < 12) r.hour += 12;
+    if (r.secondsOfDay >= 0) {
+        r.hour = r.secondsOfDay / 3600;
+        r.minute = r.secondsOfDay / 60 % 60;
+        r.second = r.secondsOfDay % 60;
+    }
+    if (r.month < 1 || r.month > 12) return r.Fail(kErrMonth);
+    if (r.dayOfYear >= 0) {
+        if (r.dayOfYear < 1 || r.dayOfYear > (IsLeap(r.year) ? 366 : 365)) return r.Fail(kErrDayOfYear);
+        int y = 0;
+        CivilFromDays(DaysFromCivil(r.year, 1, 1) + r.dayOfYear - 1, y, r.month, r.day);
+    }
+    if (r.day < 1 || r.day > 31) return r.Fail(kErrDay);
+    if (r.day > DaysInMonth(r.year, r.month)) return r.Fail(kErrDayForMonth);
+
+    OraDateTime v;
+    v.year = r.year;
+    v.month = r.month;
+    v.day = r.day;
+    v.hour = r.hour;
+    v.minute = r.minute;
+    v.second = r.second;
+    v.hasFraction = r.timestamp;
+    long long micro = (r.fraction9 + 500) / 1000;  // round to the stored precision
+    if (micro >= 1000000) {
+        micro -= 1000000;
+        long long total = DaysFromCivil(r.year, r.month, r.day) * 86400LL + r.hour * 3600 + r.minute * 60 + r.second + 1;
+        long long days = total / 86400;
+        long long rest = total % 86400;
+        CivilFromDays(days, v.year, v.month, v.day);
+        v.hour = static_cast<int>(rest / 3600);
+        v.minute = static_cast<int>(rest / 60 % 60);
+        v.second = static_cast<int>(rest % 60);
+        if (v.year > 9999) return r.Fail(kErrYear);
+    }
+    v.micro = static_cast<int>(micro);
+    out = v;
+    return true;
+}
+
 bool CompileMaskElems(std::string_view mask, std::vector<DtElem>& elems, std::string& error) {
-    struct Name {
-        std::string_view word;
-        DtKind kind;
-    };
-    // Longest first where one is a prefix of another.
-    static constexpr Name kNames[] = {
-        {"SYYYY", DtKind::SYYYY}, {"YYYY", DtKind::YYYY}, {"YYY", DtKind::YYY},     {"YY", DtKind::YY},
-        {"Y", DtKind::Y},         {"RRRR", DtKind::RRRR}, {"RR", DtKind::RR},       {"MONTH", DtKind::MONTH},
-        {"MON", DtKind::MON},     {"MM", DtKind::MM},     {"MI", DtKind::MI},       {"DDD", DtKind::DDD},
-        {"DD", DtKind::DD},       {"DAY", DtKind::DAY},   {"DY", DtKind::DY},       {"D", DtKind::D},
-        {"HH24", DtKind::HH24},   {"HH12", DtKind::HH12}, {"HH", DtKind::HH12},     {"SSSSS", DtKind::SSSSS},
-        {"SS", DtKind::SS},       {"FM", DtKind::FillMode}, {"FX", DtKind::ExactMode}, {"A.M.", DtKind::MeridianDots},
-        {"P.M.", DtKind::MeridianDots}, {"AM", DtKind::Meridian}, {"PM", DtKind::Meridian}, {"Q", DtKind::Q},
-        {"WW", DtKind::WW},       {"W", DtKind::W},       {"J", DtKind::J},         {"IW", DtKind::IW},
-    };
     std::size_t i = 0;
     while (i < mask.size()) {
         const char c = mask[i];
@@ -149,31 +458,26 @@ bool CompileMaskElems(std::string_view mask, std::vector<DtElem>& elems, std::st
             ++i;
             continue;
         }
-        if (StartsNoCase(mask, i, "FF")) {
-            int n = 0;
-            std::size_t len = 2;
-            if (i + 2 < mask.size() && mask[i + 2] >= '1' && mask[i + 2] <= '9') {
-                n = mask[i + 2] - '0';
-                len = 3;
-            }
-            elems.push_back({DtKind::FF, std::string(mask.substr(i, len)), n});
-            i += len;
-            continue;
-        }
-        bool found = false;
-        for (const Name& name : kNames) {
-            if (StartsNoCase(mask, i, name.word)) {
-                elems.push_back({name.kind, std::string(mask.substr(i, name.word.size()))});
-                i += name.word.size();
-                found = true;
-                if (IsNumberElement(name.kind)) ReadSuffix(mask, i, elems.back());
+        const ElemSpec* spec = nullptr;
+        for (const ElemSpec& s : kElems) {
+            if (!s.word.empty() && StartsNoCase(mask, i, s.word)) {
+                spec = &s;
                 break;
             }
         }
-        if (!found) {
+        if (!spec) {
             error = kErrBadFormat;
             return false;
         }
+        std::size_t len = spec->word.size();
+        int digits = 0;  // FFn
+        if (spec->kind == DtKind::FF && i + 2 < mask.size() && mask[i + 2] >= '1' && mask[i + 2] <= '9') {
+            digits = mask[i + 2] - '0';
+            len = 3;
+        }
+        elems.push_back({spec->kind, std::string(mask.substr(i, len)), digits});
+        i += len;
+        if (IsNumberElement(spec->kind)) ReadSuffix(mask, i, elems.back());
     }
     return true;
 }
@@ -337,304 +641,13 @@ bool ParseDateByMask(std::string_view in, std::string_view mask, bool timestamp,
                      OraDateTime& out, std::string& error) {
     std::vector<DtElem> elems;
     if (!CompileMaskElems(mask, elems, error)) return false;
-
-    int year = now.year, month = now.month, day = 1, hour = 0, minute = 0, second = 0;
-    long long fraction9 = 0;  // nanoseconds
-    int dayOfYear = -1, secondsOfDay = -1;
-    int meridian = 0;  // 0 none, 1 AM, 2 PM
-    bool hour12 = false;
-    unsigned seen = 0;
-    std::size_t pos = 0;
-
-    auto atEnd = [&] {
-        std::size_t p = pos;
-        while (p < in.size() && in[p] == ' ') ++p;
-        return p >= in.size();
-    };
-    auto skipSeparators = [&] {
-        while (pos < in.size() && !IsAlnum(in[pos])) ++pos;
-    };
-    auto readNumber = [&](int maxDigits, long long& value, int& count, bool allowSign) -> bool {
-        skipSeparators();
-        bool negative = false;
-        if (allowSign && pos < in.size() && (in[pos] == '-' || in[pos] == '+')) {
-            negative = in[pos] == '-';
-            ++pos;
-        }
-        value = 0;
-        count = 0;
-        while (pos < in.size() && count < maxDigits && IsDigit(in[pos])) {
-            value = value * 10 + (in[pos] - '0');
-            ++pos;
-            ++count;
-        }
-        if (count == 0) {
-            error = kErrNonNumeric;
-            return false;
-        }
-        if (negative) value = -value;
-        return true;
-    };
-    auto readWord = [&]() {
-        skipSeparators();
-        std::string word;
-        while (pos < in.size() && (IsAlpha(in[pos]) || in[pos] == '.')) word += Up(in[pos++]);
-        return word;
-    };
-    auto mark = [&](int bit) {
-        if (seen & (1u << bit)) {
-            error = kErrTwice;
-            return false;
-        }
-        seen |= 1u << bit;
-        return true;
-    };
-
+    DateReader reader{in, timestamp, now, error};
     for (const DtElem& e : elems) {
-        if (e.kind == DtKind::FillMode || e.kind == DtKind::ExactMode) continue;
-        if (atEnd()) break;  // input shorter than the mask: the rest keeps its defaults
-        long long v = 0;
-        int count = 0;
-        switch (e.kind) {
-            case DtKind::Punct:
-                skipSeparators();
-                break;
-            case DtKind::Literal: {
-                while (pos < in.size() && in[pos] == ' ') ++pos;
-                for (char c : e.text) {
-                    if (pos >= in.size() || Up(in[pos]) != Up(c)) {
-                        error = kErrLiteral;
-                        return false;
-                    }
-                    ++pos;
-                }
-                break;
-            }
-            case DtKind::SYYYY:
-            case DtKind::YYYY:
-            case DtKind::RRRR:
-            case DtKind::RR:
-            case DtKind::YYY:
-            case DtKind::YY:
-            case DtKind::Y: {
-                if (!mark(0)) return false;
-                const int maxDigits = e.kind == DtKind::YYY ? 3 : (e.kind == DtKind::YY || e.kind == DtKind::RR) ? 2
-                                      : e.kind == DtKind::Y                                       ? 1
-                                                                                                  : 4;
-                if (!readNumber(maxDigits, v, count, e.kind == DtKind::SYYYY)) return false;
-                const bool rr = e.kind == DtKind::RR || (e.kind == DtKind::RRRR && count <= 2);
-                if (rr) {
-                    const int cur = now.year % 100, century = now.year / 100;
-                    int c = century;
-                    if (v < 50 && cur >= 50) c = century + 1;
-                    if (v >= 50 && cur < 50) c = century - 1;
-                    year = static_cast<int>(c * 100 + v);
-                } else if (e.kind == DtKind::YYY) {
-                    year = static_cast<int>(now.year / 1000 * 1000 + v);
-                } else if (e.kind == DtKind::YY) {
-                    year = static_cast<int>(now.year / 100 * 100 + v);
-                } else if (e.kind == DtKind::Y) {
-                    year = static_cast<int>(now.year / 10 * 10 + v);
-                } else {
-                    year = static_cast<int>(v);
-                }
-                if (year == 0 || year < -4713 || year > 9999) {
-                    error = kErrYear;
-                    return false;
-                }
-                break;
-            }
-            case DtKind::MM:
-                if (!mark(1) || !readNumber(2, v, count, false)) return false;
-                month = static_cast<int>(v);
-                break;
-            case DtKind::MON:
-            case DtKind::MONTH: {
-                if (!mark(1)) return false;
-                const std::string word = readWord();
-                int found = 0;
-                for (int m = 0; m < 12 && !found; ++m) {
-                    const std::string_view full = kMonths[m];
-                    if (word == full || (word.size() == 3 && word == full.substr(0, 3))) found = m + 1;
-                }
-                if (!found) {
-                    error = kErrMonth;
-                    return false;
-                }
-                month = found;
-                break;
-            }
-            case DtKind::DD:
-                if (!mark(2) || !readNumber(2, v, count, false)) return false;
-                day = static_cast<int>(v);
-                break;
-            case DtKind::DDD:
-                if (!mark(2) || !readNumber(3, v, count, false)) return false;
-                dayOfYear = static_cast<int>(v);
-                break;
-            case DtKind::D:
-                if (!readNumber(1, v, count, false)) return false;
-                if (v < 1 || v > 7) {
-                    error = kErrWeekday;
-                    return false;
-                }
-                break;
-            case DtKind::DY:
-            case DtKind::DAY: {
-                const std::string word = readWord();
-                bool ok = false;
-                for (const char* d : kDays) {
-                    const std::string_view full = d;
-                    if (word == full || (word.size() == 3 && word == full.substr(0, 3))) ok = true;
-                }
-                if (!ok) {
-                    error = kErrWeekday;
-                    return false;
-                }
-                break;
-            }
-            case DtKind::HH24:
-            case DtKind::HH12:
-                if (!mark(3) || !readNumber(2, v, count, false)) return false;
-                hour = static_cast<int>(v);
-                hour12 = e.kind == DtKind::HH12;
-                if (hour12 && (hour < 1 || hour > 12)) {
-                    error = kErrHour12;
-                    return false;
-                }
-                if (!hour12 && hour > 23) {
-                    error = kErrHour24;
-                    return false;
-                }
-                break;
-            case DtKind::MI:
-                if (!mark(4) || !readNumber(2, v, count, false)) return false;
-                minute = static_cast<int>(v);
-                if (minute > 59) {
-                    error = kErrMinute;
-                    return false;
-                }
-                break;
-            case DtKind::SS:
-                if (!mark(5) || !readNumber(2, v, count, false)) return false;
-                second = static_cast<int>(v);
-                if (second > 59) {
-                    error = kErrSecond;
-                    return false;
-                }
-                break;
-            case DtKind::SSSSS:
-                if (!readNumber(5, v, count, false)) return false;
-                if (v > 86399) {
-                    error = kErrSecondsOfDay;
-                    return false;
-                }
-                secondsOfDay = static_cast<int>(v);
-                break;
-            case DtKind::FF: {
-                if (!timestamp) {
-                    error = kErrBadFormat;
-                    return false;
-                }
-                if (!mark(6) || !readNumber(e.digits > 0 ? e.digits : 9, v, count, false)) return false;
-                fraction9 = v;
-                for (int k = count; k < 9; ++k) fraction9 *= 10;
-                break;
-            }
-            case DtKind::Meridian:
-            case DtKind::MeridianDots: {
-                const std::string word = readWord();
-                if (word == "AM" || word == "A.M.") {
-                    meridian = 1;
-                } else if (word == "PM" || word == "P.M.") {
-                    meridian = 2;
-                } else {
-                    error = kErrMeridian;
-                    return false;
-                }
-                break;
-            }
-            case DtKind::J:
-                if (!readNumber(7, v, count, false)) return false;
-                {
-                    int y, m, d;
-                    CivilFromDays(v - 2440588, y, m, d);
-                    year = y;
-                    month = m;
-                    day = d;
-                }
-                break;
-            case DtKind::Q:
-            case DtKind::WW:
-            case DtKind::W:
-                // Not accepted for input by Oracle either.
-                error = kErrBadFormat;
-                return false;
-            default:
-                break;
-        }
+        if (reader.AtEnd()) break;  // input shorter than the mask: the rest keeps its defaults
+        if (!kParserOf[static_cast<std::size_t>(e.kind)](reader, e)) return false;
     }
-    while (pos < in.size() && in[pos] == ' ') ++pos;
-    if (pos < in.size()) {
-        error = kErrTrailing;
-        return false;
-    }
-    if (hour12 && meridian == 1 && hour == 12) hour = 0;
-    if (hour12 && meridian == 2 && hour < 12) hour += 12;
-    if (secondsOfDay >= 0) {
-        hour = secondsOfDay / 3600;
-        minute = secondsOfDay / 60 % 60;
-        second = secondsOfDay % 60;
-    }
-    if (month < 1 || month > 12) {
-        error = kErrMonth;
-        return false;
-    }
-    if (dayOfYear >= 0) {
-        if (dayOfYear < 1 || dayOfYear > (IsLeap(year) ? 366 : 365)) {
-            error = kErrDayOfYear;
-            return false;
-        }
-        int y, m, d;
-        CivilFromDays(DaysFromCivil(year, 1, 1) + dayOfYear - 1, y, m, d);
-        month = m;
-        day = d;
-    }
-    if (day < 1 || day > 31) {
-        error = kErrDay;
-        return false;
-    }
-    if (day > DaysInMonth(year, month)) {
-        error = kErrDayForMonth;
-        return false;
-    }
-
-    OraDateTime v;
-    v.year = year;
-    v.month = month;
-    v.day = day;
-    v.hour = hour;
-    v.minute = minute;
-    v.second = second;
-    v.hasFraction = timestamp;
-    long long micro = (fraction9 + 500) / 1000;  // round to the stored precision
-    if (micro >= 1000000) {
-        micro -= 1000000;
-        long long total = DaysFromCivil(year, month, day) * 86400LL + hour * 3600 + minute * 60 + second + 1;
-        long long days = total / 86400;
-        long long rest = total % 86400;
-        CivilFromDays(days, v.year, v.month, v.day);
-        v.hour = static_cast<int>(rest / 3600);
-        v.minute = static_cast<int>(rest / 60 % 60);
-        v.second = static_cast<int>(rest % 60);
-        if (v.year > 9999) {
-            error = kErrYear;
-            return false;
-        }
-    }
-    v.micro = static_cast<int>(micro);
-    out = v;
-    return true;
+    if (!reader.AtEnd()) return reader.Fail(kErrTrailing);
+    return FinishDate(reader, out);
 }
 
 bool CompileDateMask(std::string_view mask, OraDateMask& out, std::string& error) {

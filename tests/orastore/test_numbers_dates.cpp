@@ -1,4 +1,5 @@
 #include "OracleSqlFixture.h"
+#include "platform/Clock.h"
 
 using NumbersAndDates = OracleSqlTest;
 
@@ -60,5 +61,79 @@ TEST_F(NumbersAndDates, CastConvertsAsOracleDoes) {
         {u"select cast(date '2024-01-02' as number) from dual", u"ORA-00932: inconsistent datatypes: expected NUMBER got DATE"},
         {u"select cast(1 as xmltype) from dual", u"ORA-00902: invalid datatype"},
         {u"select cast(null as number(3)), cast('x' as varchar2(0)) from dual", u"ORA-00910: specified length too long for its datatype"},
+    });
+}
+
+// Each element to_date reads, under a clock at 9 March 2024 14:05:06: fields
+// the input does not give come from it (this year and month, day 1, midnight).
+TEST_F(NumbersAndDates, ToDateReadsEachMaskElement) {
+    FixedClock clock(LocalTime{2024, 3, 9, 14, 5, 6, 0});
+    struct Case {
+        const char16_t* input;
+        const char16_t* mask;
+        const char16_t* answer;  // as YYYY-MM-DD HH24:MI:SS
+    };
+    const Case cases[] = {
+        {u"15", u"DD", u"2024-03-15 00:00:00"},
+        {u"2024/03/15", u"SYYYY/MM/DD", u"2024-03-15 00:00:00"},
+        {u"987", u"YYY", u"2987-03-01 00:00:00"},
+        {u"99", u"YY", u"2099-03-01 00:00:00"},
+        {u"7", u"Y", u"2027-03-01 00:00:00"},
+        {u"99", u"RR", u"1999-03-01 00:00:00"},
+        {u"49", u"RR", u"2049-03-01 00:00:00"},
+        {u"99", u"RRRR", u"1999-03-01 00:00:00"},
+        {u"1899", u"RRRR", u"1899-03-01 00:00:00"},
+        {u"feb 2024", u"MON YYYY", u"2024-02-01 00:00:00"},
+        {u"February", u"MONTH", u"2024-02-01 00:00:00"},
+        {u"FEB", u"Month", u"2024-02-01 00:00:00"},
+        {u"2024 060", u"YYYY DDD", u"2024-02-29 00:00:00"},
+        {u"2024/05/17 6", u"YYYY/MM/DD D", u"2024-05-17 00:00:00"},
+        {u"2024/05/17 fri", u"YYYY/MM/DD DY", u"2024-05-17 00:00:00"},
+        {u"2024/05/17 Friday", u"YYYY/MM/DD DAY", u"2024-05-17 00:00:00"},
+        {u"12:30 AM", u"HH:MI AM", u"2024-03-01 00:30:00"},
+        {u"01 P.M.", u"HH12 A.M.", u"2024-03-01 13:00:00"},
+        {u"11 pm", u"HH12 PM", u"2024-03-01 23:00:00"},
+        {u"49550", u"SSSSS", u"2024-03-01 13:45:50"},
+        {u"2460448", u"J", u"2024-05-17 00:00:00"},
+        {u"2024-05-17T13:45", u"YYYY-MM-DD\"T\"HH24:MI", u"2024-05-17 13:45:00"},
+        {u"2024.05.17", u"FXYYYY/MM/DD", u"2024-05-17 00:00:00"},
+    };
+    for (const Case& k : cases) {
+        const std::u16string sql = u"select to_char(to_date('" + std::u16string(k.input) + u"', '" + k.mask +
+                                   u"'), 'YYYY-MM-DD HH24:MI:SS') from dual";
+        EXPECT_EQ(U16ToUtf8(Answer(sql)), U16ToUtf8(std::u16string(k.answer) + u";")) << U16ToUtf8(k.mask);
+    }
+    Check({
+        // The fraction rounds to microseconds, carrying into the next year.
+        {u"select to_char(to_timestamp('2024/12/31 23:59:59.9999999', 'YYYY/MM/DD HH24:MI:SS.FF'),"
+         u" 'YYYY-MM-DD HH24:MI:SS.FF6'), to_char(to_timestamp('56.123', 'SS.FF9'), 'SS.FF6') from dual",
+         u"2025-01-01 00:00:00.000000|56.123000;"},
+    });
+}
+
+TEST_F(NumbersAndDates, ToDateRefusesWhatOracleRefuses) {
+    Check({
+        {u"select to_date('2024 2', 'YYYY Q') from dual", u"ORA-01820: format code cannot appear in date input format"},
+        {u"select to_date('2024 20', 'YYYY WW') from dual", u"ORA-01820: format code cannot appear in date input format"},
+        {u"select to_date('2024 2', 'YYYY W') from dual", u"ORA-01820: format code cannot appear in date input format"},
+        {u"select to_date('2024 20', 'YYYY IW') from dual", u"ORA-01820: format code cannot appear in date input format"},
+        {u"select to_date('2024 24', 'YYYY YY') from dual", u"ORA-01810: format code appears twice"},
+        {u"select to_date('2024/05/17 8', 'YYYY/MM/DD D') from dual", u"ORA-01846: not a valid day of the week"},
+        {u"select to_date('2024/05/17 Fry', 'YYYY/MM/DD DY') from dual", u"ORA-01846: not a valid day of the week"},
+        {u"select to_date('Foo', 'MON') from dual", u"ORA-01843: not a valid month"},
+        {u"select to_date('13', 'HH12') from dual", u"ORA-01849: hour must be between 1 and 12"},
+        {u"select to_date('10:60', 'HH24:MI') from dual", u"ORA-01851: minutes must be between 0 and 59"},
+        {u"select to_date('10:00:60', 'HH24:MI:SS') from dual", u"ORA-01852: seconds must be between 0 and 59"},
+        {u"select to_date('86400', 'SSSSS') from dual", u"ORA-01853: seconds in day must be between 0 and 86399"},
+        {u"select to_date('2023 366', 'YYYY DDD') from dual",
+         u"ORA-01848: day of year must be between 1 and 365 (366 for leap year)"},
+        {u"select to_date('2024/01/32', 'YYYY/MM/DD') from dual",
+         u"ORA-01847: day of month must be between 1 and last day of month"},
+        {u"select to_date('10 XM', 'HH AM') from dual", u"ORA-01855: AM/A.M. or PM/P.M. required"},
+        {u"select to_date('0000', 'YYYY') from dual",
+         u"ORA-01841: (full) year must be between -4713 and +9999, and not be 0"},
+        {u"select to_date('12.5', 'SS.FF') from dual", u"ORA-01821: date format not recognized"},
+        {u"select to_timestamp('56.1239', 'SS.FF3') from dual",
+         u"ORA-01830: date format picture ends before converting entire input string"},
     });
 }
