@@ -149,23 +149,28 @@ int TDB::MakeDB(int slot, std::optional<std::u16string_view> owner, std::optiona
     return 0;
 }
 
-int TDB::Open(int slot, std::u16string_view owner, std::u16string_view name, OBJ_TYPE type, int limit, int total) {
+CMyDB* TDB::StartLoad(int slot, std::u16string_view owner, std::u16string_view name, OBJ_TYPE type) {
     if (workDB_) {
         MsgBox(kCaution, u"異常終了した恐れがあります。クリアして実行し直します。", MsgStyle::OkExclamation);
         workDB_.reset();
     }
     if (slot < 0 || slot >= kSlots) {
         MsgBox(kCaution, u"DB指定数を超えました。", MsgStyle::OkExclamation);
-        return -1;
+        return nullptr;
     }
     loadSlot_ = slot;
-    DropRun();  // a table's load starts from clean run state whatever went before
+    DropRun();  // every load starts from clean run state whatever went before
+    sectionNo_ = 0;
     workDB_ = std::make_unique<CMyDB>();
     workDB_->SetOwner(owner);
     workDB_->SetName(name);
     workDB_->SetType(type);
     workDB_->SetYear(IntToU16(Now().year));
+    return workDB_.get();
+}
 
+int TDB::Open(int slot, std::u16string_view owner, std::u16string_view name, OBJ_TYPE type, int limit, int total) {
+    if (!StartLoad(slot, owner, name, type)) return -1;
     if (ReadFieldDefs(workDB_.get(), name, type) <= 0 || workDB_->GetFieldCount() == 0) {
         MsgBox(kCaution, u"フィールドの取得に失敗しました。", MsgStyle::OkExclamation);
         workDB_.reset();

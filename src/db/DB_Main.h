@@ -249,6 +249,12 @@ protected:
     // from it.
     void DropRun();
 
+    // The start of every load (Open, OpenB): a work record set left by a load
+    // that broke off is reported and dropped, the slot checked, the run state
+    // dropped, and a new work record set made for the object. Null (its notice
+    // shown) when the slot is out of range.
+    CMyDB* StartLoad(int slot, std::u16string_view owner, std::u16string_view name, OBJ_TYPE type);
+
     // ---- fields ----
     std::array<std::unique_ptr<CMyDB>, kSlots> slots_;
     int loadSlot_ = 0;                    // the slot of the load in progress

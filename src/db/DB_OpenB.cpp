@@ -84,25 +84,11 @@ int TDB::OpenB(int slot, std::u16string_view owner, std::u16string_view name, st
     LogWrite(DbTrace::OpenB);
     LogWrite(name);
     LogWrite(fileKey);
-    if (workDB_) {
-        MsgBox(kCaution, u"異常終了した恐れがあります。クリアして実行し直します。", MsgStyle::OkExclamation);
-        workDB_.reset();
-    }
-    if (slot < 0 || slot >= kSlots) {
-        MsgBox(kCaution, u"DB指定数を超えました。", MsgStyle::OkExclamation);
-        return -1;
-    }
     try {
-        loadSlot_ = slot;
-        workDB_ = std::make_unique<CMyDB>();
-        DropRun();
-        sectionNo_ = 0;
-        CMyDB& db = *workDB_;
-        db.SetOwner(owner);
-        db.SetName(name);
+        CMyDB* started = StartLoad(slot, owner, name, type);
+        if (!started) return -1;
+        CMyDB& db = *started;
         db.SetAlias(fileKey);
-        db.SetType(type);
-        db.SetYear(IntToU16(Now().year));
 
         step = 10;
         dbQuery.Close();
