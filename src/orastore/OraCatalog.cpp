@@ -151,7 +151,7 @@ std::optional<OraTableDef> CatalogLoadTable(sqlite3* db, std::string_view owner,
                 }
     }
     SqlStmt s(db, R"(SELECT CONSTRAINT_NAME, CONSTRAINT_TYPE, SEARCH_CONDITION, R_OWNER, R_CONSTRAINT_NAME, GENERATED, STATUS,
-                            VALIDATED FROM "VELMO$CAT"."VELMO$CONSTRAINTS" WHERE OWNER = ?1 AND TABLE_NAME = ?2 ORDER BY rowid)");
+                            VALIDATED, DELETE_RULE FROM "VELMO$CAT"."VELMO$CONSTRAINTS" WHERE OWNER = ?1 AND TABLE_NAME = ?2 ORDER BY rowid)");
     s.Bind(1, owner).Bind(2, name);
     SqlStmt cols(db, R"(SELECT COLUMN_NAME FROM "VELMO$CAT"."VELMO$CONS_COLUMNS"
                         WHERE OWNER = ?1 AND CONSTRAINT_NAME = ?2 ORDER BY POSITION)");
@@ -166,6 +166,8 @@ std::optional<OraTableDef> CatalogLoadTable(sqlite3* db, std::string_view owner,
         k.generatedName = s.Text(5) == "GENERATED NAME";
         k.enabled = s.Text(6) != "DISABLED";
         k.validated = s.IsNull(7) ? k.enabled : s.Text(7) == "VALIDATED";
+        k.deleteRule = s.Text(8);
+        if (k.type == 'R' && k.deleteRule.empty()) k.deleteRule = "NO ACTION";
         cols.Reset();
         cols.Bind(1, owner).Bind(2, k.name);
         while (cols.Step()) k.columns.push_back(cols.Text(0));
@@ -244,8 +246,8 @@ void CatalogSaveTable(sqlite3* db, const OraTableDef& t) {
         }
     }
     SqlStmt k(db, R"(INSERT INTO "VELMO$CAT"."VELMO$CONSTRAINTS" (OWNER, CONSTRAINT_NAME, CONSTRAINT_TYPE, TABLE_NAME,
-                     SEARCH_CONDITION, R_OWNER, R_CONSTRAINT_NAME, GENERATED, INDEX_NAME, STATUS, VALIDATED)
-                     VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11))");
+                     SEARCH_CONDITION, R_OWNER, R_CONSTRAINT_NAME, GENERATED, INDEX_NAME, STATUS, VALIDATED, DELETE_RULE)
+                     VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12))");
     SqlStmt kc(db, R"(INSERT INTO "VELMO$CAT"."VELMO$CONS_COLUMNS" (OWNER, CONSTRAINT_NAME, TABLE_NAME, COLUMN_NAME, POSITION)
                       VALUES (?1, ?2, ?3, ?4, ?5))");
     for (const OraConstraintDef& con : t.constraints) {
@@ -277,6 +279,7 @@ void CatalogSaveTable(sqlite3* db, const OraTableDef& t) {
         if (indexName.empty()) k.BindNull(9); else k.Bind(9, indexName);
         k.Bind(10, con.enabled ? "ENABLED" : "DISABLED");
         k.Bind(11, con.validated ? "VALIDATED" : "NOT VALIDATED");
+        if (con.type != 'R') k.BindNull(12); else k.Bind(12, con.deleteRule.empty() ? "NO ACTION" : con.deleteRule);
         k.Run();
         std::int64_t pos = 0;
         for (const std::string& colName : con.columns) {

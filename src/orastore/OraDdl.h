@@ -19,6 +19,8 @@
 //   OraDdl.cpp        the handler table and the entry points  (IsOraDdl, RunOraDdl)
 //   OraDdlTable.cpp   tables and columns                      (CREATE / DROP / TRUNCATE TABLE, COMMENT, SqliteCreateTable)
 //   OraDdlAlter.cpp   indexes and ALTER TABLE                 (CREATE / DROP INDEX, ALTER TABLE)
+//   OraDdlChecks.cpp  CHECK constraints' triggers             (InstallCheckTriggers, ValidateChecks)
+//   OraDdlForeignKeys.cpp  foreign keys' triggers            (InstallForeignKeyTriggers ... CheckNoEnabledReferences)
 //   OraDdlPlsql.cpp   PL/SQL units and triggers               (CREATE / DROP PROCEDURE ... TYPE, ALTER TRIGGER)
 //   OraDdlView.cpp    sequences, views and synonyms           (CREATE / DROP SEQUENCE, VIEW, SYNONYM; InstallSessionViews)
 #pragma once

@@ -220,6 +220,9 @@ void RebuildTable(const OraDdlContext& ctx, const OraTableDef& before, OraTableD
         }
     }
     CatalogSaveTable(ctx.db, after);
+    DropForeignKeyTriggers(ctx, before, &after);
+    InstallForeignKeyTriggers(ctx, after.owner, after.name);
+    ValidateForeignKeys(ctx, after, before);
     // comments of dropped columns go, of renamed columns follow
     SqlStmt comments(ctx.db, R"(SELECT COLUMN_NAME, COMMENTS FROM "VELMO$CAT"."VELMO$COL_COMMENTS" WHERE OWNER = ?1 AND TABLE_NAME = ?2)");
     comments.Bind(1, after.owner).Bind(2, after.name);
@@ -434,6 +437,7 @@ void AlterTable(const OraDdlContext& ctx, Tokens& tk) {
         if (it->enabled == enable && (it->type == 'C' || it->type == 'R' || !recheck)) {
             it->validated = validate;
             if (it->type == 'C') ValidateChecks(ctx, after, before);
+            if (it->type == 'R') ValidateForeignKeys(ctx, after, before);
             CatalogSaveTable(ctx.db, after);
             CatalogTouchObject(ctx.db, owner, name, "TABLE");
             return;
@@ -445,12 +449,15 @@ void AlterTable(const OraDdlContext& ctx, Tokens& tk) {
             for (OraColumnDef& c : after.columns)
                 if (c.name == it->columns[0]) c.nullable = !enable;
         if (it->type == 'C' || it->type == 'R') {
-            // a foreign key is not enforced by the store: only the dictionary changes
             if (it->type == 'C') {
                 InstallCheckTriggers(ctx, after);
                 ValidateChecks(ctx, after, before);
             }
             CatalogSaveTable(ctx.db, after);
+            if (it->type == 'R') {
+                InstallForeignKeyTriggers(ctx, owner, name);
+                ValidateForeignKeys(ctx, after, before);
+            }
             if (it->type == 'C' && !notNull.empty() && it->searchCondition == notNull)
                 RebuildTable(ctx, before, std::move(after), kept, "ORA-02296: cannot enable constraint - null values found");
             else

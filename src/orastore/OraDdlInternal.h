@@ -42,6 +42,21 @@ void InstallCheckTriggers(const OraDdlContext& ctx, const OraTableDef& t);
 // The rows there against every enabled, validated check that `before` did not
 // hold so (ORA-02293 when one breaks it).
 void ValidateChecks(const OraDdlContext& ctx, const OraTableDef& t, const OraTableDef& before);
+// ---- foreign keys (OraDdlForeignKeys.cpp) ----
+// Makes anew the triggers of every foreign key on the table and of every one
+// that refers to it, for their state (call after the catalog holds the table).
+void InstallForeignKeyTriggers(const OraDdlContext& ctx, const std::string& owner, const std::string& name);
+// Drops the triggers of the foreign keys of `before` that `after` (if any) lacks.
+void DropForeignKeyTriggers(const OraDdlContext& ctx, const OraTableDef& before, const OraTableDef* after);
+// The rows there against every enabled, validated foreign key that `before`
+// did not hold so (ORA-02298 when a key has no parent row).
+void ValidateForeignKeys(const OraDdlContext& ctx, const OraTableDef& t, const OraTableDef& before);
+// Before the table is dropped: foreign keys of other tables that refer to it
+// fail the drop (ORA-02449) or, with cascade, are dropped; its own go.
+void ReleaseReferences(const OraDdlContext& ctx, const OraTableDef& t, bool cascade);
+// Before the table is truncated: ORA-02266 when an enabled foreign key of
+// another table refers to it.
+void CheckNoEnabledReferences(const OraDdlContext& ctx, const OraTableDef& t);
 void CreateTable(const OraDdlContext& ctx, Tokens& tk);
 // "[(names)] AS query" after the table's name; names already read (those of a
 // materialized view, before its options) may be given.

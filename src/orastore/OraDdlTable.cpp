@@ -253,12 +253,16 @@ void ParseReferences(Tokens& tk, const std::string& user, OraConstraintDef& k) {
     auto [owner, table] = tk.QualifiedName(user);
     k.rOwner = owner;
     k.rConstraint = table;  // resolved to the referenced key's name when the table is saved
-    if (tk.IsSymbol("(")) NameList(tk);
+    if (tk.IsSymbol("(")) k.rColumns = NameList(tk);
+    k.deleteRule = "NO ACTION";
     if (tk.AcceptWord("ON")) {
         tk.ExpectWord("DELETE", "ORA-00905: missing keyword");
-        if (!tk.AcceptWord("CASCADE")) {
+        if (tk.AcceptWord("CASCADE")) {
+            k.deleteRule = "CASCADE";
+        } else {
             tk.ExpectWord("SET", "ORA-00905: missing keyword");
             tk.ExpectWord("NULL", "ORA-00905: missing keyword");
+            k.deleteRule = "SET NULL";
         }
     }
 }
@@ -415,13 +419,19 @@ void NameConstraints(const OraDdlContext& ctx, OraTableDef& t) {
         }
         if (k.type == 'R' && !k.rConstraint.empty()) {
             const std::string table = k.rConstraint;
-            std::optional<OraTableDef> ref = table == t.name && k.rOwner == t.owner ? std::optional<OraTableDef>(t)
-                                                                                   : CatalogLoadTable(ctx.db, k.rOwner, table);
+            // a table that refers to itself: the one being made, or (ALTER TABLE) the one there
+            std::optional<OraTableDef> ref = CatalogLoadTable(ctx.db, k.rOwner, table);
+            if (!ref && table == t.name && k.rOwner == t.owner) ref = t;
             if (!ref) Fail("ORA-00942: table or view does not exist");
             k.rConstraint.clear();
             for (const OraConstraintDef& rk : ref->constraints)
-                if (rk.type == 'P') k.rConstraint = rk.name;
+                if (k.rColumns.empty() ? rk.type == 'P' : (rk.type == 'P' || rk.type == 'U') && rk.columns == k.rColumns) {
+                    k.rConstraint = rk.name;
+                    if (rk.columns.size() != k.columns.size())
+                        Fail("ORA-02256: number of referencing columns must match referenced columns");
+                }
             if (k.rConstraint.empty()) Fail("ORA-02270: no matching unique or primary key for this column-list");
+            k.rColumns.clear();
         }
     }
 }
@@ -646,6 +656,7 @@ void CreateTable(const OraDdlContext& ctx, Tokens& tk) {
     CatalogSaveTable(ctx.db, t);
     CatalogAddObject(ctx.db, t.owner, t.name, "TABLE");
     CatalogSetTableComment(ctx.db, t.owner, t.name, "");
+    InstallForeignKeyTriggers(ctx, t.owner, t.name);
 }
 
 void RunSql(sqlite3* db, const std::string& sql, const char* notNullError) {
@@ -682,8 +693,10 @@ void DropTable(const OraDdlContext& ctx, Tokens& tk) {
     const std::string schema = ctx.schemaOf(owner);
     const OraTableDef t = LoadExistingTable(ctx, owner, name);
     if (IsMaterializedView(ctx, owner, name)) Fail("ORA-12083: must use DROP MATERIALIZED VIEW to drop \"" + owner + "\".\"" + name + "\"");
-    if (tk.AcceptWord("CASCADE")) tk.ExpectWord("CONSTRAINTS", "ORA-00905: missing keyword");
+    const bool cascade = tk.AcceptWord("CASCADE");
+    if (cascade) tk.ExpectWord("CONSTRAINTS", "ORA-00905: missing keyword");
     tk.AcceptWord("PURGE");
+    ReleaseReferences(ctx, t, cascade);
     RunSql(ctx.db, "DROP TABLE " + SqlQuoteName(schema) + "." + SqlQuoteName(name));
     CatalogDeleteTable(ctx.db, owner, name);
     for (const OraColumnDef& c : t.columns) {
@@ -700,8 +713,12 @@ void TruncateTable(const OraDdlContext& ctx, Tokens& tk) {
     tk.ExpectWord("TABLE", "ORA-03290: Invalid truncate command - missing CLUSTER or TABLE keyword");
     auto [owner, name] = tk.QualifiedName(ctx.user);
     const std::string schema = ctx.schemaOf(owner);
-    LoadExistingTable(ctx, owner, name);
+    const OraTableDef t = LoadExistingTable(ctx, owner, name);
+    CheckNoEnabledReferences(ctx, t);
+    // rows that refer to rows of the same table go with them
+    DropForeignKeyTriggers(ctx, t, nullptr);
     RunSql(ctx.db, "DELETE FROM " + SqlQuoteName(schema) + "." + SqlQuoteName(name));
+    InstallForeignKeyTriggers(ctx, owner, name);
     CatalogTouchObject(ctx.db, owner, name, "TABLE");
 }
 

@@ -91,7 +91,9 @@ std::string TableDdl(sqlite3* db, const std::string& owner, const std::string& n
                 cols.Bind(1, k.rOwner).Bind(2, k.rConstraint);
                 while (cols.Step()) refColumns.push_back(cols.Text(0));
             }
-            item += Q(k.rOwner) + "." + Q(refTable) + " (" + ColumnList(refColumns) + ") ENABLE";
+            item += Q(k.rOwner) + "." + Q(refTable) + " (" + ColumnList(refColumns) + ")";
+            if (k.deleteRule == "CASCADE" || k.deleteRule == "SET NULL") item += " ON DELETE " + k.deleteRule;
+            item += " ENABLE";
             break;
         }
         default:

@@ -229,3 +229,97 @@ TEST_F(CheckConstraints, EnabledChecksRefuseRowsAndFollowTheirState) {
         {u"select amount, code || '.' from fitted", u"10|ab .;"},
     });
 }
+
+using ForeignKeys = HrTest;
+
+TEST_F(ForeignKeys, EnabledKeysRefuseOrphansAndFollowTheirState) {
+    Run({u"alter table employees add constraint emp_dept_fk foreign key (department_id) references departments"});
+    const std::u16string parentMissing = u"ORA-02291: integrity constraint (DEMO.EMP_DEPT_FK) violated - parent key not found";
+    const std::u16string childFound = u"ORA-02292: integrity constraint (DEMO.EMP_DEPT_FK) violated - child record found";
+    const std::u16string notValid = u"ORA-02298: cannot validate (DEMO.EMP_DEPT_FK) - parent keys not found";
+    auto hire = [](const char16_t* id, const char16_t* dept) {
+        return std::u16string(u"insert into employees (employee_id, last_name, hire_date, job_id, department_id) values (") +
+               id + u", 'X', sysdate, 'J', " + dept + u")";
+    };
+    Check({
+        // the child: a key must have its parent row; NULL passes; the stored (rounded) key counts
+        {hire(u"1", u"30"), parentMissing},
+        {hire(u"1", u"null"), u"ok 1"},
+        {hire(u"2", u"20.4"), u"ok 1"},
+        {u"update employees set department_id = 30 where employee_id = 100", parentMissing},
+        {u"update employees set department_id = 110 where employee_id = 178", u"ok 1"},
+        // the parent: no row with children goes, no key with children changes
+        {u"delete from departments where department_id = 110", childFound},
+        {u"update departments set department_id = 30 where department_id = 10", childFound},
+        {u"update departments set department_name = 'Admin', department_id = 10 where department_id = 10", u"ok 1"},
+        {u"insert into departments values (30, 'Purchasing')", u"ok 1"},
+        {u"update departments set department_id = 40 where department_id = 30", u"ok 1"},
+        {u"delete from departments where department_id = 40", u"ok 1"},
+        // the keys hold on while either table is rebuilt or renamed
+        {u"alter table departments add (region varchar2(10))", u"ok 0"},
+        {u"alter table employees rename column department_id to dept_id", u"ok 0"},
+        {u"alter table departments rename to divisions", u"ok 0"},
+        {u"delete from divisions where department_id = 110", childFound},
+        {u"update employees set dept_id = 30 where employee_id = 100", parentMissing},
+        {u"alter table divisions rename to departments", u"ok 0"},
+        {u"alter table employees rename column dept_id to department_id", u"ok 0"},
+        {u"drop table departments", u"ORA-02449: unique/primary keys in table referenced by foreign keys"},
+        {u"truncate table departments", u"ORA-02266: unique/primary keys in table referenced by enabled foreign keys"},
+        // DISABLE lets orphans in; ENABLE checks the rows there unless NOVALIDATE
+        {u"alter table employees disable constraint emp_dept_fk", u"ok 0"},
+        {hire(u"3", u"30"), u"ok 1"},
+        {u"delete from departments where department_id = 110", u"ok 1"},
+        {u"alter table employees enable constraint emp_dept_fk", notValid},
+        {u"alter table employees enable novalidate constraint emp_dept_fk", u"ok 0"},
+        {hire(u"4", u"40"), parentMissing},
+        {u"select status, validated, delete_rule from user_constraints where constraint_name = 'EMP_DEPT_FK'",
+         u"ENABLED|NOT VALIDATED|NO ACTION;"},
+        {u"alter table employees enable validate constraint emp_dept_fk", notValid},
+        {u"delete from employees where department_id in (30, 110)", u"ok 2"},
+        {u"alter table employees enable validate constraint emp_dept_fk", u"ok 0"},
+        {u"alter table employees add constraint emp_mgr_fk foreign key (manager_id) references employees",
+         u"ORA-02298: cannot validate (DEMO.EMP_MGR_FK) - parent keys not found"},
+        // a table that refers to itself: a row may be its own parent
+        {u"alter table employees add constraint emp_mgr_fk foreign key (manager_id) references employees enable novalidate",
+         u"ok 0"},
+        {u"insert into employees (employee_id, last_name, hire_date, job_id, manager_id) values (300, 'S', sysdate, 'J', 300)",
+         u"ok 1"},
+        {u"delete from employees where employee_id = 101",
+         u"ORA-02292: integrity constraint (DEMO.EMP_MGR_FK) violated - child record found"},
+        {u"delete from employees where employee_id = 300", u"ok 1"},
+    });
+}
+
+TEST_F(ForeignKeys, KeysOfSeveralColumnsDeleteRulesAndDroppedParents) {
+    Run({u"create table projects (dept number(4), code varchar2(5), name varchar2(20), constraint projects_pk "
+         u"primary key (dept, code))",
+         u"create table tasks (id number primary key, dept number(4), code varchar2(5), constraint task_project "
+         u"foreign key (dept, code) references projects (dept, code) on delete cascade)",
+         u"create table notes (id number, emp number(6) constraint note_emp references employees on delete set null)",
+         u"insert into projects values (10, 'A', 'Alpha')", u"insert into projects values (20, 'A', 'Beta')",
+         u"insert into notes values (1, 202)"});
+    Check({
+        {u"insert into tasks values (1, 10, 'A')", u"ok 1"},
+        {u"insert into tasks values (2, 10, 'B')",
+         u"ORA-02291: integrity constraint (DEMO.TASK_PROJECT) violated - parent key not found"},
+        {u"insert into tasks values (3, null, 'B')", u"ok 1"},
+        {u"insert into tasks values (4, 20, null)", u"ok 1"},
+        {u"insert into tasks values (5, 20, 'A')", u"ok 1"},
+        {u"update projects set code = 'Z' where dept = 20",
+         u"ORA-02292: integrity constraint (DEMO.TASK_PROJECT) violated - child record found"},
+        // ON DELETE CASCADE takes the children along, SET NULL empties their key
+        {u"delete from projects where dept = 10", u"ok 1"},
+        {u"select id from tasks order by id", u"3;4;5;"},
+        {u"delete from employees where employee_id = 202", u"ok 1"},
+        {u"select id, emp from notes", u"1|<null>;"},
+        {u"select constraint_name, delete_rule from user_constraints where constraint_type = 'R' order by 1",
+         u"NOTE_EMP|SET NULL;TASK_PROJECT|CASCADE;"},
+        {u"drop table projects", u"ORA-02449: unique/primary keys in table referenced by foreign keys"},
+        {u"drop table projects cascade constraints", u"ok 0"},
+        {u"select count(*) from user_constraints where table_name = 'TASKS'", u"1;"},
+        {u"insert into tasks values (6, 99, 'Z')", u"ok 1"},
+        // a dropped child leaves its parent free
+        {u"drop table notes", u"ok 0"},
+        {u"truncate table employees", u"ok 0"},
+    });
+}
