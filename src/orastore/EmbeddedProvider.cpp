@@ -58,10 +58,10 @@ struct SessionCore {
     std::set<std::int64_t> mergeRows;    // the rows the running MERGE updated
     std::string schema;                  // ALTER SESSION SET CURRENT_SCHEMA; empty: the user's
     OraSessionSettings settings;         // read by the dialect's functions (ALTER SESSION changes it)
-    // The declared types of views' columns the dialect asked for ("SCHEMA.VIEW" -> column -> kind),
+    // The declared types of views' columns the dialect asked for ("SCHEMA.VIEW" -> column -> type),
     // kept while the files' data versions stay those below (any change of any file drops them).
-    std::map<std::string, std::map<std::string, char>> viewKinds;
-    std::vector<unsigned> viewKindsVersions;
+    std::map<std::string, std::map<std::string, std::string>> viewTypes;
+    std::vector<unsigned> viewTypesVersions;
 
     const std::string& CurrentSchema() const { return schema.empty() ? user : schema; }
 };
@@ -439,49 +439,63 @@ std::string SchemaOfName(const SessionCore& core, const std::string& schema) {
     return schema == core.user ? std::string("main") : schema;
 }
 
+// The declared type of a table's or view's column ("" when it declares none);
+// nothing when there is no such column.
+std::optional<std::string> DeclaredTypeOf(SessionCore& core, const std::string& schema, const std::string& table,
+                                          const std::string& column) {
+    InternalScope internal(core);
+    const std::string db = SchemaOfName(core, schema);
+    const char* decl = nullptr;
+    if (sqlite3_table_column_metadata(core.db.get(), db.empty() ? nullptr : db.c_str(), table.c_str(), column.c_str(),
+                                      &decl, nullptr, nullptr, nullptr, nullptr) == SQLITE_OK)
+        return std::string(decl ? decl : "");
+    // a view: the declared type its column carries through (read once while no file changes)
+    std::vector<unsigned> versions;
+    for (const std::string& name : {std::string("main"), std::string("temp")}) {
+        unsigned v = 0;
+        sqlite3_file_control(core.db.get(), name.c_str(), SQLITE_FCNTL_DATA_VERSION, &v);
+        versions.push_back(v);
+    }
+    for (const std::string& name : core.otherSchemas) {
+        unsigned v = 0;
+        sqlite3_file_control(core.db.get(), name.c_str(), SQLITE_FCNTL_DATA_VERSION, &v);
+        versions.push_back(v);
+    }
+    if (versions != core.viewTypesVersions) {
+        core.viewTypes.clear();
+        core.viewTypesVersions = versions;
+    }
+    const std::string key = db + "." + table;
+    auto cached = core.viewTypes.find(key);
+    if (cached == core.viewTypes.end()) {
+        std::map<std::string, std::string> columns;
+        sqlite3_stmt* stmt = nullptr;
+        const std::string sql = "SELECT * FROM " + (db.empty() ? std::string() : SqlQuoteName(db) + ".") + SqlQuoteName(table);
+        if (sqlite3_prepare_v2(core.db.get(), sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK)
+            for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+                const char* declared = sqlite3_column_decltype(stmt, i);
+                const char* name = sqlite3_column_name(stmt, i);
+                if (name) columns.emplace(name, declared ? declared : "");
+            }
+        sqlite3_finalize(stmt);
+        cached = core.viewTypes.emplace(key, std::move(columns)).first;
+    }
+    auto it = cached->second.find(column);
+    if (it == cached->second.end()) return std::nullopt;
+    return it->second;
+}
+
 DialectContext DialectOf(const std::shared_ptr<SessionCore>& shared) {
     DialectContext ctx{shared->user, shared->schema};
     SessionCore* core = shared.get();
     ctx.columnKind = [core](const std::string& schema, const std::string& table, const std::string& column) -> char {
-        InternalScope internal(*core);
-        const std::string db = SchemaOfName(*core, schema);
-        const char* decl = nullptr;
-        if (sqlite3_table_column_metadata(core->db.get(), db.empty() ? nullptr : db.c_str(), table.c_str(), column.c_str(),
-                                          &decl, nullptr, nullptr, nullptr, nullptr) == SQLITE_OK)
-            return KindLetter(decl);
-        // a view: the declared type its column carries through (read once while no file changes)
-        std::vector<unsigned> versions;
-        for (const std::string& name : {std::string("main"), std::string("temp")}) {
-            unsigned v = 0;
-            sqlite3_file_control(core->db.get(), name.c_str(), SQLITE_FCNTL_DATA_VERSION, &v);
-            versions.push_back(v);
-        }
-        for (const std::string& name : core->otherSchemas) {
-            unsigned v = 0;
-            sqlite3_file_control(core->db.get(), name.c_str(), SQLITE_FCNTL_DATA_VERSION, &v);
-            versions.push_back(v);
-        }
-        if (versions != core->viewKindsVersions) {
-            core->viewKinds.clear();
-            core->viewKindsVersions = versions;
-        }
-        const std::string key = db + "." + table;
-        auto cached = core->viewKinds.find(key);
-        if (cached == core->viewKinds.end()) {
-            std::map<std::string, char> columns;
-            sqlite3_stmt* stmt = nullptr;
-            const std::string sql = "SELECT * FROM " + (db.empty() ? std::string() : SqlQuoteName(db) + ".") + SqlQuoteName(table);
-            if (sqlite3_prepare_v2(core->db.get(), sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK)
-                for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-                    const char* declared = sqlite3_column_decltype(stmt, i);
-                    const char* name = sqlite3_column_name(stmt, i);
-                    if (name) columns.emplace(name, declared ? KindLetter(declared) : 'O');
-                }
-            sqlite3_finalize(stmt);
-            cached = core->viewKinds.emplace(key, std::move(columns)).first;
-        }
-        auto it = cached->second.find(column);
-        return it == cached->second.end() ? 0 : it->second;
+        const std::optional<std::string> decl = DeclaredTypeOf(*core, schema, table, column);
+        if (!decl) return 0;
+        return decl->empty() ? 'O' : KindLetter(decl->c_str());
+    };
+    ctx.columnFraction = [core](const std::string& schema, const std::string& table, const std::string& column) {
+        const std::optional<std::string> decl = DeclaredTypeOf(*core, schema, table, column);
+        return decl ? TimestampFraction(*decl) : -1;
     };
     ctx.columnNames = [core](const std::string& schema, const std::string& table) {
         InternalScope internal(*core);

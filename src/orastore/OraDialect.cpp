@@ -571,6 +571,7 @@ bool RewriteLevel(Seq& seq, const DialectContext& ctx, int depth, bool argList, 
         if (depth == 0 && kinds) *kinds = SelectKinds(seq, scope, ctx);
     }
     ConvertDateTexts(seq, scope, ctx, depth == 0);
+    PassTimestampFractions(seq, scope, ctx);
     if (hasSelect) {
         RewriteJsonTable(seq);
         RewriteConnectBy(seq);

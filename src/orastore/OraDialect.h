@@ -31,8 +31,9 @@
 //    another user; CAST calls ora_cast; pkg.fn(...) calls the function "PKG.FN";
 //  - CONNECT BY, ROLLUP / CUBE / GROUPING SETS and LISTAGG (OraDialectGroups.h);
 //  - a text compared with or stored into a DATE / TIMESTAMP column is read by
-//    the NLS format (OraDialectImplicit.h); what a server refuses fails with
-//    its error (OraDialectChecks.h).
+//    the NLS format, and to_char of a TIMESTAMP whose precision is not 6 calls
+//    ora_to_char (OraDialectImplicit.h); what a server refuses fails with its
+//    error (OraDialectChecks.h).
 //  A statement it cannot read (unclosed quote or comment, unbalanced
 //  parentheses) is returned unchanged, so that SQLite reports the error; one
 //  with a missing expression (a WHERE, operator or comma with nothing after
@@ -77,7 +78,15 @@ struct DialectContext {
     std::function<char(const std::string& schema, const std::string& table, const std::string& column)> columnKind = {};
     // The columns of a table in order (empty when unknown).
     std::function<std::vector<std::string>(const std::string& schema, const std::string& table)> columnNames = {};
+    // The fractional-second precision of a TIMESTAMP column (TimestampFraction
+    // of its declared type); -1 for any other column or none. Without it every
+    // TIMESTAMP has the default 6.
+    std::function<int(const std::string& schema, const std::string& table, const std::string& column)> columnFraction = {};
 };
+
+// The fractional-second precision a declared type gives its values: n for
+// "TIMESTAMP(n)" (with a time zone too), 6 for "TIMESTAMP"; -1 for any other.
+int TimestampFraction(std::string_view declaredType);
 
 // The SQLite text for one Oracle statement (no trailing semicolon needed).
 // A statement the rewriter does not understand is returned unchanged, so that
@@ -87,7 +96,7 @@ struct DialectContext {
 std::string RewriteOracleSql(std::string_view oracleSql, const DialectContext& context,
                              std::vector<char>* columnKinds = nullptr);
 
-// Registers the Oracle SQL functions on a connection (to_char, to_date,
+// Registers the Oracle SQL functions on a connection (to_char, ora_to_char, to_date,
 // to_timestamp, to_number, decode, nvl, nvl2, ora_concat, concat,
 // ora_sysdate, ora_systimestamp, ora_date_arith, ora_extract, add_months,
 // last_day, initcap, and Oracle's substr, instr, lpad, rpad, upper, trim,

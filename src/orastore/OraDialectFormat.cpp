@@ -421,19 +421,13 @@ bool FinishDate(DateReader& r, OraDateTime& out) {
     v.hour = r.hour;
     v.minute = r.minute;
     v.second = r.second;
-    v.hasFraction = r.timestamp;
     long long micro = (r.fraction9 + 500) / 1000;  // round to the stored precision
     if (micro >= 1000000) {
         micro -= 1000000;
-        long long total = DaysFromCivil(r.year, r.month, r.day) * 86400LL + r.hour * 3600 + r.minute * 60 + r.second + 1;
-        long long days = total / 86400;
-        long long rest = total % 86400;
-        CivilFromDays(days, v.year, v.month, v.day);
-        v.hour = static_cast<int>(rest / 3600);
-        v.minute = static_cast<int>(rest / 60 % 60);
-        v.second = static_cast<int>(rest % 60);
+        v = DateTimeFromSeconds(DateTimeToSeconds(v) + 1);
         if (v.year > 9999) return r.Fail(kErrYear);
     }
+    v.hasFraction = r.timestamp;
     v.micro = static_cast<int>(micro);
     out = v;
     return true;
@@ -719,7 +713,7 @@ void FormatDateByMask(const OraDateTime& v, const OraDateMask& mask, std::string
                 std::string digits;
                 AppendPadded(digits, v.micro, 6, true);
                 digits += "000";
-                out += digits.substr(0, e.digits > 0 ? static_cast<std::size_t>(e.digits) : 6);
+                out += digits.substr(0, static_cast<std::size_t>(e.digits > 0 ? e.digits : v.fraction));
                 break;
             }
             case DtKind::Meridian:

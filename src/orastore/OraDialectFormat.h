@@ -19,6 +19,7 @@ struct OraDateTime {
     int year = 1, month = 1, day = 1, hour = 0, minute = 0, second = 0;
     int micro = 0;             // fraction of the second in microseconds
     bool hasFraction = false;  // a TIMESTAMP value (a DATE has none)
+    int fraction = 6;          // digits FF without a count gives: the TIMESTAMP's precision
 };
 
 // Reads a stored date or timestamp: "YYYY-MM-DD", "YYYY/MM/DD", optionally

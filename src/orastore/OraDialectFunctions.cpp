@@ -29,7 +29,12 @@ using namespace oradialect;
 
 // ---- conversions ----
 
-void FnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+// to_char(x [, mask [, nls]]) from argument first on; fraction: the digits FF
+// without a count gives of a TIMESTAMP x (its precision).
+void ToChar(sqlite3_context* ctx, int callArgc, sqlite3_value** callArgv, int first, int fraction) {
+    const int argc = callArgc - first;
+    sqlite3_value** argv = callArgv + first;
+    const int maskArg = first + 1;  // the mask's place among the call's arguments, for its compiled form
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || (argc >= 2 && sqlite3_value_type(argv[1]) == SQLITE_NULL)) {
         sqlite3_result_null(ctx);
         return;
@@ -45,6 +50,7 @@ void FnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         }
         const std::string_view text = TextOf(argv[0]);
         if (IsStoredDateForm(text, dt)) {
+            dt.fraction = fraction;
             const OraSessionSettings& nls = SessionOf(ctx);
             FormatDateByMask(dt, dt.hasFraction ? nls.timestampFormat : nls.dateFormat, out, error);
             ResultText(ctx, out);
@@ -57,14 +63,15 @@ void FnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
     const std::string_view mask = TextOf(argv[1]);
     if (!IsNumeric(argv[0]) && ParseStoredDateTime(TextOf(argv[0]), dt)) {
+        dt.fraction = fraction;
         // The mask is nearly always a constant: keep it compiled for the statement.
-        auto* compiled = static_cast<OraDateMask*>(sqlite3_get_auxdata(ctx, 1));
+        auto* compiled = static_cast<OraDateMask*>(sqlite3_get_auxdata(ctx, maskArg));
         if (!compiled) {
             auto fresh = std::make_unique<OraDateMask>();
             if (!CompileDateMask(mask, *fresh, error)) return ResultError(ctx, error);
             compiled = fresh.release();
-            sqlite3_set_auxdata(ctx, 1, compiled, [](void* p) { delete static_cast<OraDateMask*>(p); });
-            compiled = static_cast<OraDateMask*>(sqlite3_get_auxdata(ctx, 1));
+            sqlite3_set_auxdata(ctx, maskArg, compiled, [](void* p) { delete static_cast<OraDateMask*>(p); });
+            compiled = static_cast<OraDateMask*>(sqlite3_get_auxdata(ctx, maskArg));
             if (!compiled) {  // SQLite could not keep it: use it once
                 OraDateMask once;
                 CompileDateMask(mask, once, error);
@@ -78,6 +85,14 @@ void FnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (!DecimalOf(argv[0], d)) return ResultError(ctx, kErrInvalidNumber);
     if (!FormatNumberByMask(d, mask, out, error)) return ResultError(ctx, error);
     ResultText(ctx, out);
+}
+
+void FnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) { ToChar(ctx, argc, argv, 0, 6); }
+
+// ora_to_char(n, x [, mask [, nls]]): to_char of a TIMESTAMP(n) expression.
+void FnToCharFraction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    const int n = sqlite3_value_int(argv[0]);
+    ToChar(ctx, argc, argv, 1, n >= 0 && n <= 9 ? n : 6);
 }
 
 void ToDateTime(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool timestamp) {
@@ -422,6 +437,8 @@ struct FunctionDef {
 constexpr FunctionDef kFunctions[] = {
     {"to_char", 1, FnToChar, true},          {"to_char", 2, FnToChar, true},
     {"to_char", 3, FnToChar, true},          {"to_date", 1, FnToDate, true},
+    {"ora_to_char", 2, FnToCharFraction, true}, {"ora_to_char", 3, FnToCharFraction, true},
+    {"ora_to_char", 4, FnToCharFraction, true},
     {"to_date", 2, FnToDate, true},          {"to_date", 3, FnToDate, true},
     {"to_timestamp", 1, FnToTimestamp, true}, {"to_timestamp", 2, FnToTimestamp, true},
     {"to_timestamp", 3, FnToTimestamp, true}, {"to_number", 1, FnToNumber, true},

@@ -62,26 +62,30 @@ bool ReadColumn(const Seq& s, std::size_t i, ColumnRef& c) {
     return true;
 }
 
-// The type of the scope's column ('N', 'S', 'D', 'T', 'O'); 0 when none has it.
-char ColumnKindOf(const ColumnRef& c, const TableScope& scope, const DialectContext& ctx) {
+// The type of the scope's column (kind 'N', 'S', 'D', 'T', 'O'); kind 0 when none has it.
+ExprType ColumnTypeOf(const ColumnRef& c, const TableScope& scope, const DialectContext& ctx) {
     for (auto level = scope.rbegin(); level != scope.rend(); ++level)
         for (const ScopeTable& t : *level) {
             if (!c.qualifier.empty() && c.qualifier != t.ref) continue;
             if (!c.schema.empty() && c.schema != t.schema) continue;
             if (t.derived) {
-                for (const auto& [name, kind] : t.columns)
-                    if (name == c.column) return kind ? kind : 'O';
+                for (const auto& [name, type] : t.columns)
+                    if (name == c.column) return type.kind ? type : ExprType{'O'};
                 continue;
             }
             if (!ctx.columnKind) continue;
-            if (const char kind = ctx.columnKind(t.schema, t.table, c.column)) return kind;
+            if (const char kind = ctx.columnKind(t.schema, t.table, c.column)) {
+                ExprType type{kind};
+                if (kind == 'T' && ctx.columnFraction) type.fraction = ctx.columnFraction(t.schema, t.table, c.column);
+                return type;
+            }
         }
-    return 0;
+    return {};
 }
 
 // 'D' or 'T' when the column is a DATE or TIMESTAMP of the scope, else 0.
 char DateKindOf(const ColumnRef& c, const TableScope& scope, const DialectContext& ctx) {
-    const char kind = ColumnKindOf(c, scope, ctx);
+    const char kind = ColumnTypeOf(c, scope, ctx).kind;
     return kind == 'D' || kind == 'T' ? kind : 0;
 }
 
@@ -190,50 +194,55 @@ bool NameIn(const Node& n, std::initializer_list<std::string_view> names) {
     return std::any_of(names.begin(), names.end(), [&](std::string_view w) { return n.tok.IsWord(w); });
 }
 
-char KindOfTypeName(const Seq& type) {
-    if (type.empty()) return 0;
-    if (NameIn(type[0], {"VARCHAR2", "VARCHAR", "CHAR", "NVARCHAR2", "NCHAR", "CLOB", "NCLOB", "LONG"})) return 'S';
+ExprType TypeOfTypeName(const Seq& type) {
+    if (type.empty()) return {};
+    if (NameIn(type[0], {"VARCHAR2", "VARCHAR", "CHAR", "NVARCHAR2", "NCHAR", "CLOB", "NCLOB", "LONG"})) return {'S'};
     if (NameIn(type[0], {"NUMBER", "INTEGER", "INT", "SMALLINT", "FLOAT", "DECIMAL", "NUMERIC", "REAL",
                          "BINARY_DOUBLE", "BINARY_FLOAT"}))
-        return 'N';
-    if (NameIn(type[0], {"DATE"})) return 'D';
-    if (NameIn(type[0], {"TIMESTAMP"})) return 'T';
-    return 0;
+        return {'N'};
+    if (NameIn(type[0], {"DATE"})) return {'D'};
+    if (NameIn(type[0], {"TIMESTAMP"})) {
+        // TIMESTAMP(n): a lone digit in the parentheses
+        const bool digits = type.size() > 1 && type[1].group && type[1].kids.size() == 1 &&
+                            type[1].kids[0].tok.kind == TokKind::Number && type[1].kids[0].tok.text.size() == 1;
+        return {'T', digits ? type[1].kids[0].tok.text[0] - '0' : 6};
+    }
+    return {};
 }
 
 // The first of the expressions whose type is known.
-char FirstKnown(const std::vector<Seq>& exprs, std::size_t from, std::size_t step, const TableScope& scope,
-                const DialectContext& ctx, int depth) {
+ExprType FirstKnown(const std::vector<Seq>& exprs, std::size_t from, std::size_t step, const TableScope& scope,
+                    const DialectContext& ctx, int depth) {
     for (std::size_t k = from; k < exprs.size(); k += step)
-        if (const char kind = ExprKind(exprs[k], scope, ctx, depth + 1)) return kind;
-    return 0;
+        if (const ExprType type = TypeOfExpr(exprs[k], scope, ctx, depth + 1); type.kind) return type;
+    return {};
 }
 
-char CallKind(const Node& name, const Seq& args, const TableScope& scope, const DialectContext& ctx, int depth) {
+ExprType CallType(const Node& name, const Seq& args, const TableScope& scope, const DialectContext& ctx, int depth) {
     if (NameIn(name, {"TO_CHAR", "TO_NCHAR", "SUBSTR", "SUBSTRB", "UPPER", "LOWER", "INITCAP", "LPAD", "RPAD", "TRIM",
                       "LTRIM", "RTRIM", "REPLACE", "TRANSLATE", "CONCAT", "CHR", "NCHR", "REGEXP_SUBSTR",
                       "REGEXP_REPLACE", "SYS_CONTEXT", "USERENV", "RAWTOHEX", "DUMP", "LISTAGG", "SOUNDEX", "TO_CLOB",
                       "ASCIISTR", "UNISTR", "NLS_UPPER", "NLS_LOWER", "NLS_INITCAP"}))
-        return 'S';
+        return {'S'};
     if (NameIn(name, {"TO_NUMBER", "LENGTH", "LENGTHB", "INSTR", "INSTRB", "COUNT", "SUM", "AVG", "ABS", "CEIL", "FLOOR",
                       "MOD", "REMAINDER", "POWER", "SQRT", "EXP", "LN", "LOG", "SIGN", "MONTHS_BETWEEN", "ASCII",
                       "ROW_NUMBER", "RANK", "DENSE_RANK", "PERCENT_RANK", "CUME_DIST", "NTILE", "GROUPING",
                       "GROUPING_ID", "REGEXP_INSTR", "REGEXP_COUNT", "STDDEV", "STDDEV_POP", "STDDEV_SAMP", "VARIANCE",
                       "VAR_POP", "VAR_SAMP", "MEDIAN", "BITAND", "VSIZE", "ORA_HASH", "RATIO_TO_REPORT", "EXTRACT"}))
-        return 'N';
-    if (NameIn(name, {"TO_DATE", "ADD_MONTHS", "LAST_DAY", "NEXT_DAY"})) return 'D';
-    if (NameIn(name, {"TO_TIMESTAMP", "SYSTIMESTAMP"})) return 'T';
+        return {'N'};
+    if (NameIn(name, {"TO_DATE", "ADD_MONTHS", "LAST_DAY", "NEXT_DAY"})) return {'D'};
+    if (NameIn(name, {"TO_TIMESTAMP", "SYSTIMESTAMP"})) return {'T'};
     const std::vector<Seq> parts = SplitCommas(args);
     if (NameIn(name, {"CAST"})) {
         const auto as = std::find_if(args.begin(), args.end(), [](const Node& k) { return IsKw(k, "AS"); });
-        return as == args.end() ? 0 : KindOfTypeName(Seq(as + 1, args.end()));
+        return as == args.end() ? ExprType{} : TypeOfTypeName(Seq(as + 1, args.end()));
     }
     if (NameIn(name, {"NVL", "COALESCE", "GREATEST", "LEAST", "MAX", "MIN", "NULLIF", "FIRST_VALUE", "LAST_VALUE", "LAG",
                       "LEAD", "NTH_VALUE", "ANY_VALUE"}))
         return FirstKnown(parts, 0, NameIn(name, {"NVL", "COALESCE"}) ? 1 : parts.size() + 1, scope, ctx, depth);
     if (NameIn(name, {"ROUND", "TRUNC"})) {
-        const char kind = FirstKnown(parts, 0, parts.size() + 1, scope, ctx, depth);
-        return kind == 'T' ? 'D' : kind;
+        const ExprType type = FirstKnown(parts, 0, parts.size() + 1, scope, ctx, depth);
+        return type.kind == 'T' ? ExprType{'D'} : type;
     }
     if (NameIn(name, {"NVL2"})) return FirstKnown(parts, 1, 1, scope, ctx, depth);
     if (NameIn(name, {"DECODE"})) {
@@ -243,23 +252,24 @@ char CallKind(const Node& name, const Seq& args, const TableScope& scope, const 
         if (parts.size() >= 4 && parts.size() % 2 == 0) results.push_back(parts.back());
         return FirstKnown(results, 0, 1, scope, ctx, depth);
     }
-    return 0;
+    return {};
 }
 
-char TermKind(const Seq& s, std::size_t i, std::size_t end, const TableScope& scope, const DialectContext& ctx, int depth) {
-    if (i >= end) return 0;
+ExprType TermType(const Seq& s, std::size_t i, std::size_t end, const TableScope& scope, const DialectContext& ctx,
+                  int depth) {
+    if (i >= end) return {};
     const Node& n = s[i];
     if (n.group) {
-        if (!IsSubquery(n)) return end == i + 1 ? ExprKind(n.kids, scope, ctx, depth + 1) : 0;
+        if (!IsSubquery(n)) return end == i + 1 ? TypeOfExpr(n.kids, scope, ctx, depth + 1) : ExprType{};
         TableScope inner = scope;
         inner.push_back(LevelTables(n.kids, scope, ctx));
         const std::vector<Block> blocks = FindBlocks(n.kids);
-        if (blocks.empty()) return 0;
+        if (blocks.empty()) return {};
         const std::vector<Seq> items = SplitCommas(Slice(n.kids, blocks[0].listBegin, ListEnd(blocks[0])));
-        return items.size() == 1 ? ExprKind(items[0], inner, ctx, depth + 1) : 0;
+        return items.size() == 1 ? TypeOfExpr(items[0], inner, ctx, depth + 1) : ExprType{};
     }
-    if (n.tok.kind == TokKind::String) return end == i + 1 ? 'S' : 0;
-    if (n.tok.kind == TokKind::Number) return end == i + 1 ? 'N' : 0;
+    if (n.tok.kind == TokKind::String) return {end == i + 1 ? 'S' : '\0'};
+    if (n.tok.kind == TokKind::Number) return {end == i + 1 ? 'N' : '\0'};
     if (IsKw(n, "CASE")) {
         // the first THEN or ELSE result whose type is known
         for (std::size_t k = i + 1; k < end; ++k) {
@@ -271,30 +281,30 @@ char TermKind(const Seq& s, std::size_t i, std::size_t end, const TableScope& sc
                 if (nested == 0 && (IsKw(s[e], "WHEN") || IsKw(s[e], "ELSE") || IsKw(s[e], "END"))) break;
                 if (IsKw(s[e], "END")) --nested;
             }
-            if (const char kind = ExprKind(Slice(s, k + 1, e), scope, ctx, depth + 1)) return kind;
+            if (const ExprType type = TypeOfExpr(Slice(s, k + 1, e), scope, ctx, depth + 1); type.kind) return type;
         }
-        return 0;
+        return {};
     }
-    if (end == i + 2 && s[i + 1].tok.kind == TokKind::String && NameIn(n, {"DATE"})) return 'D';
-    if (end == i + 2 && s[i + 1].tok.kind == TokKind::String && NameIn(n, {"TIMESTAMP"})) return 'T';
-    if (end == i + 2 && s[i + 1].group && IsName(n)) return CallKind(n, s[i + 1].kids, scope, ctx, depth);
-    if (end == i + 1 && NameIn(n, {"SYSDATE", "CURRENT_DATE"})) return 'D';
-    if (end == i + 1 && NameIn(n, {"SYSTIMESTAMP", "CURRENT_TIMESTAMP", "LOCALTIMESTAMP"})) return 'T';
-    if (end == i + 1 && NameIn(n, {"USER"})) return 'S';
-    if (end == i + 1 && NameIn(n, {"ROWNUM", "LEVEL"})) return 'N';
-    if (end == i + 3 && IsSym(s[i + 1], ".") && NameIn(s[i + 2], {"NEXTVAL", "CURRVAL"})) return 'N';
+    if (end == i + 2 && s[i + 1].tok.kind == TokKind::String && NameIn(n, {"DATE"})) return {'D'};
+    if (end == i + 2 && s[i + 1].tok.kind == TokKind::String && NameIn(n, {"TIMESTAMP"})) return {'T'};
+    if (end == i + 2 && s[i + 1].group && IsName(n)) return CallType(n, s[i + 1].kids, scope, ctx, depth);
+    if (end == i + 1 && NameIn(n, {"SYSDATE", "CURRENT_DATE"})) return {'D'};
+    if (end == i + 1 && NameIn(n, {"SYSTIMESTAMP", "CURRENT_TIMESTAMP", "LOCALTIMESTAMP"})) return {'T'};
+    if (end == i + 1 && NameIn(n, {"USER"})) return {'S'};
+    if (end == i + 1 && NameIn(n, {"ROWNUM", "LEVEL"})) return {'N'};
+    if (end == i + 3 && IsSym(s[i + 1], ".") && NameIn(s[i + 2], {"NEXTVAL", "CURRVAL"})) return {'N'};
     ColumnRef c;
     if (ReadColumn(s, i, c) && c.end == end) {
-        const char kind = ColumnKindOf(c, scope, ctx);
-        return kind == 'O' ? 0 : kind;
+        const ExprType type = ColumnTypeOf(c, scope, ctx);
+        return type.kind == 'O' ? ExprType{} : type;
     }
-    return 0;
+    return {};
 }
 
 }  // namespace
 
-char ExprKind(const Seq& expr, const TableScope& scope, const DialectContext& ctx, int depth) {
-    if (depth > kMaxDepth || expr.empty()) return 0;
+ExprType TypeOfExpr(const Seq& expr, const TableScope& scope, const DialectContext& ctx, int depth) {
+    if (depth > kMaxDepth || expr.empty()) return {};
     // terms joined by + - * / ||, each with its unary signs
     std::vector<std::pair<std::size_t, std::size_t>> terms;
     std::vector<std::string> ops;
@@ -316,18 +326,18 @@ char ExprKind(const Seq& expr, const TableScope& scope, const DialectContext& ct
         if (end < expr.size()) ops.push_back(expr[end].tok.text);
         i = end + 1;
     }
-    if (std::find(ops.begin(), ops.end(), "||") != ops.end()) return 'S';
+    if (std::find(ops.begin(), ops.end(), "||") != ops.end()) return {'S'};
+    if (terms.size() == 1) return TermType(expr, terms[0].first, terms[0].second, scope, ctx, depth);
     std::vector<char> kinds;
-    for (const auto& [a, b] : terms) kinds.push_back(TermKind(expr, a, b, scope, ctx, depth));
-    if (kinds.size() == 1) return kinds[0];
-    if (std::all_of(kinds.begin(), kinds.end(), [](char k) { return k == 'N'; })) return 'N';
+    for (const auto& [a, b] : terms) kinds.push_back(TermType(expr, a, b, scope, ctx, depth).kind);
+    if (std::all_of(kinds.begin(), kinds.end(), [](char k) { return k == 'N'; })) return {'N'};
     // date +/- days is a date, date - date a number of days
     const bool dated = kinds[0] == 'D' || kinds[0] == 'T';
-    if (dated && kinds.size() == 2 && ops[0] == "-" && (kinds[1] == 'D' || kinds[1] == 'T')) return 'N';
+    if (dated && kinds.size() == 2 && ops[0] == "-" && (kinds[1] == 'D' || kinds[1] == 'T')) return {'N'};
     if (dated && std::all_of(ops.begin(), ops.end(), [](const std::string& o) { return o == "+" || o == "-"; }) &&
         std::all_of(kinds.begin() + 1, kinds.end(), [](char k) { return k == 'N'; }))
-        return 'D';
-    return 0;
+        return {'D'};
+    return {};
 }
 
 std::vector<char> SelectKinds(const Seq& level, const TableScope& scope, const DialectContext& ctx) {
@@ -336,7 +346,7 @@ std::vector<char> SelectKinds(const Seq& level, const TableScope& scope, const D
     std::vector<char> kinds;
     for (const Seq& item : SplitCommas(Slice(level, blocks[0].listBegin, ListEnd(blocks[0])))) {
         if (item.empty() || IsSym(item.back(), "*")) return {};
-        kinds.push_back(ExprKind(WithoutAlias(item), scope, ctx, 0));
+        kinds.push_back(TypeOfExpr(WithoutAlias(item), scope, ctx, 0).kind);
     }
     return kinds;
 }
@@ -373,7 +383,7 @@ ScopeTable DerivedTable(const Seq& query, std::string ref, const TableScope& out
             expr.pop_back();
             if (IsKw(expr.back(), "AS")) expr.pop_back();
         }
-        t.columns.emplace_back(std::move(name), ExprKind(expr, inner, ctx, 1));
+        t.columns.emplace_back(std::move(name), TypeOfExpr(expr, inner, ctx, 1));
     }
     return t;
 }
@@ -426,6 +436,20 @@ std::vector<ScopeTable> LevelTables(const Seq& s, const TableScope& outer, const
     return out;
 }
 
+void PassTimestampFractions(Seq& level, const TableScope& scope, const DialectContext& ctx) {
+    if (!ctx.columnFraction) return;
+    for (std::size_t i = 0; i + 1 < level.size(); ++i) {
+        if (!NameIn(level[i], {"TO_CHAR"}) || !level[i + 1].group || (i > 0 && IsSym(level[i - 1], "."))) continue;
+        Seq& args = level[i + 1].kids;
+        const std::vector<Seq> parts = SplitCommas(args);
+        if (parts.empty() || parts[0].empty()) continue;
+        const ExprType type = TypeOfExpr(parts[0], scope, ctx, 0);
+        if (type.kind != 'T' || type.fraction < 0 || type.fraction == 6) continue;
+        level[i] = MakeWord("ora_to_char");
+        args.insert(args.begin(), {MakeTok(TokKind::Number, std::to_string(type.fraction)), MakeSym(",")});
+    }
+}
+
 void ConvertDateTexts(Seq& level, const TableScope& scope, const DialectContext& ctx, bool statementLevel) {
     if (!ctx.columnKind) return;
     if (statementLevel) ConvertStoredValues(level, ctx);
@@ -433,3 +457,14 @@ void ConvertDateTexts(Seq& level, const TableScope& scope, const DialectContext&
 }
 
 }  // namespace oradialect
+
+int TimestampFraction(std::string_view declared) {
+    constexpr std::string_view head = "TIMESTAMP";
+    if (declared.size() < head.size()) return -1;
+    for (std::size_t k = 0; k < head.size(); ++k)
+        if ((declared[k] & ~0x20) != head[k]) return -1;
+    declared.remove_prefix(head.size());
+    if (declared.size() >= 3 && declared[0] == '(' && declared[1] >= '0' && declared[1] <= '9' && declared[2] == ')')
+        return declared[1] - '0';
+    return 6;
+}

@@ -15,12 +15,19 @@
 
 namespace oradialect {
 
+// The type of an expression: 'N', 'S', 'D' or 'T' (0 unknown, 'O' another
+// type), and a TIMESTAMP's fractional-second precision (TIMESTAMP(3): 3).
+struct ExprType {
+    char kind = 0;
+    int fraction = 6;
+};
+
 // A table a level names: its schema as written (empty: unqualified), its name
 // and the name its columns are qualified with (alias, else the table name).
 struct ScopeTable {
     std::string schema, table, ref;
-    bool derived = false;                             // a subquery or WITH query: its columns below
-    std::vector<std::pair<std::string, char>> columns = {};  // names and types of a derived table's columns
+    bool derived = false;                                       // a subquery or WITH query: its columns below
+    std::vector<std::pair<std::string, ExprType>> columns = {};  // names and types of a derived table's columns
 };
 // The tables of each enclosing level, the innermost last.
 using TableScope = std::vector<std::vector<ScopeTable>>;
@@ -35,9 +42,14 @@ std::vector<ScopeTable> LevelTables(const Seq& level, const TableScope& outer, c
 // INSERT ... VALUES or UPDATE ... SET stores into one.
 void ConvertDateTexts(Seq& level, const TableScope& scope, const DialectContext& ctx, bool statementLevel);
 
-// The type of a select item's expression as a server gives it: 'N', 'S', 'D'
-// or 'T'; 0 when the store cannot tell (the client then looks at the value).
-char ExprKind(const Seq& expr, const TableScope& scope, const DialectContext& ctx, int depth);
+// The type of a select item's expression as a server gives it: kind 'N', 'S',
+// 'D' or 'T'; 0 when the store cannot tell (the client then looks at the value).
+ExprType TypeOfExpr(const Seq& expr, const TableScope& scope, const DialectContext& ctx, int depth);
+// to_char(x ...) of an x whose fractional precision the scope tells and is not
+// 6 (a TIMESTAMP(3) column, an expression of one) becomes ora_to_char(n, x ...),
+// so that FF without digits gives n digits as on a server.
+void PassTimestampFractions(Seq& level, const TableScope& scope, const DialectContext& ctx);
+
 // The types of the first SELECT block's items of a level whose items are
 // named; empty when a * item leaves the columns unknown.
 std::vector<char> SelectKinds(const Seq& level, const TableScope& scope, const DialectContext& ctx);

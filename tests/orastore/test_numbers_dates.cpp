@@ -104,10 +104,13 @@ TEST_F(NumbersAndDates, ToDateReadsEachMaskElement) {
         EXPECT_EQ(U16ToUtf8(Answer(sql)), U16ToUtf8(std::u16string(k.answer) + u";")) << U16ToUtf8(k.mask);
     }
     Check({
-        // The fraction rounds to microseconds, carrying into the next year.
+        // The fraction rounds to microseconds, carrying into the next second (before 1970 too).
         {u"select to_char(to_timestamp('2024/12/31 23:59:59.9999999', 'YYYY/MM/DD HH24:MI:SS.FF'),"
          u" 'YYYY-MM-DD HH24:MI:SS.FF6'), to_char(to_timestamp('56.123', 'SS.FF9'), 'SS.FF6') from dual",
          u"2025-01-01 00:00:00.000000|56.123000;"},
+        {u"select to_char(to_timestamp('1960/06/15 10:00:59.9999999', 'YYYY/MM/DD HH24:MI:SS.FF'),"
+         u" 'YYYY-MM-DD HH24:MI:SS.FF6') from dual",
+         u"1960-06-15 10:01:00.000000;"},
     });
 }
 
@@ -135,5 +138,42 @@ TEST_F(NumbersAndDates, ToDateRefusesWhatOracleRefuses) {
         {u"select to_date('12.5', 'SS.FF') from dual", u"ORA-01821: date format not recognized"},
         {u"select to_timestamp('56.1239', 'SS.FF3') from dual",
          u"ORA-01830: date format picture ends before converting entire input string"},
+    });
+}
+
+// FF without a count gives the TIMESTAMP's fractional precision as its column
+// declares it, and an expression of the column keeps it; FFn gives n digits.
+TEST_F(NumbersAndDates, FractionDigitsFollowTheTimestampsPrecision) {
+    Run({u"create table STAMPS (T0 timestamp(0), T3 timestamp(3), T6 timestamp, T9 timestamp(9))",
+         u"insert into STAMPS values (timestamp '2024-01-05 12:34:56', timestamp '2024-01-05 12:34:56.125',"
+         u" timestamp '2024-01-05 12:34:56.125', timestamp '2024-01-05 12:34:56.125')",
+         u"create view STAMPS_V as select T3, T9 from STAMPS"});
+    struct Case {
+        const char16_t* expr;
+        const char16_t* ff;  // to_char(expr, 'SS.FF'), then to_char(expr, 'SS.FF3')
+        const char16_t* from = u"STAMPS s";
+    };
+    const Case cases[] = {
+        {u"T0", u"56.|56.000"},
+        {u"T3", u"56.125|56.125"},
+        {u"T6", u"56.125000|56.125"},
+        {u"T9", u"56.125000000|56.125"},
+        {u"s.T3", u"56.125|56.125"},
+        {u"nvl(T3, T9)", u"56.125|56.125"},
+        {u"case when T3 is null then null else T9 end", u"56.125000000|56.125"},
+        {u"(select max(T9) from STAMPS)", u"56.125000000|56.125"},
+        {u"cast(T6 as timestamp(3))", u"56.125|56.125"},
+        {u"d.T3", u"56.125|56.125", u"(select T3 from STAMPS) d"},
+        {u"T9", u"56.125000000|56.125", u"STAMPS_V"},
+    };
+    for (const Case& k : cases) {
+        const std::u16string sql = u"select to_char(" + std::u16string(k.expr) + u", 'SS.FF'), to_char(" + k.expr +
+                                   u", 'SS.FF3') from " + k.from;
+        EXPECT_EQ(U16ToUtf8(Answer(sql)), U16ToUtf8(std::u16string(k.ff) + u";")) << U16ToUtf8(sql);
+    }
+    // The session's NLS_TIMESTAMP_FORMAT ends in FF.
+    Check({
+        {u"select to_char(T3), to_char(T6), to_char(T9) from STAMPS",
+         u"2024/01/05 12:34:56.125|2024/01/05 12:34:56.125000|2024/01/05 12:34:56.125000000;"},
     });
 }
