@@ -8,6 +8,9 @@
 #include "model/ConditionList.h"
 #include "platform/MsgBox.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <vector>
 #include "platform/GccWarnings.h"
 
@@ -80,6 +83,14 @@ bool HasProvisionalKey(const CMyDB& db) {
     return false;
 }
 
+// A sheet loaded with a row limit shows the table's row count of its load;
+// the rows it writes or deletes move that count as they move the table's.
+void FollowTotalCount(CMyDB& db, std::int64_t change) {
+    if (db.GetLimit() <= 0 || change == 0) return;
+    const std::int64_t total = std::clamp<std::int64_t>(db.GetTotalCount() + change, 0, std::numeric_limits<int>::max());
+    db.SetTotalCount(static_cast<int>(total));
+}
+
 }  // namespace
 
 // Rows the key lines match: a key the user chose need not be unique, and an
@@ -135,7 +146,7 @@ int TDB::InsertRow(QWidget* owner, int slot) {
             dbRun.SQL.Add((i ? u"," : u"") + MakeValueText(db->GetField(i)->type, db->GetEditValue(i)));
         VELMO_STRING_COPY_WARNINGS_ON
         dbRun.SQL.Add(u")");
-        dbRun.ExecSQL();
+        FollowTotalCount(*db, dbRun.ExecSQL());
     });
     return done ? 0 : -1;
 }
@@ -252,7 +263,7 @@ int TDB::DeleteRow(int slot, int row) {
         dbRun.SQL.Clear();
         dbRun.SQL.Add(u"delete from " + QuotedName(db->GetName()) + u" ");
         for (const std::u16string& line : where) dbRun.SQL.Add(line);
-        dbRun.ExecSQL();
+        FollowTotalCount(*db, -dbRun.ExecSQL());
     });
     if (!done) return -1;
     if (matching > 1) {

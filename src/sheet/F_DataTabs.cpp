@@ -309,7 +309,9 @@ void TfrmData::ShowStatus(int fetch) {
     const int curCol = draw_ ? draw_->GetCurCol() : 0;
     StatusBar1->SetPanelText(1, Fmt(u"行:", curRow + 1) + Fmt(u"/", rows) + Fmt(u" 列:", curCol + 1));
     if (rightMax_ != rows + 1) SetScrollRight(-1);  // rows were added or removed
-    if (fetch == 0) return;
+    // A limited sheet's table count moves with every row it writes or deletes,
+    // so its panel follows whatever changed the rows.
+    if (fetch == 0 && (!curDB_ || curDB_->GetLimit() <= 0)) return;
     std::u16string fetchText;
     if (curDB_ && curDB_->GetBreakRow() > 0)
         fetchText = u"DB読込中断あり";

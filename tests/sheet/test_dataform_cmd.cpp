@@ -444,6 +444,42 @@ TEST_F(DataFormTest, DeleteAllOfALimitedSheetLeavesNoStaleCountInTheStatusBar) {
     EXPECT_EQ(f->StatusBar1->PanelText(2), u"");
 }
 
+TEST_F(DataFormTest, ALimitedSheetsDatabaseCountFollowsTheRowsItDeletesAndAdds) {
+    FillBigTable(6);
+    MyGlobal->SetLimitCu(3);
+    MyGlobal->SetLimitView(3);
+    boxes_.Queue(IDNO);  // "件数を絞って出力"
+    ASSERT_EQ(Open(u"BIG_TABLE"), 0);
+    TfrmData* f = Form();
+    ASSERT_EQ(f->CurrentDB()->GetRecordCount(), 3);
+    EXPECT_EQ(f->StatusBar1->PanelText(2), u"DB件数6(制限抽出)");
+    EditModeOn(*f);
+
+    // Two whole rows, Delete, Yes.
+    Select(*f, -1, 0, 0, 1);
+    boxes_.Clear();
+    boxes_.Queue(IDYES);
+    Key(*f, Qt::Key_Delete);
+    ASSERT_EQ(DbCount(u"BIG_TABLE"), 4);
+    EXPECT_EQ(f->StatusBar1->PanelText(1), u"行:1/1 列:1");
+    EXPECT_EQ(f->StatusBar1->PanelText(2), u"DB件数4(制限抽出)");
+
+    // One row typed on the blank row after the last, written as the cursor leaves it.
+    MoveTo(*f, kId, 1);
+    Type(*f, QStringLiteral("99"));
+    Key(*f, Qt::Key_Right);
+    Type(*f, QStringLiteral("C99"));
+    Key(*f, Qt::Key_Up);
+    ASSERT_EQ(DbCount(u"BIG_TABLE"), 5);
+    EXPECT_EQ(f->StatusBar1->PanelText(1), u"行:1/2 列:2");
+    EXPECT_EQ(f->StatusBar1->PanelText(2), u"DB件数5(制限抽出)");
+
+    // A re-read counts the table again: the same figure.
+    boxes_.Queue(IDNO);
+    f->mnuFileReQuery->trigger();
+    EXPECT_EQ(f->StatusBar1->PanelText(2), u"DB件数5(制限抽出)");
+}
+
 TEST_F(DataFormTest, ClearingCellsOfOneRowChangesOnlyTheEditBuffer) {
     FillBigTable(3);
     ASSERT_EQ(Open(u"BIG_TABLE"), 0);
