@@ -73,7 +73,7 @@ void TDB::HandleDbError(const DbFailPolicy& policy, const DbQuery& query, const 
         MsgBox(kCaution, text, MsgStyle::OkExclamation);
     }
     if (policy.errLog) WriteErrLog(sql);
-    if (policy.velmoErrLog) ErrLogWrite(failure.text, sql);
+    if (policy.velmoErrLog && ErrLogWrite(failure.text, sql)) ++errLogCount_;
     if (policy.setErrFlag) errFlag_ = 1;
     if (policy.rollback) {
         try {

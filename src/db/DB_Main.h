@@ -136,6 +136,9 @@ public:
     int Connect(std::u16string_view dataSource, std::u16string_view userId, std::u16string_view password);
     bool IsConnected() const { return connected_; }
     int GetErrFlag() const { return errFlag_; }
+    // How often this module has rewritten "VelmoErr.log": a window compares the
+    // count across a step to tell whether the log is that step's own.
+    int GetErrLogCount() const { return errLogCount_; }
     const std::u16string& GetUserId() const { return userId_; }
     const std::u16string& GetDataSource() const { return dataSource_; }
     // For the external tools' parameter files only; never logged.
@@ -263,6 +266,7 @@ protected:
     std::u16string endTime_;
     std::u16string stmtTime_;             // start of the current multi-select statement
     int errFlag_ = 0;
+    int errLogCount_ = 0;                 // rewrites of "VelmoErr.log"
     bool connected_ = false;
     std::u16string dataSource_;
     std::u16string userId_;

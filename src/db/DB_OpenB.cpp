@@ -211,7 +211,7 @@ int TDB::OpenB(int slot, std::u16string_view owner, std::u16string_view name, st
         try {
             const std::u16string message = u"予期しないエラーの発生(" + IntToU16(step) + u")";
             MsgBox(u"警告", message, MsgStyle::OkExclamation);
-            ErrLogWrite(message, dbQuery.SQL.Text());
+            if (ErrLogWrite(message, dbQuery.SQL.Text())) ++errLogCount_;
         } catch (...) {
             // The notice itself failed (out of memory): the result still says it.
         }

@@ -93,7 +93,7 @@ void LogWrite(std::u16string_view text) {
     ++log.number;
 }
 
-void ErrLogWrite(std::u16string_view message, std::optional<std::u16string_view> sql) {
+bool ErrLogWrite(std::u16string_view message, std::optional<std::u16string_view> sql) {
     // No password of the statement reaches the file, neither in the SQL nor
     // quoted back in the database's message.
     std::u16string text = u"-- " + StampDateTime(Now()) + u"\r\n";
@@ -103,9 +103,9 @@ void ErrLogWrite(std::u16string_view message, std::optional<std::u16string_view>
         text += MaskSecrets(message).text + u"\r\n";
     }
     std::u16string path = GetBaseFilePath(u"VelmoErr.log");
-    if (path.empty()) return;
+    if (path.empty()) return false;
     SaveFile file;
-    if (!file.Open(path)) return;
+    if (!file.Open(path)) return false;
     std::string bytes = std::string(kBom, 2) + ToUtf16Le(text);
-    if (file.Write(bytes.data(), bytes.size())) file.Commit();
+    return file.Write(bytes.data(), bytes.size()) && file.Commit();
 }

@@ -15,5 +15,5 @@ bool IsLogOpen();
 void LogWrite(std::u16string_view text);
 
 // Rewrites "VelmoErr.log" with the time, the message and, when given, the SQL.
-// A file that cannot be written is left as it was, silently.
-void ErrLogWrite(std::u16string_view message, std::optional<std::u16string_view> sql = std::nullopt);
+// A file that cannot be written is left as it was, silently: false.
+bool ErrLogWrite(std::u16string_view message, std::optional<std::u16string_view> sql = std::nullopt);

@@ -14,6 +14,7 @@
 #include <QTextCursor>
 #include <memory>
 
+#include "db/DB_Main.h"
 #include "files/MyLog.h"
 #include "files/MyPath.h"
 #include "files/OwnSqlFile.h"
@@ -89,6 +90,10 @@ void TfrmSql::FormClose() {
 void TfrmSql::chk_SaveClick() { cmd_Save->setEnabled(chk_Save->isChecked()); }
 
 void TfrmSql::ShowErrLog() {
+    if (DB && runLogs_ >= 0 && DB->GetErrLogCount() == runLogs_) {
+        mem_Log->clear();
+        return;
+    }
     const std::u16string path = GetBaseFilePath(u"VelmoErr.log");
     if (path.empty() || CheckPath(path) != 1) {
         MsgBox(kCaution, u"エラーログファイルは存在しません。", MsgStyle::OkExclamation, this);

@@ -71,7 +71,10 @@ public:
 
     // ---- life cycle and small commands (F_Sql.cpp) ----
     void FormCreate();
-    // "VelmoErr.log" of the working folder into the log pane.
+    // "VelmoErr.log" of the working folder into the log pane, after a failed
+    // run. A run that stopped without rewriting the log (a value the data
+    // window refused, no free sheet) empties the pane instead: an earlier
+    // error is never shown as this run's; the run's own notice said why.
     void ShowErrLog();
     // True when the line begins with the text (no blanks skipped).
     static bool IsHead(std::u16string_view line, std::u16string_view text);
@@ -181,6 +184,7 @@ private:
     int undoSql_ = -1;           // the show whose SQL the undo copy holds
     int tabWidth_ = kDefaultTabWidth;  // blanks per indentation step and tab position
     std::string ansiBuffer_;     // reused ANSI conversion buffer, freed on close
+    int runLogs_ = -1;           // the data module's log rewrites as the last run began; -1 none yet
 };
 
 // The SQL window of the run; made by the program entry, owned there.

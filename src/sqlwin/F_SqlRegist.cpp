@@ -158,6 +158,7 @@ void TfrmSql::RegistSql(int mode) {
     bool closeMark = true;
     // 11. The run.
     if (mode == 1) {
+        runLogs_ = DB ? DB->GetErrLogCount() : -1;
         if (plan.action && analyse) {
             if (!DB || DB->ExecSQLs(*plan.analyzer) < 0) {
                 ShowErrLog();

@@ -400,3 +400,54 @@ TEST_F(SqlRegistTest, PaneAndItsMenuOpenEntriesWithTheirStoredKind) {
         }
     }
 }
+
+TEST_F(SqlRegistTest, ARunStoppedByARefusedCellValueShowsNoLogOfAnEarlierError) {
+    // An earlier failure left its log, and the window showed it.
+    NewSql(u"U", u"insert into NO_SUCH_TABLE values (1);");
+    boxes_.Queue(IDYES);
+    sql_->cmd_OkClick();
+    ASSERT_NE(sql_->mem_Log->toPlainText().indexOf(QStringLiteral("NO_SUCH_TABLE")), -1);
+    CloseSql();
+
+    Register(u"Q");
+    main_->SetMySqlKind(u"Q", 1);
+    ASSERT_EQ(main_->RunMySql(u"Q", u"Q", false), 0);
+    ASSERT_EQ(Open(u"EMP"), 0);  // a second tab, shown
+    TfrmData* f = Form();
+    EditModeOn(*f);
+    MoveTo(*f, 5, 0);  // the hire date
+    Type(*f, QStringLiteral("abc"));
+    ASSERT_TRUE(f->Editor()->IsEditing());
+
+    const auto run = [&] {
+        boxes_.Clear();
+        boxes_.Queue(IDYES);  // re-read the open sheet
+        sql_->cmd_OkClick();
+    };
+    // The sheet's own SQL re-read, and a new SQL beside it: each run stops at the value.
+    OpenFromList(u"Q");
+    sql_->mem_Log->setPlainText(QStringLiteral("shown before"));
+    run();
+    NewSql(u"N", u"select * from SALES");
+    run();
+    for (const MsgRequest& b : boxes_.Boxes()) EXPECT_NE(b.text, u"エラーログファイルは存在しません。");
+    EXPECT_EQ(boxes_.Last().text, u"データが不正です。");
+    EXPECT_TRUE(sql_->isVisible());
+    EXPECT_TRUE(f->Editor()->IsEditing());
+    EXPECT_EQ(U16(sql_->mem_Log->toPlainText()), u"");
+
+    // A row the database refuses in the same place writes the log the window shows.
+    Key(*f, Qt::Key_Escape);
+    Key(*f, Qt::Key_Escape);
+    MoveTo(*f, 1, 0);
+    Key(*f, Qt::Key_F2);
+    for (int i = 0; i < 60; ++i) Key(*f, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+    Key(*f, Qt::Key_Return);  // an empty name, pending in the row
+    ASSERT_TRUE(f->CurrentDB()->IsEditing());
+    run();
+    std::u16string log;
+    ASSERT_TRUE(ReadTextFileAnyCode(GetBaseFilePath(u"VelmoErr.log"), log));
+    EXPECT_NE(log.find(u"EMP"), std::u16string::npos);
+    EXPECT_EQ(U16(sql_->mem_Log->toPlainText()),
+              QString::fromStdU16String(log).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toStdU16String());
+}
