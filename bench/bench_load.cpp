@@ -1,8 +1,8 @@
 // Loading a sheet against reading the same rows with a plain sqlite3_step
-// loop. Two tables of an embedded store made once in the temporary folder
-// (kept for later runs): the demo schema's BIG_TABLE (100,000 rows, 6
-// columns) and GEN_1M (1,000,000 rows, 10 columns). Each iteration reads the
-// table both ways:
+// loop. Two tables of an embedded store made and filled once in the temporary
+// folder (kept for later runs): BIG_TABLE in the demo schema's shape (100,000
+// rows, 6 columns) and GEN_1M (1,000,000 rows, 10 columns). Each iteration
+// reads the table both ways:
 //   plain  - sqlite3_step over "<table>" of the schema file, every column
 //            copied as UTF-16 text (sqlite3_column_text16);
 //   load   - TDB::MakeDB into slot 0, every row (count, SELECT, the first
@@ -33,7 +33,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -41,11 +40,14 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kPassword = kBenchPassword;
+constexpr int kBigTableRows = 100'000;
 
 fs::path BenchFolder() { return fs::temp_directory_path() / "velmo-bench-load"; }
 std::string StoreFolder() { return (BenchFolder() / "store").string(); }
 std::u16string ServicesFile() { return Utf8ToU16((BenchFolder() / "netservices.ini").string()); }
 
+// Runs the statements of the script; a failed one ends the program, so that
+// no store is kept without the tables the benchmark reads.
 void RunAll(DbSession& session, std::string_view script) {
     for (const OraScriptStatement& s : SplitOraScript(script)) {
         try {
@@ -53,24 +55,25 @@ void RunAll(DbSession& session, std::string_view script) {
             while (cursor->Step()) {
             }
         } catch (const DbProviderError& e) {
-            // Objects the benchmark does not read may be unknown to the store.
-            if (s.text.find("BIG_TABLE") != std::string::npos) std::cerr << "demo script: " << e.what() << "\n";
+            std::cerr << "benchmark store, line " << s.line << ": " << e.what() << "\n";
+            std::exit(1);
         }
     }
 }
 
-// The store with both tables; made on the first run (a marker tells it is complete).
+// The store with both tables, made and filled here; made on the first run (a
+// marker tells it is complete).
 void MakeStore() {
-    const fs::path marker = BenchFolder() / "complete-v2";  // stores of older runs had another password
+    const fs::path marker = BenchFolder() / "complete-v3";  // stores of older runs lack BIG_TABLE
     if (fs::exists(marker)) return;
     fs::remove_all(BenchFolder());
     fs::create_directories(BenchFolder());
     std::cerr << "Making the benchmark store in " << BenchFolder() << " (once)\n";
-    MakeBenchStore(StoreFolder(), {{"DEMO", true}, {"DEMO2"}}, ServicesFile(), u"BENCHDB");
+    MakeBenchStore(StoreFolder(), {{"DEMO", true}}, ServicesFile(), u"BENCHDB");
     std::unique_ptr<DbSession> session = OpenEmbeddedSession(StoreFolder(), "DEMO", kPassword);
-    std::ifstream in(fs::path(__FILE__).parent_path().parent_path() / "sql" / "demo" / "demo.sql", std::ios::binary);
-    RunAll(*session, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
     RunAll(*session,
+           "CREATE TABLE BIG_TABLE (ID NUMBER(10) CONSTRAINT PK_BIG_TABLE PRIMARY KEY, CODE VARCHAR2(10) NOT NULL, "
+           "NAME VARCHAR2(40), AMOUNT NUMBER(12,2), RATE BINARY_DOUBLE, MADE_ON DATE);\n"
            "CREATE TABLE GEN_1M (ID NUMBER(10) PRIMARY KEY, CODE VARCHAR2(10), NAME VARCHAR2(40), "
            "AMOUNT NUMBER(12,2), QTY NUMBER(8), MADE_ON DATE, KIND VARCHAR2(4), RANK_NO NUMBER(6), "
            "NOTE VARCHAR2(30), DUE_ON DATE);\n"
@@ -80,6 +83,8 @@ void MakeStore() {
            "DATE '2024-01-01' + MOD(i, 366), 'K' || MOD(i, 9), MOD(i, 100000), 'note ' || MOD(i, 1000), "
            "DATE '2025-01-01' + MOD(i, 30) FROM n;\n");
     session.reset();
+    FillSqliteRows(StoreSchemaPath(StoreFolder(), "DEMO"), "INSERT INTO BIG_TABLE VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                   kBigTableRows, BindSheetRow);
     std::ofstream(marker) << "ok\n";
 }
 
