@@ -414,13 +414,7 @@ bool FinishDate(DateReader& r, OraDateTime& out) {
     if (r.day < 1 || r.day > 31) return r.Fail(kErrDay);
     if (r.day > DaysInMonth(r.year, r.month)) return r.Fail(kErrDayForMonth);
 
-    OraDateTime v;
-    v.year = r.year;
-    v.month = r.month;
-    v.day = r.day;
-    v.hour = r.hour;
-    v.minute = r.minute;
-    v.second = r.second;
+    OraDateTime v{r.year, r.month, r.day, r.hour, r.minute, r.second};
     long long micro = (r.fraction9 + 500) / 1000;  // round to the stored precision
     if (micro >= 1000000) {
         micro -= 1000000;
