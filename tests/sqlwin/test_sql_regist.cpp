@@ -66,6 +66,16 @@ protected:
         ASSERT_TRUE(sql_->isVisible());
     }
     static std::u16string Location(int row) { return DbValue(u"DEPT", 2, row); }
+    // The sheet of the stored SELECT Q open, and EMP shown beside it in edit
+    // mode; nullptr when either did not open.
+    TfrmData* QuerySheetBesideEditedEmp() {
+        Register(u"Q");
+        main_->SetMySqlKind(u"Q", 1);
+        if (main_->RunMySql(u"Q", u"Q", false) != 0 || Open(u"EMP") != 0) return nullptr;
+        TfrmData* f = Form();
+        EditModeOn(*f);
+        return f;
+    }
     int KindOf(std::u16string_view name) const {
         for (int i = 0; i < main_->GetObjCount(); ++i)
             if (const OBJ_REC* rec = main_->GetObj(i); rec && rec->type == OBJ_MYSQL && RecText(rec->name) == name)
@@ -345,12 +355,8 @@ TEST_F(SqlRegistTest, StoredKindsAskBeforeChangingAndBeforeReReadingAnOpenSheet)
 }
 
 TEST_F(SqlRegistTest, ARunWritesTheCellBeingTypedToItsOwnRowBeforeItsSheetIsReRead) {
-    Register(u"Q");
-    main_->SetMySqlKind(u"Q", 1);
-    ASSERT_EQ(main_->RunMySql(u"Q", u"Q", false), 0);
-    ASSERT_EQ(Open(u"EMP"), 0);  // a second tab, shown
-    TfrmData* f = Form();
-    EditModeOn(*f);
+    TfrmData* f = QuerySheetBesideEditedEmp();
+    ASSERT_NE(f, nullptr);
     MoveTo(*f, 1, 0);
     Type(*f, QStringLiteral("Suzuki"));
     ASSERT_TRUE(f->Editor()->IsEditing());
@@ -409,12 +415,8 @@ TEST_F(SqlRegistTest, ARunStoppedByARefusedCellValueShowsNoLogOfAnEarlierError) 
     ASSERT_NE(sql_->mem_Log->toPlainText().indexOf(QStringLiteral("NO_SUCH_TABLE")), -1);
     CloseSql();
 
-    Register(u"Q");
-    main_->SetMySqlKind(u"Q", 1);
-    ASSERT_EQ(main_->RunMySql(u"Q", u"Q", false), 0);
-    ASSERT_EQ(Open(u"EMP"), 0);  // a second tab, shown
-    TfrmData* f = Form();
-    EditModeOn(*f);
+    TfrmData* f = QuerySheetBesideEditedEmp();
+    ASSERT_NE(f, nullptr);
     MoveTo(*f, 5, 0);  // the hire date
     Type(*f, QStringLiteral("abc"));
     ASSERT_TRUE(f->Editor()->IsEditing());
