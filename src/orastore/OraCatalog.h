@@ -77,9 +77,9 @@ struct OraConstraintDef {
     bool generatedName = false;
     bool enabled = true;                  // STATUS ENABLED / DISABLED
     bool validated = true;                // VALIDATED / NOT VALIDATED: the rows there were checked
-    std::string deleteRule;               // of a foreign key: "NO ACTION", "CASCADE" or "SET NULL"
+    std::string deleteRule{};             // of a foreign key: "NO ACTION", "CASCADE" or "SET NULL"
     // While a foreign key is made: the referenced columns as written (none: the primary key).
-    std::vector<std::string> rColumns;
+    std::vector<std::string> rColumns{};
     // While the table is made: a key enforced on new rows only (NOVALIDATE
     // over an index of the table, so that rows there may repeat).
     bool newRowsOnly = false;
