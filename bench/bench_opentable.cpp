@@ -12,8 +12,10 @@
 //          SELECT as the data module builds it, the store's rewrite, the first
 //          20 rows, the rest fetched behind the progress window, the window
 //          made, the sheet bound to its tab and painted once.
+//   open, one cursor - the same, the store reading the table with one
+//          cursor instead of in key ranges on several connections.
 // The summary gives per size the medians, open / raw (goal at most 1.3 at
-// 1,000,000 rows), the peak resident memory of the open against the rows'
+// 1,000,000 rows; with key ranges at most 0.5 on 8 cores), the peak resident memory of the open against the rows'
 // UTF-16 bytes (goal at most 1.1 times plus 50 MiB) and, with 5,000,000 rows,
 // the growth of the open from 1,000,000 (goal at most 5.5).
 #include "platform/GccWarnings.h"
@@ -153,9 +155,14 @@ void BM_Raw(benchmark::State& state) {
     }
 }
 
+// range(1): 1 reads the table with one cursor instead of in key ranges on several connections.
 void BM_Open(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
     const std::u16string name = Utf8ToU16(TableName(rows));
+    // VELMO_BENCH_READERS=n: key ranges on n readers instead of the store's own count.
+    const char* readers = std::getenv("VELMO_BENCH_READERS");
+    const unsigned split = readers ? static_cast<unsigned>(std::strtoul(readers, nullptr, 10)) : 0u;
+    SetEmbeddedKeyRanges(DB->dbConnection.Session(), {state.range(1) == 1 ? 1u : split, 0, 0, {}});
     for (auto _ : state) {
         state.PauseTiming();
         malloc_trim(0);
@@ -209,17 +216,22 @@ public:
             const std::string arg = "/" + std::to_string(rows);
             VELMO_STRING_COPY_WARNINGS_ON
             Sample& raw = samples_["BM_Raw" + arg];
-            Sample& op = samples_["BM_Open" + arg];
-            if (raw.seconds.empty() || op.seconds.empty()) continue;
-            const double r = Median(raw.seconds), o = Median(op.seconds);
-            open[rows] = o;
-            const double utf16 = op.counters["utf16_MB"], peak = op.counters["peak_rss_MB"];
-            std::printf("%9d rows: open %8.0f ms, raw %8.0f ms, open / raw %5.2f%s\n", rows, o * 1000, r * 1000, o / r,
-                        rows == 1'000'000 ? " (goal <= 1.3)" : "");
-            std::printf("%15s processor time: open %8.0f ms, raw %8.0f ms, open / raw %5.2f\n", "",
-                        Median(op.cpu) * 1000, Median(raw.cpu) * 1000, Median(op.cpu) / Median(raw.cpu));
-            std::printf("%15s peak RSS %7.1f MiB (before %.1f), rows' UTF-16 %7.1f MiB, goal <= %7.1f MiB\n", "",
-                        peak, op.counters["rss_before_MB"], utf16, utf16 * 1.1 + 50);
+            if (raw.seconds.empty()) continue;
+            const double r = Median(raw.seconds);
+            std::printf("%9d rows: raw %8.0f ms (processor %8.0f ms)\n", rows, r * 1000, Median(raw.cpu) * 1000);
+            for (const auto& [variant, label] : {std::pair{"/0", "open, key ranges"}, std::pair{"/1", "open, one cursor"}}) {
+                Sample& op = samples_["BM_Open" + arg + variant];
+                if (op.seconds.empty()) continue;
+                const double o = Median(op.seconds);
+                if (variant == std::string("/0")) open[rows] = o;
+                const double utf16 = op.counters["utf16_MB"], peak = op.counters["peak_rss_MB"];
+                std::printf("%15s %s: %8.0f ms, open / raw %5.2f%s\n", "", label, o * 1000, o / r,
+                            rows == 1'000'000 ? (variant == std::string("/0") ? " (goal <= 1.3, stretch <= 0.5)" : " (goal <= 1.3)") : "");
+                std::printf("%17s processor time %8.0f ms, open / raw %5.2f\n", "", Median(op.cpu) * 1000,
+                            Median(op.cpu) / Median(raw.cpu));
+                std::printf("%17s peak RSS %7.1f MiB (before %.1f), rows' UTF-16 %7.1f MiB, goal <= %7.1f MiB\n", "",
+                            peak, op.counters["rss_before_MB"], utf16, utf16 * 1.1 + 50);
+            }
         }
         if (open.count(1'000'000) && open.count(5'000'000))
             std::printf("growth 1,000,000 -> 5,000,000 rows: %.2f (goal <= %.1f)\n", open[5'000'000] / open[1'000'000],
@@ -261,7 +273,8 @@ int main(int argc, char** argv) {
     for (int rows : Sizes()) {
         for (int i = 0; i < kRounds; ++i) {
             benchmark::RegisterBenchmark("BM_Raw", BM_Raw)->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-            benchmark::RegisterBenchmark("BM_Open", BM_Open)->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+            for (int oneCursor : {0, 1})
+                benchmark::RegisterBenchmark("BM_Open", BM_Open)->Args({rows, oneCursor})->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
         }
     }
     Reporter reporter;

@@ -3,6 +3,7 @@
 #include "dbclient/NetServices.h"
 #include "dbclient/ProviderRegistry.h"
 #include "orastore/OraCatalog.h"
+#include "orastore/OraColumnText.h"
 #include "orastore/OraCompound.h"
 #include "orastore/OraDdl.h"
 #include "orastore/OraDialect.h"
@@ -13,6 +14,7 @@
 #include "orastore/OraLexer.h"
 #include "orastore/OraStore.h"
 #include "orastore/OraTokenCursor.h"
+#include "orastore/KeyRangeRead.h"
 #include "orastore/OraValues.h"
 #include "orastore/SqliteUtil.h"
 #include "platform/GccWarnings.h"
@@ -62,6 +64,8 @@ struct SessionCore {
     // kept while the files' data versions stay those below (any change of any file drops them).
     std::map<std::string, std::map<std::string, std::string>> viewTypes;
     std::vector<unsigned> viewTypesVersions;
+    KeyRangeOptions keyRanges;           // how a table read in key order is split
+    std::int64_t keyRangeReads = 0;      // statements read in key ranges so far
 
     const std::string& CurrentSchema() const { return schema.empty() ? user : schema; }
 };
@@ -148,21 +152,6 @@ private:
     SessionCore& core_;
     bool was_;
 };
-
-DbFieldKind KindOfDeclared(const char* decl) {
-    if (!decl) return DbFieldKind::Other;
-    const std::string t = OraUpperAscii(decl);
-    auto starts = [&](std::string_view p) { return t.rfind(p, 0) == 0; };
-    if (starts("NUMBER") || starts("FLOAT") || starts("BINARY_DOUBLE") || starts("BINARY_FLOAT") || starts("INTEGER") ||
-        starts("INT") || starts("REAL") || starts("NUMERIC") || starts("DOUBLE"))
-        return DbFieldKind::Number;
-    if (starts("DATE")) return DbFieldKind::Date;
-    if (starts("TIMESTAMP")) return DbFieldKind::Timestamp;
-    if (starts("VARCHAR") || starts("NVARCHAR") || starts("CHAR") || starts("NCHAR") || starts("CLOB") ||
-        starts("NCLOB") || starts("LONG_TEXT") || starts("TEXT"))
-        return DbFieldKind::Text;
-    return DbFieldKind::Other;
-}
 
 // The Oracle type text of an SQLite declared type made by the store
 // ("RAW_TEXT(16)" is RAW(16)); SQLite's own names as they are.
@@ -296,68 +285,10 @@ public:
     bool IsNull(int i) const override { return !hasRow_ || sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
 
     void AppendText(int i, std::u16string& out) const override {
-        if (!hasRow_) return;
-        const int type = sqlite3_column_type(stmt_, i);
-        if (type == SQLITE_NULL) return;
-        if (type == SQLITE_INTEGER) {
-            AppendInteger(out, sqlite3_column_int64(stmt_, i));
-            return;
-        }
-        if (type == SQLITE_FLOAT) {
-            AppendReal(out, sqlite3_column_double(stmt_, i));
-            return;
-        }
-        if (type == SQLITE_BLOB) {
-            const std::string_view s(static_cast<const char*>(sqlite3_column_blob(stmt_, i)),
-                                     static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)));
-            if (ColumnKind(i) == DbFieldKind::Number || CanonicalDecimal(s)) {
-                AppendUtf8(out, s);
-            } else {
-                static constexpr char16_t kHex[] = u"0123456789ABCDEF";
-                for (unsigned char ch : s) {
-                    out += kHex[ch >> 4];
-                    out += kHex[ch & 15];
-                }
-            }
-            return;
-        }
-        const std::string_view s(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i)),
-                                 static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)));
-        switch (ColumnKind(i)) {
-        case DbFieldKind::Date:
-            AppendDateText(out, s);
-            break;
-        case DbFieldKind::Timestamp:
-            AppendTimestampText(out, s);
-            break;
-        default:
-            AppendUtf8(out, s);
-            break;
-        }
+        if (hasRow_) AppendColumnText(stmt_, i, [&] { return ColumnKind(i); }, out);
     }
 
-    std::int64_t Integer(int i) const override {
-        if (!hasRow_) return 0;
-        switch (sqlite3_column_type(stmt_, i)) {
-        case SQLITE_INTEGER:
-            return sqlite3_column_int64(stmt_, i);
-        case SQLITE_FLOAT: {
-            const double d = sqlite3_column_double(stmt_, i);
-            if (std::isnan(d)) return 0;
-            if (d >= 9.2e18) return INT64_MAX;
-            if (d <= -9.2e18) return INT64_MIN;
-            return static_cast<std::int64_t>(d);
-        }
-        case SQLITE_TEXT:
-        case SQLITE_BLOB: {
-            const std::string_view s(static_cast<const char*>(sqlite3_column_blob(stmt_, i)),
-                                     static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)));
-            return TextToInt64(s);
-        }
-        default:
-            return 0;
-        }
-    }
+    std::int64_t Integer(int i) const override { return hasRow_ ? ColumnInteger(stmt_, i) : 0; }
 
     std::int64_t RowsAffected() const override { return changes_; }
 
@@ -806,7 +737,7 @@ public:
             sqlite3_finalize(stmt);
             Fail("ORA-00911: invalid character");
         }
-        return std::make_unique<SqliteCursor>(core_, stmt, std::string(sql), kinds);
+        return ReadInKeyRanges(std::make_unique<SqliteCursor>(core_, stmt, std::string(sql), kinds), rewritten, sql);
     }
 
     void Begin() override {
@@ -827,7 +758,36 @@ public:
 
     bool InTransaction() const override { return userTxn_; }
 
+    SessionCore& Core() const { return *core_; }
+
 private:
+    // A whole table in the order of its key is read in key ranges on
+    // connections of its own; any other statement by its one cursor.
+    std::unique_ptr<DbCursor> ReadInKeyRanges(std::unique_ptr<DbCursor> single, const std::string& rewritten,
+                                              std::string_view sql) {
+        sqlite3* db = core_->db.get();
+        // Other connections see neither this session's uncommitted rows nor its own (temporary) objects.
+        if (core_->keyRanges.readers == 1 || !sqlite3_get_autocommit(db) || !core_->schema.empty()) return single;
+        const std::optional<std::string> table = KeyRangeReadTable(rewritten);
+        if (!table) return single;
+        {
+            InternalScope internal(*core_);
+            SqlStmt temp(db, "SELECT 1 FROM temp.sqlite_schema WHERE name = ?1 COLLATE NOCASE");
+            temp.Bind(1, *table);
+            if (temp.Step()) return single;
+        }
+        KeyRangeStatement statement{StoreSchemaPath(core_->folder, core_->user), rewritten, std::string(sql),
+                                    core_->user, core_->settings, [core = core_] {
+                                        // as a statement's end on the session (SqliteCursor::Step)
+                                        core->identityDefault.clear();
+                                        return static_cast<std::int64_t>(sqlite3_changes64(core->db.get()));
+                                    }};
+        bool split = false;
+        std::unique_ptr<DbCursor> cursor = SplitKeyRangeRead(std::move(statement), std::move(single), core_->keyRanges, split);
+        if (split) ++core_->keyRangeReads;
+        return cursor;
+    }
+
     void Exec(const char* sql) {
         InternalScope internal(*core_);
         char* message = nullptr;
@@ -1135,6 +1095,15 @@ std::unique_ptr<DbSession> OpenEmbeddedSession(const std::string& folder, std::s
     InstallSessionViews(DdlContext(*core));
     sqlite3_set_authorizer(db, Authorize, core.get());
     return std::make_unique<EmbeddedSession>(std::move(core));
+}
+
+void SetEmbeddedKeyRanges(DbSession& session, KeyRangeOptions options) {
+    if (auto* embedded = dynamic_cast<EmbeddedSession*>(&session)) embedded->Core().keyRanges = std::move(options);
+}
+
+std::int64_t EmbeddedKeyRangeReads(const DbSession& session) {
+    const auto* embedded = dynamic_cast<const EmbeddedSession*>(&session);
+    return embedded ? embedded->Core().keyRangeReads : 0;
 }
 
 void RegisterEmbeddedProvider() {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "dbclient/DbProvider.h"
+#include "orastore/KeyRangeRead.h"
 
 #include <functional>
 #include <memory>
@@ -25,6 +26,12 @@ using EmbeddedServiceLookup = std::function<std::optional<std::string>(std::stri
 // (no lookup: every link is unresolvable).
 std::unique_ptr<DbSession> OpenEmbeddedSession(const std::string& storeFolder, std::string_view user,
                                                std::string_view password, EmbeddedServiceLookup services = {});
+
+// How an embedded session splits a whole table read in key order
+// (KeyRangeRead.h), and how many statements it has read so; other sessions
+// are left alone (tests).
+void SetEmbeddedKeyRanges(DbSession& session, KeyRangeOptions options);
+std::int64_t EmbeddedKeyRangeReads(const DbSession& session);
 
 // Registers the provider "embedded": a login's store folder, its database
 // links resolved through the services file the login came from.

@@ -99,6 +99,45 @@ TEST_F(JobTest, FetchOf100000RowsCancelledHalfWayKeepsTheRowsRead) {
     EXPECT_EQ(boxes_.Count(), 0u);
 }
 
+TEST_F(JobTest, FetchReadInKeyRangesCountsAndCancelsAsOneCursor) {
+    MakeTable(u"T300", 300);
+    JobLogin();
+    auto load = [&](int slot, KeyRangeOptions split, int cancelAt) {
+        SetEmbeddedKeyRanges(jdb_.dbConnection.Session(), std::move(split));
+        std::vector<int> steps;
+        EXPECT_EQ(LoadTable(slot, u"T300",
+                            [&](TfrmRunSql& w, int n) {
+                                steps.push_back(n);
+                                if (n == cancelAt) ClickCancel(w);
+                            }),
+                  0);
+        return steps;
+    };
+    // The same progress counts and rows as one cursor's, read in ranges of 7 rows.
+    const std::vector<int> oneSteps = load(0, {1, 0, 0, {}}, 0);
+    const std::vector<int> splitSteps = load(1, {4, 7, 1, {}}, 0);
+    EXPECT_EQ(EmbeddedKeyRangeReads(jdb_.dbConnection.Session()), 1);
+    EXPECT_EQ(splitSteps, oneSteps);
+    EXPECT_EQ(end_.label, u"300");
+    ASSERT_EQ(jdb_.GetMyDB(1)->GetRecordCount(), 300);
+    EXPECT_EQ(Rows(1), Rows(0));
+
+    // Cancelled halfway: the rows read so far, whole, and the readers gone with
+    // their hold on the file (another connection writes at once).
+    const std::vector<int> cancelled = load(2, {4, 7, 1, {}}, 150);
+    EXPECT_EQ(cancelled.back(), 150);
+    EXPECT_EQ(end_.interrupted, 1);
+    EXPECT_EQ(end_.processed, 150);
+    const CMyDB* rs = jdb_.GetMyDB(2);
+    ASSERT_NE(rs, nullptr);
+    ASSERT_EQ(rs->GetRecordCount(), 150);
+    EXPECT_EQ(rs->GetBreakRow(), 150);
+    EXPECT_EQ(Rows(2), Rows(0).substr(0, Rows(2).size()));
+    Admin(u"UPDATE T300 SET NAME = 'x' WHERE ID = 1");
+    EXPECT_EQ(AdminValue(u"SELECT NAME FROM T300 WHERE ID = 1"), u"x");
+    EXPECT_EQ(boxes_.Count(), 0u);
+}
+
 TEST_F(JobTest, WindowStaysOpenUntilTheJobEnds) {
     MakeTable(u"T50", 50);
     JobLogin();

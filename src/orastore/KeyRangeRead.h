@@ -1,0 +1,58 @@
+// Reading a whole table in the order of its key on several connections at
+// once. A sheet's load is one such read: every column of one table, ordered
+// by its primary key. The key's values are cut into ranges; reader threads,
+// each on a read-only connection of its own, read the ranges (next range to
+// the next free reader) and the cursor hands the rows over range after
+// range, so the client meets the rows, their order, their texts and any
+// error exactly as one statement would give them.
+//
+// The rule: all readers read one state of the file. Their read transactions
+// start while a connection of our own holds the file's write lock, so no
+// writer can commit in between (journal or WAL alike); when that lock cannot
+// be had at once, or anything else of the set-up fails, the statement is read
+// by its one cursor instead. Readers buffer a bounded number of rows ahead of
+// the client. The cursor owns its threads and connections: destroying it
+// (the client closing the query, a cancelled load) stops and joins them.
+#pragma once
+
+#include "dbclient/DbProvider.h"
+#include "orastore/OraDialect.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct KeyRangeOptions {
+    unsigned readers = 0;         // reader threads; 0: from the processor count; 1: never split
+    std::int64_t rangeRows = 0;   // rows a range aims at; 0: the default
+    std::int64_t minRows = 0;     // a table of fewer rows is read by one cursor; 0: the default
+    // Runs once the first reader holds its state of the file, before the
+    // others take theirs (tests).
+    std::function<void()> whileReadersStart = {};
+};
+
+// A statement as the session prepared it.
+struct KeyRangeStatement {
+    std::string file;              // the session's schema file ("main")
+    std::string sqliteSql;         // the statement as SQLite runs it
+    std::string oracleSql;         // as the client sent it (error texts)
+    std::string user;
+    OraSessionSettings settings;   // for the dialect's functions on the readers' connections
+    // Run where one cursor's statement reaches its end or fails: the rows the
+    // session's last change touched.
+    std::function<std::int64_t()> finished;
+};
+
+// The table a statement of the one shape that is read in key ranges reads
+// ("SELECT * FROM t ORDER BY key columns"); none for any other statement.
+std::optional<std::string> KeyRangeReadTable(std::string_view sqliteSql);
+
+// The cursor that reads the statement in key ranges, owning `single` (its
+// columns, and its rows after a Rewind); `single` itself when the statement
+// is no plain read of one table of the file in the order of its key, the
+// table is smaller than one range, or the readers cannot share one state.
+std::unique_ptr<DbCursor> SplitKeyRangeRead(KeyRangeStatement statement, std::unique_ptr<DbCursor> single,
+                                            const KeyRangeOptions& options, bool& split);

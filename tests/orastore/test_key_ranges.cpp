@@ -1,0 +1,272 @@
+// A whole table read in the order of its key (a sheet's load) is read in key
+// ranges on several connections: the client must meet exactly what one
+// cursor gives (rows, order, texts, NULLs, integers, errors), from one state
+// of the file, and closing the query midway must let go of the file.
+#include "StoreFixture.h"
+
+#include "orastore/EmbeddedProvider.h"
+#include "orastore/OraDialect.h"
+#include "orastore/OraStore.h"
+#include "orastore/SqliteUtil.h"
+
+#include <sqlite3.h>
+
+#include <fstream>
+
+namespace {
+
+struct ReadResult {
+    std::vector<std::u16string> rows;  // each field: NULL as "-", else [text]#integer
+    std::u16string error;
+    bool operator==(const ReadResult&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const ReadResult& r) {
+    os << r.rows.size() << " rows";
+    for (std::size_t i = 0; i < r.rows.size() && i < 5; ++i) os << "\n  " << U16ToUtf8(r.rows[i]);
+    return os << "\n  error: " << U16ToUtf8(r.error);
+}
+
+std::u16string RowText(const DbQuery& q) {
+    std::u16string row;
+    for (int i = 0; i < q.FieldCount(); ++i) {
+        const DbField f = q.Field(i);
+        row += f.IsNull() ? u"-" : u"[" + f.AsText() + u"]#" + IntToU16(static_cast<int>(f.AsInteger() % 1000000007));
+        row += u"|";
+    }
+    return row;
+}
+
+// The SELECT as the data module sends it for a table's sheet.
+void SheetSql(DbQuery& q, std::u16string_view table, std::u16string_view order) {
+    q.SQL.Add(u"select ");
+    q.SQL.Add(u" * ");
+    q.SQL.Add(u" from \"" + std::u16string(table) + u"\" ");
+    q.SQL.Add(u" order by ");
+    q.SQL.Add(order);
+}
+
+// Every row (at most `upTo`) of the table's sheet, or the rows before an error and the error.
+ReadResult ReadSheet(DbConnection& c, std::u16string_view table, std::u16string_view order = u"1", std::size_t upTo = SIZE_MAX) {
+    ReadResult r;
+    DbQuery q(c);
+    SheetSql(q, table, order);
+    try {
+        for (q.Open(); !q.Eof() && r.rows.size() < upTo; q.Next()) r.rows.push_back(RowText(q));
+    } catch (const DbError& e) {
+        r.error = e.Description();
+    }
+    return r;
+}
+
+class KeyRangeTest : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        Connect(c_);
+    }
+    // Ranges of a few rows on four readers, or one cursor.
+    void Split(DbConnection& c, KeyRangeOptions options = {4, 3, 1, {}}) { SetEmbeddedKeyRanges(c.Session(), std::move(options)); }
+    void OneCursor(DbConnection& c) { SetEmbeddedKeyRanges(c.Session(), {1, 0, 0, {}}); }
+    std::int64_t SplitReads(DbConnection& c) { return EmbeddedKeyRangeReads(c.Session()); }
+
+    // Reads the table both ways on the test's connection.
+    void ExpectSameBothWays(std::u16string_view table, std::u16string_view order, bool splits) {
+        OneCursor(c_);
+        const ReadResult one = ReadSheet(c_, table, order);
+        Split(c_);
+        const std::int64_t before = SplitReads(c_);
+        const ReadResult split = ReadSheet(c_, table, order);
+        EXPECT_EQ(split, one) << U16ToUtf8(table);
+        EXPECT_EQ(SplitReads(c_) - before, splits ? 1 : 0) << U16ToUtf8(table);
+        EXPECT_EQ(one.error, u"") << U16ToUtf8(table);
+    }
+
+    void Fill(std::u16string_view table, int from, int to, int step = 1) {
+        Exec(c_, u"INSERT INTO " + std::u16string(table) + u" (ID, NAME) WITH n (i) AS (SELECT " + IntToU16(from) +
+                     u" FROM DUAL UNION ALL SELECT i + " + IntToU16(step) + u" FROM n WHERE i + " + IntToU16(step) +
+                     u" <= " + IntToU16(to) + u") SELECT i, 'N' || i FROM n");
+    }
+
+    std::string SchemaFile() const { return StoreSchemaPath(store_, "DEMO"); }
+
+    // A connection of its own to DEMO's file that never waits for a lock
+    // (with the functions the table's checks call).
+    SqliteHandle RawWriter() const {
+        sqlite3* raw = nullptr;
+        sqlite3_open(SchemaFile().c_str(), &raw);
+        SqliteHandle db(raw);
+        sqlite3_busy_timeout(raw, 0);
+        RegisterOracleFunctions(raw);
+        return db;
+    }
+
+    DbConnection c_;
+};
+
+TEST_F(KeyRangeTest, RowsOrderTextsAndNullsAreThoseOfOneCursor) {
+    // Keys with gaps, negative and far apart (most ranges empty, one holding many rows).
+    Exec(c_, u"CREATE TABLE GAPS (ID NUMBER(12) PRIMARY KEY, NAME VARCHAR2(20))");
+    Fill(u"GAPS", -40, 60);
+    Fill(u"GAPS", 1000, 1300, 7);
+    Exec(c_, u"INSERT INTO GAPS VALUES (999999999999, 'last')");
+    // Fractional keys: range bounds fall between them.
+    Exec(c_, u"CREATE TABLE FRAC (ID NUMBER PRIMARY KEY, NAME VARCHAR2(20))");
+    for (const char16_t* v : {u"-2.5", u"-1", u"-0.25", u"0", u"0.125", u"0.5", u"0.75", u"1", u"1.5", u"2.25", u"3", u"3.5", u"7.75"})
+        Exec(c_, u"INSERT INTO FRAC VALUES (" + std::u16string(v) + u", 'v" + v + u"')");
+    // A table smaller than one range, and an empty one: one cursor.
+    Exec(c_, u"CREATE TABLE SMALL (ID NUMBER(4) PRIMARY KEY, NAME VARCHAR2(20))");
+    Exec(c_, u"INSERT INTO SMALL VALUES (2, 'b')");
+    Exec(c_, u"INSERT INTO SMALL VALUES (1, 'a')");
+    Exec(c_, u"CREATE TABLE EMPTY (ID NUMBER(4) PRIMARY KEY, NAME VARCHAR2(20))");
+    // A composite key: the ranges cut its first column, its second orders within.
+    Exec(c_, u"CREATE TABLE PAIRS (GRP NUMBER(4), CODE VARCHAR2(20), QTY NUMBER, CONSTRAINT PAIRS_PK PRIMARY KEY (GRP, CODE))");
+    for (int g = 0; g < 12; ++g)
+        for (const char16_t* code : {u"東京", u"b", u"A", u"大阪", u"a10", u"a9"})
+            Exec(c_, u"INSERT INTO PAIRS VALUES (" + IntToU16(g * 3) + u", '" + code + u"', " + IntToU16(g) + u")");
+    // Every kind of value, NULLs and Japanese text.
+    Exec(c_, u"CREATE TABLE MIXED (ID NUMBER(6) PRIMARY KEY, TXT VARCHAR2(40), NUM NUMBER, D DATE, TS TIMESTAMP, "
+             u"FIX CHAR(4), RAW_V RAW(4))");
+    for (int i = 1; i <= 40; ++i) {
+        const std::u16string id = IntToU16(i * 5);
+        const std::u16string txt = i % 4 == 0 ? u"NULL" : i % 4 == 1 ? u"'日本語の値" + id + u"'" : u"'text " + id + u"'";
+        const std::u16string num = i % 5 == 0 ? u"NULL" : i % 5 == 1 ? u"12345678901234567890.123" : i % 5 == 2 ? u"-0.5" : id;
+        const std::u16string d = i % 3 == 0 ? u"NULL" : u"to_date('2024-01-" + IntToU16(i % 28 + 1) + u" 13:05:09', 'YYYY-MM-DD HH24:MI:SS')";
+        const std::u16string ts = i % 6 == 0 ? u"NULL" : u"to_timestamp('2025-02-03 04:05:06.789', 'YYYY-MM-DD HH24:MI:SS.FF')";
+        const std::u16string fix = i % 7 == 0 ? u"NULL" : u"'ab'";
+        const std::u16string raw = i % 2 ? u"hextoraw('0AFF')" : u"NULL";
+        Exec(c_, u"INSERT INTO MIXED VALUES (" + id + u", " + txt + u", " + num + u", " + d + u", " + ts + u", " + fix + u", " + raw + u")");
+    }
+
+    const struct {
+        const char16_t* table;
+        const char16_t* order;
+        bool splits;
+    } cases[] = {
+        {u"GAPS", u"1", true},    {u"FRAC", u"1", true},    {u"SMALL", u"1", false},
+        {u"EMPTY", u"1", false},  {u"PAIRS", u"1,2", true}, {u"MIXED", u"1", true},
+    };
+    for (const auto& c : cases) ExpectSameBothWays(c.table, c.order, c.splits);
+    EXPECT_EQ(ReadSheet(c_, u"GAPS").rows.size(), 145u);
+    EXPECT_EQ(ReadSheet(c_, u"PAIRS", u"1,2").rows[1], u"[0]#0|[a10]#0|[0]#0|");
+
+    // An order that is not the key (ties), or a part of a composite key only: one cursor.
+    const std::int64_t before = SplitReads(c_);
+    ReadSheet(c_, u"GAPS", u"2");
+    ReadSheet(c_, u"PAIRS", u"1");
+    EXPECT_EQ(SplitReads(c_), before);
+}
+
+TEST_F(KeyRangeTest, RewindAndClosingMidwayLetTheReadersGo) {
+    Exec(c_, u"CREATE TABLE T (ID NUMBER(6) PRIMARY KEY, NAME VARCHAR2(20))");
+    Fill(u"T", 1, 500);
+    OneCursor(c_);
+    const ReadResult whole = ReadSheet(c_, u"T");
+    Split(c_);
+    {
+        // First() after some rows starts over and still gives every row.
+        DbQuery q(c_);
+        SheetSql(q, u"T", u"1");
+        q.Open();
+        for (int i = 0; i < 10; ++i) q.Next();
+        q.First();
+        ReadResult again;
+        for (; !q.Eof(); q.Next()) again.rows.push_back(RowText(q));
+        EXPECT_EQ(again, whole);
+    }
+    // Closed after a few rows (a cancelled load), then again for every size of
+    // lookahead: the readers stop and let go of the file, so a writer on
+    // another connection commits at once instead of waiting for the lock.
+    for (int upTo : {1, 5, 200}) {
+        EXPECT_EQ(ReadSheet(c_, u"T", u"1", static_cast<std::size_t>(upTo)).rows.size(), static_cast<std::size_t>(upTo));
+        SqliteHandle raw = RawWriter();
+        EXPECT_EQ(sqlite3_exec(raw.get(), "UPDATE T SET NAME = 'x' WHERE ID = 1", nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(raw.get());
+    }
+    EXPECT_EQ(SplitReads(c_), 4);
+}
+
+TEST_F(KeyRangeTest, AFailedRangeEndsInTheStoresErrorAsOneCursorWould) {
+    // Rows of ~300 bytes, so the table spans many pages; one in the middle is then overwritten.
+    Exec(c_, u"CREATE TABLE BIG (ID NUMBER(6) PRIMARY KEY, NAME VARCHAR2(400))");
+    Exec(c_, u"INSERT INTO BIG (ID, NAME) WITH n (i) AS (SELECT 1 FROM DUAL UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+             u"SELECT i, rpad('x', 300, 'y') || i FROM n");
+    c_.Close();
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(SchemaFile().c_str(), &raw), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT pageno FROM dbstat WHERE name = 'BIG' AND pagetype = 'leaf' ORDER BY pageno",
+                                     -1, &st, nullptr),
+                  SQLITE_OK);
+        std::vector<std::int64_t> pages;
+        while (sqlite3_step(st) == SQLITE_ROW) pages.push_back(sqlite3_column_int64(st, 0));
+        sqlite3_finalize(st);
+        sqlite3_close(raw);
+        ASSERT_GT(pages.size(), 10u);
+        std::fstream file(SchemaFile(), std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp((pages[pages.size() / 2] - 1) * 4096);
+        const std::string garbage(4096, '\xA5');
+        file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+    }
+    Connect(c_);
+    OneCursor(c_);
+    const ReadResult one = ReadSheet(c_, u"BIG");
+    Split(c_, {4, 20, 1, {}});
+    const ReadResult split = ReadSheet(c_, u"BIG");
+    ASSERT_NE(one.error, u"");
+    EXPECT_GT(one.rows.size(), 0u);
+    EXPECT_LT(one.rows.size(), 600u);
+    EXPECT_EQ(split, one);
+    EXPECT_EQ(SplitReads(c_), 1);
+}
+
+TEST_F(KeyRangeTest, AllRangesReadOneStateOfTheFile) {
+    Exec(c_, u"CREATE TABLE T (ID NUMBER(6) PRIMARY KEY, NAME VARCHAR2(20))");
+    Fill(u"T", 10, 1000, 10);
+    OneCursor(c_);
+    const ReadResult before = ReadSheet(c_, u"T");
+    // Rows for every range, written by another connection.
+    const char* addRows = "INSERT INTO T (ID, NAME) WITH n (i) AS (SELECT 5 UNION ALL SELECT i + 10 FROM n WHERE i < 995) "
+                          "SELECT i, 'new' FROM n";
+    SqliteHandle writerDb = RawWriter();
+    sqlite3* writer = writerDb.get();
+
+    // Another writer's open transaction: the state cannot be fixed for all
+    // readers at once, so one cursor reads (the uncommitted rows unseen).
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE; UPDATE T SET NAME = 'open'", nullptr, nullptr, nullptr), SQLITE_OK);
+    Split(c_);
+    EXPECT_EQ(ReadSheet(c_, u"T"), before);
+    EXPECT_EQ(SplitReads(c_), 0);
+    ASSERT_EQ(sqlite3_exec(writer, "ROLLBACK; PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    // In WAL mode writers commit while others read. A commit tried while the
+    // readers start: the read shows the table wholly before or wholly after
+    // it, never some ranges of each.
+    c_.Close();
+    Connect(c_);
+    Split(c_, {4, 3, 1, [&] { sqlite3_exec(writer, addRows, nullptr, nullptr, nullptr); }});
+    const ReadResult whileStarting = ReadSheet(c_, u"T");
+    OneCursor(c_);
+    const ReadResult after = ReadSheet(c_, u"T");
+    EXPECT_TRUE(whileStarting == before || whileStarting == after) << whileStarting;
+    EXPECT_EQ(SplitReads(c_), 1);
+    ASSERT_EQ(sqlite3_exec(writer, "DELETE FROM T WHERE NAME = 'new'", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    // A commit while the ranges are read: none of its rows appear.
+    Split(c_);
+    {
+        DbQuery q(c_);
+        SheetSql(q, u"T", u"1");
+        ReadResult during;
+        q.Open();
+        during.rows.push_back(RowText(q));
+        ASSERT_EQ(sqlite3_exec(writer, addRows, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(writer);
+        for (q.Next(); !q.Eof(); q.Next()) during.rows.push_back(RowText(q));
+        EXPECT_EQ(during, before);
+    }
+    EXPECT_EQ(SplitReads(c_), 2);
+    EXPECT_EQ(ReadSheet(c_, u"T").rows.size(), 200u);
+}
+
+}  // namespace
