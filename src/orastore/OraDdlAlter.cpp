@@ -283,215 +283,251 @@ void RestartIdentity(const OraDdlContext& ctx, const std::string& owner, const s
     }
 }
 
+// ---- the clauses of ALTER TABLE ----
+
+// The table being altered: its definition before and after the clause, and
+// which new column takes which old column's values (new name, old name).
+struct Alteration {
+    const OraDdlContext& ctx;
+    std::string owner, name;
+    OraTableDef before, after;
+    std::vector<std::pair<std::string, std::string>> kept;
+    bool modifying = false;  // columns may become NOT NULL: rows with NULLs fail as ORA-02296
+};
+
+void DropColumn(Alteration& a, const std::string& col) {
+    auto it = std::find_if(a.after.columns.begin(), a.after.columns.end(), [&](const OraColumnDef& c) { return c.name == col; });
+    if (it == a.after.columns.end()) Fail("ORA-00904: \"" + col + "\": invalid identifier");
+    if (a.after.columns.size() == 1) Fail("ORA-12983: cannot drop all columns in a table");
+    a.after.columns.erase(it);
+    std::erase_if(a.kept, [&](const auto& p) { return p.first == col; });
+    std::erase_if(a.after.constraints, [&](const OraConstraintDef& k) {
+        return std::find(k.columns.begin(), k.columns.end(), col) != k.columns.end();
+    });
+}
+
+// ADD column | constraint, or ADD (several)
+void AddClause(Alteration& a, Tokens& tk) {
+    auto addOne = [&]() {
+        if (tk.IsWord("CONSTRAINT") || tk.IsWord("PRIMARY") || tk.IsWord("UNIQUE") || tk.IsWord("CHECK") ||
+            tk.IsWord("FOREIGN")) {
+            std::string cname;
+            if (tk.AcceptWord("CONSTRAINT")) cname = tk.Name();
+            a.after.constraints.push_back(ParseTableConstraint(tk, a.ctx.user, cname));
+        } else {
+            ParseColumn(tk, a.ctx.user, a.after);
+        }
+    };
+    if (tk.AcceptSymbol("(")) {
+        do addOne(); while (tk.AcceptSymbol(","));
+        tk.ExpectSymbol(")", "ORA-00907: missing right parenthesis");
+    } else {
+        addOne();
+    }
+    // only the new constraints need names
+    const auto added = a.after.constraints.begin() + static_cast<long>(a.before.constraints.size());
+    OraTableDef fresh = a.after;
+    fresh.constraints.assign(added, a.after.constraints.end());
+    NameConstraints(a.ctx, fresh);
+    std::copy(fresh.constraints.begin(), fresh.constraints.end(), added);
+}
+
+// DROP COLUMN c | DROP (columns) | DROP CONSTRAINT c | DROP PRIMARY KEY
+void DropClause(Alteration& a, Tokens& tk) {
+    if (tk.AcceptWord("COLUMN")) {
+        DropColumn(a, tk.Name());
+    } else if (tk.IsSymbol("(")) {
+        for (const std::string& col : NameList(tk)) DropColumn(a, col);
+    } else if (tk.AcceptWord("CONSTRAINT")) {
+        const std::string cname = tk.Name();
+        const auto n = std::erase_if(a.after.constraints, [&](const OraConstraintDef& k) { return k.name == cname; });
+        if (n == 0) Fail("ORA-02443: Cannot drop constraint  - nonexistent constraint");
+    } else if (tk.AcceptWord("PRIMARY")) {
+        tk.ExpectWord("KEY", "ORA-00905: missing keyword");
+        const auto n = std::erase_if(a.after.constraints, [](const OraConstraintDef& k) { return k.type == 'P'; });
+        if (n == 0) Fail("ORA-02441: Cannot drop nonexistent primary key");
+    } else {
+        Fail("ORA-00905: missing keyword");
+    }
+    tk.SkipToEnd();  // CASCADE CONSTRAINTS, KEEP INDEX ...
+}
+
+// One column of MODIFY: [type] [DEFAULT expr] [NOT NULL | NULL], or its identity.
+void ModifyColumn(Alteration& a, Tokens& tk) {
+    const std::string col = tk.Name();
+    auto it = std::find_if(a.after.columns.begin(), a.after.columns.end(), [&](const OraColumnDef& c) { return c.name == col; });
+    if (it == a.after.columns.end()) Fail("ORA-00904: \"" + col + "\": invalid identifier");
+    if (tk.IsWord("GENERATED")) {
+        if (it->identity.empty()) Fail("ORA-30673: column to be modified is not an identity column");
+        OraColumnDef spec = *it;
+        ParseIdentity(tk, spec);
+        it->identity = spec.identity;
+        RestartIdentity(a.ctx, a.owner, a.name, *it, spec.identityOptions);
+        return;
+    }
+    if (!tk.IsWord("DEFAULT") && !tk.IsWord("NOT") && !tk.IsWord("NULL") && !tk.IsSymbol(",") && !tk.IsSymbol(")") && !tk.AtEnd()) {
+        OraColumnDef changed = ParseType(tk, col);
+        changed.nullable = it->nullable;
+        changed.defaultText = it->defaultText;
+        *it = changed;
+    }
+    if (tk.AcceptWord("DEFAULT")) {
+        const std::size_t from = tk.Pos();
+        while (!tk.AtEnd() && !tk.IsSymbol(",") && !tk.IsSymbol(")") && !tk.IsWord("NOT") && !tk.IsWord("NULL")) tk.Next();
+        it->defaultText = std::string(tk.Span(from, tk.Pos()));
+    }
+    if (tk.IsWord("NOT") && tk.IsWord("NULL", 1)) {
+        tk.Next();
+        tk.Next();
+        if (it->nullable) {
+            it->nullable = false;
+            OraConstraintDef k{CatalogNewConstraintName(a.ctx.db), 'C', {col}, SqlQuoteName(col) + " IS NOT NULL", {}, {}, true};
+            a.after.constraints.push_back(k);
+        }
+    } else if (tk.AcceptWord("NULL")) {
+        it->nullable = true;
+        std::erase_if(a.after.constraints, [&](const OraConstraintDef& k) {
+            return k.type == 'C' && k.columns == std::vector<std::string>{col} &&
+                   k.searchCondition == SqlQuoteName(col) + " IS NOT NULL";
+        });
+    }
+}
+
+// MODIFY column ... | MODIFY (column ..., ...)
+void ModifyClause(Alteration& a, Tokens& tk) {
+    tk.Next();
+    a.modifying = true;
+    if (tk.AcceptSymbol("(")) {
+        do ModifyColumn(a, tk); while (tk.AcceptSymbol(","));
+        tk.ExpectSymbol(")", "ORA-00907: missing right parenthesis");
+    } else {
+        ModifyColumn(a, tk);
+    }
+}
+
+// [MODIFY CONSTRAINT c | PRIMARY KEY] ENABLE|DISABLE [VALIDATE|NOVALIDATE]
+// [CONSTRAINT c | PRIMARY KEY]. True when the statement is done; false when
+// the table is to be rebuilt (a primary or unique key changes state).
+bool ConstraintStateClause(Alteration& a, Tokens& tk) {
+    std::string target;
+    bool primary = false;
+    auto readTarget = [&]() {
+        if (tk.AcceptWord("CONSTRAINT")) {
+            target = tk.Name();
+        } else if (tk.AcceptWord("PRIMARY")) {
+            tk.ExpectWord("KEY", "ORA-00905: missing keyword");
+            primary = true;
+        }
+    };
+    if (tk.AcceptWord("MODIFY")) readTarget();
+    bool enable = false;
+    if (tk.AcceptWord("ENABLE")) enable = true; else tk.ExpectWord("DISABLE", "ORA-00905: missing keyword");
+    bool validate = enable;
+    if (tk.AcceptWord("VALIDATE")) validate = true; else if (tk.AcceptWord("NOVALIDATE")) validate = false;
+    if (target.empty() && !primary) readTarget();
+    if (target.empty() && !primary) {
+        if (tk.AcceptWord("ALL")) {  // ALL TRIGGERS: triggers do not fire in the store
+            tk.ExpectWord("TRIGGERS", "ORA-00905: missing keyword");
+            return true;
+        }
+        Fail("ORA-00905: missing keyword");
+    }
+    tk.AcceptWord("CASCADE");
+    if (tk.AcceptWord("KEEP") || tk.AcceptWord("DROP")) tk.ExpectWord("INDEX", "ORA-00905: missing keyword");
+    auto it = std::find_if(a.after.constraints.begin(), a.after.constraints.end(), [&](const OraConstraintDef& k) {
+        return primary ? k.type == 'P' : k.name == target;
+    });
+    if (it == a.after.constraints.end())
+        Fail(primary ? "ORA-02441: Cannot drop nonexistent primary key"
+                     : "ORA-02430: cannot enable constraint (" + a.owner + "." + target + ") - no such constraint");
+    if (it->enabled == enable && it->validated == validate) return true;  // nothing changes
+    // NOVALIDATE leaves what was checked as it is; VALIDATE checks the rows now
+    const bool recheck = enable && validate && !it->validated;
+    if (it->enabled == enable && (it->type == 'C' || it->type == 'R' || !recheck)) {
+        it->validated = validate;
+        if (it->type == 'C') ValidateChecks(a.ctx, a.after, a.before);
+        if (it->type == 'R') ValidateForeignKeys(a.ctx, a.after, a.before);
+        CatalogSaveTable(a.ctx.db, a.after);
+        CatalogTouchObject(a.ctx.db, a.owner, a.name, "TABLE");
+        return true;
+    }
+    it->enabled = enable;
+    it->validated = validate;
+    if (it->type != 'C' && it->type != 'R') {
+        a.modifying = true;
+        return false;
+    }
+    const std::string notNull = it->columns.size() == 1 ? SqlQuoteName(it->columns[0]) + " IS NOT NULL" : std::string();
+    const bool isNotNull = it->type == 'C' && !notNull.empty() && it->searchCondition == notNull;
+    if (isNotNull)
+        for (OraColumnDef& c : a.after.columns)
+            if (c.name == it->columns[0]) c.nullable = !enable;
+    const char type = it->type;
+    if (type == 'C') {
+        InstallCheckTriggers(a.ctx, a.after);
+        ValidateChecks(a.ctx, a.after, a.before);
+    }
+    CatalogSaveTable(a.ctx.db, a.after);
+    if (type == 'R') {
+        InstallForeignKeyTriggers(a.ctx, a.owner, a.name);
+        ValidateForeignKeys(a.ctx, a.after, a.before);
+    }
+    if (isNotNull)
+        RebuildTable(a.ctx, a.before, std::move(a.after), a.kept, "ORA-02296: cannot enable constraint - null values found");
+    else
+        CatalogTouchObject(a.ctx.db, a.owner, a.name, "TABLE");
+    return true;
+}
+
+// RENAME TO name | RENAME COLUMN a TO b
+void RenameClause(Alteration& a, Tokens& tk) {
+    if (tk.AcceptWord("TO")) {
+        a.after.name = tk.Name();
+        if (CatalogObjectType(a.ctx.db, a.owner, a.after.name)) Fail("ORA-00955: name is already used by an existing object");
+        return;
+    }
+    tk.ExpectWord("COLUMN", "ORA-14155: missing PARTITION or SUBPARTITION keyword");
+    const std::string from = tk.Name();
+    tk.ExpectWord("TO", "ORA-00905: missing keyword");
+    const std::string to = tk.Name();
+    auto it = std::find_if(a.after.columns.begin(), a.after.columns.end(), [&](const OraColumnDef& c) { return c.name == from; });
+    if (it == a.after.columns.end()) Fail("ORA-00904: \"" + from + "\": invalid identifier");
+    if (std::any_of(a.after.columns.begin(), a.after.columns.end(), [&](const OraColumnDef& c) { return c.name == to; }))
+        Fail("ORA-00957: duplicate column name");
+    it->name = to;
+    for (OraConstraintDef& k : a.after.constraints)
+        for (std::string& c : k.columns)
+            if (c == from) c = to;
+    for (auto& p : a.kept)
+        if (p.first == from) p.first = to;
+}
+
 }  // namespace
 
 void AlterTable(const OraDdlContext& ctx, Tokens& tk) {
     tk.AcceptWord("ALTER");
     tk.ExpectWord("TABLE", "ORA-00940: invalid ALTER command");
-    // Named, not a structured binding: the clauses' lambdas capture them.
-    const auto qualified = tk.QualifiedName(ctx.user);
-    const std::string& owner = qualified.first;
-    const std::string& name = qualified.second;
+    auto [owner, name] = tk.QualifiedName(ctx.user);
     const OraTableDef before = LoadExistingTable(ctx, owner, name);
-    OraTableDef after = before;
-    std::vector<std::pair<std::string, std::string>> kept;
-    for (const OraColumnDef& c : before.columns) kept.emplace_back(c.name, c.name);
-    bool modifying = false;
-    auto dropColumn = [&](const std::string& col) {
-        auto it = std::find_if(after.columns.begin(), after.columns.end(), [&](const OraColumnDef& c) { return c.name == col; });
-        if (it == after.columns.end()) Fail("ORA-00904: \"" + col + "\": invalid identifier");
-        if (after.columns.size() == 1) Fail("ORA-12983: cannot drop all columns in a table");
-        after.columns.erase(it);
-        std::erase_if(kept, [&](const auto& p) { return p.first == col; });
-        std::erase_if(after.constraints, [&](const OraConstraintDef& k) {
-            return std::find(k.columns.begin(), k.columns.end(), col) != k.columns.end();
-        });
-    };
+    Alteration a{ctx, owner, name, before, before, {}, false};
+    for (const OraColumnDef& c : a.before.columns) a.kept.emplace_back(c.name, c.name);
     if (tk.AcceptWord("ADD")) {
-        auto addOne = [&]() {
-            if (tk.IsWord("CONSTRAINT") || tk.IsWord("PRIMARY") || tk.IsWord("UNIQUE") || tk.IsWord("CHECK") ||
-                tk.IsWord("FOREIGN")) {
-                std::string cname;
-                if (tk.AcceptWord("CONSTRAINT")) cname = tk.Name();
-                after.constraints.push_back(ParseTableConstraint(tk, ctx.user, cname));
-            } else {
-                const std::size_t before_count = after.constraints.size();
-                ParseColumn(tk, ctx.user, after);
-                (void)before_count;
-            }
-        };
-        if (tk.AcceptSymbol("(")) {
-            do addOne(); while (tk.AcceptSymbol(","));
-            tk.ExpectSymbol(")", "ORA-00907: missing right parenthesis");
-        } else {
-            addOne();
-        }
-        // only the new constraints need names
-        OraTableDef fresh = after;
-        fresh.constraints.assign(after.constraints.begin() + static_cast<long>(before.constraints.size()), after.constraints.end());
-        NameConstraints(ctx, fresh);
-        std::copy(fresh.constraints.begin(), fresh.constraints.end(),
-                  after.constraints.begin() + static_cast<long>(before.constraints.size()));
+        AddClause(a, tk);
     } else if (tk.AcceptWord("DROP")) {
-        if (tk.AcceptWord("COLUMN")) {
-            dropColumn(tk.Name());
-        } else if (tk.IsSymbol("(")) {
-            for (const std::string& col : NameList(tk)) dropColumn(col);
-        } else if (tk.AcceptWord("CONSTRAINT")) {
-            const std::string cname = tk.Name();
-            const auto n = std::erase_if(after.constraints, [&](const OraConstraintDef& k) { return k.name == cname; });
-            if (n == 0) Fail("ORA-02443: Cannot drop constraint  - nonexistent constraint");
-        } else if (tk.AcceptWord("PRIMARY")) {
-            tk.ExpectWord("KEY", "ORA-00905: missing keyword");
-            const auto n = std::erase_if(after.constraints, [](const OraConstraintDef& k) { return k.type == 'P'; });
-            if (n == 0) Fail("ORA-02441: Cannot drop nonexistent primary key");
-        } else {
-            Fail("ORA-00905: missing keyword");
-        }
-        tk.SkipToEnd();  // CASCADE CONSTRAINTS, KEEP INDEX ...
+        DropClause(a, tk);
     } else if (tk.IsWord("MODIFY") && !tk.IsWord("CONSTRAINT", 1) && !tk.IsWord("PRIMARY", 1)) {
-        tk.Next();
-        modifying = true;
-        auto modifyOne = [&]() {
-            const std::string col = tk.Name();
-            auto it = std::find_if(after.columns.begin(), after.columns.end(), [&](const OraColumnDef& c) { return c.name == col; });
-            if (it == after.columns.end()) Fail("ORA-00904: \"" + col + "\": invalid identifier");
-            if (tk.IsWord("GENERATED")) {
-                if (it->identity.empty()) Fail("ORA-30673: column to be modified is not an identity column");
-                OraColumnDef spec = *it;
-                ParseIdentity(tk, spec);
-                it->identity = spec.identity;
-                RestartIdentity(ctx, owner, name, *it, spec.identityOptions);
-                return;
-            }
-            if (!tk.IsWord("DEFAULT") && !tk.IsWord("NOT") && !tk.IsWord("NULL") && !tk.IsSymbol(",") && !tk.IsSymbol(")") && !tk.AtEnd()) {
-                OraColumnDef changed = ParseType(tk, col);
-                changed.nullable = it->nullable;
-                changed.defaultText = it->defaultText;
-                *it = changed;
-            }
-            if (tk.AcceptWord("DEFAULT")) {
-                const std::size_t from = tk.Pos();
-                while (!tk.AtEnd() && !tk.IsSymbol(",") && !tk.IsSymbol(")") && !tk.IsWord("NOT") && !tk.IsWord("NULL")) tk.Next();
-                it->defaultText = std::string(tk.Span(from, tk.Pos()));
-            }
-            if (tk.IsWord("NOT") && tk.IsWord("NULL", 1)) {
-                tk.Next();
-                tk.Next();
-                if (it->nullable) {
-                    it->nullable = false;
-                    OraConstraintDef k{CatalogNewConstraintName(ctx.db), 'C', {col}, SqlQuoteName(col) + " IS NOT NULL", {}, {}, true};
-                    after.constraints.push_back(k);
-                }
-            } else if (tk.AcceptWord("NULL")) {
-                it->nullable = true;
-                std::erase_if(after.constraints, [&](const OraConstraintDef& k) {
-                    return k.type == 'C' && k.columns == std::vector<std::string>{col} &&
-                           k.searchCondition == SqlQuoteName(col) + " IS NOT NULL";
-                });
-            }
-        };
-        if (tk.AcceptSymbol("(")) {
-            do modifyOne(); while (tk.AcceptSymbol(","));
-            tk.ExpectSymbol(")", "ORA-00907: missing right parenthesis");
-        } else {
-            modifyOne();
-        }
-    } else if (tk.IsWord("ENABLE") || tk.IsWord("DISABLE") ||
-               (tk.IsWord("MODIFY") && (tk.IsWord("CONSTRAINT", 1) || tk.IsWord("PRIMARY", 1)))) {
-        // [MODIFY CONSTRAINT c] ENABLE|DISABLE [VALIDATE|NOVALIDATE] [CONSTRAINT c | PRIMARY KEY | UNIQUE (cols)]
-        std::string target;
-        bool primary = false;
-        auto readTarget = [&]() {
-            if (tk.AcceptWord("CONSTRAINT")) {
-                target = tk.Name();
-            } else if (tk.AcceptWord("PRIMARY")) {
-                tk.ExpectWord("KEY", "ORA-00905: missing keyword");
-                primary = true;
-            }
-        };
-        if (tk.AcceptWord("MODIFY")) readTarget();
-        bool enable = false;
-        if (tk.AcceptWord("ENABLE")) enable = true; else tk.ExpectWord("DISABLE", "ORA-00905: missing keyword");
-        bool validate = enable;
-        if (tk.AcceptWord("VALIDATE")) validate = true; else if (tk.AcceptWord("NOVALIDATE")) validate = false;
-        if (target.empty() && !primary) readTarget();
-        if (target.empty() && !primary) {
-            if (tk.AcceptWord("ALL")) {  // ALL TRIGGERS: triggers do not fire in the store
-                tk.ExpectWord("TRIGGERS", "ORA-00905: missing keyword");
-                return;
-            }
-            Fail("ORA-00905: missing keyword");
-        }
-        tk.AcceptWord("CASCADE");
-        if (tk.AcceptWord("KEEP") || tk.AcceptWord("DROP")) tk.ExpectWord("INDEX", "ORA-00905: missing keyword");
-        auto it = std::find_if(after.constraints.begin(), after.constraints.end(), [&](const OraConstraintDef& k) {
-            return primary ? k.type == 'P' : k.name == target;
-        });
-        if (it == after.constraints.end())
-            Fail(primary ? "ORA-02441: Cannot drop nonexistent primary key"
-                         : "ORA-02430: cannot enable constraint (" + owner + "." + target + ") - no such constraint");
-        if (it->enabled == enable && it->validated == validate) return;  // nothing changes
-        // NOVALIDATE leaves what was checked as it is; VALIDATE checks the rows now
-        const bool recheck = enable && validate && !it->validated;
-        if (it->enabled == enable && (it->type == 'C' || it->type == 'R' || !recheck)) {
-            it->validated = validate;
-            if (it->type == 'C') ValidateChecks(ctx, after, before);
-            if (it->type == 'R') ValidateForeignKeys(ctx, after, before);
-            CatalogSaveTable(ctx.db, after);
-            CatalogTouchObject(ctx.db, owner, name, "TABLE");
-            return;
-        }
-        it->enabled = enable;
-        it->validated = validate;
-        const std::string notNull = it->columns.size() == 1 ? SqlQuoteName(it->columns[0]) + " IS NOT NULL" : std::string();
-        if (it->type == 'C' && !notNull.empty() && it->searchCondition == notNull)
-            for (OraColumnDef& c : after.columns)
-                if (c.name == it->columns[0]) c.nullable = !enable;
-        if (it->type == 'C' || it->type == 'R') {
-            if (it->type == 'C') {
-                InstallCheckTriggers(ctx, after);
-                ValidateChecks(ctx, after, before);
-            }
-            CatalogSaveTable(ctx.db, after);
-            if (it->type == 'R') {
-                InstallForeignKeyTriggers(ctx, owner, name);
-                ValidateForeignKeys(ctx, after, before);
-            }
-            if (it->type == 'C' && !notNull.empty() && it->searchCondition == notNull)
-                RebuildTable(ctx, before, std::move(after), kept, "ORA-02296: cannot enable constraint - null values found");
-            else
-                CatalogTouchObject(ctx.db, owner, name, "TABLE");
-            return;
-        }
-        modifying = true;
+        ModifyClause(a, tk);
+    } else if (tk.IsWord("ENABLE") || tk.IsWord("DISABLE") || tk.IsWord("MODIFY")) {
+        if (ConstraintStateClause(a, tk)) return;
     } else if (tk.AcceptWord("RENAME")) {
-        if (tk.AcceptWord("TO")) {
-            after.name = tk.Name();
-            if (CatalogObjectType(ctx.db, owner, after.name)) Fail("ORA-00955: name is already used by an existing object");
-        } else {
-            tk.ExpectWord("COLUMN", "ORA-14155: missing PARTITION or SUBPARTITION keyword");
-            const std::string from = tk.Name();
-            tk.ExpectWord("TO", "ORA-00905: missing keyword");
-            const std::string to = tk.Name();
-            auto it = std::find_if(after.columns.begin(), after.columns.end(), [&](const OraColumnDef& c) { return c.name == from; });
-            if (it == after.columns.end()) Fail("ORA-00904: \"" + from + "\": invalid identifier");
-            if (std::any_of(after.columns.begin(), after.columns.end(), [&](const OraColumnDef& c) { return c.name == to; }))
-                Fail("ORA-00957: duplicate column name");
-            it->name = to;
-            for (OraConstraintDef& k : after.constraints)
-                for (std::string& c : k.columns)
-                    if (c == from) c = to;
-            for (auto& p : kept)
-                if (p.first == from) p.first = to;
-        }
+        RenameClause(a, tk);
     } else {
         Fail("ORA-01735: invalid ALTER TABLE option");
     }
     if (!tk.AtEnd()) Fail("ORA-01735: invalid ALTER TABLE option");
-    MakeIdentitySequences(ctx, after);  // an identity column added
-    RebuildTable(ctx, before, std::move(after), kept,
-                 modifying ? "ORA-02296: cannot enable constraint - null values found" : nullptr);
+    MakeIdentitySequences(ctx, a.after);  // an identity column added
+    RebuildTable(ctx, a.before, std::move(a.after), a.kept,
+                 a.modifying ? "ORA-02296: cannot enable constraint - null values found" : nullptr);
 }
 
 }  // namespace oraddl
