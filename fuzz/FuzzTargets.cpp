@@ -15,7 +15,7 @@
 #include "files/CMyIni.h"
 #include "files/MyPath.h"
 #include "files/OwnSqlFile.h"
-#include "main/ProjectList.h"
+#include "files/ProjectList.h"
 #include "model/CMyDB.h"
 #include "model/CMyLine.h"
 #include "model/MyField.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "main/ProjectList.h"
+#include "files/ProjectList.h"
 #include "platform/Form.h"
 
 class QAction;

@@ -1,4 +1,4 @@
-// "projct.lst" and the login dialog's commands.
+// The login dialog's commands and the "projct.lst" they keep.
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,78 +9,12 @@
 #include <QPushButton>
 
 #include "MainFixture.h"
+#include "files/ProjectList.h"
+#include "files/ProjectListItems.h"
 #include "main/F_Login.h"
-#include "main/ProjectList.h"
 #include "model/CMyLine.h"
 
 namespace {
-
-// An item of the older form: four 32-unit fields, the password in the clear.
-std::string OldItem(std::u16string_view name, std::u16string_view service, std::u16string_view user,
-                    std::u16string_view password) {
-    std::string item;
-    for (std::u16string_view field : {name, service, user, password}) {
-        std::string bytes = Utf16Bytes(field);
-        bytes.resize(64, '\0');
-        item += bytes;
-    }
-    return item;
-}
-
-void WriteList(const std::u16string& path, const std::vector<std::string>& items) {
-    CMyLine list;
-    for (const std::string& item : items) list.Add(item.data(), static_cast<int>(item.size()));
-    ASSERT_GE(list.SaveBinFile(path), 0);
-}
-
-TEST(ProjectNameTest, NamesThatWouldLeaveTheProjectFolderAreRefused) {
-    struct Case {
-        std::u16string_view name;
-        bool valid;
-    };
-    for (const Case& c : {Case{u"demo", true}, Case{u"日本語 名前", true}, Case{u"a.b", true}, Case{u"..a", true},
-                          Case{u"", false}, Case{u".", false}, Case{u"..", false}, Case{u"../x", false},
-                          Case{u"a/b", false}, Case{u"a\\b", false}, Case{u"a\tb", false}, Case{u"a\x7f", false}}) {
-        EXPECT_EQ(IsValidProjectName(c.name), c.valid) << U16ToUtf8(c.name);
-    }
-}
-
-class ProjectListTest : public MainTest {};
-
-TEST_F(ProjectListTest, KeptPasswordIsSealedAndReadBackOldClearTextIsReadAndWrittenSealed) {
-    const std::u16string path = Work() + u"/projct.lst";
-    const std::string foreign = OldItem(u"win", u"ORCL", u"SCOTT", u"") + Utf16Bytes(u"AQAAANCMnd8BFdERjHoAwE") + std::string(2, '\0');
-    WriteList(path, {OldItem(u"old", u"ORCL", u"SCOTT", u"clearpw"), foreign});
-
-    ProjectList list;
-    list.Load(path);
-    ASSERT_EQ(list.GetCount(), 2);
-    EXPECT_EQ(list.Get(0).password, u"clearpw");
-    EXPECT_EQ(list.Get(0).userId, u"SCOTT");
-    // A password protected some other way reads as none kept.
-    EXPECT_EQ(list.Get(1).projectName, u"win");
-    EXPECT_EQ(list.Get(1).password, u"");
-
-    ASSERT_TRUE(list.Save(path));
-    const std::string bytes = ReadBytes(U16ToUtf8(path));
-    EXPECT_EQ(bytes.find(Utf16Bytes(u"clearpw")), std::string::npos);
-    ProjectList again;
-    again.Load(path);
-    ASSERT_EQ(again.GetCount(), 2);
-    EXPECT_EQ(again.Get(0).password, u"clearpw");
-    EXPECT_EQ(again.Get(0).netService, u"ORCL");
-    // The first three fields keep their places for older readers.
-    EXPECT_EQ(bytes.substr(10, 6), Utf16Bytes(u"old"));
-}
-
-TEST_F(ProjectListTest, MissingOrBrokenFileIsAnEmptyList) {
-    ProjectList list;
-    list.Load(Work() + u"/none.lst");
-    EXPECT_EQ(list.GetCount(), 0);
-    std::ofstream(WorkPath("bad.lst"), std::ios::binary) << "LI\x01\0\0\0\xff\xff\xff\x7f";
-    list.Load(Work() + u"/bad.lst");
-    EXPECT_EQ(list.GetCount(), 0);
-}
 
 class LoginTest : public MainTest {
 protected:
@@ -109,8 +43,8 @@ protected:
     }
     void Seed(std::initializer_list<std::u16string_view> names) {
         std::vector<std::string> items;
-        for (auto n : names) items.push_back(OldItem(n, u"TESTDB", u"DEMO", u""));
-        WriteList(ListPath(), items);
+        for (auto n : names) items.push_back(OldProjectItem(n, u"TESTDB", u"DEMO", u""));
+        WriteProjectList(ListPath(), items);
     }
 };
 
@@ -133,7 +67,7 @@ TEST_F(LoginTest, NewProjectIsAppendedWithItsFolderAndPasswordOnlyWhenAsked) {
 }
 
 TEST_F(LoginTest, OldRecordWithClearPasswordLogsInAndIsWrittenBackSealed) {
-    WriteList(ListPath(), {OldItem(u"old", u"TESTDB", u"DEMO", Utf8ToU16(kUserPassword))});
+    WriteProjectList(ListPath(), {OldProjectItem(u"old", u"TESTDB", u"DEMO", Utf8ToU16(kUserPassword))});
     MyGlobal->SetProjectName(u"old");
     TfrmLogin d;
     EXPECT_EQ(d.lst_Project->currentRow(), 1);
@@ -267,8 +201,8 @@ TEST_F(LoginTest, PreselectsTheCurrentProjectAndMovesAndRemovesProjects) {
 }
 
 TEST_F(LoginTest, FocusStartsWhereTheUserTypesFirst) {
-    WriteList(ListPath(), {OldItem(u"bare", u"TESTDB", u"DEMO", u""),
-                           OldItem(u"kept", u"TESTDB", u"DEMO", Utf8ToU16(kUserPassword))});
+    WriteProjectList(ListPath(), {OldProjectItem(u"bare", u"TESTDB", u"DEMO", u""),
+                           OldProjectItem(u"kept", u"TESTDB", u"DEMO", Utf8ToU16(kUserPassword))});
     struct Case {
         std::u16string_view current;
         QWidget* (*focus)(TfrmLogin&);

@@ -1,4 +1,4 @@
-#include "main/ProjectList.h"
+#include "files/ProjectList.h"
 
 #include <algorithm>
 #include <cstring>
