@@ -24,11 +24,11 @@
 #include <string>
 
 #include "BenchStore.h"
+#include "core/FdCache.h"
 #include "db/DB_Main.h"
 #include "dbclient/OdbcProvider.h"
 #include "files/MyPath.h"
 #include "main/F_Main.h"
-#include "main/FdCache.h"
 #include "orastore/EmbeddedProvider.h"
 #include "platform/PaintBox.h"
 #include "platform/Text.h"

@@ -24,11 +24,11 @@
 #include <memory>
 #include <string>
 
+#include "core/ObjList.h"
 #include "db/DB_Main.h"
 #include "dbclient/OdbcProvider.h"
 #include "files/MyPath.h"
 #include "main/F_Main.h"
-#include "main/ObjList.h"
 #include "orastore/EmbeddedProvider.h"
 #include "orastore/SqliteUtil.h"
 #include "platform/GccWarnings.h"

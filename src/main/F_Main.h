@@ -26,9 +26,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "main/FdCache.h"
-#include "main/ObjList.h"
-#include "main/ObjRec.h"
+#include "core/FdCache.h"
+#include "core/ObjList.h"
+#include "core/ObjRec.h"
 #include "dbclient/ConsoleTools.h"
 #include "model/ObjType.h"
 #include "platform/Form.h"

@@ -9,14 +9,14 @@
 #include <climits>
 #include <exception>
 
+#include "core/ObjList.h"
 #include "db/DB_Main.h"
 #include "files/MyPath.h"
 #include "files/OwnSqlFile.h"
 #include "main/F_Main.h"
-#include "platform/FormText.h"
-#include "main/ObjList.h"
 #include "model/CMyLine.h"
 #include "platform/CMyFile.h"
+#include "platform/FormText.h"
 #include "platform/MsgBox.h"
 #include "platform/PaintBox.h"
 #include "platform/Services.h"

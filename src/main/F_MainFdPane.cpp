@@ -10,11 +10,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/ObjList.h"
 #include "main/F_Main.h"
-#include "platform/FormText.h"
 #include "main/MouseMoveHook.h"
-#include "main/ObjList.h"
 #include "model/CMyLine.h"
+#include "platform/FormText.h"
 #include "platform/MsgBox.h"
 #include "platform/Paint.h"
 #include "platform/PaintBox.h"

@@ -6,16 +6,16 @@
 #include <QMenu>
 #include <vector>
 
+#include "core/InfoSql.h"
 #include "db/DB_Main.h"
+#include "dialogs/F_DataDetail.h"
 #include "files/MyPath.h"
 #include "files/OwnSqlFile.h"
 #include "main/F_Main.h"
 #include "main/F_ObjMainSel.h"
 #include "platform/FormText.h"
-#include "main/InfoSql.h"
 #include "platform/MsgBox.h"
 #include "platform/Text.h"
-#include "dialogs/F_DataDetail.h"
 
 namespace {
 

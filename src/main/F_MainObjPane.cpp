@@ -15,11 +15,11 @@
 #include <functional>
 #include <span>
 
+#include "core/ObjList.h"
 #include "main/F_Main.h"
-#include "platform/FormText.h"
 #include "main/MouseMoveHook.h"
-#include "main/ObjList.h"
 #include "model/CMyLine.h"
+#include "platform/FormText.h"
 #include "platform/MsgBox.h"
 #include "platform/Paint.h"
 #include "platform/PaintBox.h"

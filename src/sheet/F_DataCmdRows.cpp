@@ -22,7 +22,7 @@
 #include "platform/Text.h"
 #include "settings/CMyGlobal.h"
 #include "sheet/CMyEdit.h"
-#include "sheet/DataCmdText.h"
+#include "core/DataCmdText.h"
 #include "sheet/F_Data.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/FormText.h"
 #include "model/CMyDB.h"
 #include "platform/MsgBox.h"
-#include "sheet/DataCmdText.h"
+#include "core/DataCmdText.h"
 #include "sheet/F_Data.h"
 
 namespace {

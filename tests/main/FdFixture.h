@@ -6,8 +6,8 @@
 #include <QMouseEvent>
 
 #include "ObjListFixture.h"
+#include "core/FdCache.h"
 #include "files/OwnSqlFile.h"
-#include "main/FdCache.h"
 
 class FdTest : public ObjListTest {
 protected:

@@ -8,14 +8,14 @@
 #include <QTabBar>
 
 #include "MainFixture.h"
-#include "support/DemoSchema.h"
+#include "core/ObjList.h"
 #include "dbclient/DbProvider.h"
 #include "main/F_Login.h"
 #include "main/F_Main.h"
-#include "main/ObjList.h"
 #include "orastore/EmbeddedProvider.h"
 #include "orastore/OraScript.h"
 #include "platform/PaintBox.h"
+#include "support/DemoSchema.h"
 
 class ObjListTest : public MainTest {
 protected:

@@ -1,15 +1,15 @@
 // Ready-made SQL of the main window: the information lists, the dependency and
-// column-list queries (byte for byte against the files in data/infosql), their
-// runs on the demo store, the dependency runs of one object and of the object
+// column-list queries as the SQL window receives them (byte for byte against
+// the files in tests/core/data/infosql), their runs on the demo store, the dependency runs of one object and of the object
 // list window, that window's selections and copy, and the error-log viewer.
 #include <QMenu>
 #include <QTableWidget>
 
 #include "MySqlFixture.h"
+#include "core/InfoSql.h"
 #include "files/MyLog.h"
 #include "files/MyPath.h"
 #include "main/F_ObjMainSel.h"
-#include "main/InfoSql.h"
 #include "platform/FileIo.h"
 #include "platform/Services.h"
 
@@ -18,7 +18,7 @@ namespace {
 constexpr int kInfoTags[] = {50, 40, 0, 52, 53, 54, 55, 56, 100, 42, 41};
 
 std::u16string Expected(const std::string& name) {
-    return Utf8ToU16(ReadBytes(std::string(VELMO_TEST_DATA) + "/infosql/" + name));
+    return Utf8ToU16(ReadBytes(std::string(VELMO_SOURCE_DIR) + "/tests/core/data/infosql/" + name));
 }
 
 // The text as the SQL window's memo holds it.
@@ -70,9 +70,6 @@ protected:
 };
 
 TEST_F(InfoSqlTest, EveryInformationItemOpensItsTextAsATemporarySql) {
-    for (int tag : kInfoTags)
-        EXPECT_EQ(MakeInfoSql(tag), Expected("tag" + std::to_string(tag) + ".sql")) << tag;
-    EXPECT_EQ(MakeInfoSql(1), u"");
     int items = 0;
     for (QAction* item : main_->mnuData->actions()) {
         if (item->isSeparator()) continue;
@@ -115,16 +112,7 @@ TEST_F(InfoSqlTest, EveryInformationSqlRunsOnTheDemoStoreAndTheUserListNeedsTheD
     EXPECT_EQ(boxes_.Last().text.substr(0, 4), u"ORA-");
 }
 
-TEST_F(InfoSqlTest, DependencyAndColumnListTextsQuoteTheNameAndTheSynonymFormNeedsTheDbaViews) {
-    EXPECT_EQ(MakeDependSql(u"EMP_PKG"), Expected("depend_EMP_PKG.sql"));
-    EXPECT_EQ(MakeFieldListSql(u"EMP", false), Expected("fields_EMP.sql"));
-    EXPECT_EQ(MakeFieldListSql(u"ITEM", false), Expected("fields_ITEM.sql"));
-    EXPECT_EQ(MakeFieldListSql(u"ITEM", true), Expected("fields_synonym_ITEM.sql"));
-    EXPECT_NE(MakeDependSql(u"O'X").find(u" where NAME = 'O''X'\r\n"), std::u16string::npos);
-    EXPECT_NE(MakeDependSql(u"O'X").find(u" where REFERENCED_NAME = 'O''X'\r\n"), std::u16string::npos);
-    EXPECT_NE(MakeFieldListSql(u"O'X", false).find(u"TABLE_NAME = 'O''X'\r\n"), std::u16string::npos);
-    EXPECT_NE(MakeFieldListSql(u"O'X", true).find(u"SYNONYM_NAME = 'O''X'\r\n"), std::u16string::npos);
-
+TEST_F(InfoSqlTest, DependencyAndColumnListMenusOpenTheirTextsAndTheSynonymFormNeedsTheDbaViews) {
     main_->mnusMakeSqlIzon->trigger();
     EXPECT_EQ(boxes_.Last().text, u"選択してください。");
     EXPECT_FALSE(sql_->isVisible());

@@ -1,4 +1,4 @@
-#include "main/ObjList.h"
+#include "core/ObjList.h"
 
 #include "model/CMyLine.h"
 #include "model/ObjType.h"

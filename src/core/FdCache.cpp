@@ -1,9 +1,9 @@
-#include "main/FdCache.h"
+#include "core/FdCache.h"
 
 #include <algorithm>
 
+#include "core/ObjList.h"
 #include "db/DB_Main.h"
-#include "main/ObjList.h"
 #include "model/CMyLine.h"
 #include "model/ObjType.h"
 #include "platform/Text.h"

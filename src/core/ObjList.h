@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "main/ObjRec.h"
+#include "core/ObjRec.h"
 
 class CMyFile;
 class CMyGlobal;

@@ -1,6 +1,6 @@
 // The texts of the data window's commands: the paste scan and the
 // information queries.
-#include "sheet/DataCmdText.h"
+#include "core/DataCmdText.h"
 
 PasteKind ScanPasteText(std::u16string& text) {
     PasteKind kind = PasteKind::Value;

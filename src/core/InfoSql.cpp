@@ -1,4 +1,4 @@
-#include "main/InfoSql.h"
+#include "core/InfoSql.h"
 
 #include "db/DB_Main.h"
 
