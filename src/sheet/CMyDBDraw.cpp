@@ -21,7 +21,6 @@ constexpr std::uint32_t kViewCursor = 0x0000FF;
 constexpr std::uint32_t kEditCursor = 0x00FF00;
 constexpr std::uint32_t kRowLine = 0x646400;
 constexpr int kDragLineWidth = 3;
-constexpr int kDefaultColWidth = 32;
 constexpr int kTextLeft = 2;        // cell text after the cell's left edge
 constexpr int kTextTop = 1;         // and below the row's top
 constexpr int kNumberRight = 5;     // numbers end this far left of the cell's right edge
@@ -145,9 +144,25 @@ const FIELD_REC& CMyDBDraw::GetFieldDef(int col) const {
 int CMyDBDraw::HeadHeight() const { return db_ ? db_->GetHeadHeight() : 20; }
 int CMyDBDraw::ColCount() const { return db_ ? db_->GetFieldCount() : 0; }
 int CMyDBDraw::RecordCount() const { return db_ ? db_->GetRecordCount() : 0; }
-int CMyDBDraw::ColWidth(int col) const { return db_ ? db_->GetFdWidth(col) : kDefaultColWidth; }
-int CMyDBDraw::RowTop(int row) const { return sheetY_ + HeadHeight() + (row - topRow_) * rowHeight_; }
-int CMyDBDraw::LastVisibleRow() const { return topRow_ + (sheetH_ - HeadHeight()) / rowHeight_; }
+
+SheetGeometry CMyDBDraw::Geometry() const {
+    SheetGeometry g;
+    g.sheetX = sheetX_;
+    g.sheetY = sheetY_;
+    g.sheetW = sheetW_;
+    g.sheetH = sheetH_;
+    g.headHeight = HeadHeight();
+    g.rowHeight = rowHeight_;
+    g.rowNumWidth = rowNumWidth_;
+    g.fixCol = fixCol_;
+    g.leftCol = leftCol_;
+    g.topRow = topRow_;
+    g.colCount = ColCount();
+    g.rowCount = GetRowCount();
+    const CMyDB* db = db_;
+    g.colWidth = [db](int col) { return db ? db->GetFdWidth(col) : SheetGeometry::kDefaultColWidth; };
+    return g;
+}
 
 int CMyDBDraw::EditRowIndex() const {
     if (!db_ || !db_->IsEditing()) return -1;
@@ -161,35 +176,7 @@ int CMyDBDraw::GetRowCount() const {
     return n;
 }
 
-void CMyDBDraw::DrawnColumns(std::vector<DrawnCol>& out) const {
-    out.clear();
-    out.push_back({-1, 0, rowNumWidth_});
-    ForDrawnColumns([&out](int c, int x, int w) {
-        out.push_back({c, x, w});
-        return true;
-    });
-}
-
-bool CMyDBDraw::GetColPos(int col, int& x, int& width) const {
-    bool found = false;
-    x = 0;
-    width = kDefaultColWidth;
-    ForDrawnColumns([&](int c, int cx, int w) {
-        if (c == col) {
-            x = cx;
-            width = w;
-            found = true;
-        }
-        return c < col;
-    });
-    return found;
-}
-
-bool CMyDBDraw::IsColWhollyShown(int col) const {
-    int x = 0, w = 0;
-    if (!GetColPos(col, x, w)) return false;
-    return col < fixCol_ || x + w <= sheetW_;
-}
+bool CMyDBDraw::GetColPos(int col, int& x, int& width) const { return Geometry().ColPos(col, x, width); }
 
 void CMyDBDraw::ToWindow(Canvas& dc) const { dc.SetViewportOrg(-sheetX_, -sheetY_); }
 
@@ -295,7 +282,7 @@ void CMyDBDraw::PaintHeader(Canvas& dc, bool withHeader, std::vector<DrawnCol>& 
     dc.MoveTo(sheetX_ + rowNumWidth_ - 1, top);
     dc.LineTo(sheetX_ + rowNumWidth_ - 1, top + h);
 
-    DrawnColumns(drawn);
+    Geometry().DrawnColumns(drawn);
     for (std::size_t i = 1; i < drawn.size(); ++i) {
         const DrawnCol& d = drawn[i];
         const int x = sheetX_ + d.x;
@@ -489,9 +476,10 @@ void CMyDBDraw::DrawCursor(Canvas& dc, int col, int row, int eraseFirst) {
     cursorDrawn_ = false;
     if (cellEditing_) return;
 
+    const SheetGeometry g = Geometry();
     int x = 0, w = 0;
-    if (row < 0 || row < topRow_ || row > LastVisibleRow() || row >= GetRowCount() || !GetColPos(col, x, w)) return;
-    frameRect_ = QRect(sheetX_ + x, RowTop(row), w, rowHeight_);
+    if (row < 0 || row < topRow_ || row > g.LastVisibleRow() || row >= GetRowCount() || !g.ColPos(col, x, w)) return;
+    frameRect_ = QRect(sheetX_ + x, g.RowTop(row), w, rowHeight_);
     frameRowLine_ = LineCursorOn() && row != EditRowIndex();
     framePen_ = CursorPen();
     xorFrame(frameRect_, frameRowLine_, framePen_);

@@ -33,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/SheetGeometry.h"
 #include "model/MyField.h"
 #include "sheet/DataTabRec.h"
 
@@ -67,9 +68,7 @@ struct EDIT_CELL_REC {
 class CMyDBDraw {
 public:
     static constexpr int kRowHeight = 18;
-    static constexpr int kMaxDrawnCols = 250;
     static constexpr int kMinRowNumWidth = 40;
-    static constexpr int kBorderHit = 2;  // pixels left of a column edge that grab it
 
     CMyDBDraw();
     ~CMyDBDraw();
@@ -177,29 +176,16 @@ public:
     bool IsCellEditing() const { return cellEditing_; }
 
 private:
-    struct DrawnCol {
-        int col;  // -1 for the row-number column
-        int x;    // relative to sheet x
-        int width;
-    };
+    using DrawnCol = SheetColumn;
 
     // ---- geometry (CMyDBDraw.cpp) ----
+    // The geometry of the sheet as it stands now.
+    SheetGeometry Geometry() const;
     int HeadHeight() const;
-    int RowTop(int row) const;        // window y of a row's top edge (from the top row)
-    int LastVisibleRow() const;       // top row + the rows whose top lies inside the sheet
-    int ColWidth(int col) const;
     int ColCount() const;
     int RecordCount() const;
     // The row the edit buffer shows (a new row after the last record), or -1.
     int EditRowIndex() const;
-    // The columns in drawn order from the row-number column's right edge, as
-    // far as they start inside the sheet (at most 250).
-    void DrawnColumns(std::vector<DrawnCol>& out) const;
-    // Calls visit(column, x, width) for each drawn column in drawn order
-    // until it returns false.
-    template <class Visit>
-    void ForDrawnColumns(Visit&& visit) const;
-    bool IsColWhollyShown(int col) const;
     Canvas WindowDC() const;          // a canvas of the pane in window coordinates, clipped to the sheet
     void Repaint(int leftCol, int topRow, int withHeader);
     void PaintHeader(Canvas& dc, bool withHeader, std::vector<DrawnCol>& drawn, int& firstScrolled);
@@ -220,15 +206,11 @@ private:
     static std::uint32_t MultiSelColor();
 
     // ---- selection (CMyDBDrawSel.cpp) ----
-    // Visible bands of a selection rectangle, in window coordinates.
-    int SelBands(int col1, int row1, int col2, int row2, std::array<QRect, 2>& bands) const;
     void InvertBands(Canvas& dc);
     // The column limit of a multi-select sheet from a column-name row.
     int ShortRowLimit(int row, int lastCol) const;
 
     // ---- keys and mouse (CMyDBDrawKeys.cpp) ----
-    // Scrolls the view state in rec so that the cell is shown: 0, 1, 2, 3 or -1.
-    int BringIntoView(int col, int row, int& leftCol, int& topRow) const;
     void FillEditCell(EDIT_CELL_REC& rec, int col, int row) const;
     bool CellGeometry(EDIT_CELL_REC& rec, int col, int row, int topRow) const;
     void MoveFrame(int col, int row);
@@ -274,16 +256,3 @@ private:
     int slot_ = 0;
     CMyDB* db_ = nullptr;             // owned by its TDB slot
 };
-
-template <class Visit>
-void CMyDBDraw::ForDrawnColumns(Visit&& visit) const {
-    const int count = ColCount();
-    int x = rowNumWidth_;
-    int drawn = 0;
-    for (int c = fixCol_ > 0 ? 0 : leftCol_; c < count && drawn < kMaxDrawnCols && x < sheetW_; ++drawn) {
-        const int w = ColWidth(c);
-        if (!visit(c, x, w)) return;
-        x += w;
-        c = c + 1 == fixCol_ ? fixCol_ + leftCol_ : c + 1;
-    }
-}

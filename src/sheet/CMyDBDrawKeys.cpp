@@ -13,45 +13,11 @@
 #include "platform/PaintBox.h"
 #include "sheet/CMyDBDraw.h"
 
-namespace {
-
-constexpr int kPageMargin = 10;  // pixels kept free below the last whole row of a page
-
-}  // namespace
-
 // ---- bringing a cell into view ---------------------------------------------------------
 
-int CMyDBDraw::GetPageRows() const { return (sheetH_ - kPageMargin - HeadHeight()) / rowHeight_; }
+int CMyDBDraw::GetPageRows() const { return Geometry().PageRows(); }
 
-int CMyDBDraw::CalcLeftCol(int col) const {
-    col = std::min(col, ColCount() - 1);
-    int x = rowNumWidth_;
-    for (int c = 0; c < fixCol_; ++c) x += ColWidth(c);
-    for (int c = col; c >= fixCol_; --c) {
-        const int w = ColWidth(c);
-        if (x + w > sheetW_) return std::max(std::min(c + 1, col) - fixCol_, 0);
-        x += w;
-    }
-    return 0;
-}
-
-int CMyDBDraw::BringIntoView(int col, int row, int& leftCol, int& topRow) const {
-    int result = 0;
-    const int page = GetPageRows();
-    if (row < topRow) {
-        topRow = row;
-        result = 1;
-    } else if (row >= topRow + page) {
-        topRow = std::max(row - page + 1, 0);
-        result = 1;
-    }
-    if (!IsColWhollyShown(col)) {
-        if (col < fixCol_) return -1;
-        leftCol = col < fixCol_ + leftCol ? std::max(col - fixCol_, 0) : CalcLeftCol(col);
-        result = result == 1 ? 3 : 2;
-    }
-    return result;
-}
+int CMyDBDraw::CalcLeftCol(int col) const { return Geometry().CalcLeftCol(col); }
 
 void CMyDBDraw::FillEditCell(EDIT_CELL_REC& rec, int col, int row) const {
     rec = EDIT_CELL_REC{};
@@ -94,7 +60,7 @@ const EDIT_CELL_REC& CMyDBDraw::MoveCursor(int col, int row) {
         return rec;
     }
     int leftCol = leftCol_, topRow = topRow_;
-    rec.result = BringIntoView(col, row, leftCol, topRow);
+    rec.result = Geometry().BringIntoView(col, row, leftCol, topRow);
     if (rec.result < 0) return rec;
     rec.leftCol = leftCol;
     rec.topRow = topRow;
@@ -136,7 +102,8 @@ const MOVE_REC& CMyDBDraw::KeyDown(int key, int shift) {
     int c = curCol_, r = curRow_;
     const int n = GetRowCount();
     const int last = ColCount() - 1;
-    const int page = GetPageRows();
+    const SheetGeometry g = Geometry();
+    const int page = g.PageRows();
     const int step = std::max(page - 1, 1);  // a page key always moves
     int kind = 0;
     int leftCol = leftCol_, topRow = topRow_;
@@ -161,8 +128,8 @@ const MOVE_REC& CMyDBDraw::KeyDown(int key, int shift) {
                 leftCol = 0;
                 kind |= 2;
             }
-        } else if (!IsColWhollyShown(col)) {
-            leftCol = CalcLeftCol(col);
+        } else if (!g.IsColWhollyShown(col)) {
+            leftCol = g.CalcLeftCol(col);
             kind |= 2;
         }
     };
@@ -178,7 +145,7 @@ const MOVE_REC& CMyDBDraw::KeyDown(int key, int shift) {
                 ++r;
                 c = 0;
                 showBelow(r);
-                if (!GetColPos(0, x, w)) {
+                if (!g.ColPos(0, x, w)) {
                     leftCol = 0;
                     kind |= 2;
                 }
@@ -193,7 +160,7 @@ const MOVE_REC& CMyDBDraw::KeyDown(int key, int shift) {
         case VK_LEFT:
             if (n > 0 && c > 0) {
                 --c;
-                if (!GetColPos(c, x, w)) {
+                if (!g.ColPos(c, x, w)) {
                     leftCol = std::max(c - fixCol_, 0);
                     kind |= 2;
                 }
@@ -201,8 +168,8 @@ const MOVE_REC& CMyDBDraw::KeyDown(int key, int shift) {
                 --r;
                 c = std::max(last, 0);
                 showAbove(r);
-                if (!IsColWhollyShown(c)) {
-                    leftCol = CalcLeftCol(c);
+                if (!g.IsColWhollyShown(c)) {
+                    leftCol = g.CalcLeftCol(c);
                     kind |= 2;
                 }
             }
@@ -210,7 +177,7 @@ const MOVE_REC& CMyDBDraw::KeyDown(int key, int shift) {
         case VK_HOME:
             if (n > 0 && c > 0) {
                 c = 0;
-                if (!GetColPos(0, x, w)) {
+                if (!g.ColPos(0, x, w)) {
                     leftCol = 0;
                     kind |= 2;
                 }
@@ -291,7 +258,7 @@ const EDIT_CELL_REC& CMyDBDraw::BeginEdit(int repositionOnly) {
         }
     }
     int leftCol = leftCol_, topRow = topRow_;
-    rec.result = BringIntoView(curCol_, curRow_, leftCol, topRow);
+    rec.result = Geometry().BringIntoView(curCol_, curRow_, leftCol, topRow);
     if (rec.result < 0) return rec;
     rec.leftCol = leftCol;
     rec.topRow = topRow;
@@ -340,34 +307,10 @@ bool CMyDBDraw::CommitOtherRow(int row) {
 
 // ---- mouse ------------------------------------------------------------------------------
 
-int CMyDBDraw::HitRow(int y) const {
-    if (y < sheetY_) return -3;
-    const int d = y - sheetY_;
-    const int h = HeadHeight();
-    if (d < h - 2) return -1;
-    if (d < h + 2) return -2;
-    return std::min(topRow_ + (d - h) / rowHeight_, GetRowCount() - 1);
-}
+int CMyDBDraw::HitRow(int y) const { return Geometry().HitRow(y); }
 
 int CMyDBDraw::HitCol(int x, int& border, int& left) const {
-    border = -1;
-    left = sheetX_;
-    if (dragMode_ == 0) {
-        if (x <= sheetX_) return -2;
-        if (x <= sheetX_ + rowNumWidth_) return -1;
-    }
-    int hit = -1;
-    ForDrawnColumns([&](int c, int cx, int w) {
-        const int right = sheetX_ + cx + w;
-        hit = c;
-        left = sheetX_ + cx;
-        if (right + kBorderHit >= x) {
-            if (x >= right - kBorderHit) border = c;
-            return false;
-        }
-        return true;
-    });
-    return hit;
+    return Geometry().HitCol(x, dragMode_ != 0, border, left);
 }
 
 int CMyDBDraw::MouseDown(PaintBox* window, int x, int y) {

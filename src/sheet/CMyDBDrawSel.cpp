@@ -47,7 +47,7 @@ void CMyDBDraw::ShowSel(Canvas& dc, int col1, int row1, int col2, int row2, int 
 void CMyDBDraw::InvertSel(Canvas& dc, int col1, int row1, int col2, int row2) {
     InvertBands(dc);  // what is marked now goes first: one marking at a time
     std::array<QRect, 2> bands;
-    invertedCount_ = SelBands(col1, row1, col2, row2, bands);
+    invertedCount_ = Geometry().SelBands(col1, row1, col2, row2, bands);
     for (int i = 0; i < invertedCount_; ++i) {
         inverted_[static_cast<std::size_t>(i)] = bands[static_cast<std::size_t>(i)];
         const QRect& b = bands[static_cast<std::size_t>(i)];
@@ -61,63 +61,6 @@ void CMyDBDraw::InvertBands(Canvas& dc) {
         dc.InvertRect(b.x(), b.y(), b.width(), b.height());
     }
     invertedCount_ = 0;
-}
-
-int CMyDBDraw::SelBands(int col1, int row1, int col2, int row2, std::array<QRect, 2>& bands) const {
-    if (col1 != -1 && row1 != -1 && col1 == col2 && row1 == row2) return 0;
-    const int cmin = std::min(col1, col2), cmax = std::max(col1, col2);
-    int rmin = std::min(row1, row2), rmax = std::max(row1, row2);
-    const int head = HeadHeight();
-    const int rows = GetRowCount();
-
-    // Rows, relative to sheet y; whole columns start at the sheet's top.
-    int top = 0;
-    if (row1 == -1) {
-        rmax = rows - 1;
-    } else {
-        top = head + std::max(0, rmin - topRow_) * rowHeight_;
-    }
-    if (top >= sheetH_ || rmax >= rows || rmax < topRow_) return 0;
-    const int bottom = std::min(head + (rmax - topRow_ + 1) * rowHeight_, sheetH_);
-    if (bottom <= top) return 0;
-
-    auto band = [&](int xa, int xb) { return QRect(sheetX_ + xa, sheetY_ + top, xb - xa, bottom - top); };
-    if (cmin == -1) {
-        bands[0] = band(0, sheetW_);
-        return 1;
-    }
-
-    int n = 0;
-    int x = 0, w = 0;
-    // Frozen part.
-    if (cmin < fixCol_) {
-        const int xa = GetColPos(cmin, x, w) ? x : rowNumWidth_;
-        const int lastFrozen = std::min(cmax, fixCol_ - 1);
-        const int xb = GetColPos(lastFrozen, x, w) ? x + w : sheetW_;
-        if (xb > xa) bands[static_cast<std::size_t>(n++)] = band(xa, std::min(xb, sheetW_));
-    }
-    // Scrolled part.
-    const int firstShown = fixCol_ + leftCol_;
-    if (cmax >= fixCol_ && cmax >= firstShown) {
-        bool from = true;
-        int xa = 0;
-        if (cmin < firstShown) {
-            if (fixCol_ == 0) {
-                xa = rowNumWidth_;
-            } else if (GetColPos(fixCol_ - 1, x, w)) {
-                xa = x + w;
-            } else {
-                from = false;
-            }
-        } else if (GetColPos(cmin, x, w)) {
-            xa = x;
-        } else {
-            from = false;
-        }
-        const int xb = GetColPos(cmax, x, w) ? std::min(x + w, sheetW_) : sheetW_;
-        if (from && xb > xa) bands[static_cast<std::size_t>(n++)] = band(xa, xb);
-    }
-    return n;
 }
 
 int CMyDBDraw::GetSelectKind() const {
