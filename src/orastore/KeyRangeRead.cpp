@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <stop_token>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -24,8 +25,6 @@ constexpr std::int64_t kRangeRowsDefault = 2048;
 constexpr std::size_t kMaxRanges = 4096;
 // Below this the readers' start costs more than they gain.
 constexpr std::int64_t kMinRowsDefault = 200'000;
-// Each reader's page cache (the ranges are read once, in order).
-constexpr const char* kReaderCache = "PRAGMA cache_size = -512";
 // A piece is the rows a reader hands over at once; readers keep at most
 // kPiecesPerReader pieces each ahead of the client (a few MiB in all).
 constexpr int kPieceRows = 512;
@@ -385,7 +384,8 @@ private:
     }
 
     void StopReaders() {
-        threads_.clear();  // each asks its thread to stop and joins it
+        for (std::jthread& t : threads_) t.request_stop();  // all at once, then each joined
+        threads_.clear();
         piece_.reset();
         shared_.reset();
     }
@@ -420,8 +420,7 @@ bool KeyRangeCursor::Start(const KeyRangeStatement& statement, const Shape& shap
         sqlite3_db_config(reader.db.get(), SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
         // The table's generated columns may call the dialect's functions.
         if (!RegisterOracleFunctions(reader.db.get(), &shared->settings)) return false;
-        if (!Exec(reader.db.get(), kReaderCache) || !Exec(reader.db.get(), "BEGIN; SELECT count(*) FROM sqlite_schema"))
-            return false;
+        if (!Exec(reader.db.get(), "BEGIN; SELECT count(*) FROM sqlite_schema")) return false;
         if (&reader == &readers.front() && options.whileReadersStart) options.whileReadersStart();
     }
     sqlite3* first = readers.front().db.get();
@@ -497,10 +496,15 @@ bool KeyRangeCursor::Start(const KeyRangeStatement& statement, const Shape& shap
     shared->ranges = std::vector<Range>(shared->bounds.size() - 1);
     shared->maxBuffered = kPiecesPerReader * count;
     shared_ = std::move(shared);
-    for (Reader& reader : readers)
-        threads_.emplace_back([s = shared_.get(), r = std::move(reader)](std::stop_token stop) mutable {
-            ReadRanges(std::move(stop), std::move(r), *s);
-        });
+    try {
+        for (Reader& reader : readers)
+            threads_.emplace_back([s = shared_.get(), r = std::move(reader)](std::stop_token stop) mutable {
+                ReadRanges(std::move(stop), std::move(r), *s);
+            });
+    } catch (const std::system_error&) {
+        StopReaders();  // no thread to be had: one cursor reads
+        return false;
+    }
     return true;
 }
 
