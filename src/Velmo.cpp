@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
     frmFind = find.get();
     auto sql = std::make_unique<TfrmSql>();
     frmSql = sql.get();
+    sql->SetHost(mainWindow.get());
     // Only closing the main window ends the program.
     find->setAttribute(Qt::WA_QuitOnClose, false);
     sql->setAttribute(Qt::WA_QuitOnClose, false);
@@ -43,7 +44,8 @@ int main(int argc, char** argv) {
     app.exec();
 
     // The main window first; the data module last (it saves the changed
-    // sheet layouts as it goes).
+    // sheet layouts as it goes). The SQL window gives its host back first.
+    sql->SetHost(nullptr);
     mainWindow.reset();
     sql.reset();
     frmSql = nullptr;

@@ -28,7 +28,6 @@ TfrmMain* frmMain = nullptr;
 
 namespace {
 
-constexpr char kHelpFileProperty[] = "velmoHelpFile";
 constexpr int kObjListBlock = 128 * 1024;
 
 // Copies at most size - 1 units and keeps the NUL.
@@ -44,15 +43,6 @@ std::u16string_view FieldText(const char16_t* field, std::size_t size) {
 }
 
 }  // namespace
-
-std::u16string GetAppHelpFile() {
-    if (!qApp) return {};
-    return U16(qApp->property(kHelpFileProperty).toString());
-}
-
-void SetAppHelpFile(std::u16string_view path) {
-    if (qApp) qApp->setProperty(kHelpFileProperty, QStr(path));
-}
 
 std::u16string ProjectFolderForShell() {
     std::u16string path = MakeFileName(FK_FOLDER, -1, u"");

@@ -30,6 +30,7 @@
 #include "core/ObjList.h"
 #include "core/ObjRec.h"
 #include "dbclient/ConsoleTools.h"
+#include "dialogs/MainHost.h"
 #include "model/ObjType.h"
 #include "platform/Form.h"
 #include "platform/Input.h"
@@ -46,6 +47,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPlainTextEdit;
 class QScrollBar;
 class QSplitter;
 class QStatusBar;
@@ -54,14 +56,11 @@ class QToolButton;
 class QWheelEvent;
 class ToolScratch;
 
-// The application's help file name (empty until the Help command sets it).
-std::u16string GetAppHelpFile();
-void SetAppHelpFile(std::u16string_view path);
-
 // The project folder as the shell opens it: without its trailing separator.
 std::u16string ProjectFolderForShell();
 
-class TfrmMain : public VelmoMainWindow {
+// The data and SQL windows reach the main window only through MainHost.
+class TfrmMain : public VelmoMainWindow, public MainHost {
 public:
     static constexpr int kDataSlots = 5;
     static constexpr int kObjPaneHeight = 152;  // the object pane's design height (Panel2)
@@ -214,7 +213,7 @@ public:
                      std::u16string_view name);
     // True with the window slot and tab of the open sheet; else false with the
     // slot of the "フォーム" box and tab 0.
-    bool FindDataSheet(std::u16string_view name, int& tab, int& slot, OBJ_TYPE type);
+    bool FindDataSheet(std::u16string_view name, int& tab, int& slot, OBJ_TYPE type) override;
     void OpenObj(int row, bool newSheet);
     void pai_ObjDblClick();
     void mnusDataViewClick();
@@ -224,7 +223,7 @@ public:
     // The SQL window for a stored or a new SQL (F_MainSqlForm.cpp); kind -1
     // none, 0 SELECT, 1 action.
     void OpenSqlForm(std::u16string_view name, std::u16string_view fileName, int kind,
-                     std::optional<std::u16string_view> text, bool saveDefault, bool isNew);
+                     std::optional<std::u16string_view> text, bool saveDefault, bool isNew) override;
 
     // ---- definition files and the compile (F_MainTeigi.cpp) ----
     // Column-list line width of the table, view and synonym writers.
@@ -274,21 +273,21 @@ public:
     void SetDataForm(int slot, QWidget* form);
     // Pastes the clipboard's lines into the memo as a comma list (tag 1 bare,
     // any other quoted).
-    void PasteFmt(class QPlainTextEdit* memo, int tag);
+    void PasteFmt(QPlainTextEdit* memo, int tag) override;
 
     // ---- own-SQL list and the SQL window's services (F_MainMySql.cpp) ----
     // Runs a registered own SQL: action SQL through the data module (0 done,
     // -1 failed), a SELECT into a data window (OpenDataForm's result); an open
     // sheet of the old name is re-read in place. An empty file name is the name.
     int RunMySql(std::u16string_view oldName, std::u16string_view name, bool action,
-                 std::u16string_view fileName = {});
+                 std::u16string_view fileName = {}) override;
     // Renames the own SQL of the old name, or appends a new one; with
     // registerOnly an open sheet of the old name takes the new name too.
-    void SetMySql(std::u16string_view oldName, std::u16string_view newName, bool registerOnly);
+    void SetMySql(std::u16string_view oldName, std::u16string_view newName, bool registerOnly) override;
     // Own-SQL kind of the entry: 1 SELECT, 2 action.
-    void SetMySqlKind(std::u16string_view name, int kind);
+    void SetMySqlKind(std::u16string_view name, int kind) override;
     // No own SQL and no open own-SQL sheet has the name.
-    bool IsNewMySqlName(std::u16string_view name);
+    bool IsNewMySqlName(std::u16string_view name) override;
     // An entry of that type has the name, or an open own-SQL sheet shows it.
     bool IsMySqlNameUsed(std::u16string_view name, int type);
     // The names offered for a new SQL ("新規SQL", "新規SQL2", ...) and for a

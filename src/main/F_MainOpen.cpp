@@ -54,7 +54,7 @@ int TfrmMain::OpenDataForm(int slot, std::u16string_view owner, bool newSheet, O
     if (loaded < 0) return -1;
 
     if (!open) {
-        form = new TfrmData(this);  // owned by the main window as a Qt child
+        form = new TfrmData(this, this);  // owned by the main window as a Qt child
         SetDataForm(slot, form);
         form->SetWinNo(slot);
         form->setWindowTitle(QStr(u"Velmo(") + windowTitle() + QStr(u")"));

@@ -7,10 +7,12 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QProcess>
+#include <QVariant>
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/FileIo.h"
+#include "platform/FormText.h"
 #include "platform/Paint.h"
 #include "platform/Text.h"
 
@@ -197,4 +199,19 @@ bool StartConsoleTool(std::u16string_view tool, const std::vector<std::u16string
 bool OpenWithDesktop(std::u16string_view path) {
     std::u16string opener = FindOnPath(u"xdg-open");
     return !opener.empty() && !path.empty() && StartDetached(opener, {std::u16string(path)});
+}
+
+// ---- help file ----------------------------------------------------------------
+
+namespace {
+constexpr char kHelpFileProperty[] = "velmoHelpFile";  // kept on the application object
+}  // namespace
+
+std::u16string GetAppHelpFile() {
+    if (!qApp) return {};
+    return U16(qApp->property(kHelpFileProperty).toString());
+}
+
+void SetAppHelpFile(std::u16string_view path) {
+    if (qApp) qApp->setProperty(kHelpFileProperty, QStr(path));
 }

@@ -82,3 +82,9 @@ bool StartConsoleTool(std::u16string_view tool, const std::vector<std::u16string
 // Opens a file or folder with the desktop's handler (xdg-open). False when
 // the handler could not be started; the caller checks first that the file exists.
 bool OpenWithDesktop(std::u16string_view path);
+
+// ---- help file -----------------------------------------------------------------
+// The application's help file name (empty until a Help command sets it); the
+// main and SQL windows' Help commands share it.
+std::u16string GetAppHelpFile();
+void SetAppHelpFile(std::u16string_view path);

@@ -17,8 +17,8 @@ constexpr int kTabListBlock = 1000;  // the tab records' minimum block size
 constexpr int kColorKinds = 4;
 }  // namespace
 
-TfrmData::TfrmData(QWidget* owner)
-    : VelmoMainWindow(owner), tabs_(std::make_unique<CMyLine>(kTabListBlock)) {
+TfrmData::TfrmData(QWidget* owner, MainHost* host)
+    : VelmoMainWindow(owner), host_(host), tabs_(std::make_unique<CMyLine>(kTabListBlock)) {
     setWindowFlag(Qt::Window, true);
     SetShowEachTime(true);
     BuildLayout();

@@ -56,6 +56,7 @@
 
 class CMyDB;
 class CMyEdit;
+class MainHost;
 class CMyLine;
 class PaintBox;
 class QAction;
@@ -74,7 +75,9 @@ public:
     static constexpr int kTimerInterval = 700;  // the drag timer's design interval
     static constexpr int kTabDragStart = 5;     // pixels before a tab drag starts
 
-    explicit TfrmData(QWidget* owner);
+    // host: the main window's services (nullptr: none); the filter builder
+    // gets it too.
+    explicit TfrmData(QWidget* owner, MainHost* host = nullptr);
     ~TfrmData() override;
 
     // ---- window services (F_Data.cpp, F_DataTabs.cpp) ----
@@ -291,6 +294,7 @@ private:
     void StopDragTimer();
 
     // ---- the window's state ----
+    MainHost* host_ = nullptr;             // the main window's services (not owned)
     int winNo_ = 0;                        // window slot 0-4
     std::unique_ptr<CMyDBDraw> draw_;      // the sheet painter
     std::unique_ptr<CMyEdit> edit_;        // the cell editor

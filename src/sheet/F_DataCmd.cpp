@@ -14,7 +14,7 @@
 
 #include "db/DB_Main.h"
 #include "files/MyPath.h"
-#include "main/F_Main.h"
+#include "dialogs/MainHost.h"
 #include "platform/FormText.h"
 #include "model/CMyDB.h"
 #include "platform/MsgBox.h"
@@ -242,7 +242,7 @@ void TfrmData::tbtn_SqlClick() {
     }
     SaveTab();
     const std::u16string name(curDB_->GetName()), key(curDB_->GetAlias());
-    if (frmMain) frmMain->OpenSqlForm(name, key, 0, std::nullopt, name == key, false);
+    if (host_) host_->OpenSqlForm(name, key, 0, std::nullopt, name == key, false);
 }
 
 void TfrmData::mnuFileWhereClick() {
@@ -255,7 +255,7 @@ void TfrmData::mnuFileWhereClick() {
     for (;;) {
         int result = 0;
         {
-            TfrmWhere where(this);
+            TfrmWhere where(this, host_);
             where.SetData(curDB_, draw_->GetCurCol());
             where.ShowModal();
             result = where.GetResult();

@@ -3,7 +3,7 @@
 // maximum, opened as a new SQL in the SQL window.
 #include <vector>
 
-#include "main/F_Main.h"
+#include "dialogs/MainHost.h"
 #include "platform/FormText.h"
 #include "model/CMyDB.h"
 #include "platform/MsgBox.h"
@@ -32,8 +32,8 @@ std::optional<InfoColumnList> SelectedColumnList(const TfrmData& w, bool hasTab,
     return list;
 }
 
-void OpenNewSql(std::u16string_view text) {
-    if (frmMain) frmMain->OpenSqlForm(u"", u"", 0, text, false, true);
+void OpenNewSql(MainHost* host, std::u16string_view text) {
+    if (host) host->OpenSqlForm(u"", u"", 0, text, false, true);
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ void TfrmData::mnusMakeSqlGroupClick(int tag) {
     const auto list = SelectedColumnList(*this, HasSelectedTab(), [](std::u16string_view name) {
         return std::u16string(name);
     });
-    if (list) OpenNewSql(MakeGroupSql(TabCaption(), list->text, tag == 1));
+    if (list) OpenNewSql(host_, MakeGroupSql(TabCaption(), list->text, tag == 1));
 }
 
 void TfrmData::mnusMakeSqlMinClick(int tag) {
@@ -50,5 +50,5 @@ void TfrmData::mnusMakeSqlMinClick(int tag) {
     const auto list = SelectedColumnList(*this, HasSelectedTab(), [function](std::u16string_view name) {
         return MakeMinMaxItem(function, name);
     });
-    if (list) OpenNewSql(MakeMinMaxSql(TabCaption(), list->text));
+    if (list) OpenNewSql(host_, MakeMinMaxSql(TabCaption(), list->text));
 }

@@ -21,7 +21,7 @@
 
 #include "db/DB_Main.h"
 #include "files/MyPath.h"
-#include "main/F_Main.h"
+#include "dialogs/MainHost.h"
 #include "platform/FormText.h"
 #include "model/CMyDB.h"
 #include "model/ConditionList.h"
@@ -118,7 +118,7 @@ void WhereGrid::currentChanged(const QModelIndex& current, const QModelIndex& pr
         edit(current, AllEditTriggers, nullptr);
 }
 
-TfrmWhere::TfrmWhere(QWidget* owner) : VelmoDialog(owner) {
+TfrmWhere::TfrmWhere(QWidget* owner, MainHost* host) : VelmoDialog(owner), host_(host) {
     setWindowTitle(QStr(u"抽出条件設定"));
     SetBorderIcons(*this, true);
     BuildMenu();
@@ -487,7 +487,7 @@ void TfrmWhere::mnuEditSelAllClick() { mem_Main->selectAll(); }
 void TfrmWhere::mnuEditSqlClearClick() { mem_Main->clear(); }
 
 void TfrmWhere::mnuEditPasteAClick(int tag) {
-    if (frmMain) frmMain->PasteFmt(mem_Main, tag);
+    if (host_) host_->PasteFmt(mem_Main, tag);
 }
 
 void TfrmWhere::mem_MainKeyDown(int& key, int shift) {

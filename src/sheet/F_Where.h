@@ -20,6 +20,7 @@
 
 class CMyDB;
 class CMyLine;
+class MainHost;
 class QAction;
 class QCheckBox;
 class QFrame;
@@ -56,7 +57,8 @@ public:
     static constexpr int kColAsc = 3;
     static constexpr int kColDesc = 4;
 
-    explicit TfrmWhere(QWidget* owner = nullptr);
+    // host: the main window's services for the formatted paste (nullptr: none).
+    explicit TfrmWhere(QWidget* owner = nullptr, MainHost* host = nullptr);
     ~TfrmWhere() override;
 
     // Binds the record set and its condition list (made when the sheet has
@@ -146,6 +148,7 @@ private:
     // The undo copy of the memo; false when it could not be written.
     bool SaveUndo() const;
 
+    MainHost* host_ = nullptr;                 // the main window's services (not owned)
     CMyDB* db_ = nullptr;                      // the sheet's record set (not owned)
     CMyLine* where_ = nullptr;                 // its condition list
     int result_ = 0;                           // 1 after "DB読込"

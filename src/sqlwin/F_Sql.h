@@ -22,6 +22,7 @@ class QAction;
 class QCheckBox;
 class QFrame;
 class QLabel;
+class MainHost;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
@@ -42,6 +43,10 @@ public:
 
     explicit TfrmSql(QWidget* owner = nullptr);
     ~TfrmSql() override;
+
+    // The main window's services (nullptr: none), handed over by whoever makes
+    // the window and taken back before the host ends.
+    void SetHost(MainHost* host) { host_ = host; }
 
     // ---- window state, set by the opener before the window is shown ----
     void SetKeepText(bool keep) { keepText_ = keep; }
@@ -173,6 +178,7 @@ private:
     // Indent (true) or unindent of the selection's lines, or of all lines.
     void ShiftLines(bool add);
 
+    MainHost* host_ = nullptr;   // the main window's services (not owned)
     bool newFlag_ = false;       // the SQL has not been registered yet
     bool keepText_ = false;      // the opener put the text into txt_Sql: neither clear it nor read the file
     bool saveFlag_ = true;       // initial state of "保存する"

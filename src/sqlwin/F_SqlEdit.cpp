@@ -9,7 +9,7 @@
 #include <QTextDocument>
 
 #include "files/MyPath.h"
-#include "main/F_Main.h"
+#include "dialogs/MainHost.h"
 #include "platform/FormText.h"
 #include "platform/Clock.h"
 #include "platform/Input.h"
@@ -279,5 +279,5 @@ void TfrmSql::txt_SqlExit(Qt::FocusReason reason) {
 // ---- formatted paste ------------------------------------------------------------
 
 void TfrmSql::mnuEditPasteAClick(int tag) {
-    if (frmMain) frmMain->PasteFmt(txt_Sql, tag);
+    if (host_) host_->PasteFmt(txt_Sql, tag);
 }

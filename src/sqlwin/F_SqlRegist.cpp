@@ -11,7 +11,7 @@
 #include "db/DB_Main.h"
 #include "files/MyPath.h"
 #include "files/OwnSqlFile.h"
-#include "main/F_Main.h"
+#include "dialogs/MainHost.h"
 #include "platform/FormText.h"
 #include "platform/FileIo.h"
 #include "platform/MsgBox.h"
@@ -71,7 +71,7 @@ void TfrmSql::RegistSql(int mode) {
         return;
     }
     // 5. A new name must be free.
-    if ((newFlag_ || newName != oldName) && frmMain && !frmMain->IsNewMySqlName(newName)) {
+    if ((newFlag_ || newName != oldName) && host_ && !host_->IsNewMySqlName(newName)) {
         notice(u"既に登録された名前です。");
         return;
     }
@@ -134,7 +134,7 @@ void TfrmSql::RegistSql(int mode) {
                 !ask(u"アクション処理からSELECT処理に変更しようとしています。\nよろしいですか？", MsgStyle::YesNoExclamation))
                 return;
             int tab = 0, slot = 0;
-            if (!newFlag_ && frmMain && frmMain->FindDataSheet(oldName, tab, slot, OBJ_MYSQL) &&
+            if (!newFlag_ && host_ && host_->FindDataSheet(oldName, tab, slot, OBJ_MYSQL) &&
                 !ask(u"既に開かれています。ＤＢの読み直しをしますか？", MsgStyle::YesNo))
                 return;
         }
@@ -165,7 +165,7 @@ void TfrmSql::RegistSql(int mode) {
                 return;
             }
         } else {
-            const int result = frmMain ? frmMain->RunMySql(oldName, newName, plan.action, fileName) : -1;
+            const int result = host_ ? host_->RunMySql(oldName, newName, plan.action, fileName) : -1;
             if (result == -1) {
                 ShowErrLog();
                 return;
@@ -177,8 +177,8 @@ void TfrmSql::RegistSql(int mode) {
         }
     }
     // 12, 13. The list.
-    if (!temporary && frmMain) frmMain->SetMySql(oldName, newName, mode == 0);
-    if (mode == 1 && frmMain) frmMain->SetMySqlKind(newName, plan.action ? 2 : 1);
+    if (!temporary && host_) host_->SetMySql(oldName, newName, mode == 0);
+    if (mode == 1 && host_) host_->SetMySqlKind(newName, plan.action ? 2 : 1);
     const std::u16string oldPath = OwnSqlFilePath(oldName);
     if (!oldPath.empty() && oldPath != newPath) RemoveFile(oldPath);
     // 14. The window now shows the registered SQL.

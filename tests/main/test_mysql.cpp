@@ -4,6 +4,7 @@
 #include <QTextCursor>
 
 #include "MySqlFixture.h"
+#include "sheet/F_Where.h"
 #include "sql/PasteFmt.h"
 #include "platform/FileIo.h"
 #include "platform/Services.h"
@@ -163,6 +164,36 @@ TEST_F(MySqlTest, SortOrdersByTheLocaleWithCaseAndLeavesFilteredOutEntriesInPlac
               (std::vector<std::u16string>{u"abc", u"Abc", u"alpha", u"beta", u"Beta2", u"gamma", u"zeta"}));
     main_->txt_Filter->setText(QStringLiteral("BC"));
     EXPECT_EQ(Names(*main_), (std::vector<std::u16string>{u"abc", u"Abc"}));
+    EXPECT_EQ(boxes_.Count(), 0u);
+}
+
+// The user's way in: the clipboard, then the paste menu of the SQL window
+// (handed the main window as the program entry hands it) and of the filter
+// builder of a data window that the main window opened.
+TEST_F(MySqlTest, PasteMenusOfTheSqlWindowAndTheFilterBuilderPasteTheClipboard) {
+    sql_->SetHost(main_.get());
+    main_->tbt_NewSqlClick();
+    ASSERT_TRUE(sql_->isVisible());
+    sql_->txt_Sql->clear();
+    SetClipboardText(u"10\n20");
+    sql_->mnuEditPasteB->trigger();
+    EXPECT_EQ(SqlText(), u"  10\n, 20\n");
+    CloseSql();
+
+    ASSERT_EQ(Open(u"EMP"), 0);
+    std::u16string pasted;
+    ModalDriver driver;
+    driver.Then<TfrmWhere>([&](TfrmWhere& d) {
+        d.mem_Main->clear();
+        d.mnuEditPasteQuote->trigger();
+        pasted = U16(d.mem_Main->toPlainText());
+        d.cmd_CancelClick();
+    });
+    driver.Start();
+    Form()->mnuFileWhereClick();
+    driver.Stop();
+    EXPECT_EQ(driver.Done(), 1u);
+    EXPECT_EQ(pasted, u"  '10'\n, '20'\n");
     EXPECT_EQ(boxes_.Count(), 0u);
 }
 

@@ -724,7 +724,6 @@ TEST_F(DataFormTest, InformationQueriesAndTheFilterRefuseASavedSqlSheet) {
 TEST_F(DataFormTest, InformationQueriesOpenInTheSqlWindowWithTheColumnsThatFit) {
     TfrmSql sqlWindow;
     frmSql = &sqlWindow;
-    frmMain = main_.get();
     // Seven names of 30 characters: six fit into the 200-character list (185 + 30 would not).
     std::vector<std::u16string> names;
     std::u16string create = u"CREATE TABLE WIDE_NAMES (";
@@ -768,6 +767,5 @@ TEST_F(DataFormTest, InformationQueriesOpenInTheSqlWindowWithTheColumnsThatFit) 
         }
         sqlWindow.hide();
     }
-    frmMain = nullptr;
     frmSql = nullptr;
 }

@@ -41,14 +41,10 @@ std::vector<std::u16string> FileLines(std::u16string_view path) {
 
 class SqlRegistTest : public MySqlTest {
 protected:
-    // The window calls the main window of the run, as the program entry sets it.
+    // The window calls the main window of the run, as the program entry hands it over.
     void SetUp() override {
         MySqlTest::SetUp();
-        frmMain = main_.get();
-    }
-    void TearDown() override {
-        frmMain = nullptr;
-        MySqlTest::TearDown();
+        sql_->SetHost(main_.get());
     }
     // The window opened for a new SQL, named and filled.
     void NewSql(std::u16string_view name, std::u16string_view text, bool save = true) {
