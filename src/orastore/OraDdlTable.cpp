@@ -507,6 +507,11 @@ ColumnShape ShapeOf(const OraColumnDef& c, const std::string& value) {
         return {"length(" + (chars ? value : "CAST(" + value + " AS BLOB)") + ") < " + size,
                 "printf('%" + std::string(chars ? "!" : "") + "-" + size + "s', " + value + ")"};
     }
+    // the store keeps microseconds; TIMESTAMP(n) keeps n digits of them
+    if (const int digits = TimestampFraction(c.dataType); digits >= 0 && digits < 6)
+        return {"typeof(" + value + ") = 'text' AND length(" + value + ") = 26 AND substr(" + value + ", " +
+                    std::to_string(21 + digits) + ") <> '" + std::string(static_cast<std::size_t>(6 - digits), '0') + "'",
+                "ora_timestamp_fit(" + value + ", " + std::to_string(digits) + ")"};
     if (c.dataType == "BINARY_DOUBLE" || c.dataType == "BINARY_FLOAT")
         return {"typeof(" + value + ") = 'blob'", "CAST(CAST(" + value + " AS TEXT) AS REAL)"};
     return {};
@@ -521,10 +526,11 @@ std::string ShapedValue(const OraColumnDef& c, const std::string& value) {
 
 // The triggers that give a stored value its column's shape, as a server
 // stores it: NUMBER(p,s) rounded to its scale, CHAR(n) padded with blanks to
-// n, BINARY_DOUBLE as a binary double. A row is changed only when a value
-// needs it, so plain rows cost the triggers' tests alone. One pair per
-// column: an update of several columns at once, some with checks, made
-// SQLite copy the row set on every row (a 20,000-row insert took 20 s).
+// n, TIMESTAMP(n) rounded to n fractional digits, BINARY_DOUBLE as a binary
+// double. A row is changed only when a value needs it, so plain rows cost
+// the triggers' tests alone. One pair per column: an update of several
+// columns at once, some with checks, made SQLite copy the row set on every
+// row (a 20,000-row insert took 20 s).
 void InstallShapeTriggers(const OraDdlContext& ctx, const OraTableDef& t, const std::string& schema) {
     const std::string table = SqlQuoteName(t.name);
     for (const OraColumnDef& c : t.columns) {

@@ -427,6 +427,25 @@ void FnExtract(sqlite3_context* ctx, int, sqlite3_value** argv) {
     ResultError(ctx, "ORA-30076: invalid extract field for extract source");
 }
 
+// ora_timestamp_fit(value, n): a stored TIMESTAMP rounded to n fractional
+// digits, as a TIMESTAMP(n) column keeps it; a carry runs into the second,
+// minute and day. Anything but a stored timestamp comes back unchanged.
+void FnTimestampFit(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    OraDateTime d;
+    long long digits = 6;
+    if (IsNumeric(argv[0]) || !IntArg(argv[1], digits) || digits < 0 || digits >= 6 ||
+        !ParseStoredDateTime(TextOf(argv[0]), d) || !d.hasFraction)
+        return sqlite3_result_value(ctx, argv[0]);
+    int unit = 1;
+    for (long long k = digits; k < 6; ++k) unit *= 10;
+    d.micro = (d.micro + unit / 2) / unit * unit;
+    if (d.micro == 1000000) {
+        d = DateTimeFromSeconds(DateTimeToSeconds(d) + 1);  // micro 0
+        if (d.year > 9999) return ResultError(ctx, "ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
+    }
+    ResultText(ctx, StoredDateTimeText(d, true));
+}
+
 struct FunctionDef {
     const char* name;
     int args;  // -1: any number
@@ -458,6 +477,7 @@ constexpr FunctionDef kFunctions[] = {
     {"ora_date_arith", 3, FnDateArith, true},
     {"add_months", 2, FnAddMonths, true},    {"last_day", 1, FnLastDay, true},
     {"ora_extract", 2, FnExtract, true},     {"ora_divisor", 1, FnDivisor, true},
+    {"ora_timestamp_fit", 2, FnTimestampFit, true},
 };
 
 }  // namespace

@@ -177,3 +177,35 @@ TEST_F(NumbersAndDates, FractionDigitsFollowTheTimestampsPrecision) {
          u"2024/01/05 12:34:56.125|2024/01/05 12:34:56.125000|2024/01/05 12:34:56.125000000;"},
     });
 }
+
+// A TIMESTAMP(n) column stores its value rounded to n fractional digits, the
+// carry running on into the second, minute, day and year; a DATE keeps whole
+// seconds.
+TEST_F(NumbersAndDates, TimestampColumnsRoundWhatTheyStoreToTheirPrecision) {
+    Run({u"create table ROUNDED (ID number, T0 timestamp(0), T3 timestamp(3), T6 timestamp, D date)",
+         u"create table STAMP_KEYS (T timestamp(0) primary key)"});
+    const std::u16string all = u"select ID, to_char(T0, 'YYYY-MM-DD HH24:MI:SS.FF6'), to_char(T3, 'HH24:MI:SS.FF6'), "
+                               u"to_char(T6, 'SS.FF6'), to_char(D, 'YYYY-MM-DD HH24:MI:SS') from ROUNDED where ID = ";
+    Check({
+        {u"insert into ROUNDED values (1, timestamp '2024-01-05 10:00:00.4', timestamp '2024-01-05 10:00:00.1239', "
+         u"timestamp '2024-01-05 10:00:00.1239', timestamp '2024-01-05 10:00:00.9')",
+         u"ok 1"},
+        {all + u"1", u"1|2024-01-05 10:00:00.000000|10:00:00.124000|00.123900|2024-01-05 10:00:00;"},
+        {u"insert into ROUNDED values (2, timestamp '2024-12-31 23:59:59.5', timestamp '2024-01-05 23:59:59.9995', "
+         u"timestamp '2024-01-05 10:00:00.9999', null)",
+         u"ok 1"},
+        {all + u"2", u"2|2025-01-01 00:00:00.000000|00:00:00.000000|00.999900|<null>;"},
+        {u"select to_char(T3, 'YYYY-MM-DD') from ROUNDED where ID = 2", u"2024-01-06;"},
+        // half a unit down stays, half a unit up rounds; texts and updates are shaped the same way
+        {u"insert into ROUNDED (ID, T3) values (3, '2024/02/29 10:00:00.1234')", u"ok 1"},
+        {u"update ROUNDED set T0 = to_timestamp('2024-02-29 10:00:59.5', 'YYYY-MM-DD HH24:MI:SS.FF'), T3 = T6 where ID = 1",
+         u"ok 1"},
+        {all + u"1", u"1|2024-02-29 10:01:00.000000|10:00:00.124000|00.123900|2024-01-05 10:00:00;"},
+        {u"select T3 from ROUNDED where ID = 3", u"2024/02/29 10:00:00.123000;"},
+        {u"select count(*) from ROUNDED where T3 = timestamp '2024-02-29 10:00:00.123'", u"1;"},
+        // two values that round to one second are one key
+        {u"insert into STAMP_KEYS values (timestamp '2024-01-05 10:00:00.4')", u"ok 1"},
+        {u"insert into STAMP_KEYS values (timestamp '2024-01-05 09:59:59.6')",
+         u"ORA-00001: unique constraint (DEMO.SYS_C0000001) violated"},
+    });
+}
