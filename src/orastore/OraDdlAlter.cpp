@@ -295,11 +295,18 @@ struct Alteration {
     bool modifying = false;  // columns may become NOT NULL: rows with NULLs fail as ORA-02296
 };
 
-void DropColumn(Alteration& a, const std::string& col) {
+// The keys on the column go with it; those foreign keys refer to only with
+// CASCADE CONSTRAINTS, which drops the foreign keys too.
+void DropColumn(Alteration& a, const std::string& col, bool cascade) {
     auto it = std::find_if(a.after.columns.begin(), a.after.columns.end(), [&](const OraColumnDef& c) { return c.name == col; });
     if (it == a.after.columns.end()) Fail("ORA-00904: \"" + col + "\": invalid identifier");
     if (a.after.columns.size() == 1) Fail("ORA-12983: cannot drop all columns in a table");
     a.after.columns.erase(it);
+    std::vector<std::string> keys;
+    for (const OraConstraintDef& k : a.after.constraints)
+        if ((k.type == 'P' || k.type == 'U') && std::find(k.columns.begin(), k.columns.end(), col) != k.columns.end())
+            keys.push_back(k.name);
+    for (const std::string& key : keys) ReleaseKeyReferences(a.ctx, a.after, key, KeyRelease::DropColumn, cascade);
     std::erase_if(a.kept, [&](const auto& p) { return p.first == col; });
     std::erase_if(a.after.constraints, [&](const OraConstraintDef& k) {
         return std::find(k.columns.begin(), k.columns.end(), col) != k.columns.end();
@@ -334,18 +341,23 @@ void AddClause(Alteration& a, Tokens& tk) {
 
 // DROP COLUMN c | DROP (columns) | DROP CONSTRAINT c | DROP PRIMARY KEY
 void DropClause(Alteration& a, Tokens& tk) {
-    if (tk.AcceptWord("COLUMN")) {
-        DropColumn(a, tk.Name());
-    } else if (tk.IsSymbol("(")) {
-        for (const std::string& col : NameList(tk)) DropColumn(a, col);
-    } else if (tk.AcceptWord("CONSTRAINT")) {
-        const std::string cname = tk.Name();
-        const auto n = std::erase_if(a.after.constraints, [&](const OraConstraintDef& k) { return k.name == cname; });
-        if (n == 0) Fail("ORA-02443: Cannot drop constraint  - nonexistent constraint");
-    } else if (tk.AcceptWord("PRIMARY")) {
-        tk.ExpectWord("KEY", "ORA-00905: missing keyword");
-        const auto n = std::erase_if(a.after.constraints, [](const OraConstraintDef& k) { return k.type == 'P'; });
-        if (n == 0) Fail("ORA-02441: Cannot drop nonexistent primary key");
+    if (tk.IsWord("COLUMN") || tk.IsSymbol("(")) {
+        const std::vector<std::string> columns = tk.AcceptWord("COLUMN") ? std::vector<std::string>{tk.Name()} : NameList(tk);
+        const bool cascade = tk.AcceptWord("CASCADE");
+        for (const std::string& col : columns) DropColumn(a, col, cascade);
+    } else if (tk.AcceptWord("CONSTRAINT") || tk.IsWord("PRIMARY")) {
+        const bool primary = tk.AcceptWord("PRIMARY");
+        if (primary) tk.ExpectWord("KEY", "ORA-00905: missing keyword");
+        const std::string cname = primary ? std::string() : tk.Name();
+        auto it = std::find_if(a.after.constraints.begin(), a.after.constraints.end(), [&](const OraConstraintDef& k) {
+            return primary ? k.type == 'P' : k.name == cname;
+        });
+        if (it == a.after.constraints.end())
+            Fail(primary ? "ORA-02441: Cannot drop nonexistent primary key"
+                         : "ORA-02443: Cannot drop constraint  - nonexistent constraint");
+        const std::string key = it->name;
+        if (it->type == 'P' || it->type == 'U') ReleaseKeyReferences(a.ctx, a.after, key, KeyRelease::Drop, tk.AcceptWord("CASCADE"));
+        std::erase_if(a.after.constraints, [&](const OraConstraintDef& k) { return k.name == key; });
     } else {
         Fail("ORA-00905: missing keyword");
     }
@@ -432,7 +444,7 @@ bool ConstraintStateClause(Alteration& a, Tokens& tk) {
         }
         Fail("ORA-00905: missing keyword");
     }
-    tk.AcceptWord("CASCADE");
+    const bool cascade = tk.AcceptWord("CASCADE");
     if (tk.AcceptWord("KEEP") || tk.AcceptWord("DROP")) tk.ExpectWord("INDEX", "ORA-00905: missing keyword");
     auto it = std::find_if(a.after.constraints.begin(), a.after.constraints.end(), [&](const OraConstraintDef& k) {
         return primary ? k.type == 'P' : k.name == target;
@@ -441,6 +453,12 @@ bool ConstraintStateClause(Alteration& a, Tokens& tk) {
         Fail(primary ? "ORA-02441: Cannot drop nonexistent primary key"
                      : "ORA-02430: cannot enable constraint (" + a.owner + "." + target + ") - no such constraint");
     if (it->enabled == enable && it->validated == validate) return true;  // nothing changes
+    if (it->enabled && !enable && (it->type == 'P' || it->type == 'U')) {
+        const std::string key = it->name;
+        ReleaseKeyReferences(a.ctx, a.after, key, KeyRelease::Disable, cascade);
+        it = std::find_if(a.after.constraints.begin(), a.after.constraints.end(),
+                          [&](const OraConstraintDef& k) { return k.name == key; });
+    }
     // NOVALIDATE leaves what was checked as it is; VALIDATE checks the rows now
     const bool recheck = enable && validate && !it->validated;
     if (it->enabled == enable && (it->type == 'C' || it->type == 'R' || !recheck)) {

@@ -56,21 +56,42 @@ std::optional<ForeignKey> Resolve(const OraDdlContext& ctx, const OraTableDef& c
 struct Reference {
     std::string owner, table, constraint;
     bool enabled = true;
+    std::string referenced;  // the key it refers to
 };
 
 // Every foreign key whose referenced key is on the table (owner, name).
 std::vector<Reference> ReferencingKeys(const OraDdlContext& ctx, const std::string& owner, const std::string& name) {
-    SqlStmt s(ctx.db, R"(SELECT c.OWNER, c.TABLE_NAME, c.CONSTRAINT_NAME, c.STATUS FROM "VELMO$CAT"."VELMO$CONSTRAINTS" c
+    SqlStmt s(ctx.db, R"(SELECT c.OWNER, c.TABLE_NAME, c.CONSTRAINT_NAME, c.STATUS, p.CONSTRAINT_NAME FROM "VELMO$CAT"."VELMO$CONSTRAINTS" c
                          JOIN "VELMO$CAT"."VELMO$CONSTRAINTS" p ON p.OWNER = c.R_OWNER AND p.CONSTRAINT_NAME = c.R_CONSTRAINT_NAME
                          WHERE c.CONSTRAINT_TYPE = 'R' AND p.CONSTRAINT_TYPE IN ('P', 'U') AND p.OWNER = ?1 AND p.TABLE_NAME = ?2
                          ORDER BY c.rowid)");
     s.Bind(1, owner).Bind(2, name);
     std::vector<Reference> keys;
-    while (s.Step()) keys.push_back(Reference{s.Text(0), s.Text(1), s.Text(2), s.Text(3) != "DISABLED"});
+    while (s.Step()) keys.push_back(Reference{s.Text(0), s.Text(1), s.Text(2), s.Text(3) != "DISABLED", s.Text(4)});
     return keys;
 }
 
 bool IsTable(const Reference& r, const OraTableDef& t) { return r.owner == t.owner && r.table == t.name; }
+
+// Drops the foreign key `name` from a table's constraints, or disables it.
+void DropOrDisable(std::vector<OraConstraintDef>& keys, const std::string& name, bool drop) {
+    if (drop) {
+        std::erase_if(keys, [&](const OraConstraintDef& k) { return k.name == name; });
+        return;
+    }
+    for (OraConstraintDef& k : keys)
+        if (k.name == name) k.enabled = k.validated = false;
+}
+
+// The same for a key of another table, in the catalog, its triggers going.
+void DropOrDisable(const OraDdlContext& ctx, const Reference& r, bool drop) {
+    std::optional<OraTableDef> child = CatalogLoadTable(ctx.db, r.owner, r.table);
+    if (!child) return;
+    DropOrDisable(child->constraints, r.constraint, drop);
+    DropTriggers(ctx, r.owner, r.constraint);
+    CatalogSaveTable(ctx.db, *child);
+    CatalogTouchObject(ctx.db, r.owner, r.table, "TABLE");
+}
 
 const OraColumnDef& ColumnOf(const OraTableDef& t, const std::string& name) {
     auto it = std::find_if(t.columns.begin(), t.columns.end(), [&](const OraColumnDef& c) { return c.name == name; });
@@ -210,14 +231,25 @@ void ReleaseReferences(const OraDdlContext& ctx, const OraTableDef& t, bool casc
     for (const Reference& r : ReferencingKeys(ctx, t.owner, t.name)) {
         if (IsTable(r, t)) continue;  // the table's rows refer to each other
         if (!cascade) Fail("ORA-02449: unique/primary keys in table referenced by foreign keys");
-        std::optional<OraTableDef> child = CatalogLoadTable(ctx.db, r.owner, r.table);
-        if (!child) continue;
-        std::erase_if(child->constraints, [&](const OraConstraintDef& k) { return k.name == r.constraint; });
-        DropTriggers(ctx, r.owner, r.constraint);
-        CatalogSaveTable(ctx.db, *child);
-        CatalogTouchObject(ctx.db, r.owner, r.table, "TABLE");
+        DropOrDisable(ctx, r, true);
     }
     DropForeignKeyTriggers(ctx, t, nullptr);
+}
+
+void ReleaseKeyReferences(const OraDdlContext& ctx, OraTableDef& t, const std::string& key, KeyRelease how, bool cascade) {
+    const bool drop = how != KeyRelease::Disable;
+    for (const Reference& r : ReferencingKeys(ctx, t.owner, t.name)) {
+        if (r.referenced != key || (!drop && !r.enabled)) continue;
+        if (!cascade)
+            Fail(how == KeyRelease::Drop      ? "ORA-02273: this unique/primary key is referenced by some foreign keys"
+                 : how == KeyRelease::Disable ? "ORA-02297: cannot disable constraint (" + t.owner + "." + key +
+                                                    ") - dependencies exist"
+                                              : "ORA-12992: cannot drop parent key column");
+        if (IsTable(r, t))
+            DropOrDisable(t.constraints, r.constraint, drop);  // saved with the table
+        else
+            DropOrDisable(ctx, r, drop);
+    }
 }
 
 void CheckNoEnabledReferences(const OraDdlContext& ctx, const OraTableDef& t) {

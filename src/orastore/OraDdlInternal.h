@@ -54,6 +54,13 @@ void ValidateForeignKeys(const OraDdlContext& ctx, const OraTableDef& t, const O
 // Before the table is dropped: foreign keys of other tables that refer to it
 // fail the drop (ORA-02449) or, with cascade, are dropped; its own go.
 void ReleaseReferences(const OraDdlContext& ctx, const OraTableDef& t, bool cascade);
+// Before the primary or unique key `key` of t is dropped, disabled, or goes
+// with a column of it: the foreign keys that refer to it (the table's own
+// among them; disabled ones too, except for a disable) fail the statement with
+// ORA-02273 / ORA-02297 / ORA-12992 or, with cascade, are dropped (disabled)
+// with it. The table's own keys change in t, which the caller saves.
+enum class KeyRelease { Drop, Disable, DropColumn };
+void ReleaseKeyReferences(const OraDdlContext& ctx, OraTableDef& t, const std::string& key, KeyRelease how, bool cascade);
 // Before the table is truncated: ORA-02266 when an enabled foreign key of
 // another table refers to it.
 void CheckNoEnabledReferences(const OraDdlContext& ctx, const OraTableDef& t);

@@ -323,3 +323,45 @@ TEST_F(ForeignKeys, KeysOfSeveralColumnsDeleteRulesAndDroppedParents) {
         {u"truncate table employees", u"ok 0"},
     });
 }
+
+// A key that foreign keys refer to is dropped or disabled, or loses a column,
+// only with them (CASCADE).
+TEST_F(ForeignKeys, ReferencedKeysAreDroppedOrDisabledOnlyWithTheirForeignKeys) {
+    Run({u"create table kinds (id number constraint kinds_pk primary key, code varchar2(5) constraint kinds_code unique)",
+         u"create table items (id number constraint items_pk primary key, kind number constraint item_kind references kinds, "
+         u"code varchar2(5) constraint item_code references kinds (code), parent number constraint item_parent references items)",
+         u"insert into kinds values (1, 'A')", u"insert into items values (1, 1, 'A', null)",
+         u"insert into items values (2, 1, 'A', 1)"});
+    const std::u16string referenced = u"ORA-02273: this unique/primary key is referenced by some foreign keys";
+    const std::u16string states = u"select constraint_name, status from user_constraints where table_name in ('KINDS', "
+                                  u"'ITEMS') and constraint_type <> 'C' order by 1";
+    Check({
+        {u"alter table kinds drop primary key", referenced},
+        {u"alter table kinds drop constraint kinds_code", referenced},
+        {u"alter table kinds drop column id", u"ORA-12992: cannot drop parent key column"},
+        {u"alter table kinds disable primary key", u"ORA-02297: cannot disable constraint (DEMO.KINDS_PK) - dependencies exist"},
+        {u"alter table kinds modify constraint kinds_code disable",
+         u"ORA-02297: cannot disable constraint (DEMO.KINDS_CODE) - dependencies exist"},
+        // the table's own key counts too
+        {u"alter table items drop constraint items_pk", referenced},
+        {u"alter table items drop (id, kind)", u"ORA-12992: cannot drop parent key column"},
+        {u"alter table items disable constraint items_pk",
+         u"ORA-02297: cannot disable constraint (DEMO.ITEMS_PK) - dependencies exist"},
+        {u"update kinds set id = 2", u"ORA-02292: integrity constraint (DEMO.ITEM_KIND) violated - child record found"},
+        // CASCADE disables the keys that refer to it; a disabled one stops a drop, not a disable
+        {u"alter table kinds disable primary key cascade", u"ok 0"},
+        {states, u"ITEMS_PK|ENABLED;ITEM_CODE|ENABLED;ITEM_KIND|DISABLED;ITEM_PARENT|ENABLED;KINDS_CODE|ENABLED;KINDS_PK|DISABLED;"},
+        {u"insert into items values (3, 9, null, null)", u"ok 1"},
+        {u"alter table kinds enable primary key", u"ok 0"},
+        {u"alter table kinds drop primary key", referenced},
+        {u"alter table items disable constraint items_pk cascade", u"ok 0"},
+        {u"insert into items values (4, null, null, 99)", u"ok 1"},
+        // CASCADE drops them
+        {u"alter table kinds drop column code cascade constraints", u"ok 0"},
+        {u"alter table items drop primary key cascade", u"ok 0"},
+        {u"alter table kinds drop constraint kinds_pk cascade", u"ok 0"},
+        {states, u""},
+        {u"insert into items values (5, 7, 'Z', 8)", u"ok 1"},
+        {u"delete from kinds", u"ok 1"},
+    });
+}
