@@ -49,21 +49,21 @@ int SheetGeometry::CalcLeftCol(int col) const {
 // ---- the view ----------------------------------------------------------------------
 
 int SheetGeometry::BringIntoView(int col, int row, int& toLeftCol, int& toTopRow) const {
-    int result = 0;
+    int scrolled = kScrollNone;
     const int page = PageRows();
     if (row < toTopRow) {
         toTopRow = row;
-        result = 1;
+        scrolled |= kScrollRows;
     } else if (row >= toTopRow + page) {
         toTopRow = std::max(row - page + 1, 0);
-        result = 1;
+        scrolled |= kScrollRows;
     }
     if (!IsColWhollyShown(col)) {
         if (col < fixCol) return -1;
         toLeftCol = col < fixCol + toLeftCol ? std::max(col - fixCol, 0) : CalcLeftCol(col);
-        result = result == 1 ? 3 : 2;
+        scrolled |= kScrollCols;
     }
-    return result;
+    return scrolled;
 }
 
 // ---- points ------------------------------------------------------------------------

@@ -16,6 +16,14 @@
 #include <functional>
 #include <vector>
 
+// What showing a cell scrolled: flags that combine.
+enum SheetScroll : int {
+    kScrollNone = 0,
+    kScrollRows = 1,  // the top row changed
+    kScrollCols = 2,  // the left offset changed
+    kScrollBoth = kScrollRows | kScrollCols,
+};
+
 // One drawn column: col -1 is the row-number column.
 struct SheetColumn {
     int col;
@@ -62,8 +70,8 @@ struct SheetGeometry {
     // The scroll offset that shows the column whole at the right edge.
     int CalcLeftCol(int col) const;
     // Scrolls toLeftCol and toTopRow (the view to come) so that the cell is
-    // shown: 0 no scroll, 1 top row, 2 left offset, 3 both, -1 a frozen
-    // column that cannot be shown.
+    // shown: the SheetScroll flags of what changed, or -1 for a frozen column
+    // that cannot be shown.
     int BringIntoView(int col, int row, int& toLeftCol, int& toTopRow) const;
 
     // The row at window y: -3 above the sheet, -1 the header, -2 the

@@ -44,14 +44,14 @@ class PaintBox;
 // Result of a key (KeyDown).
 struct MOVE_REC {
     std::uint8_t moved = 0;  // 1 when the key moved the cursor
-    std::int32_t kind = 0;   // 0 nothing to scroll, 1 top row, 2 left offset, 3 both (or Escape: repaint)
+    std::int32_t kind = kScrollNone;  // SheetScroll flags of what the move scrolled (Escape: kScrollBoth, repaint)
     std::int32_t leftCol = 0;
     std::int32_t topRow = 0;
 };
 
 // Result of MoveCursor and BeginEdit: where the cell stands for the editor.
 struct EDIT_CELL_REC {
-    std::int32_t result = 0;  // -1 failure; 0 no scroll; 1 top row; 2 left offset; 3 both
+    std::int32_t result = 0;  // -1 failure, else the SheetScroll flags of what the move scrolled
     std::int32_t leftCol = 0;
     std::int32_t topRow = 0;
     std::int32_t x = 0;       // window x of the cell's left edge

@@ -105,35 +105,37 @@ const MOVE_REC& CMyDBDraw::KeyDown(int key, int shift) {
     const SheetGeometry g = Geometry();
     const int page = g.PageRows();
     const int step = std::max(page - 1, 1);  // a page key always moves
-    int kind = 0;
+    // The view to come and what of it the move scrolls.
     int leftCol = leftCol_, topRow = topRow_;
+    int scrolled = kScrollNone;
+    auto scrollRowsTo = [&](int row) {
+        topRow = row;
+        scrolled |= kScrollRows;
+    };
+    auto scrollColsTo = [&](int col) {
+        leftCol = col;
+        scrolled |= kScrollCols;
+    };
     const bool editing = db_->IsEditing();
     auto inPage = [&](int row) { return row >= topRow_ && row <= topRow_ + page - 1; };
+    auto isDrawn = [&g](int col) {
+        int x = 0, w = 0;
+        return g.ColPos(col, x, w);
+    };
     auto showAbove = [&](int row) {  // scrolling up: the row becomes the top row
-        if (!inPage(row)) {
-            topRow = row;
-            kind |= 1;
-        }
+        if (!inPage(row)) scrollRowsTo(row);
     };
     auto showBelow = [&](int row) {  // scrolling down: the row becomes the last of the page
-        if (!inPage(row)) {
-            topRow = std::max(row - page + 1, 0);
-            kind |= 1;
-        }
+        if (!inPage(row)) scrollRowsTo(std::max(row - page + 1, 0));
     };
     // A column moved to by Right, Enter or End.
     auto showRightward = [&](int col) {
         if (col < fixCol_) {
-            if (leftCol_ != 0) {
-                leftCol = 0;
-                kind |= 2;
-            }
+            if (leftCol_ != 0) scrollColsTo(0);
         } else if (!g.IsColWhollyShown(col)) {
-            leftCol = g.CalcLeftCol(col);
-            kind |= 2;
+            scrollColsTo(g.CalcLeftCol(col));
         }
     };
-    int x = 0, w = 0;
 
     switch (key) {
         case VK_RIGHT:
@@ -145,10 +147,7 @@ const MOVE_REC& CMyDBDraw::KeyDown(int key, int shift) {
                 ++r;
                 c = 0;
                 showBelow(r);
-                if (!g.ColPos(0, x, w)) {
-                    leftCol = 0;
-                    kind |= 2;
-                }
+                if (!isDrawn(0)) scrollColsTo(0);
             }
             break;
         case VK_END:
@@ -160,27 +159,18 @@ const MOVE_REC& CMyDBDraw::KeyDown(int key, int shift) {
         case VK_LEFT:
             if (n > 0 && c > 0) {
                 --c;
-                if (!g.ColPos(c, x, w)) {
-                    leftCol = std::max(c - fixCol_, 0);
-                    kind |= 2;
-                }
+                if (!isDrawn(c)) scrollColsTo(std::max(c - fixCol_, 0));
             } else if (n > 0 && c == 0 && MoveRet() != 0 && r > 0) {
                 --r;
                 c = std::max(last, 0);
                 showAbove(r);
-                if (!g.IsColWhollyShown(c)) {
-                    leftCol = g.CalcLeftCol(c);
-                    kind |= 2;
-                }
+                if (!g.IsColWhollyShown(c)) scrollColsTo(g.CalcLeftCol(c));
             }
             break;
         case VK_HOME:
             if (n > 0 && c > 0) {
                 c = 0;
-                if (!g.ColPos(0, x, w)) {
-                    leftCol = 0;
-                    kind |= 2;
-                }
+                if (!isDrawn(0)) scrollColsTo(0);
             }
             break;
         case VK_UP:
@@ -204,7 +194,7 @@ const MOVE_REC& CMyDBDraw::KeyDown(int key, int shift) {
         case VK_ESCAPE:
             if (editing) {
                 db_->CancelEdit();
-                move_.kind = 3;
+                move_.kind = kScrollBoth;  // the window repaints the sheet whole
             }
             return move_;
         default:
@@ -216,10 +206,10 @@ const MOVE_REC& CMyDBDraw::KeyDown(int key, int shift) {
     if (c == curCol_ && r == curRow_) return move_;
 
     move_.moved = 1;
-    move_.kind = kind;
+    move_.kind = scrolled;
     move_.leftCol = leftCol;
     move_.topRow = topRow;
-    if (kind == 0) {
+    if (scrolled == kScrollNone) {
         MoveFrame(c, r);
     } else {
         // The window repaints with the new view; the frame goes there.

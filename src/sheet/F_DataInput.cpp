@@ -156,7 +156,7 @@ void TfrmData::FormKeyDown(int& key, int shift) {
         return;
     }
     const MOVE_REC& move = draw_->KeyDown(key, shift);
-    if (move.kind != 0) {
+    if (move.kind != kScrollNone) {
         SetScrollPos(move.leftCol, move.topRow);
         FormPaint();
     }

@@ -115,7 +115,7 @@ TEST_F(SheetCommitTest, FailedUpdateKeepsTheCursorAndTheTypedValues) {
 
     // Escape drops the row; the stored values show again.
     const MOVE_REC m = sheet_.KeyDown(VK_ESCAPE, 0);
-    EXPECT_EQ(m.kind, 3);
+    EXPECT_EQ(m.kind, kScrollBoth);
     EXPECT_FALSE(rs_->IsEditing());
     EXPECT_EQ(rs_->GetValue(kItem, 1), u"B0002");
     EXPECT_EQ(DbRows(u"select * from SALES order by 1, 2, 3"), before);
