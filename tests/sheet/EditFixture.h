@@ -12,6 +12,7 @@
 #include "platform/Input.h"
 #include "platform/PaintBox.h"
 #include "sheet/CMyEdit.h"
+#include "support/Pixels.h"
 
 namespace edit_test {
 

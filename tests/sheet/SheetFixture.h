@@ -18,6 +18,7 @@
 #include "platform/Text.h"
 #include "settings/CMyGlobal.h"
 #include "sheet/CMyDBDraw.h"
+#include "support/Pixels.h"
 
 class SheetTest : public ::testing::Test {
 protected:
@@ -88,6 +89,10 @@ protected:
     }
     // A pixel at a window point, as 0x00BBGGRR.
     std::uint32_t Px(int x, int y) const { return ColorToRef(pane_->Image().pixelColor(x - kX, y - kY)); }
+    // Pixels at window points, each named by what it shows.
+    void ExpectPx(std::initializer_list<PixelCase> cases) const {
+        ExpectPixels([this](int x, int y) { return Px(x, y); }, cases);
+    }
     QImage Shot() const { return pane_->Image().copy(); }
     // Window y of a data row's top edge with the top row shown.
     int RowY(int row) const { return kY + db_.GetHeadHeight() + (row - sheet_.GetTopRow()) * 18; }

@@ -80,18 +80,22 @@ TEST(EditBox, TypingPastTheEdgeScrollsAndHomeComesBack) {
 TEST_F(EditPaneTest, BoxIsFilledAndTextStartsAtItsCorner) {
     ASSERT_EQ(Begin(edit_, u"W", CMyEdit::kCaretAtEnd), 0);
     const QImage shot = Shot();
-    EXPECT_EQ(Px(shot, kBoxX + 95, kBoxY + 15), kBack);  // the box's last pixel
-    EXPECT_EQ(Px(shot, kBoxX + 96, kBoxY), kWhite);       // right of the box
-    EXPECT_EQ(Px(shot, kBoxX - 1, kBoxY), kWhite);
-    EXPECT_EQ(Px(shot, kBoxX, kBoxY - 1), kWhite);
-    EXPECT_EQ(Px(shot, kBoxX, kBoxY + 16), kWhite);       // below the box
+    ExpectPixels(shot, {
+        {"the box's last pixel", kBoxX + 95, kBoxY + 15, kBack},
+        {"right of the box", kBoxX + 96, kBoxY, kWhite},
+        {"left of the box", kBoxX - 1, kBoxY, kWhite},
+        {"above the box", kBoxX, kBoxY - 1, kWhite},
+        {"below the box", kBoxX, kBoxY + 16, kWhite},
+    });
     const QRect ink = InkBox(shot, QRect(kBoxX, kBoxY, 6, 16));
     ASSERT_FALSE(ink.isEmpty());
     EXPECT_LE(ink.left(), kBoxX + 1);  // the W's first pixels
     EXPECT_LE(ink.top(), kBoxY + 4);
     EXPECT_LE(ink.bottom(), kBoxY + 12);
-    EXPECT_EQ(Px(shot, kBoxX + 6, kBoxY + 15), kBack);  // below the caret's height
-    EXPECT_EQ(Px(shot, kBoxX + 6, kBoxY), kBackInv);    // the caret behind the W
+    ExpectPixels(shot, {
+        {"below the caret's height", kBoxX + 6, kBoxY + 15, kBack},
+        {"the caret behind the W", kBoxX + 6, kBoxY, kBackInv},
+    });
     EXPECT_EQ(pane_.CaretRect(), QRect(kBoxX + 6, kBoxY, 2, 13));
 
     // A number stands at the right, and its box is drawn 4 pixels wider.
@@ -102,8 +106,10 @@ TEST_F(EditPaneTest, BoxIsFilledAndTextStartsAtItsCorner) {
     const QRect digit = InkBox(num, QRect(kBoxX, kBoxY, 93, 13));
     ASSERT_FALSE(digit.isEmpty());
     EXPECT_GE(digit.left(), kBoxX + 87);
-    EXPECT_EQ(Px(num, kBoxX + 96, kBoxY + 14), kBack);
-    EXPECT_EQ(Px(num, kBoxX + 97, kBoxY + 14), kWhite);
+    ExpectPixels(num, {
+        {"a number's box, 4 pixels wider", kBoxX + 96, kBoxY + 14, kBack},
+        {"right of the number's box", kBoxX + 97, kBoxY + 14, kWhite},
+    });
 }
 
 TEST_F(EditPaneTest, SelectionIsInvertedOverTheCharacterHeight) {
@@ -111,11 +117,13 @@ TEST_F(EditPaneTest, SelectionIsInvertedOverTheCharacterHeight) {
     edit_.KeyDown(VK_LEFT, ssShift);
     edit_.KeyDown(VK_LEFT, ssShift);  // the last two W, x 6 .. 17 of the box
     const QImage shot = Shot();
-    EXPECT_EQ(Px(shot, kBoxX + 3, kBoxY + 12), kBack);      // first W, not selected
-    EXPECT_EQ(Px(shot, kBoxX + 9, kBoxY + 12), kBackInv);   // selected
-    EXPECT_EQ(Px(shot, kBoxX + 17, kBoxY + 12), kBackInv);  // the selection's last column
-    EXPECT_EQ(Px(shot, kBoxX + 18, kBoxY + 12), kBack);
-    EXPECT_EQ(Px(shot, kBoxX + 9, kBoxY + 13), kBack);      // below the character height
+    ExpectPixels(shot, {
+        {"first W, not selected", kBoxX + 3, kBoxY + 12, kBack},
+        {"selected", kBoxX + 9, kBoxY + 12, kBackInv},
+        {"the selection's last column", kBoxX + 17, kBoxY + 12, kBackInv},
+        {"right of the selection", kBoxX + 18, kBoxY + 12, kBack},
+        {"below the character height", kBoxX + 9, kBoxY + 13, kBack},
+    });
 
     edit_.KeyDown(VK_RIGHT, 0);  // dropped without Shift
     EXPECT_EQ(Px(Shot(), kBoxX + 15, kBoxY + 12), kBack);  // the caret now stands at 12

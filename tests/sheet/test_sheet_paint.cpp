@@ -39,32 +39,36 @@ TEST_F(SheetPaintTest, HeaderCornerCellsGridLinesAndEmptyAreas) {
     EXPECT_EQ(sheet_.GetRowNumWidth(), 40);
     const int c0 = ColX(0), c1 = ColX(1), c2 = ColX(2);
     EXPECT_EQ(c0, kX + 40);
-    EXPECT_EQ(Px(kX + 5, kY + 5), kHeadColor);              // corner
-    EXPECT_EQ(Px(kX + 39, kY + 5), kGrid);                  // corner's right edge
-    EXPECT_EQ(Px(c0 + 50, kY + 17), kHeadColor);            // header cell below its name
-    EXPECT_EQ(Px(c0 + 59, kY + 5), kGrid);                  // header cell's right edge
-    EXPECT_EQ(Px(350, kY + 5), kHeadColor);                 // header right of the columns
-    EXPECT_EQ(Px(350, kY + 19), kGrid);                     // header's bottom line, whole width
+    ExpectPx({
+        {"corner", kX + 5, kY + 5, kHeadColor},
+        {"corner's right edge", kX + 39, kY + 5, kGrid},
+        {"header cell below its name", c0 + 50, kY + 17, kHeadColor},
+        {"header cell's right edge", c0 + 59, kY + 5, kGrid},
+        {"header right of the columns", 350, kY + 5, kHeadColor},
+        {"header's bottom line, whole width", 350, kY + 19, kGrid},
+        {"row-number column", kX + 38, RowY(0) + 10, kHeadColor},
+        {"a cell", c1 + 50, RowY(2) + 15, kWhite},
+        {"row's bottom line", c1 + 30, RowY(0) + 17, kGrid},
+        {"column line", c1 - 1, RowY(1) + 5, kGrid},
+        {"right of the last column, from its edge - 1", c2 + 59, RowY(1) + 5, kEmpty},
+        {"up to the sheet's right edge", kX + kW - 1, RowY(1) + 5, kEmpty},
+        {"below the last row", c1 + 10, RowY(5) + 3, kEmpty},
+        {"below the last row, row numbers", kX + 10, RowY(5) + 3, kEmpty},
+    });
     EXPECT_TRUE(ShowsText({c0 + 1, kY + 1, 57, 17}, c0 + 3, kY + 3, u"A0", kHeadColor));
-    EXPECT_EQ(Px(kX + 38, RowY(0) + 10), kHeadColor);       // row-number column
     EXPECT_TRUE(ShowsText({kX, RowY(2) + 1, 38, 16}, kX + 3, RowY(2) + 1, u"3", kHeadColor));
-    EXPECT_EQ(Px(c1 + 50, RowY(2) + 15), kWhite);           // a cell
     EXPECT_TRUE(ShowsText({c1, RowY(2), 59, 17}, c1 + 2, RowY(2) + 1, u"r2c1", kWhite));
-    EXPECT_EQ(Px(c1 + 30, RowY(0) + 17), kGrid);            // row's bottom line
-    EXPECT_EQ(Px(c1 - 1, RowY(1) + 5), kGrid);              // column line
-    EXPECT_EQ(Px(c2 + 59, RowY(1) + 5), kEmpty);            // right of the last column, from its edge - 1
-    EXPECT_EQ(Px(kX + kW - 1, RowY(1) + 5), kEmpty);        // up to the sheet's right edge
-    EXPECT_EQ(Px(c1 + 10, RowY(5) + 3), kEmpty);            // below the last row
-    EXPECT_EQ(Px(kX + 10, RowY(5) + 3), kEmpty);
 
     // Edit mode: the append row "*" in white cells, the empty area below it.
     sheet_.SetEditMode(1);
     Paint();
     EXPECT_EQ(sheet_.GetRowCount(), 6);
-    EXPECT_EQ(Px(c1 + 10, RowY(5) + 3), kWhite);
+    ExpectPx({
+        {"append row's cell", c1 + 10, RowY(5) + 3, kWhite},
+        {"append row's bottom line", c1 + 10, RowY(5) + 17, kGrid},
+        {"below the append row", c1 + 10, RowY(6) + 3, kEmpty},
+    });
     EXPECT_TRUE(ShowsText({kX, RowY(5), 38, 17}, kX + 3, RowY(5), u"*", kHeadColor));
-    EXPECT_EQ(Px(c1 + 10, RowY(5) + 17), kGrid);
-    EXPECT_EQ(Px(c1 + 10, RowY(6) + 3), kEmpty);
 }
 
 TEST_F(SheetPaintTest, RowNumberColumnFollowsTheTopRowIndex) {
@@ -74,8 +78,10 @@ TEST_F(SheetPaintTest, RowNumberColumnFollowsTheTopRowIndex) {
     EXPECT_EQ(Px(kX + 39, kY + 5), kGrid);
     Paint(0, 10000, 0);  // a wider column forces the header although none was asked for
     EXPECT_EQ(sheet_.GetRowNumWidth(), 46);
-    EXPECT_EQ(Px(kX + 45, kY + 5), kGrid);
-    EXPECT_EQ(Px(kX + 39, kY + 5), kHeadColor);
+    ExpectPx({
+        {"corner's right edge, moved", kX + 45, kY + 5, kGrid},
+        {"where that edge was", kX + 39, kY + 5, kHeadColor},
+    });
     EXPECT_EQ(ColX(0), kX + 46);
     EXPECT_TRUE(ShowsText({kX, RowY(10000) + 1, 44, 16}, kX + 3, RowY(10000) + 1, u"10001", kHeadColor));
 }
@@ -127,12 +133,14 @@ TEST_F(SheetPaintTest, FrozenColumnsStayLeftBehindADoubleLine) {
     EXPECT_EQ(ColX(0), kX + 40);
     const int c2 = ColX(2);
     EXPECT_EQ(c2, kX + 100);
-    EXPECT_EQ(Px(c2 - 1, RowY(1) + 5), kGrid);  // the 2-pixel line
-    EXPECT_EQ(Px(c2, RowY(1) + 5), kGrid);
-    EXPECT_EQ(Px(c2 + 1, RowY(1) + 5), kWhite);
     const int c3 = ColX(3);
-    EXPECT_EQ(Px(c3 - 1, RowY(1) + 5), kGrid);  // an ordinary line
-    EXPECT_EQ(Px(c3, RowY(1) + 5), kWhite);
+    ExpectPx({
+        {"double line after the frozen column, first pixel", c2 - 1, RowY(1) + 5, kGrid},
+        {"double line after the frozen column, second pixel", c2, RowY(1) + 5, kGrid},
+        {"first scrolled cell after the double line", c2 + 1, RowY(1) + 5, kWhite},
+        {"an ordinary line", c3 - 1, RowY(1) + 5, kGrid},
+        {"the cell after it", c3, RowY(1) + 5, kWhite},
+    });
     EXPECT_TRUE(ShowsText({c2 + 1, RowY(1), 58, 17}, c2 + 2, RowY(1) + 1, u"r1c2", kWhite));
 }
 
@@ -144,10 +152,12 @@ TEST_F(SheetPaintTest, EditRowSearchHitsAndTheNewRow) {
     HideCursor();
     Paint();
     const int c0 = ColX(0), c1 = ColX(1);
-    EXPECT_EQ(Px(c0 + 30, RowY(1) + 5), 0xC8FFFFu);  // empty cell of the edit row
-    EXPECT_EQ(Px(c1 + 50, RowY(1) + 15), 0xC8FFFFu);  // a match in the edit row is no hit
-    EXPECT_EQ(Px(c1 + 50, RowY(0) + 15), 0xFFFF64u);  // a hit
-    EXPECT_EQ(Px(c0 + 50, RowY(0) + 15), kWhite);     // "r0c0"
+    ExpectPx({
+        {"empty cell of the edit row", c0 + 30, RowY(1) + 5, 0xC8FFFFu},
+        {"a match in the edit row is no hit", c1 + 50, RowY(1) + 15, 0xC8FFFFu},
+        {"a hit", c1 + 50, RowY(0) + 15, 0xFFFF64u},
+        {"\"r0c0\", no hit", c0 + 50, RowY(0) + 15, kWhite},
+    });
     EXPECT_TRUE(ShowsText({kX, RowY(1), 38, 17}, kX + 3, RowY(1) + 1, u"2E", kHeadColor));
 
     // A new row after the last record, then the append row.
@@ -172,8 +182,10 @@ TEST_F(SheetPaintTest, HeaderOnlyWhenAskedNothingWithoutRecordSetAndAtMost250Col
     Paint();
     sheet_.SetHeadColor(0x123456);
     Paint(0, 0, 0);
-    EXPECT_EQ(Px(kX + 5, kY + 5), kHeadColor);             // header kept
-    EXPECT_EQ(Px(kX + 5, RowY(0) + 12), 0x123456u);        // row numbers take the new colour
+    ExpectPx({
+        {"header kept", kX + 5, kY + 5, kHeadColor},
+        {"row numbers take the new colour", kX + 5, RowY(0) + 12, 0x123456u},
+    });
     Paint();
     EXPECT_EQ(Px(kX + 5, kY + 5), 0x123456u);
 
@@ -267,9 +279,11 @@ TEST_F(SheetPaintTest, CursorFrameIsXorAndSurvivesAFullPaint) {
     Paint();
     EXPECT_TRUE(sheet_.IsCursorDrawn());
     const int c0 = ColX(0), c1 = ColX(1);
-    EXPECT_EQ(Px(c0 + 20, RowY(0)), kWhite ^ 0x0000FFu);        // red XOR white
-    EXPECT_EQ(Px(c0 + 20, RowY(0) - 1), kGrid ^ 0x0000FFu);     // the inner outline, one up
-    EXPECT_EQ(Px(kX + 200, RowY(1)), kWhite ^ 0x646400u);       // the row line, far right
+    ExpectPx({
+        {"frame: red XOR white", c0 + 20, RowY(0), kWhite ^ 0x0000FFu},
+        {"frame's inner outline, one up", c0 + 20, RowY(0) - 1, kGrid ^ 0x0000FFu},
+        {"the row line, far right", kX + 200, RowY(1), kWhite ^ 0x646400u},
+    });
 
     const QImage withFrame = Shot();
     {
@@ -279,8 +293,10 @@ TEST_F(SheetPaintTest, CursorFrameIsXorAndSurvivesAFullPaint) {
     }
     EXPECT_EQ(sheet_.GetCurCol(), 1);
     EXPECT_EQ(sheet_.GetCurRow(), 2);
-    EXPECT_EQ(Px(c0 + 20, RowY(0)), kWhite);                   // the old frame is gone
-    EXPECT_EQ(Px(c1 + 20, RowY(2)), kWhite ^ 0x0000FFu);
+    ExpectPx({
+        {"the old frame is gone", c0 + 20, RowY(0), kWhite},
+        {"the frame at its new cell", c1 + 20, RowY(2), kWhite ^ 0x0000FFu},
+    });
 
     const QImage moved = Shot();
     {
@@ -308,8 +324,10 @@ TEST_F(SheetPaintTest, CursorFrameIsXorAndSurvivesAFullPaint) {
     // the frame in the header's bottom line.
     sheet_.SetEditMode(1);
     Paint(0, 0, 0);
-    EXPECT_EQ(Px(c0 + 20, RowY(0)), kWhite ^ 0x00FF00u);
-    EXPECT_EQ(Px(c0 + 20, RowY(0) - 1), kGrid ^ 0x00FF00u);
+    ExpectPx({
+        {"edit-mode frame: green XOR white", c0 + 20, RowY(0), kWhite ^ 0x00FF00u},
+        {"edit-mode frame's inner outline", c0 + 20, RowY(0) - 1, kGrid ^ 0x00FF00u},
+    });
     Paint(0, 1, 0);
     EXPECT_EQ(Px(c0 + 20, RowY(1) - 1), kGrid);
 }

@@ -60,10 +60,12 @@ TEST_F(SheetSelTest, MarkingInvertsInPlaceAndComesBackAfterAPaint) {
     EXPECT_EQ(sheet_.MouseDown(pane_.get(), c1 + 20, kY + 5), -3);
     EXPECT_EQ(sheet_.MouseUp(pane_.get(), c1 + 20, kY + 5), 0);
     EXPECT_EQ(sheet_.GetSelectKind(), 3);
-    EXPECT_EQ(Px(c1 + 50, kY), kHeadColor ^ kWhite);
-    EXPECT_EQ(Px(c1 + 50, RowY(3) + 15), 0u);
-    EXPECT_EQ(Px(c1 + 50, RowY(6) + 5), kEmpty);      // below the last row: not marked
-    EXPECT_EQ(Px(c2 + 50, RowY(3) + 15), kWhite);
+    ExpectPx({
+        {"the column's header, marked", c1 + 50, kY, kHeadColor ^ kWhite},
+        {"the column's cell, marked", c1 + 50, RowY(3) + 15, 0u},
+        {"below the last row: not marked", c1 + 50, RowY(6) + 5, kEmpty},
+        {"the next column", c2 + 50, RowY(3) + 15, kWhite},
+    });
     const QImage marked = Shot();
     Paint();
     EXPECT_EQ(Shot(), marked);                        // a full paint puts it back
@@ -74,10 +76,12 @@ TEST_F(SheetSelTest, MarkingInvertsInPlaceAndComesBackAfterAPaint) {
     EXPECT_EQ(sheet_.MouseDown(pane_.get(), kX + 10, RowY(2) + 5), -2);
     sheet_.MouseUp(pane_.get(), kX + 10, RowY(2) + 5);
     EXPECT_EQ(sheet_.GetSelectKind(), 2);
-    EXPECT_EQ(Px(kX + 10, RowY(2) + 16), kHeadColor ^ kWhite);
-    EXPECT_EQ(Px(c2 + 50, RowY(2) + 16), 0u);
-    EXPECT_EQ(Px(c1 + 50, kY + 2), kHeadColor);
-    EXPECT_EQ(Px(c1 + 50, RowY(3) + 15), kWhite);
+    ExpectPx({
+        {"the row's number, marked", kX + 10, RowY(2) + 16, kHeadColor ^ kWhite},
+        {"the row's cell, marked", c2 + 50, RowY(2) + 16, 0u},
+        {"the column's header, no longer marked", c1 + 50, kY + 2, kHeadColor},
+        {"the column's cell below, no longer marked", c1 + 50, RowY(3) + 15, kWhite},
+    });
 
     // The same rectangle again changes nothing; the cursor cell alone removes it.
     const QImage rows = Shot();
@@ -89,8 +93,10 @@ TEST_F(SheetSelTest, MarkingInvertsInPlaceAndComesBackAfterAPaint) {
     EXPECT_EQ(Shot(), rows);
     sheet_.SetSel(sheet_.GetCurCol(), sheet_.GetCurRow(), 0);
     EXPECT_EQ(sheet_.GetSelectKind(), 0);
-    EXPECT_EQ(Px(kX + 10, RowY(2) + 16), kHeadColor);
-    EXPECT_EQ(Px(c2 + 50, RowY(2) + 16), kWhite);
+    ExpectPx({
+        {"the row's number, unmarked", kX + 10, RowY(2) + 16, kHeadColor},
+        {"the row's cell, unmarked", c2 + 50, RowY(2) + 16, kWhite},
+    });
 }
 
 TEST_F(SheetSelTest, CellMarkingSkipsScrolledOffColumns) {
@@ -101,12 +107,14 @@ TEST_F(SheetSelTest, CellMarkingSkipsScrolledOffColumns) {
     Paint(1, 0);  // columns 0 | 2 3 4 shown
     Select(0, 1, 3, 2);
     const int c2 = ColX(2), c3 = ColX(3), c4 = ColX(4);
-    EXPECT_EQ(Px(ColX(0) + 40, RowY(1) + 5), 0u);        // frozen part
-    EXPECT_EQ(Px(c2, RowY(1) + 5), kGrid ^ kWhite);       // from the frozen part's right edge
-    EXPECT_EQ(Px(c3 + 50, RowY(2) + 5), 0u);
-    EXPECT_EQ(Px(c4 + 20, RowY(2) + 5), kWhite);          // right of column 3
-    EXPECT_EQ(Px(c3 + 50, RowY(3) + 5), kWhite);          // below row 2
-    EXPECT_EQ(Px(c3 + 50, RowY(0) + 5), kWhite);
+    ExpectPx({
+        {"frozen part", ColX(0) + 40, RowY(1) + 5, 0u},
+        {"from the frozen part's right edge", c2, RowY(1) + 5, kGrid ^ kWhite},
+        {"last selected cell", c3 + 50, RowY(2) + 5, 0u},
+        {"right of column 3", c4 + 20, RowY(2) + 5, kWhite},
+        {"below row 2", c3 + 50, RowY(3) + 5, kWhite},
+        {"above row 1", c3 + 50, RowY(0) + 5, kWhite},
+    });
 }
 
 TEST_F(SheetSelTest, ClipboardTextOfCellsHeadersAndQuotes) {
