@@ -91,7 +91,8 @@ void DropSequence(const OraDdlContext& ctx, Tokens& tk);
 OraColumnDef ColumnFromDeclared(const std::string& name, const char* declared);
 // kinds, when given, receives the type of each column as its expression gives
 // it (see RewriteOracleSql).
-std::string ViewQuery(const std::string& owner, std::string_view text, std::vector<char>* kinds = nullptr);
+std::string ViewQuery(const OraDdlContext& ctx, const std::string& owner, std::string_view text,
+                      std::vector<char>* kinds = nullptr);
 void CreateView(const OraDdlContext& ctx, Tokens& tk);
 void DropView(const OraDdlContext& ctx, Tokens& tk);
 void CreateSynonym(const OraDdlContext& ctx, Tokens& tk);

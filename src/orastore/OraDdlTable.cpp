@@ -589,7 +589,7 @@ void CreateTableAsSelect(const OraDdlContext& ctx, Tokens& tk, OraTableDef t, co
     tk.SkipToEnd();
     if (OraLexSignificant(text).empty()) Fail("ORA-00928: missing SELECT keyword");
     std::vector<char> kinds;
-    const std::string query = ViewQuery(ctx.user, text, &kinds);
+    const std::string query = ViewQuery(ctx, ctx.user, text, &kinds);
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(ctx.db, query.c_str(), static_cast<int>(query.size()), &raw, nullptr) != SQLITE_OK) {
         const std::string error = sqlite3_errmsg(ctx.db);

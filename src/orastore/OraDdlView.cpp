@@ -6,6 +6,7 @@
 #include "orastore/OraValues.h"
 #include "orastore/SqliteUtil.h"
 
+#include <memory>
 #include <optional>
 #include <tuple>
 
@@ -187,8 +188,42 @@ void DeleteViewRows(const OraDdlContext& ctx, const std::string& owner, const st
 
 }  // namespace
 
-std::string ViewQuery(const std::string& owner, std::string_view text, std::vector<char>* kinds) {
-    return PrepareLiterals(RewriteOracleSql(text, DialectContext{owner, {}}, kinds));
+namespace {
+
+// The fractional-second precision of a TIMESTAMP column of a table or view the
+// query names (schema empty: the owner's), by the type SQLite keeps declared;
+// -1 for any other column or none.
+int DeclaredFraction(const OraDdlContext& ctx, const std::string& owner, const std::string& schema,
+                     const std::string& table, const std::string& column) {
+    std::string file;
+    try {
+        file = ctx.schemaOf(schema.empty() ? owner : schema);
+    } catch (const DbProviderError&) {
+        return -1;  // no such user: the query itself fails later
+    }
+    const std::string sql = "SELECT * FROM " + SqlQuoteName(file) + "." + SqlQuoteName(table);
+    sqlite3_stmt* raw = nullptr;
+    const int rc = sqlite3_prepare_v2(ctx.db, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+    if (rc != SQLITE_OK) return -1;
+    for (int i = 0; i < sqlite3_column_count(raw); ++i) {
+        const char* name = sqlite3_column_name(raw, i);
+        const char* declared = sqlite3_column_decltype(raw, i);
+        if (name && declared && column == name) return TimestampFraction(declared);
+    }
+    return -1;
+}
+
+}  // namespace
+
+// The query's SQLite text. Texts are not read as dates here (that follows the
+// session's format, not the creator's), but FF gives a TIMESTAMP column's precision.
+std::string ViewQuery(const OraDdlContext& ctx, const std::string& owner, std::string_view text, std::vector<char>* kinds) {
+    DialectContext dialect{owner, {}};
+    dialect.columnFraction = [&ctx, &owner](const std::string& schema, const std::string& table, const std::string& column) {
+        return DeclaredFraction(ctx, owner, schema, table, column);
+    };
+    return PrepareLiterals(RewriteOracleSql(text, dialect, kinds));
 }
 
 void CreateView(const OraDdlContext& ctx, Tokens& tk) {
@@ -242,7 +277,7 @@ void CreateView(const OraDdlContext& ctx, Tokens& tk) {
     OraTableDef def;
     def.owner = owner;
     def.name = name;
-    def.columns = MakeSqliteView(ctx, owner, name, columnList, ViewQuery(owner, text), true);
+    def.columns = MakeSqliteView(ctx, owner, name, columnList, ViewQuery(ctx, owner, text), true);
     if (viewConstraint) {
         if (viewConstraint->name.empty()) {
             viewConstraint->name = CatalogNewConstraintName(ctx.db);
@@ -361,7 +396,7 @@ void InstallSessionViews(const OraDdlContext& ctx) {
     {
         SqlStmt v(ctx.db, R"(SELECT VIEW_NAME, TEXT FROM "VELMO$CAT"."VELMO$VIEWS" WHERE OWNER = ?1)");
         v.Bind(1, ctx.user);
-        while (v.Step()) wanted.emplace_back(v.Text(0), ViewQuery(ctx.user, v.Text(1)), std::string());
+        while (v.Step()) wanted.emplace_back(v.Text(0), ViewQuery(ctx, ctx.user, v.Text(1)), std::string());
     }
     {
         SqlStmt s(ctx.db, R"(SELECT OWNER, SYNONYM_NAME, TABLE_OWNER, TABLE_NAME FROM "VELMO$CAT"."VELMO$SYNONYMS"

@@ -73,7 +73,13 @@ ExprType ColumnTypeOf(const ColumnRef& c, const TableScope& scope, const Dialect
                     if (name == c.column) return type.kind ? type : ExprType{'O'};
                 continue;
             }
-            if (!ctx.columnKind) continue;
+            if (!ctx.columnKind) {
+                // a view's definition knows its TIMESTAMP columns by their precision alone
+                if (const int fraction = ctx.columnFraction ? ctx.columnFraction(t.schema, t.table, c.column) : -1;
+                    fraction >= 0)
+                    return ExprType{'T', fraction};
+                continue;
+            }
             if (const char kind = ctx.columnKind(t.schema, t.table, c.column)) {
                 ExprType type{kind};
                 if (kind == 'T' && ctx.columnFraction) type.fraction = ctx.columnFraction(t.schema, t.table, c.column);

@@ -147,7 +147,10 @@ TEST_F(NumbersAndDates, FractionDigitsFollowTheTimestampsPrecision) {
     Run({u"create table STAMPS (T0 timestamp(0), T3 timestamp(3), T6 timestamp, T9 timestamp(9))",
          u"insert into STAMPS values (timestamp '2024-01-05 12:34:56', timestamp '2024-01-05 12:34:56.125',"
          u" timestamp '2024-01-05 12:34:56.125', timestamp '2024-01-05 12:34:56.125')",
-         u"create view STAMPS_V as select T3, T9 from STAMPS"});
+         u"create view STAMPS_V as select T3, T9 from STAMPS",
+         u"create view STAMPS_FF as select to_char(T0, 'SS.FF') F0, to_char(s.T3, 'SS.FF') F3, to_char(nvl(T9, T6), 'SS.FF') F9,"
+         u" to_char(T3) TS from STAMPS s",
+         u"create view STAMPS_VFF as select to_char(T3, 'SS.FF') F3 from STAMPS_V"});
     struct Case {
         const char16_t* expr;
         const char16_t* ff;  // to_char(expr, 'SS.FF'), then to_char(expr, 'SS.FF3')
@@ -175,6 +178,9 @@ TEST_F(NumbersAndDates, FractionDigitsFollowTheTimestampsPrecision) {
     Check({
         {u"select to_char(T3), to_char(T6), to_char(T9) from STAMPS",
          u"2024/01/05 12:34:56.125|2024/01/05 12:34:56.125000|2024/01/05 12:34:56.125000000;"},
+        // to_char written inside a view's definition
+        {u"select F0, F3, F9, TS from STAMPS_FF", u"56.|56.125|56.125000000|2024/01/05 12:34:56.125;"},
+        {u"select F3 from STAMPS_VFF", u"56.125;"},
     });
 }
 
