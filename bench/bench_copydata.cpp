@@ -97,7 +97,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     Store();
     auto mainWindow = std::make_unique<TfrmMain>(nullptr, Store().ExePath());
-    frmMain = mainWindow.get();
     MyGlobal->SetLimitCu(0);  // no row-count question
     DB = std::make_unique<TDB>();
     Store().Login(*DB);
@@ -116,7 +115,6 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     g_form->close();
     mainWindow.reset();
-    frmMain = nullptr;
     DB.reset();
     return 0;
 }

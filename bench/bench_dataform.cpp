@@ -105,7 +105,6 @@ int main(int argc, char** argv) {
     // The main window makes the settings object; it is never shown, so no login runs.
     auto mainWindow = std::make_unique<TfrmMain>(nullptr, Store().ExePath());
     g_main = mainWindow.get();
-    frmMain = g_main;
     MyGlobal->SetLimitCu(0);  // no row-count question
     DB = std::make_unique<TDB>();
     Store().Login(*DB);
@@ -120,7 +119,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     mainWindow.reset();
-    frmMain = nullptr;
     g_main = nullptr;
     DB.reset();
     return 0;

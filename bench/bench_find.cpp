@@ -118,7 +118,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     FindStore store;
     auto mainWindow = std::make_unique<TfrmMain>(nullptr, store.ExePath());
-    frmMain = mainWindow.get();
     MyGlobal->SetLimitCu(0);  // no row-count question
     DB = std::make_unique<TDB>();
     store.Login(*DB);
@@ -138,7 +137,6 @@ int main(int argc, char** argv) {
 
     g_form = nullptr;
     mainWindow.reset();
-    frmMain = nullptr;
     DB.reset();
     return 0;
 }

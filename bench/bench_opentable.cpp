@@ -266,7 +266,6 @@ int main(int argc, char** argv) {
     // The main window makes the settings object; it is never shown, so no login runs.
     auto mainWindow = std::make_unique<TfrmMain>(nullptr, store.ExePath());
     g_main = mainWindow.get();
-    frmMain = g_main;
     DB = std::make_unique<TDB>();
     store.Login(*DB);
     InstallFetchWindow(*DB);
@@ -281,7 +280,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     mainWindow.reset();
-    frmMain = nullptr;
     g_main = nullptr;
     DB.reset();
     g_store = nullptr;

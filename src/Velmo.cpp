@@ -28,7 +28,6 @@ int main(int argc, char** argv) {
     // The main window's FormCreate runs inside its construction, before the
     // data module exists.
     auto mainWindow = std::make_unique<TfrmMain>();
-    frmMain = mainWindow.get();
     DB = std::make_unique<TDB>();
     InstallFetchWindow(*DB);  // a load fetches its remaining rows behind the progress window
     auto find = std::make_unique<TfrmFind>();

@@ -24,8 +24,6 @@
 #include "platform/Text.h"
 #include "settings/CMyGlobal.h"
 
-TfrmMain* frmMain = nullptr;
-
 namespace {
 
 constexpr int kObjListBlock = 128 * 1024;
@@ -69,9 +67,7 @@ TfrmMain::TfrmMain(QWidget* owner, std::u16string_view exePath)
     FormCreate();
 }
 
-TfrmMain::~TfrmMain() {
-    if (frmMain == this) frmMain = nullptr;
-}
+TfrmMain::~TfrmMain() = default;
 
 void TfrmMain::FormCreate() {
     // Blocks of a few hundred records: a schema of many objects loads without a

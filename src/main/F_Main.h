@@ -526,6 +526,3 @@ private:
     ProgramStarter starter_;                   // editors, the desktop's opener, console tools
     std::unique_ptr<ToolScratch> toolScratch_; // login files of the console tools; removed at close
 };
-
-// The main window of the run; made by the program entry, owned there.
-extern TfrmMain* frmMain;

@@ -16,7 +16,7 @@
 #include "platform/Services.h"
 #include "sheet/F_Where.h"
 #include "sqlwin/F_Sql.h"
-#include "sqlwin/WhereFixture.h"
+#include "sheet/WhereFixture.h"
 #include "support/TestFiles.h"
 #include <QPlainTextEdit>
 #include <QPushButton>
