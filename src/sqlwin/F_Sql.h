@@ -178,6 +178,24 @@ private:
     // Indent (true) or unindent of the selection's lines, or of all lines.
     void ShiftLines(bool add);
 
+    // ---- the steps of RegistSql (F_SqlRegist.cpp) ----
+    // Each step that can refuse shows why and returns false: the registration stops.
+    struct Regist;                          // what the registration has found out so far
+    // The name and the lines (their length, the reserved "--&&").
+    bool ReadRegistText(Regist& r);
+    // The old name; names the list keeps for itself; a new name must be free.
+    bool CheckRegistName(Regist& r);
+    // The saved SQL file's name; a temporary SQL stays out of the list.
+    void ChooseRegistFile(Regist& r);
+    // Before a run: the analysis, the refused mixes and the questions.
+    bool PlanRegistRun(Regist& r);
+    // Writes the new file; the old name's sheet layout follows the name.
+    bool WriteRegistFile(Regist& r);
+    // The run: the analysed action SQL here, any other through the host.
+    bool RunRegistered(Regist& r);
+    // The list, the old name's file, and what the window now shows.
+    void FinishRegist(Regist& r);
+
     MainHost* host_ = nullptr;   // the main window's services (not owned)
     bool newFlag_ = false;       // the SQL has not been registered yet
     bool keepText_ = false;      // the opener put the text into txt_Sql: neither clear it nor read the file
