@@ -1026,6 +1026,33 @@ void OraCurrval(sqlite3_context* context, int, sqlite3_value** argv) {
     sqlite3_result_int64(context, it->second);
 }
 
+int SchemaFileFormat(sqlite3* db) {
+    SqlStmt s(db, "PRAGMA main.user_version");
+    return s.Step() ? static_cast<int>(s.Int(0)) : 0;
+}
+
+// A schema file of an older make has its tables' CHECK constraints and
+// foreign keys in the dictionary but not the triggers that enforce them: they
+// are made once, in one transaction, and the file is marked current. The rows
+// there are not checked (refusing the file would cut the user off from the
+// data); new writes are. A file that cannot be written, or that this remake
+// fails on, opens as it is.
+void BringSchemaFileUpToDate(SessionCore& core) {
+    sqlite3* db = core.db.get();
+    if (sqlite3_db_readonly(db, "main") != 0 || SchemaFileFormat(db) >= kSchemaFileFormat) return;
+    InternalScope internal(core);
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+    try {
+        if (SchemaFileFormat(db) < kSchemaFileFormat) {  // another session may have done it meanwhile
+            RemakeTableTriggers(DdlContext(core));
+            SqlExec(db, "PRAGMA main.user_version = " + std::to_string(kSchemaFileFormat));
+        }
+        SqlExec(db, "COMMIT");
+    } catch (const DbProviderError&) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<DbSession> OpenEmbeddedSession(const std::string& folder, std::string_view userIn,
@@ -1092,6 +1119,7 @@ std::unique_ptr<DbSession> OpenEmbeddedSession(const std::string& folder, std::s
     if (!RegisterOraGetDdl(db, user, &core->internal))
         Fail("ORA-00600: internal error code, arguments: [store functions]");
     InstallOraDictionary(db, user, core->dba);
+    BringSchemaFileUpToDate(*core);
     InstallSessionViews(DdlContext(*core));
     sqlite3_set_authorizer(db, Authorize, core.get());
     return std::make_unique<EmbeddedSession>(std::move(core));

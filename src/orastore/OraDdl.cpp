@@ -3,6 +3,7 @@
 #include "orastore/OraDdlInternal.h"
 
 #include "orastore/OraObjects.h"
+#include "orastore/SqliteUtil.h"
 
 namespace oraddl {
 
@@ -120,4 +121,29 @@ void RunOraDdl(const OraDdlContext& context, std::string_view sql) {
     handler->run(context, tk);
     if (!tk.AtEnd()) Fail("ORA-00933: SQL command not properly ended");
     UpdateOraReferences(context, sql);
+}
+
+void RemakeTableTriggers(const OraDdlContext& context) {
+    // The families the store remakes from the dictionary; the identity and
+    // new-rows-only key triggers are older than any file without these.
+    std::vector<std::string> stale;
+    {
+        SqlStmt s(context.db, R"(SELECT name FROM main.sqlite_schema WHERE type = 'trigger' AND
+                                 (substr(name, 1, 10) = 'VELMO$FIT$' OR substr(name, 1, 9) = 'VELMO$CK$' OR
+                                  substr(name, 1, 9) = 'VELMO$FK$'))");
+        while (s.Step()) stale.push_back(s.Text(0));
+    }
+    for (const std::string& name : stale) RunSql(context.db, "DROP TRIGGER main." + SqlQuoteName(name));
+    std::vector<std::string> tables;
+    {
+        SqlStmt s(context.db, R"(SELECT name FROM main.sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\_%' ESCAPE '\')");
+        while (s.Step()) tables.push_back(s.Text(0));
+    }
+    for (const std::string& name : tables) {
+        const std::optional<OraTableDef> t = CatalogLoadTable(context.db, context.user, name);
+        if (!t) continue;  // the store's own tables
+        InstallShapeTriggers(context, *t, "main");
+        InstallCheckTriggers(context, *t);
+        InstallForeignKeyTriggers(context, context.user, name);
+    }
 }

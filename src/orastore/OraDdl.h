@@ -54,6 +54,11 @@ void RunOraDdl(const OraDdlContext& context, std::string_view sql);
 // dictionary), and the public synonyms.
 void InstallSessionViews(const OraDdlContext& context);
 
+// Makes anew, from the dictionary, the triggers by which the user's tables
+// shape their values and enforce their CHECK constraints and foreign keys
+// (inside a transaction the caller opened). Rows already there are not checked.
+void RemakeTableTriggers(const OraDdlContext& context);
+
 // SQLite CREATE TABLE text of a catalog table definition.
 struct OraTableDef;
 std::string SqliteCreateTable(const OraTableDef& table, const std::string& schema, const std::string& sqliteName);

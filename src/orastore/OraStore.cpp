@@ -88,7 +88,7 @@ void AddStoreUser(const std::string& folder, std::string_view userIn, std::strin
         if (CatalogLoadUser(db.get(), user)) throw DbProviderError("ORA-01920: user name '" + user + "' conflicts with another user or role name");
         CatalogAddUser(db.get(), OraUserRow{user, hash, dbaViews});
         SqliteHandle schema = OpenSqliteFile(StoreSchemaPath(folder, user), true, "cannot create the schema file");
-        SqlExec(schema.get(), "PRAGMA user_version = 1");
+        SqlExec(schema.get(), "PRAGMA user_version = " + std::to_string(kSchemaFileFormat));
         SqlExec(db.get(), "COMMIT");
     } catch (...) {
         sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);

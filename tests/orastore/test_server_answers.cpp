@@ -1,5 +1,11 @@
 #include "HrFixture.h"
 
+#include "orastore/OraDialect.h"
+#include "orastore/OraLexer.h"
+#include "orastore/SqliteUtil.h"
+
+#include <sqlite3.h>
+
 // Statements a server refuses although SQLite alone would answer them.
 using ServerErrors = HrTest;
 
@@ -364,4 +370,67 @@ TEST_F(ForeignKeys, ReferencedKeysAreDroppedOrDisabledOnlyWithTheirForeignKeys) 
         {u"insert into items values (5, 7, 'Z', 8)", u"ok 1"},
         {u"delete from kinds", u"ok 1"},
     });
+}
+
+// A schema file of an older make kept its constraints in the dictionary but
+// had no triggers to enforce them; opening it makes them once.
+class OlderSchemaFile : public HrTest {
+protected:
+    // DEMO's file, with the functions its tables' column checks call.
+    SqliteHandle RawFile() const {
+        SqliteHandle db = OpenSqliteFile(StoreSchemaPath(store_, "DEMO"), false, "no schema file");
+        RegisterOracleFunctions(db.get());
+        return db;
+    }
+
+    // The file's format and its triggers, name and text.
+    std::string State() const {
+        SqliteHandle db = RawFile();
+        SqlStmt version(db.get(), "PRAGMA user_version");
+        std::string state = version.Step() ? std::to_string(version.Int(0)) : "?";
+        SqlStmt s(db.get(), "SELECT name, sql FROM sqlite_schema WHERE type = 'trigger' ORDER BY name");
+        while (s.Step()) state += "\n" + s.Text(0) + ": " + s.Text(1);
+        return state;
+    }
+};
+
+TEST_F(OlderSchemaFile, OpeningItMakesTheTriggersOfItsConstraintsOnce) {
+    Run({u"alter table employees add constraint emp_dept_fk foreign key (department_id) references departments",
+         u"alter table employees add constraint emp_salary_min check (salary > 0)"});
+    c_.Close();
+    const std::string made = State();
+    ASSERT_NE(made.find("VELMO$FK$EMP_DEPT_FK$INSERT"), std::string::npos);
+    ASSERT_NE(made.find("VELMO$CK$EMPLOYEES$EMP_SALARY_MIN$INSERT"), std::string::npos);
+    ASSERT_NE(made.find("VELMO$FIT$EMPLOYEES$SALARY$INSERT"), std::string::npos);
+    {
+        // as an earlier version left it, with a row a server would not have taken
+        SqliteHandle db = RawFile();
+        SqlStmt s(db.get(), "SELECT name FROM sqlite_schema WHERE type = 'trigger' AND name NOT LIKE 'VELMO$ID$%'");
+        std::vector<std::string> names;
+        while (s.Step()) names.push_back(s.Text(0));
+        for (const std::string& name : names) SqlExec(db.get(), "DROP TRIGGER " + SqlQuoteName(name));
+        SqlExec(db.get(), "PRAGMA user_version = 1");
+        SqlExec(db.get(), "INSERT INTO EMPLOYEES (EMPLOYEE_ID, LAST_NAME, HIRE_DATE, JOB_ID, SALARY, DEPARTMENT_ID) "
+                          "VALUES (300, 'Old', '2001-01-01 00:00:00', 'J', -5, 999)");
+    }
+    ASSERT_EQ(State().find("VELMO$FK$"), std::string::npos);
+
+    Connect(c_);
+    EXPECT_EQ(State(), made);  // the same triggers CREATE and ALTER TABLE made, and the file current
+    Check({
+        {u"insert into employees (employee_id, last_name, hire_date, job_id, department_id) values (1, 'X', sysdate, 'J', 30)",
+         u"ORA-02291: integrity constraint (DEMO.EMP_DEPT_FK) violated - parent key not found"},
+        {u"update employees set salary = -1 where employee_id = 100", u"ORA-02290: check constraint (DEMO.EMP_SALARY_MIN) violated"},
+        {u"delete from departments where department_id = 90",
+         u"ORA-02292: integrity constraint (DEMO.EMP_DEPT_FK) violated - child record found"},
+        {u"update employees set salary = 1234.567 where employee_id = 100", u"ok 1"},
+        // the rows there are kept as they are
+        {u"select employee_id, salary, department_id from employees where employee_id in (100, 300) order by 1",
+         u"100|1234.57|90;300|-5|999;"},
+    });
+    c_.Close();
+    const std::string remade = State();
+    Connect(c_);
+    c_.Close();
+    EXPECT_EQ(State(), remade);
 }
