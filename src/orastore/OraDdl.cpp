@@ -144,6 +144,7 @@ void RemakeTableTriggers(const OraDdlContext& context) {
         if (!t) continue;  // the store's own tables
         InstallShapeTriggers(context, *t, "main");
         InstallCheckTriggers(context, *t);
-        InstallForeignKeyTriggers(context, context.user, name);
+        // every enforced key has its parent in the same file (another owner's is dictionary state)
+        InstallOwnForeignKeyTriggers(context, *t);
     }
 }

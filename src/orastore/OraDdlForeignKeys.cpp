@@ -184,11 +184,15 @@ void InstallKey(const OraDdlContext& ctx, const OraTableDef& child, const OraCon
 
 }  // namespace
 
+void InstallOwnForeignKeyTriggers(const OraDdlContext& ctx, const OraTableDef& t) {
+    for (const OraConstraintDef& k : t.constraints)
+        if (k.type == 'R') InstallKey(ctx, t, k);
+}
+
 void InstallForeignKeyTriggers(const OraDdlContext& ctx, const std::string& owner, const std::string& name) {
     const std::optional<OraTableDef> t = CatalogLoadTable(ctx.db, owner, name);
     if (!t) return;
-    for (const OraConstraintDef& k : t->constraints)
-        if (k.type == 'R') InstallKey(ctx, *t, k);
+    InstallOwnForeignKeyTriggers(ctx, *t);
     for (const Reference& r : ReferencingKeys(ctx, owner, name)) {
         if (IsTable(r, *t)) continue;  // the table's own, made above
         const std::optional<OraTableDef> child = CatalogLoadTable(ctx.db, r.owner, r.table);

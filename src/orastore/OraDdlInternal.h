@@ -46,6 +46,8 @@ void ValidateChecks(const OraDdlContext& ctx, const OraTableDef& t, const OraTab
 // Makes anew the triggers of every foreign key on the table and of every one
 // that refers to it, for their state (call after the catalog holds the table).
 void InstallForeignKeyTriggers(const OraDdlContext& ctx, const std::string& owner, const std::string& name);
+// The same for the table's own foreign keys only (their triggers live in its file).
+void InstallOwnForeignKeyTriggers(const OraDdlContext& ctx, const OraTableDef& t);
 // Drops the triggers of the foreign keys of `before` that `after` (if any) lacks.
 void DropForeignKeyTriggers(const OraDdlContext& ctx, const OraTableDef& before, const OraTableDef* after);
 // The rows there against every enabled, validated foreign key that `before`
