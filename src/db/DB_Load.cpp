@@ -272,11 +272,10 @@ int TDB::Read(int slot) {
     const bool read = Guarded(DbFail::Read, dbQuery, [&] {
         if (dbQuery.Eof()) return;
         db.NewRow();
-        std::u16string text;
-        for (int i = 0; i < n; ++i) {
-            dbQuery.Field(i).TextInto(text);
-            db.SetReadValue(i, text);
-        }
+        // Straight into the record's buffers: one call per row, no copy per value.
+        const std::span<std::u16string> buffers = db.ReadBuffers();
+        dbQuery.RowTextsInto(buffers.first(std::min(static_cast<std::size_t>(std::max(n, 0)), buffers.size())));
+        db.FinishReadRow(n);
         if (db.StoreRow() != 0) throw std::bad_alloc();
         dbQuery.Next();
         result = 1;

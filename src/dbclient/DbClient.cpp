@@ -234,6 +234,17 @@ DbField DbQuery::Field(int index) const {
     return DbField(this, index);
 }
 
+void DbQuery::RowTextsInto(std::span<std::u16string> out) const {
+    const DbCursor& cursor = Cursor();
+    if (out.size() > static_cast<std::size_t>(cursor.ColumnCount()))
+        Connection().Fail(u"Item cannot be found in the collection corresponding to the requested name or ordinal.");
+    if (eof_) Connection().Fail(kNoCurrentRow);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        out[i].clear();
+        cursor.AppendText(static_cast<int>(i), out[i]);
+    }
+}
+
 DbField DbQuery::FindField(std::u16string_view name, bool& found) const {
     const int n = FieldCount();
     for (int i = 0; i < n; ++i) {

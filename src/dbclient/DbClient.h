@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -147,6 +148,9 @@ public:
     DbField Field(int index) const;                  // throws DbError outside 0..FieldCount-1
     DbField FieldByName(std::u16string_view name) const;  // without letter case; throws when missing
     DbField FindField(std::u16string_view name, bool& found) const;
+    // The current row's first out.size() fields, each as Field(i).TextInto
+    // gives it, with the checks made once for the row.
+    void RowTextsInto(std::span<std::u16string> out) const;
 
     // The connection (throws DbError once the connection is gone).
     DbConnection& Connection() const;

@@ -287,6 +287,18 @@ int CMyDB::SetReadValue(int c, std::u16string_view text) {
     return PutValue(c, text, false);
 }
 
+void CMyDB::FinishReadRow(int n) {
+    n = std::min({n, GetFieldCount(), static_cast<int>(edit_.size())});
+    for (int c = 0; c < n; ++c) {
+        std::u16string& v = edit_[c];
+        v.resize(std::min(v.size(), v.find(u'\0')));  // as PutValue keeps it
+        const int type = fields_[c].type;
+        if ((type == FIELD_DATE || type == FIELD_TIMESTAMP) &&
+            NormalizeDateInto(type == FIELD_DATE ? 0 : 1, v, year_, dateText_))
+            v.swap(dateText_);
+    }
+}
+
 int CMyDB::PutValue(int c, std::u16string_view text, bool strict) {
     const FIELD_REC& f = fields_[c];
     // A row keeps text up to its first zero character.

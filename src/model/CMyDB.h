@@ -157,6 +157,12 @@ public:
     // as a typed one is; one that does not read as a date is kept as it came.
     // 0, 50 or 202.
     int SetReadValue(int c, std::u16string_view text);
+    // A row read from the database in one go: NewRow, the reader appends each
+    // of the first n columns' texts straight into ReadBuffers() (cleared),
+    // then FinishReadRow(n) treats them as SetReadValue would (saves a copy
+    // per value on a table's load).
+    std::span<std::u16string> ReadBuffers() { return edit_; }
+    void FinishReadRow(int n);
     int SetValueByName(std::u16string_view name, std::u16string_view text);
     std::u16string_view GetEditValue(int c) const;
     // Packs the buffer into the edit row, or appends it for edit row -1; editing

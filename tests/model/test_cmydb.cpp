@@ -1,6 +1,7 @@
 // Record set: columns, packed rows, the edit buffer and completed dates.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -264,6 +265,48 @@ TEST(CMyDB, ReadValuesAreKeptWhole) {
     db.NewRow();
     EXPECT_EQ(db.SetReadValue(1, u"2024/03/31 00:00:00"), 0);
     EXPECT_EQ(db.GetEditValue(1), u"2024/03/31");
+}
+
+// A load appends each value straight into the read buffers and finishes the
+// row once; every kind of value must pack to the same bytes as SetReadValue.
+TEST(CMyDB, RowReadIntoTheBuffersPacksAsSetReadValue) {
+    const std::vector<std::vector<std::u16string>> rows = {
+        // text, number, date, timestamp, other
+        {u"plain ascii", u"12345.67", u"2024/03/31 00:00:00", u"2024/03/31 12:34:56.123456", u"0A0B"},
+        {u"日本語のテキスト", u"-0.5", u"2024/03/31 12:34:00", u"2024/03/31 00:00:00.000000", u""},
+        {u"", u"", u"", u"", u""},  // NULLs and empty texts read alike
+        {std::u16string(u"cut\0here", 8), u"1e5", u"not a date", u"2024/13/45", u"~tilde"},
+        {u"zero\u200Bwidth", u"\x01" u"ctl", u"2024/3/1", u"1999/12/31 23:59:59", u"tab\there"},
+        {std::u16string(48, u'x'), std::u16string(49, u'y'), u"-4712/01/01 00:00:00 BC", u"12/25", u"\x13\x14\x7D\x7E"},
+    };
+    auto makeDb = [](CMyDB& db) {
+        SetColumns(db, {{u"T", FIELD_TEXT, 60}, {u"N", FIELD_NUMBER, 60}, {u"D", FIELD_DATE, 24},
+                        {u"S", FIELD_TIMESTAMP, 30}, {u"O", FIELD_OTHER, 60}});
+        db.SetYear(u"2010");
+    };
+    CMyDB one;
+    CMyDB whole;
+    makeDb(one);
+    makeDb(whole);
+    // Every width of row, as a statement with fewer columns than the sheet reads.
+    for (int n : {5, 3}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(testing::Message() << "columns " << n << ", first value of " << row[0].size() << " chars");
+            ASSERT_EQ(one.NewRow(), 0);
+            for (int c = 0; c < n; ++c) ASSERT_EQ(one.SetReadValue(c, row[c]), 0);
+            ASSERT_EQ(one.StoreRow(), 0);
+
+            ASSERT_EQ(whole.NewRow(), 0);
+            const std::span<std::u16string> buffers = whole.ReadBuffers();
+            ASSERT_EQ(buffers.size(), 5u);
+            for (int c = 0; c < n; ++c) buffers[c].append(row[c]);
+            whole.FinishReadRow(n);
+            ASSERT_EQ(whole.StoreRow(), 0);
+
+            const int r = one.GetRecordCount() - 1;
+            EXPECT_EQ(Bytes(whole, r), Bytes(one, r));
+        }
+    }
 }
 
 TEST(CMyDB, StoreRowToAVanishedRowFailsAndKeepsEditing) {
