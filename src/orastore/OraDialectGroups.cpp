@@ -478,14 +478,23 @@ void RewriteGroupingSets(Seq& seq) {
     const Seq order = c.order != SIZE_MAX ? Part(seq, c.order, ClauseEnd(c, c.order)) : Seq{};
     SelectList items = ReadSelectList(list);
     const std::string outerOrder = OrderOverBranches(order, items);
-    const bool aggregates = ContainsCall(list, IsAggregateName) || ContainsCall(having, IsAggregateName);
     std::string text;
     for (const Set& s : sets) {
         Seq h = having;
         std::vector<Seq> l = items.items;
-        for (Seq& item : l) ForSet(item, all, s, 0);
+        for (Seq& item : l) {
+            // the item's name stays its own, even where it names a grouping column
+            Seq expr = WithoutAlias(item);
+            const Seq alias = Slice(item, expr.size(), item.size());
+            ForSet(expr, all, s, 0);
+            expr.insert(expr.end(), alias.begin(), alias.end());
+            item = std::move(expr);
+        }
         ForSet(h, all, s, 0);
-        // The grand total is one row, aggregated or not.
+        // The grand total is one row, aggregated or not (GROUPING() is a
+        // constant by now, so it aggregates nothing).
+        const bool aggregates = std::any_of(l.begin(), l.end(), [](const Seq& e) { return ContainsCall(e, IsAggregateName); }) ||
+                                ContainsCall(h, IsAggregateName);
         if (s.empty() && !aggregates && !l.empty() && !IsSym(l[0].back(), "*")) {
             Seq wrapped{MakeWord("coalesce"), MakeGroup(Seq{})};
             Seq& args = wrapped[1].kids;

@@ -92,6 +92,34 @@ TEST_F(GroupingSets, GrandTotalIsOneRowWithOrWithoutAggregates) {
         {u"select department_id, count(*) from employees where department_id in (10, 20) group by rollup(department_id) "
          u"order by 1",
          u"10|1;20|2;<null>|3;"},
+        // GROUPING and GROUPING_ID aggregate nothing: the grand total stays one row
+        {u"select department_id, grouping(department_id) from employees group by rollup(department_id) order by 2, 1",
+         u"10|0;20|0;50|0;90|0;<null>|0;<null>|1;"},
+        {u"select grouping_id(department_id, job_id) g, department_id from employees where department_id in (20, 50) "
+         u"group by cube(department_id, job_id) order by 1, 2",
+         u"0|20;0|20;0|50;1|20;1|50;2|<null>;2|<null>;2|<null>;3|<null>;"},
+        {u"select job_id, grouping(job_id) from employees where department_id = 50 group by grouping sets (job_id, ()) "
+         u"order by 2",
+         u"ST_CLERK|0;<null>|1;"},
+    });
+}
+
+TEST_F(GroupingSets, ColumnsKeepTheirNamesInEveryGrouping) {
+    // The first grouping leaves job_id out; its column is still JOB_ID, in a view and in a table made of the query.
+    Run({u"create view dept_jobs as select e.department_id, e.job_id, count(*) n from employees e "
+         u"group by grouping sets (e.department_id, (e.department_id, e.job_id))",
+         u"create table dept_job_rows as select department_id, job_id from employees group by rollup(job_id, department_id)"});
+    Check({
+        {u"select column_name from user_tab_columns where table_name = 'DEPT_JOBS' order by column_id",
+         u"DEPARTMENT_ID;JOB_ID;N;"},
+        {u"comment on column dept_jobs.job_id is 'the job, or none in a department total'", u"ok 0"},
+        {u"select comments from user_col_comments where table_name = 'DEPT_JOBS' and column_name = 'JOB_ID'",
+         u"the job, or none in a department total;"},
+        {u"select department_id, job_id, n from dept_jobs where department_id = 20 order by job_id",
+         u"20|MK_MAN|1;20|MK_REP|1;20|<null>|2;"},
+        {u"select column_name from user_tab_columns where table_name = 'DEPT_JOB_ROWS' order by column_id",
+         u"DEPARTMENT_ID;JOB_ID;"},
+        {u"select count(*), count(job_id), count(department_id) from dept_job_rows", u"15|14|6;"},
     });
 }
 
