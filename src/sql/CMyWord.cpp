@@ -274,6 +274,8 @@ void CMyWord::ScanTokens(std::u16string_view s, std::size_t pos, bool lineMode, 
                     } else if (c == u'.' && !point) {
                         point = true;
                         ++j;
+                    } else if (letter && (c == u'$' || c == u'#')) {
+                        ++j;  // a name after its digits goes on as a name does (3.emp#no)
                     } else {
                         break;
                     }

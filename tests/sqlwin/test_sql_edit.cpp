@@ -135,6 +135,14 @@ TEST_F(SqlEditTest, FormattingCanBeTakenBackOnlyWhileTheSameSqlIsShown) {
     EXPECT_EQ(boxes_.Last().text, u"戻すファイルが見つかりません。");
 }
 
+TEST_F(SqlEditTest, FormattingKeepsANameWithDollarOrHashWholeAfterADigit) {
+    ShowNew(u"select 3.emp#no, 3.v$x, emp#no, 1.5e-3 from t");
+    sql_->mnuEditSeikeiRun->trigger();
+    const std::u16string text = Text();
+    for (std::u16string_view word : {u"3.emp#no", u"3.v$x", u"emp#no", u"1.5e-3"})
+        EXPECT_NE(text.find(word), std::u16string::npos) << U16ToUtf8(word) << " in " << U16ToUtf8(text);
+}
+
 TEST_F(SqlEditTest, TakingFormattingBackKeepsByteOrderMarksThatStartTheText) {
     const std::u16string text = u"\uFEFF\uFEFFselect a,b from t\n\uFEFF";
     ShowNew(text);
