@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QMimeData>
 
+#include "platform/Services.h"
+
 PlainMemo::PlainMemo(QWidget* parent) : QPlainTextEdit(parent) {}
 
 QString PlainMemo::PlainBreaks(QString text) {
@@ -28,6 +30,6 @@ void PlainMemo::inputMethodEvent(QInputMethodEvent* event) {
 
 void PlainMemo::insertFromMimeData(const QMimeData* source) {
     if (!source || !source->hasText()) return QPlainTextEdit::insertFromMimeData(source);
-    insertPlainText(PlainBreaks(source->text()));
+    insertPlainText(PlainBreaks(MimeText(*source)));
     ensureCursorVisible();
 }

@@ -6,7 +6,9 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QMimeData>
 #include <QProcess>
+#include <QStringDecoder>
 #include <QVariant>
 #include <cstdlib>
 #include <filesystem>
@@ -59,10 +61,20 @@ std::u16string LfToCrLf(std::u16string_view text, LfRead rule) {
     return out;
 }
 
+QString MimeText(const QMimeData& mime) {
+    const QString utf8 = QStringLiteral("text/plain;charset=utf-8");
+    if (!mime.hasFormat(utf8)) return mime.text();
+    QByteArray bytes = mime.data(utf8);
+    if (bytes.endsWith('\0')) bytes.chop(1);  // as Qt reads a C string of the X clipboard
+    QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decode(bytes);
+}
+
 std::u16string ClipboardText(LfRead rule) {
     QClipboard* clip = QGuiApplication::clipboard();
-    if (!clip) return {};
-    return LfToCrLf(clip->text().toStdU16String(), rule);
+    const QMimeData* mime = clip ? clip->mimeData() : nullptr;
+    if (!mime) return {};
+    return LfToCrLf(MimeText(*mime).toStdU16String(), rule);
 }
 
 void SetClipboardText(std::u16string_view text) {

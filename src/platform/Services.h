@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+class QMimeData;
 class QWidget;
 
 // ---- clipboard -------------------------------------------------------------
@@ -23,6 +24,11 @@ enum class LfRead { Everywhere, OutsideQuotes };
 // The clipboard's plain text. A text that holds LF but no CR is read as if
 // each LF were CR LF.
 std::u16string ClipboardText(LfRead rule = LfRead::Everywhere);
+// The plain text of clipboard or drop data. Qt decodes UTF-8 text as if it
+// were a file and drops one leading U+FEFF as a byte-order mark; where the
+// giving program offers the UTF-8 bytes themselves ("text/plain;charset=utf-8")
+// they are decoded here with every character kept.
+QString MimeText(const QMimeData& mime);
 // Puts plain text on the clipboard.
 void SetClipboardText(std::u16string_view text);
 // The reading rule above for any text.

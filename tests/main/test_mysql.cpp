@@ -1,6 +1,10 @@
 // The own-SQL list: proposed names, registering and renaming, running into a
 // data window, delete, moves, the sort, and the formatted paste.
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QTest>
 #include <QTextCursor>
 
 #include "MySqlFixture.h"
@@ -194,6 +198,40 @@ TEST_F(MySqlTest, PasteMenusOfTheSqlWindowAndTheFilterBuilderPasteTheClipboard) 
     driver.Stop();
     EXPECT_EQ(driver.Done(), 1u);
     EXPECT_EQ(pasted, u"  '10'\n, '20'\n");
+    EXPECT_EQ(boxes_.Count(), 0u);
+}
+
+// Text another program put on the clipboard arrives as its UTF-8 bytes; a
+// leading U+FEFF is one of its characters, whoever reads it.
+TEST_F(MySqlTest, TextFromAnotherProgramKeepsItsLeadingFeffWhereverItIsPasted) {
+    auto giveForeignText = [] {
+        auto* mime = new QMimeData;  // the clipboard takes it over
+        const QByteArray bytes("\xEF\xBB\xBF" "x\xEF\xBB\xBF");
+        mime->setData(QStringLiteral("text/plain;charset=utf-8"), bytes);
+        mime->setData(QStringLiteral("text/plain"), bytes);
+        QGuiApplication::clipboard()->setMimeData(mime);
+    };
+    const std::u16string text = u"\uFEFFx\uFEFF";
+
+    sql_->SetHost(main_.get());
+    main_->tbt_NewSqlClick();
+    ASSERT_TRUE(sql_->isVisible());
+    giveForeignText();
+    QTest::keyClick(sql_->txt_Sql, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(SqlText(), text);
+    sql_->txt_Sql->clear();
+    giveForeignText();
+    sql_->mnuEditPasteA->trigger();
+    EXPECT_EQ(SqlText(), u"  '" + text + u"'\n");
+    CloseSql();
+
+    ASSERT_EQ(Open(u"DEPT"), 0);
+    TfrmData* f = Form();
+    EditModeOn(*f);
+    MoveTo(*f, 2, 0);  // LOCATION
+    giveForeignText();
+    Key(*f, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(f->CurrentDB()->GetEditValue(2), text);
     EXPECT_EQ(boxes_.Count(), 0u);
 }
 
