@@ -2,6 +2,23 @@
 // information queries.
 #include "core/DataCmdText.h"
 
+#include "platform/Quoting.h"
+
+namespace {
+
+bool IsPlainUpperName(std::u16string_view name) {
+    if (name.empty() || name[0] < u'A' || name[0] > u'Z') return false;
+    for (char16_t c : name)
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$' || c == u'#')) return false;
+    return true;
+}
+
+}  // namespace
+
+std::u16string InfoSqlName(std::u16string_view name) {
+    return IsPlainUpperName(name) ? std::u16string(name) : Enclosed(name, u'"', u'"');
+}
+
 PasteKind ScanPasteText(std::u16string& text) {
     PasteKind kind = PasteKind::Value;
     bool quoted = false;
@@ -54,7 +71,7 @@ std::u16string MakeGroupSql(std::u16string_view table, std::u16string_view list,
     std::u16string sql = u"select ";
     sql += list;
     sql += u", count(*) as cu\r\n from ";
-    sql += table;
+    sql += InfoSqlName(table);
     sql += u"\r\n group by ";
     sql += list;
     if (duplicates) sql += u"\r\n having count(*) > 1 ";
@@ -67,10 +84,10 @@ std::u16string MakeGroupSql(std::u16string_view table, std::u16string_view list,
 std::u16string MakeMinMaxItem(std::u16string_view function, std::u16string_view column) {
     std::u16string item(function);
     item += u"(";
-    item += column;
+    item += InfoSqlName(column);
     item += u") as ";
-    item += function;
-    item += column;
+    const std::u16string alias = std::u16string(function) + std::u16string(column);
+    item += IsPlainUpperName(column) ? alias : Enclosed(alias, u'"', u'"');
     return item;
 }
 
@@ -78,7 +95,7 @@ std::u16string MakeMinMaxSql(std::u16string_view table, std::u16string_view list
     std::u16string sql = u"select ";
     sql += list;
     sql += u" \r\n from ";
-    sql += table;
+    sql += InfoSqlName(table);
     sql += u"\r\n";
     return sql;
 }

@@ -35,10 +35,18 @@ struct InfoColumnList {
 };
 InfoColumnList MakeInfoColumnList(std::span<const std::u16string> items);
 
+// A table or column name as the information queries write it: as it is when
+// it is a plain upper-case identifier (A-Z, then A-Z, 0-9, _, $, #), which the
+// server reads unquoted as the same name; any other in double quotes (inner
+// ones doubled), so that it stays one name whatever it holds.
+std::u16string InfoSqlName(std::u16string_view name);
+
 // "select <list>, count(*) as cu ... group by <list> [having count(*) > 1]
-// order by <list>" of the table.
+// order by <list>" of the table (its name as InfoSqlName writes it; the
+// list's items are written so already).
 std::u16string MakeGroupSql(std::u16string_view table, std::u16string_view list, bool duplicates);
-// "min(A) as minA" (or max) for one column.
+// "min(A) as minA" (or max) for one column; a name that needs quotes is
+// quoted in both places ("min("a b") as "mina b"").
 std::u16string MakeMinMaxItem(std::u16string_view function, std::u16string_view column);
 // "select <list> from <table>".
 std::u16string MakeMinMaxSql(std::u16string_view table, std::u16string_view list);

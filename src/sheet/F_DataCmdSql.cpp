@@ -40,7 +40,7 @@ void OpenNewSql(MainHost* host, std::u16string_view text) {
 
 void TfrmData::mnusMakeSqlGroupClick(int tag) {
     const auto list = SelectedColumnList(*this, HasSelectedTab(), [](std::u16string_view name) {
-        return std::u16string(name);
+        return InfoSqlName(name);
     });
     if (list) OpenNewSql(host_, MakeGroupSql(TabCaption(), list->text, tag == 1));
 }

@@ -732,6 +732,11 @@ TEST_F(DataFormTest, InformationQueriesOpenInTheSqlWindowWithTheColumnsThatFit) 
         create += (ch == u'A' ? u"" : u", ") + names.back() + u" NUMBER";
     }
     ASSERT_EQ(DB->ExecSQL(create + u")"), 0);
+    // A name that is no plain upper-case identifier stays one quoted name.
+    const std::u16string odd = u"\"T; DELETE FROM EMP\"";
+    ASSERT_EQ(DB->ExecSQL(u"CREATE TABLE " + odd + u" (ID NUMBER, \"a b\" VARCHAR2(10))"), 0);
+    ASSERT_EQ(DB->ExecSQL(u"INSERT INTO " + odd + u" VALUES (1, 'x')"), 0);
+    const int emps = DbCount(u"EMP");
     std::u16string six = names[0];
     for (int i = 1; i < 6; ++i) six += u"," + names[static_cast<std::size_t>(i)];
     struct Case {
@@ -748,6 +753,10 @@ TEST_F(DataFormTest, InformationQueriesOpenInTheSqlWindowWithTheColumnsThatFit) 
          u"select max(SALARY) as maxSALARY \n from EMP\n", 0},
         {u"WIDE_NAMES", 0, 6, [](TfrmData& f) { f.mnusMakeSqlGroup->trigger(); },
          u"select " + six + u", count(*) as cu\n from WIDE_NAMES\n group by " + six + u"\n order by " + six + u"\n", 1},
+        {u"T; DELETE FROM EMP", 0, 1, [](TfrmData& f) { f.mnusMakeSqlGroup->trigger(); },
+         u"select ID,\"a b\", count(*) as cu\n from " + odd + u"\n group by ID,\"a b\"\n order by ID,\"a b\"\n", 0},
+        {u"T; DELETE FROM EMP", 0, 1, [](TfrmData& f) { f.mnusMakeSqlMin->trigger(); },
+         u"select min(ID) as minID,min(\"a b\") as \"mina b\" \n from " + odd + u"\n", 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(U16ToUtf8(k.sql));
@@ -767,5 +776,15 @@ TEST_F(DataFormTest, InformationQueriesOpenInTheSqlWindowWithTheColumnsThatFit) 
         }
         sqlWindow.hide();
     }
+    // The last text runs as the one query it is.
+    sqlWindow.SetHost(main_.get());
+    sqlWindow.show();
+    sqlWindow.cmd_OkClick();
+    EXPECT_EQ(boxes_.Count(), 0u) << U16ToUtf8(boxes_.Last().text);
+    const CMyDB* result = DB->GetMyDB(Form()->GetDBNo());
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->GetValue(1, 0), u"x");
+    EXPECT_EQ(DbCount(u"EMP"), emps);
+    sqlWindow.SetHost(nullptr);
     frmSql = nullptr;
 }
