@@ -181,14 +181,16 @@ void RewriteWords(Seq& seq, const DialectContext& ctx) {
                 n = MakeWord("EXCEPT");
             } else if ((n.tok.IsWord("DATE") || n.tok.IsWord("TIMESTAMP")) && i + 1 < seq.size() &&
                        seq[i + 1].tok.kind == TokKind::String && !seq[i + 1].group) {
-                // DATE 'YYYY-MM-DD' / TIMESTAMP 'YYYY-MM-DD HH:MM:SS[.f]' literals
+                // DATE 'YYYY-MM-DD' / TIMESTAMP 'YYYY-MM-DD HH:MM:SS[.f]' literals, refused when malformed
                 const std::string& lit = seq[i + 1].tok.text;
                 OraDateTime dt;
+                std::string error;
                 const bool ts = n.tok.IsWord("TIMESTAMP");
-                if (lit.size() >= 2 && ParseStoredDateTime(std::string_view(lit).substr(1, lit.size() - 2), dt)) {
-                    seq[i + 1] = MakeTok(TokKind::String, SqlQuoteText(StoredDateTimeText(dt, ts)));
-                    seq.erase(seq.begin() + static_cast<std::ptrdiff_t>(i));
-                }
+                if (lit.size() < 2 || lit.front() != '\'' ||
+                    !ParseDatetimeLiteral(std::string_view(lit).substr(1, lit.size() - 2), ts, dt, error))
+                    throw DbProviderError(error.empty() ? "ORA-01861: literal does not match format string" : error);
+                seq[i + 1] = MakeTok(TokKind::String, SqlQuoteText(StoredDateTimeText(dt, ts)));
+                seq.erase(seq.begin() + static_cast<std::ptrdiff_t>(i));
             }
         }
     }

@@ -28,6 +28,7 @@ constexpr const char* kErrYear = "ORA-01841: (full) year must be between -4713 a
 constexpr const char* kErrDayOfYear = "ORA-01848: day of year must be between 1 and 365 (366 for leap year)";
 constexpr const char* kErrWeekday = "ORA-01846: not a valid day of the week";
 constexpr const char* kErrMeridian = "ORA-01855: AM/A.M. or PM/P.M. required";
+constexpr const char* kErrShort = "ORA-01840: input value not long enough for date format";
 constexpr const char* kErrTrailing = "ORA-01830: date format picture ends before converting entire input string";
 constexpr const char* kErrNumberFormat = "ORA-01481: invalid number format model";
 
@@ -171,12 +172,21 @@ struct DateReader {
         int count = 0;
         return ReadNumber(maxDigits, value, count);
     }
-    // Letters and dots, upper-cased.
-    std::string ReadWord() {
+    // Letters and dots (A.M.), upper-cased; letters only for a name, whose
+    // dots are the input's punctuation ("17.jun.13").
+    std::string ReadWord(bool dots = true) {
         SkipSeparators();
         std::string word;
-        while (pos < in.size() && (IsAlpha(in[pos]) || in[pos] == '.')) word += Up(in[pos++]);
+        while (pos < in.size() && (IsAlpha(in[pos]) || (dots && in[pos] == '.'))) word += Up(in[pos++]);
         return word;
+    }
+    // The length of the run of digits after the separators at the position.
+    std::size_t DigitRun() const {
+        std::size_t p = pos;
+        while (p < in.size() && !IsAlnum(in[p])) ++p;
+        std::size_t n = 0;
+        while (p + n < in.size() && IsDigit(in[p + n])) ++n;
+        return n;
     }
     bool Mark(Once field) {
         const unsigned bit = 1u << static_cast<unsigned>(field);
@@ -228,11 +238,19 @@ bool ReadFullYear(DateReader& r, const DtElem& e) {
     return r.Mark(Once::Year) && r.ReadNumber(4, v, count, e.kind == DtKind::SYYYY) && SetYear(r, v);
 }
 
+// YY and RR take a whole year of three or four digits written as such (a run of
+// digits no longer), as a server tries YYYY and RRRR where they fail.
+bool WholeYearFollows(const DateReader& r) {
+    const std::size_t run = r.DigitRun();
+    return run == 3 || run == 4;
+}
+
 // YYY, YY, Y: the last digits, the rest from the current year.
 bool ReadYearDigits(DateReader& r, const DtElem& e) {
     const int digits = e.kind == DtKind::YYY ? 3 : e.kind == DtKind::YY ? 2 : 1;
     const int unit = digits == 3 ? 1000 : digits == 2 ? 100 : 10;
     long long v = 0;
+    if (e.kind == DtKind::YY && WholeYearFollows(r)) return r.Mark(Once::Year) && r.ReadNumber(4, v) && SetYear(r, v);
     return r.Mark(Once::Year) && r.ReadNumber(digits, v) && SetYear(r, r.now.year / unit * unit + v);
 }
 
@@ -240,8 +258,9 @@ bool ReadYearDigits(DateReader& r, const DtElem& e) {
 bool ReadRoundYear(DateReader& r, const DtElem& e) {
     long long v = 0;
     int count = 0;
-    if (!r.Mark(Once::Year) || !r.ReadNumber(e.kind == DtKind::RR ? 2 : 4, v, count)) return false;
-    if (e.kind == DtKind::RRRR && count > 2) return SetYear(r, v);
+    const bool whole = e.kind == DtKind::RRRR || WholeYearFollows(r);
+    if (!r.Mark(Once::Year) || !r.ReadNumber(whole ? 4 : 2, v, count)) return false;
+    if (count > 2) return SetYear(r, v);
     const int cur = r.now.year % 100, century = r.now.year / 100;
     int c = century;
     if (v < 50 && cur >= 50) c = century + 1;
@@ -249,19 +268,22 @@ bool ReadRoundYear(DateReader& r, const DtElem& e) {
     return SetYear(r, c * 100 + v);
 }
 
-bool ReadMonthNumber(DateReader& r, const DtElem&) {
-    long long v = 0;
-    if (!r.Mark(Once::Month) || !r.ReadNumber(2, v)) return false;
-    r.month = static_cast<int>(v);
-    return true;
-}
-
 // MON, MONTH: the English name in full or abbreviated, in any case.
 bool ReadMonthName(DateReader& r, const DtElem&) {
     if (!r.Mark(Once::Month)) return false;
-    const int found = FindName(kMonths, r.ReadWord());
+    const int found = FindName(kMonths, r.ReadWord(false));
     if (!found) return r.Fail(kErrMonth);
     r.month = found;
+    return true;
+}
+
+// MM: the month's number, or its name as MON and MONTH read it.
+bool ReadMonthNumber(DateReader& r, const DtElem& e) {
+    r.SkipSeparators();
+    if (r.pos < r.in.size() && IsAlpha(r.in[r.pos])) return ReadMonthName(r, e);
+    long long v = 0;
+    if (!r.Mark(Once::Month) || !r.ReadNumber(2, v)) return false;
+    r.month = static_cast<int>(v);
     return true;
 }
 
@@ -635,6 +657,27 @@ bool ParseDateByMask(std::string_view in, std::string_view mask, bool timestamp,
         if (!kParserOf[static_cast<std::size_t>(e.kind)](reader, e)) return false;
     }
     if (!reader.AtEnd()) return reader.Fail(kErrTrailing);
+    return FinishDate(reader, out);
+}
+
+bool ParseDatetimeLiteral(std::string_view text, bool timestamp, OraDateTime& out, std::string& error) {
+    if (timestamp && ParseStoredDateTime(text, out)) {
+        out.hasFraction = true;
+        return true;
+    }
+    std::vector<DtElem> elems;
+    if (!CompileMaskElems(timestamp ? "YYYY-MM-DD HH24:MI:SS.FF" : "YYYY-MM-DD", elems, error)) return false;
+    const LocalTime none{1, 1, 1};
+    DateReader reader{text, timestamp, none, error};
+    for (std::size_t k = 0; k < elems.size(); ++k) {
+        if (reader.AtEnd()) {
+            // a DATE literal names its day; a TIMESTAMP's time may be left out
+            if (!timestamp && k + 1 < elems.size()) return reader.Fail(kErrShort);
+            break;
+        }
+        if (!kParserOf[static_cast<std::size_t>(elems[k].kind)](reader, elems[k])) return false;
+    }
+    if (!reader.AtEnd()) return reader.Fail(timestamp ? kErrTrailing : kErrLiteral);
     return FinishDate(reader, out);
 }
 

@@ -61,6 +61,10 @@ OraDateTime DateTimeFromSeconds(long long seconds);
 // when timestamp is true and is rounded to microseconds.
 bool ParseDateByMask(std::string_view input, std::string_view mask, bool timestamp, const LocalTime& now,
                      OraDateTime& out, std::string& error);
+// The text of a DATE '...' or TIMESTAMP '...' literal, read as a server reads
+// it: a DATE is a day ('2013-06-17'; a time after it is ORA-01861), a
+// TIMESTAMP a day with an optional time and fraction.
+bool ParseDatetimeLiteral(std::string_view text, bool timestamp, OraDateTime& out, std::string& error);
 // to_char of a date or timestamp with an Oracle datetime mask.
 bool FormatDateByMask(const OraDateTime& value, std::string_view mask, std::string& out, std::string& error);
 void FormatDateByMask(const OraDateTime& value, const OraDateMask& mask, std::string& out);

@@ -215,3 +215,41 @@ TEST_F(NumbersAndDates, TimestampColumnsRoundWhatTheyStoreToTheirPrecision) {
          u"ORA-00001: unique constraint (DEMO.SYS_C0000001) violated"},
     });
 }
+
+// A text read by the session's NLS_DATE_FORMAT is read as a server reads it:
+// any punctuation for the mask's, a month's name in any case for MON, MONTH
+// or MM, a whole year of four digits for RR or YY; a DATE literal is a day.
+TEST_F(NumbersAndDates, TextsAreReadAsDatesAsAServerReadsThem) {
+    FixedClock clock(LocalTime{2024, 3, 9, 14, 5, 6, 0});
+    Run({u"alter session set nls_date_format = 'DD-MON-RR'", u"create table HIRED (ID number, D date)",
+         u"insert into HIRED values (1, date '2013-06-17')", u"insert into HIRED values (2, date '1999-01-31')"});
+    const std::u16string day = u"select to_char(to_date('";
+    Check({
+        {u"select ID from HIRED where D = '17/jun/2013'", u"1;"},
+        {u"select ID from HIRED where D in ('17.jun.13', '31-January-99') order by 1", u"1;2;"},
+        {u"select ID from HIRED where D between '01-JAN-1999' and '1-feb-99'", u"2;"},
+        {day + u"17-JUN-2013'), 'YYYY-MM-DD') from dual", u"2013-06-17;"},
+        {day + u"17-JUN-99'), 'YYYY-MM-DD') from dual", u"1999-06-17;"},
+        {day + u"17-JUN-99', 'DD-MON-YY'), 'YYYY-MM-DD') || to_char(to_date('17 June 2013', 'DD-MON-YY'), '/YYYY') "
+               u"from dual",
+         u"2099-06-17/2013;"},
+        {day + u"17-jun-2013', 'DD-MM-YYYY'), 'YYYY-MM-DD') from dual", u"2013-06-17;"},
+        // digits without separators are read element by element
+        {day + u"170613', 'DDMMRR'), 'YYYY-MM-DD') || to_char(to_date('20130617', 'RRRRMMDD'), '/YYYY-MM-DD') "
+               u"from dual",
+         u"2013-06-17/2013-06-17;"},
+        // what a server refuses
+        {u"select ID from HIRED where D = '17-JUN-2013 10:00'",
+         u"ORA-01830: date format picture ends before converting entire input string"},
+        {u"select to_date('17-JUX-13') from dual", u"ORA-01843: not a valid month"},
+        {u"select to_date('31-JUN-13') from dual", u"ORA-01839: date not valid for month specified"},
+        // DATE and TIMESTAMP literals
+        {u"select to_char(date '2013-6-7', 'YYYY-MM-DD') from dual", u"2013-06-07;"},
+        {u"select date '2013-06-17 10:00:00' from dual", u"ORA-01861: literal does not match format string"},
+        {u"select ID from HIRED where D < date '2013-13-01'", u"ORA-01843: not a valid month"},
+        {u"select date '2013-02-29' from dual", u"ORA-01839: date not valid for month specified"},
+        {u"select date '2013-06' from dual", u"ORA-01840: input value not long enough for date format"},
+        {u"select to_char(timestamp '2013-06-17 10:11:12.5', 'HH24:MI:SS.FF3') from dual", u"10:11:12.500;"},
+        {u"select timestamp '2013-06-17 25:00:00' from dual", u"ORA-01850: hour must be between 0 and 23"},
+    });
+}

@@ -166,8 +166,10 @@ TEST_F(ImplicitDates, TextsAreReadByTheSessionFormat) {
         {u"select count(*) from departments d where exists (select 1 from employees e where e.department_id = "
          u"d.department_id and hire_date < '2002-01-01')",
          u"1;"},
-        {u"select count(*) from employees where hire_date = '17-JUN-03'",
+        {u"select count(*) from employees where hire_date = 'June 17, 2003'",
          u"ORA-01858: a non-numeric character was found where a numeric was expected"},
+        // MM takes a month's name, as a server does: the year 17
+        {u"select count(*) from employees where hire_date = '17-JUN-03'", u"0;"},
         // separators are taken leniently, as a server does
         {u"select last_name from employees where hire_date = '2003/06/17'", u"King;"},
         // a text column compared with a text stays a text comparison
