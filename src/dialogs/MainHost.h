@@ -25,8 +25,9 @@ public:
     // Pastes the clipboard's lines into the memo as a comma list (tag 1 bare,
     // any other quoted).
     virtual void PasteFmt(QPlainTextEdit* memo, int tag) = 0;
-    // No own SQL and no open own-SQL sheet has the name.
-    virtual bool IsNewMySqlName(std::u16string_view name) = 0;
+    // No own SQL, no open own-SQL sheet and no saved SQL file has the name;
+    // the saved SQL file keptFile (a path: the caller's own file) does not count.
+    virtual bool IsNewMySqlName(std::u16string_view name, std::u16string_view keptFile) = 0;
     // True with the window slot and tab of the open sheet; else false with
     // the slot of the "フォーム" box and tab 0.
     virtual bool FindDataSheet(std::u16string_view name, int& tab, int& slot, OBJ_TYPE type) = 0;

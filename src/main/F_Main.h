@@ -88,7 +88,8 @@ public:
     // Reads "mylist.lst" of the project folder into the list (a missing file
     // adds nothing); the number of entries read.
     int LoadMyList();
-    // Writes every own SQL of the list to "mylist.lst"; false after the notice.
+    // Writes every own SQL of the list to "mylist.lst" (a new file that
+    // replaces the old one when complete); false after the notice.
     bool SaveMyList();
     // The refilter of the object list (every change of the list ends here).
     // The filter edit's own changes refilter through a compact copy of the
@@ -286,8 +287,11 @@ public:
     void SetMySql(std::u16string_view oldName, std::u16string_view newName, bool registerOnly) override;
     // Own-SQL kind of the entry: 1 SELECT, 2 action.
     void SetMySqlKind(std::u16string_view name, int kind) override;
-    // No own SQL and no open own-SQL sheet has the name.
-    bool IsNewMySqlName(std::u16string_view name) override;
+    // No own SQL, no open own-SQL sheet and no saved SQL file has the name
+    // (a file left by a run that ended before its list entry was written
+    // counts); the file keptFile, the caller's own, does not count.
+    bool IsNewMySqlName(std::u16string_view name, std::u16string_view keptFile) override;
+    bool IsNewMySqlName(std::u16string_view name) { return IsNewMySqlName(name, {}); }
     // An entry of that type has the name, or an open own-SQL sheet shows it.
     bool IsMySqlNameUsed(std::u16string_view name, int type);
     // The names offered for a new SQL ("新規SQL", "新規SQL2", ...) and for a
@@ -487,6 +491,10 @@ private:
     // The list changed under the filter's compact copy (a move, a sort, a
     // rename): the next refilter makes the copy again.
     void ObjListChanged() { objIndexFor_ = -1; }
+    // An own SQL was entered, renamed, removed, moved or given its kind: the
+    // list file follows at once, so that a program that never closes (killed,
+    // crashed) keeps every registered SQL.
+    void MyListChanged();
     // Writes the dependency list file of the names and runs it into a data
     // window; -1 when the file could not be written (after the notice).
     int RunDependency(const std::vector<std::u16string>& names);

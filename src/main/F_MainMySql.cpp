@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "db/DB_Main.h"
+#include "files/MyPath.h"
 #include "files/OwnSqlFile.h"
 #include "main/F_Main.h"
 #include "platform/FormText.h"
@@ -42,7 +43,19 @@ bool TfrmMain::IsMySqlNameUsed(std::u16string_view name, int type) {
     return FindDataSheet(name, tab, slot, OBJ_MYSQL);
 }
 
-bool TfrmMain::IsNewMySqlName(std::u16string_view name) { return !IsMySqlNameUsed(name, OBJ_MYSQL); }
+bool TfrmMain::IsNewMySqlName(std::u16string_view name, std::u16string_view keptFile) {
+    if (IsMySqlNameUsed(name, OBJ_MYSQL)) return false;
+    // A file without its list entry is a registered SQL all the same: the
+    // list is written after the file, and a program killed in between (or
+    // another one on the same project) leaves it so.
+    const std::u16string file = OwnSqlFilePath(name);
+    return file.empty() || file == keptFile || CheckPath(file) == 0;
+}
+
+void TfrmMain::MyListChanged() {
+    ObjListChanged();
+    SaveMyList();
+}
 
 int TfrmMain::RunMySql(std::u16string_view oldName, std::u16string_view name, bool action,
                        std::u16string_view fileName) {
@@ -86,7 +99,7 @@ void TfrmMain::SetMySql(std::u16string_view oldName, std::u16string_view newName
         SetRecText(rec.name, newName);
         AddObj(rec);
     }
-    ObjListChanged();
+    MyListChanged();
 
     if (tab_Obj->TabIndex() == kTabMy) {
         txt_FilterChange();
@@ -118,6 +131,7 @@ void TfrmMain::SetMySqlKind(std::u16string_view name, int kind) {
         OBJ_REC* rec = ObjAt(*objList_, i);
         if (rec && rec->type == OBJ_MYSQL && RecText(rec->name) == name) {
             rec->sqlKind = kind;
+            MyListChanged();
             break;
         }
     }
@@ -173,7 +187,7 @@ void TfrmMain::mnusDelSqlClick() {
     // Its sheet layout stays: a new SQL of the same name finds it again.
     RemoveFile(OwnSqlFilePath(name));
     objList_->Delete(index);
-    ObjListChanged();
+    MyListChanged();
     selRow_ = -1;
     txt_FilterChange();
 }
@@ -206,7 +220,7 @@ bool TfrmMain::MoveMySql(int step) {
         return false;
     }
     objList_->Swap(from, to);
-    ObjListChanged();
+    MyListChanged();
     selRow_ = target;
     pai_Obj->Invalidate();
     return true;
@@ -245,7 +259,7 @@ bool TfrmMain::SortMySql() {
             break;
         }
     }
-    ObjListChanged();
+    MyListChanged();
     selRow_ = -1;
     pai_Obj->Invalidate();
     ClearFdShown();

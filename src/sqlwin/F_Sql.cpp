@@ -49,6 +49,7 @@ void TfrmSql::FormCreate() {
 
 void TfrmSql::FormShow() {
     ++shownSql_;  // from here the window holds another SQL
+    unlistedFile_.clear();
     txt_Name->setText(QStr(sqlName_));
     if (!keepText_) txt_Sql->clear();
     chk_Save->setChecked(saveFlag_);

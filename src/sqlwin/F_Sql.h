@@ -203,6 +203,7 @@ private:
     int sqlKind_ = -1;           // stored kind: -1 none, 0 SELECT, 1 action
     std::u16string sqlName_;     // name in the own-SQL list and in open sheets
     std::u16string fileName_;    // name part of its saved SQL file
+    std::u16string unlistedFile_;  // saved SQL file this window wrote for a run that failed (not in the list yet)
     bool undoAvailable_ = false; // an undo copy was written by this window
     int shownSql_ = 0;           // counts the shows: which SQL the window holds
     int undoSql_ = -1;           // the show whose SQL the undo copy holds

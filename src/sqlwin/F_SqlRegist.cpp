@@ -103,7 +103,8 @@ bool TfrmSql::CheckRegistName(Regist& r) {
         txt_Name->setFocus();
         return false;
     }
-    if ((newFlag_ || newName != r.oldName) && host_ && !host_->IsNewMySqlName(newName)) {
+    // The file a failed run of this window left is its own to write again.
+    if ((newFlag_ || newName != r.oldName) && host_ && !host_->IsNewMySqlName(newName, unlistedFile_)) {
         Notice(this, u"既に登録された名前です。");
         return false;
     }
@@ -180,6 +181,7 @@ bool TfrmSql::WriteRegistFile(Regist& r) {
         if (!r.newPath.empty()) Notice(this, error);
         return false;
     }
+    if (!r.temporary) unlistedFile_ = r.newPath;
     if (r.oldName != r.newName) {
         // Names that differ only in letter case are different files here.
         const std::u16string from = MakeFileName(FK_LAYOUT, OBJ_MYSQL, r.oldName);
@@ -213,6 +215,7 @@ bool TfrmSql::RunRegistered(Regist& r) {
 
 void TfrmSql::FinishRegist(Regist& r) {
     if (!r.temporary && host_) host_->SetMySql(r.oldName, r.newName, r.mode == 0);
+    unlistedFile_.clear();
     if (r.mode == 1 && host_) host_->SetMySqlKind(r.newName, r.action ? 2 : 1);
     const std::u16string oldPath = OwnSqlFilePath(r.oldName);
     if (!oldPath.empty() && oldPath != r.newPath) RemoveFile(oldPath);

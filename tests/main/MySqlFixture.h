@@ -5,7 +5,9 @@
 
 #include <QPlainTextEdit>
 
+#include "files/MyPath.h"
 #include "files/OwnSqlFile.h"
+#include "platform/CMyFile.h"
 #include "sheet/DataFormFixture.h"
 #include "sqlwin/F_Sql.h"
 
@@ -34,6 +36,14 @@ protected:
         for (int i = 0; i < main_->GetObjCount(); ++i)
             if (const OBJ_REC* rec = main_->GetObj(i); rec && rec->type == OBJ_MYSQL) names.emplace_back(RecText(rec->name));
         return names;
+    }
+    // The records of "mylist.lst" as the file holds them now: name TAB kind.
+    static std::vector<std::u16string> SavedList() {
+        CMyFile file;
+        std::vector<std::u16string> records;
+        if (file.Open(MakeFileName(FK_PLAIN, -1, u"mylist.lst"), CMyFile::kRead, CMyFile::kCodeUnicode) != 0) return records;
+        while (file.ReadLine(1) > 0) records.push_back(std::u16string(file.GetField(1)) + u"\t" + std::u16string(file.GetField(3)));
+        return records;
     }
     // The visible row showing the name; -1 when none does.
     int RowOf(std::u16string_view name) const {

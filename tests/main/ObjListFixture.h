@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QListWidget>
 #include <QScrollBar>
 #include <QTabBar>
 
@@ -48,6 +49,12 @@ protected:
     std::unique_ptr<TfrmMain> StartLoggedIn() {
         ModalDriver driver;
         driver.Then<TfrmLogin>([](TfrmLogin& d) {
+            // A later start of the same test finds the project in the list.
+            const QList<QListWidgetItem*> known = d.lst_Project->findItems(QStringLiteral("proj"), Qt::MatchExactly);
+            if (!known.isEmpty()) {
+                d.lst_Project->setCurrentItem(known.front());
+                d.lst_ProjectClick();
+            }
             d.txt_Project->setText(QStringLiteral("proj"));
             d.txt_DB->setText(QStringLiteral("TESTDB"));
             d.txt_User->setText(QStringLiteral("DEMO"));

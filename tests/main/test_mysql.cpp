@@ -4,7 +4,11 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QTextCursor>
 
 #include "MySqlFixture.h"
@@ -33,6 +37,7 @@ TEST_F(MySqlTest, ProposedNamesSkipNamesTakenByTheListOrByAnOpenSheet) {
     ASSERT_EQ(WriteOwnSqlFile(OwnSqlFilePath(u"新規SQL2"), SqlHead::None, std::vector<std::u16string>{u"select 1 from DUAL"}),
               0);
     ASSERT_EQ(main_->RunMySql(u"新規SQL2", u"新規SQL2", false), 0);
+    ASSERT_TRUE(RemoveFile(OwnSqlFilePath(u"新規SQL2")));  // the sheet alone takes it
     EXPECT_FALSE(main_->IsNewMySqlName(u"新規SQL2"));
     EXPECT_EQ(main_->ProposeNewSqlName(), u"新規SQL3");
 
@@ -52,6 +57,64 @@ TEST_F(MySqlTest, ProposedNamesSkipNamesTakenByTheListOrByAnOpenSheet) {
     Register(u"一時SQL3");
     EXPECT_EQ(main_->ProposeTmpSqlName(), u"一時SQL4");
     EXPECT_EQ(MyGlobal->TmpCount(0), 2);
+}
+
+// The list file follows every registration: a program killed after two of
+// them starts again with both listed, and no new SQL is proposed under, or
+// written over, a saved SQL's file, listed or not.
+TEST_F(MySqlTest, RegisteredSqlsOutliveAKilledProgramAndNoSavedFileIsWrittenOver) {
+    sql_->SetHost(main_.get());
+    const std::u16string update = u"update DEPT set LOCATION = 'X' where DEPT_CD = 'D010'";
+    const std::u16string select = u"select * from DEPT";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // The user registers two new SQLs; then the program is killed.
+        for (const std::u16string& text : {update, select}) {
+            main_->tbt_NewSqlClick();
+            sql_->txt_Sql->setPlainText(QStr(text));
+            sql_->cmd_Save->click();
+        }
+        ::raise(SIGKILL);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    // The next start: this process's window never saw the registrations and
+    // ends without closing, as the killed one did.
+    sql_->SetHost(nullptr);
+    main_.reset();
+    NewRun();
+    main_ = StartLoggedIn();
+    ASSERT_TRUE(main_ && main_->IsLoggedIn()) << U16ToUtf8(boxes_.Last().text);
+    sql_->SetHost(main_.get());
+    EXPECT_EQ(ListNames(), (std::vector<std::u16string>{u"新規SQL", u"新規SQL2"}));
+    auto body = [](std::u16string_view name) {
+        OwnSqlContent content;
+        EXPECT_EQ(ReadOwnSqlFile(OwnSqlFilePath(name), OwnSqlReader::Editor, content), 0) << U16ToUtf8(name);
+        return content.lines;
+    };
+    ASSERT_EQ(body(u"新規SQL"), std::vector<std::u16string>{update});
+    ASSERT_EQ(body(u"新規SQL2"), std::vector<std::u16string>{select});
+
+    // A saved SQL file that its list entry never reached (a program killed
+    // between the two writes) keeps its name too.
+    ASSERT_EQ(WriteOwnSqlFile(OwnSqlFilePath(u"新規SQL3"), SqlHead::None, std::vector<std::u16string>{u"select 3 from DUAL"}), 0);
+    main_->tbt_NewSqlClick();
+    EXPECT_EQ(sql_->GetSqlName(), u"新規SQL4");
+    sql_->txt_Name->setText(QStringLiteral("新規SQL3"));
+    sql_->txt_Sql->setPlainText(QStringLiteral("select 4 from DUAL"));
+    sql_->cmd_Save->click();
+    EXPECT_EQ(boxes_.Last().text, u"既に登録された名前です。");
+    EXPECT_TRUE(sql_->isVisible());
+    EXPECT_EQ(body(u"新規SQL3"), std::vector<std::u16string>{u"select 3 from DUAL"});
+    sql_->txt_Name->setText(QStringLiteral("新規SQL4"));
+    sql_->cmd_Save->click();
+    EXPECT_FALSE(sql_->isVisible());
+    EXPECT_EQ(ListNames(), (std::vector<std::u16string>{u"新規SQL", u"新規SQL2", u"新規SQL4"}));
+    EXPECT_EQ(body(u"新規SQL"), std::vector<std::u16string>{update});
+    EXPECT_EQ(body(u"新規SQL2"), std::vector<std::u16string>{select});
 }
 
 TEST_F(MySqlTest, StoredSqlOpensWithItsNamesAndNoText) {
@@ -82,6 +145,8 @@ TEST_F(MySqlTest, RegistrationAppendsAndSelectsARenameKeepsItsPlaceAndRenamesIts
     EXPECT_EQ(Captions(*Form(0)), std::vector<std::u16string>{u"B2"});
     EXPECT_EQ(SheetName(*Form(0), 0), u"B2");
     EXPECT_FALSE(main_->IsNewMySqlName(u"B2"));
+    EXPECT_FALSE(main_->IsNewMySqlName(u"B"));  // its file is there until the registration removes it
+    ASSERT_TRUE(RemoveFile(OwnSqlFilePath(u"B")));
     EXPECT_TRUE(main_->IsNewMySqlName(u"B"));
 
     // A run of the renamed SQL re-reads its open sheet in place under the new
@@ -121,6 +186,7 @@ TEST_F(MySqlTest, DeleteIsRefusedWhileItsSheetIsOpenThenRemovesItsFile) {
     main_->mnusDelSqlClick();
     EXPECT_EQ(CheckPath(file), 0);
     EXPECT_EQ(ListNames(), std::vector<std::u16string>{u"B"});
+    EXPECT_EQ(SavedList(), std::vector<std::u16string>{u"B\t0"});  // the list file follows at once
     EXPECT_EQ(main_->GetObjSelRow(), -1);
     EXPECT_EQ(CheckPath(OwnSqlFilePath(u"B")), 1);
 }
@@ -143,6 +209,8 @@ TEST_F(MySqlTest, MovesExchangeNeighboursStopAtTheEdgesAndTheFilterSeesTheNewOrd
     EXPECT_EQ(boxes_.Last().text, u"移動できません。");
     main_->mnusUpSql->trigger();
     EXPECT_EQ(Names(*main_), (std::vector<std::u16string>{u"B", u"A", u"C"}));
+    main_->SetMySqlKind(u"C", 2);
+    EXPECT_EQ(SavedList(), (std::vector<std::u16string>{u"B\t0", u"A\t0", u"C\t2"}));  // the list file follows at once
 
     // Typing a filter after a move shows the entries where they now stand.
     main_->txt_Filter->setText(QStringLiteral("A"));
@@ -166,6 +234,8 @@ TEST_F(MySqlTest, SortOrdersByTheLocaleWithCaseAndLeavesFilteredOutEntriesInPlac
     // Letter case counts only after the letters: lower case first.
     EXPECT_EQ(ListNames(),
               (std::vector<std::u16string>{u"abc", u"Abc", u"alpha", u"beta", u"Beta2", u"gamma", u"zeta"}));
+    EXPECT_EQ(SavedList(), (std::vector<std::u16string>{u"abc\t0", u"Abc\t0", u"alpha\t0", u"beta\t0", u"Beta2\t0",
+                                                        u"gamma\t0", u"zeta\t0"}));
     main_->txt_Filter->setText(QStringLiteral("BC"));
     EXPECT_EQ(Names(*main_), (std::vector<std::u16string>{u"abc", u"Abc"}));
     EXPECT_EQ(boxes_.Count(), 0u);

@@ -17,7 +17,7 @@ public:
     void OpenSqlForm(std::u16string_view, std::u16string_view, int, std::optional<std::u16string_view>, bool,
                      bool) override {}
     void PasteFmt(QPlainTextEdit* memo, int tag) override { pastes.emplace_back(memo, tag); }
-    bool IsNewMySqlName(std::u16string_view) override { return true; }
+    bool IsNewMySqlName(std::u16string_view, std::u16string_view) override { return true; }
     bool FindDataSheet(std::u16string_view, int&, int&, OBJ_TYPE) override { return false; }
     int RunMySql(std::u16string_view, std::u16string_view, bool, std::u16string_view) override { return 0; }
     void SetMySql(std::u16string_view, std::u16string_view, bool) override {}

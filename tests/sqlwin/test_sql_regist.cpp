@@ -285,8 +285,17 @@ TEST_F(SqlRegistTest, FailingScriptRollsBackShowsTheLogAndKeepsTheStoredSql) {
     EXPECT_EQ(ListNames(), std::vector<std::u16string>{u"S1"});
     EXPECT_EQ(sql_->GetSqlName(), u"S1");
 
-    // Closing clears the log pane.
-    sql_->close();
+    // Mended and pressed again, the rename goes through: the file the failed
+    // run wrote is the window's own to write again.
+    boxes_.Clear();
+    sql_->txt_Sql->setPlainText(QStr(u"update DEPT set LOCATION = 'X' where DEPT_CD = 'D010';"));
+    sql_->cmd_OkClick();
+    EXPECT_EQ(boxes_.Last().text, u"ＤＢを更新します。よろしいですか？");
+    EXPECT_EQ(Location(0), u"X");
+    EXPECT_EQ(ListNames(), std::vector<std::u16string>{u"S2"});
+    EXPECT_EQ(CheckPath(OwnSqlFilePath(u"S1")), 0);
+    // The window closed, and closing clears the log pane.
+    EXPECT_FALSE(sql_->isVisible());
     EXPECT_TRUE(sql_->mem_Log->toPlainText().isEmpty());
 }
 
