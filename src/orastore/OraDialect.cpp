@@ -6,6 +6,7 @@
 #include "dbclient/DbProvider.h"
 #include "orastore/OraDialectChecks.h"
 #include "orastore/OraDialectFormat.h"
+#include "orastore/OraDialectFrames.h"
 #include "orastore/OraDialectGroups.h"
 #include "orastore/OraDialectImplicit.h"
 #include "orastore/OraDialectQuery.h"
@@ -574,6 +575,7 @@ bool RewriteLevel(Seq& seq, const DialectContext& ctx, int depth, bool argList, 
     }
     ConvertDateTexts(seq, scope, ctx, depth == 0);
     PassTimestampFractions(seq, scope, ctx);
+    RewriteRangeFrames(seq, scope, ctx);
     if (hasSelect) {
         RewriteJsonTable(seq);
         RewriteConnectBy(seq);

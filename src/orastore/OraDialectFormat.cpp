@@ -42,10 +42,6 @@ bool IsAlnum(char c) { return IsDigit(c) || IsAlpha(c) || static_cast<unsigned c
 char Up(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-int DaysInMonth(int y, int m) {
-    static constexpr int kLen[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return (m == 2 && IsLeap(y)) ? 29 : kLen[m - 1];
-}
 int DayOfYear(int y, int m, int d) {
     int n = d;
     for (int i = 1; i < m; ++i) n += DaysInMonth(y, i);
@@ -606,6 +602,11 @@ bool ParseStoredDateTime(std::string_view s, OraDateTime& out) {
         return false;
     out = v;
     return true;
+}
+
+int DaysInMonth(int y, int m) {
+    static constexpr int kLen[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return (m == 2 && IsLeap(y)) ? 29 : kLen[m - 1];
 }
 
 long long DateTimeToSeconds(const OraDateTime& v) {

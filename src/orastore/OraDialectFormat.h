@@ -51,6 +51,9 @@ struct OraDateMask {
 // False with ORA-01821 for an element Oracle does not know.
 bool CompileDateMask(std::string_view mask, OraDateMask& out, std::string& error);
 
+// Days of the month (1-12) in the proleptic Gregorian calendar.
+int DaysInMonth(int year, int month);
+
 // Seconds since 1970-01-01 00:00:00 of a date (the fraction left out), and back.
 long long DateTimeToSeconds(const OraDateTime& value);
 OraDateTime DateTimeFromSeconds(long long seconds);

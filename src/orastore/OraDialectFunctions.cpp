@@ -16,6 +16,7 @@
 #include "orastore/OraDialectArgs.h"
 #include "orastore/OraDialectChecks.h"
 #include "orastore/OraDialectFormat.h"
+#include "orastore/OraDialectFrames.h"
 #include "orastore/OraDialectGroups.h"
 #include "orastore/OraDialectLibrary.h"
 #include "orastore/OraDialectNumbers.h"
@@ -495,6 +496,7 @@ bool RegisterOracleFunctions(sqlite3* db, const OraSessionSettings* nls) {
     RegisterNumberFunctions(db);
     RegisterGroupFunctions(db);
     RegisterAnalyticFunctions(db);
+    RegisterFrameFunctions(db);
     RegisterCheckFunctions(db);
     RegisterLibraryFunctions(db, nls);
     // Oracle compares LIKE patterns with letter case, and a double-quoted name

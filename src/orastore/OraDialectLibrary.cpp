@@ -24,12 +24,6 @@ bool AnyNull(int argc, sqlite3_value** argv) {
 
 // ---- dates ----
 
-int DaysInMonth(int y, int m) {
-    static constexpr int kLen[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return m == 2 && leap ? 29 : kLen[m - 1];
-}
-
 // months_between(a, b): whole months when the days match or both are month
 // ends, else the rest in days of a 31-day month (time of day included).
 void FnMonthsBetween(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
