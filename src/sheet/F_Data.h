@@ -16,10 +16,11 @@
 //    tab index and tool-button state; the change handlers do nothing then.
 //  - A pending row (the record set's edit buffer) is never dropped by the
 //    window: closing a tab or the window, switching tabs (SelectTab, a click
-//    on the strip) and replacing, adding or re-reading a sheet first end an
-//    open cell edit and write the row (CommitPending); when the value is
-//    refused the editor stays open with its text, when the write fails the
-//    row stays pending, and either way the action stops.
+//    on the strip), replacing, adding or re-reading a sheet, and starting a
+//    paste, clear or delete job first end an open cell edit and write the
+//    row (CommitPending); when the value is refused the editor stays open
+//    with its text, when the write fails the row stays pending, and either
+//    way the action stops.
 //
 // Units:
 //   F_Data.cpp        life cycle and window services   (constructor ... SetColor, CommitPending)
@@ -44,6 +45,7 @@
 #include <functional>
 #include <vector>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -277,9 +279,12 @@ private:
     std::u16string TabCaption() const;
     // No filter lines, no row limit, fetch not interrupted.
     bool IsCompleteSheet() const;
-    // Runs a paste, clear or delete job behind the progress window; true when
-    // the job was rolled back.
-    bool RunRowJob(const std::function<void(TfrmRunSql&)>& setJob);
+    // Runs a paste, clear or delete job behind the progress window, once the
+    // open cell edit and the pending row are written (CommitPending), so that
+    // the job's transaction and its questions cover the job's rows alone:
+    // nullopt when that write was refused (nothing ran), else whether the
+    // job was rolled back.
+    std::optional<bool> RunRowJob(const std::function<void(TfrmRunSql&)>& setJob);
     // The end of a command that changed rows: a re-read after a rolled-back
     // job, else the bar, the cursor inside the rows, repaint and status.
     void AfterRowChange(bool rolledBack);

@@ -35,7 +35,8 @@ constexpr int kPasteMax = 5000000;  // longest clipboard text pasted into the sh
 
 // ---- jobs -------------------------------------------------------------------------------
 
-bool TfrmData::RunRowJob(const std::function<void(TfrmRunSql&)>& setJob) {
+std::optional<bool> TfrmData::RunRowJob(const std::function<void(TfrmRunSql&)>& setJob) {
+    if (!CommitPending(false)) return std::nullopt;
     TfrmRunSql run(this);
     setJob(run);
     run.ShowModal();
@@ -92,12 +93,12 @@ void TfrmData::PasteData() {
     }
     int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
     draw_->GetSelection(c1, r1, c2, r2);
-    bool rolledBack = false;
+    std::optional<bool> rolledBack;
     {
         HourglassCursor wait;
         rolledBack = RunRowJob([&](TfrmRunSql& run) { run.SetPasteJob(curSlot_, 0, &text, c1, r1); });
     }
-    AfterRowChange(rolledBack);
+    if (rolledBack) AfterRowChange(*rolledBack);
 }
 
 void TfrmData::SetCellText(std::u16string_view text) {
@@ -160,7 +161,9 @@ void TfrmData::DeleteData() {
         if (MsgBox(kConfirm, u"複数レコードのデータをクリアします。\nよろしいですか？", MsgStyle::YesNoQuestion) != IDYES)
             return;
         HourglassCursor jobWait;
-        rolledBack = RunRowJob([&](TfrmRunSql& run) { run.SetClearJob(curSlot_, c1, r1, c2, r2); });
+        const std::optional<bool> job = RunRowJob([&](TfrmRunSql& run) { run.SetClearJob(curSlot_, c1, r1, c2, r2); });
+        if (!job) return;
+        rolledBack = *job;
     }
     wait.reset();
     AfterRowChange(rolledBack);
@@ -197,13 +200,14 @@ void TfrmData::DeleteWholeRows(int r1, int r2) {
                MsgBox(kConfirm, u"複数レコードを削除します。\nよろしいですか？", MsgStyle::YesNoQuestion) != IDYES) {
         return;
     }
-    bool rolledBack = false;
+    std::optional<bool> rolledBack;
     {
         HourglassCursor wait;
         rolledBack = RunRowJob([&](TfrmRunSql& run) { run.SetDeleteJob(curSlot_, r1, r2); });
     }
+    if (!rolledBack) return;
     draw_->ClearSel();
-    AfterRowChange(rolledBack);
+    AfterRowChange(*rolledBack);
 }
 
 void TfrmData::mnusRecAllDelClick() {

@@ -233,6 +233,62 @@ TEST_F(DataFormTest, ARolledBackPasteIsFollowedByAReRead) {
     EXPECT_EQ(f->StatusBar1->PanelText(0), u"再読込完了");
 }
 
+// A row left pending is the user's, not the job's: it is written before a
+// paste job starts, so a job rolled back after its own error takes only its
+// own rows with it; a pending row the database refuses stops the job.
+TEST_F(DataFormTest, APendingRowIsWrittenBeforeAPasteJobAndOutlivesItsRollback) {
+    constexpr int kDeptName = 1, kLocation = 2;
+    ASSERT_EQ(Open(u"DEPT"), 0);
+    TfrmData* f = Form();
+    EditModeOn(*f);
+    auto typePending = [f](int col, int row, const QString& text) {
+        MoveTo(*f, col, row);
+        Key(*f, Qt::Key_F2);
+        for (int i = 0; i < 40; ++i) Key(*f, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+        Type(*f, text);
+        Key(*f, Qt::Key_Return);  // into the edit buffer; the row stays pending
+    };
+    auto clickHeader = [f](int col) {  // selects the column and writes nothing
+        int x = 0, width = 0;
+        ASSERT_TRUE(f->Painter()->GetColPos(col, x, width));
+        const QRect sheet = f->Painter()->GetSheetRect();
+        Mouse(*f, QEvent::MouseButtonPress, sheet.x() + x + width / 2, sheet.y() + 5);
+        Mouse(*f, QEvent::MouseButtonRelease, sheet.x() + x + width / 2, sheet.y() + 5);
+    };
+    // The second value is 40 characters but 120 bytes: the database refuses it.
+    const std::u16string paste = u"短い\r\n" + std::u16string(40, u'東');
+
+    typePending(kLocation, 2, QStringLiteral("6E"));
+    clickHeader(kDeptName);
+    ASSERT_TRUE(f->CurrentDB()->IsEditing());
+    EXPECT_EQ(DbValue(u"DEPT", kLocation, 2), u"福岡");
+    SetClipboardText(paste);
+    boxes_.Queue(IDYES);  // several records
+    boxes_.Queue(IDOK);   // the database's refusal of the second row
+    boxes_.Queue(IDYES);  // take the processing back
+    Key(*f, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(boxes_.Count(), 3u);
+    EXPECT_NE(boxes_.Boxes()[1].text.find(u"ORA-12899"), std::u16string::npos);
+    EXPECT_EQ(DbValue(u"DEPT", kDeptName, 0), u"総務部");  // the job's rows went back
+    EXPECT_EQ(DbValue(u"DEPT", kLocation, 2), u"6E");      // the pending row did not
+    EXPECT_EQ(f->CurrentDB()->GetValue(kLocation, 2), u"6E");
+    EXPECT_FALSE(f->CurrentDB()->IsEditing());
+
+    // A pending row the database refuses (the name is required) stops the
+    // paste before it starts: one notice, the row still pending, no job.
+    boxes_.Clear();
+    typePending(kDeptName, 2, QString());
+    clickHeader(kLocation);
+    boxes_.Queue(IDYES);  // several records
+    Key(*f, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(boxes_.Count(), 2u);
+    EXPECT_NE(boxes_.Last().text.find(u"ORA-"), std::u16string::npos);
+    EXPECT_TRUE(f->CurrentDB()->IsEditing());
+    EXPECT_EQ(f->CurrentDB()->GetEditValue(kDeptName), u"");
+    EXPECT_EQ(DbValue(u"DEPT", kDeptName, 2), u"開発部");
+    EXPECT_EQ(DbValue(u"DEPT", kLocation, 0), u"東京");
+}
+
 TEST_F(DataFormTest, AFailedPasteShowsItsDatabaseErrorAboveTheProgressWindow) {
     FillBigTable(2);
     ASSERT_EQ(Open(u"BIG_TABLE"), 0);
