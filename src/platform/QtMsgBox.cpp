@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include "platform/GuiThread.h"
@@ -25,6 +26,13 @@ QMessageBox::Icon IconOf(MsgStyle style) {
         default:
             return QMessageBox::NoIcon;
     }
+}
+
+// The window the user acts in: the active window, else a modal one that
+// runs while the program is not active; nullptr when neither is shown.
+QWidget* ActiveOwner() {
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    return QApplication::activeModalWidget();
 }
 
 }  // namespace
@@ -54,7 +62,13 @@ std::unique_ptr<QMessageBox> MakeMsgBox(const MsgRequest& request) {
 
 int ExecMsgBox(const MsgRequest& request) {
     std::unique_ptr<QMessageBox> box = MakeMsgBox(request);
+    const QPointer<QMessageBox> alive(box.get());
     box->exec();
+    if (!alive) {
+        // Its owner was destroyed while the box was open, and took the box along.
+        (void)box.release();
+        return IsYesNo(request.style) ? IDNO : IDOK;
+    }
     if (!IsYesNo(request.style)) return IDOK;
     QAbstractButton* clicked = box->clickedButton();
     return clicked && box->buttonRole(clicked) == QMessageBox::YesRole ? IDYES : IDNO;
@@ -72,12 +86,15 @@ int QtMsgBoxHandler::Show(const MsgRequest& request) {
     int answer = DefaultAnswer(request.style);
     const bool fromWorker = !IsGuiThread();
     RunInGuiThread([&] {
-        // A worker runs only behind a modal window that stays on top (the
-        // progress window): a notice of its own, or of the data module it
-        // calls, belongs to that window; without an owner it would open
-        // beneath it, out of sight, while the job waits for its answer.
+        // A box without an owner of its own would open wherever the window
+        // manager puts a window without a parent: beneath a window that stays
+        // on top (the SQL window, the progress window), out of sight, while
+        // that window waits for the answer. A worker runs only behind the
+        // modal progress window, so its boxes (its own or the data module's)
+        // belong to that window; any other box belongs to the window the user
+        // is acting in.
         MsgRequest shown = request;
-        if (!shown.owner && fromWorker) shown.owner = QApplication::activeModalWidget();
+        if (!shown.owner) shown.owner = fromWorker ? QApplication::activeModalWidget() : ActiveOwner();
         answer = ExecMsgBox(shown);
     });
     return answer;

@@ -8,7 +8,9 @@
 //
 // A box asked for from a worker thread is shown by the GUI thread while the
 // worker waits for the answer; without an owner of its own it is owned by the
-// modal window the worker runs behind, so it opens above it.
+// modal window the worker runs behind, so it opens above it. A box of the GUI
+// thread without an owner is owned by the active window, the one the user
+// acted in.
 #pragma once
 
 #include <memory>

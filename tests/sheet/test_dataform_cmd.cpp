@@ -17,6 +17,7 @@
 #include "sheet/F_Where.h"
 #include "sqlwin/F_Sql.h"
 #include "sheet/WhereFixture.h"
+#include "support/BoxWatcher.h"
 #include "support/TestFiles.h"
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -62,39 +63,6 @@ std::vector<std::string> Files(const std::filesystem::path& folder) {
     std::sort(out.begin(), out.end());
     return out;
 }
-
-// Presses each real message box as it comes up ("はい" where it has one,
-// else "OK") and records its text, its owner and the progress window that
-// was showing at that moment.
-class BoxWatcher : public QObject {
-public:
-    struct Seen {
-        QString text;
-        QWidget* owner = nullptr;
-        QWidget* progress = nullptr;
-        bool onTop = false;
-    };
-    BoxWatcher() {
-        connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
-        timer_.start(5);
-    }
-    std::vector<Seen> seen;
-
-private:
-    void Poll() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible()) return;
-        Seen s{box->text(), box->parentWidget(), nullptr, box->windowFlags().testFlag(Qt::WindowStaysOnTopHint)};
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (dynamic_cast<TfrmRunSql*>(w) && w->isVisible()) s.progress = w;
-        seen.push_back(s);
-        QAbstractButton* press = nullptr;
-        for (QAbstractButton* b : box->buttons())
-            if (b->text() == QStringLiteral("はい") || (!press && b->text() == QStringLiteral("OK"))) press = b;
-        if (press) press->click();
-    }
-    QTimer timer_;
-};
 
 }  // namespace
 

@@ -14,6 +14,8 @@
 #include "platform/FileIo.h"
 #include "dialogs/F_DataDetail.h"
 #include "sql/CMySqlAnalyze.h"
+#include "platform/QtMsgBox.h"
+#include "support/BoxWatcher.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -457,4 +459,43 @@ TEST_F(SqlRegistTest, ARunStoppedByARefusedCellValueShowsNoLogOfAnEarlierError) 
     EXPECT_NE(log.find(u"EMP"), std::u16string::npos);
     EXPECT_EQ(U16(sql_->mem_Log->toPlainText()),
               QString::fromStdU16String(log).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toStdU16String());
+}
+
+// A box asked for without an owner belongs to the window the user acted in:
+// it opens above that window (the SQL window stays on top, so must its
+// box), never beneath it where it would freeze the window out of sight.
+TEST_F(SqlRegistTest, AnOwnerlessBoxOpensAboveTheWindowTheUserActedIn) {
+    QtMsgBoxHandler realBoxes;
+    BoxWatcher watcher;
+    auto activate = [](QWidget* w) {
+        w->activateWindow();
+        return WaitFor([w] { return QApplication::activeWindow() == w; }, 5000);
+    };
+    auto expectOwner = [&](QWidget* window, std::u16string_view text) {
+        ASSERT_FALSE(watcher.seen.empty());
+        const BoxWatcher::Seen& box = watcher.seen.back();
+        EXPECT_NE(box.text.indexOf(QStr(text)), -1) << box.text.toStdString();
+        EXPECT_EQ(box.owner, window) << box.text.toStdString();
+        EXPECT_EQ(box.transientParent, window->windowHandle()) << box.text.toStdString();
+        EXPECT_EQ(box.onTop, window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << box.text.toStdString();
+    };
+
+    NewSql(u"N", u"select nosuchcol from dept");
+    ASSERT_TRUE(activate(sql_.get()));
+    QTest::mouseClick(sql_->cmd_Ok, Qt::LeftButton);
+    expectOwner(sql_.get(), u"ORA-00904");
+    EXPECT_TRUE(sql_->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    CloseSql();
+
+    ASSERT_TRUE(activate(main_.get()));
+    main_->mnusDelSql->trigger();
+    expectOwner(main_.get(), u"選択してください。");
+
+    ASSERT_EQ(Open(u"DEPT"), 0);
+    TfrmData* f = Form();
+    ASSERT_TRUE(activate(f));
+    f->CurrentDB()->SetType(OBJ_MYSQL);
+    f->mnusMakeSqlGroup->trigger();
+    expectOwner(f, u"テーブル以外は指定できません。");
+    f->CurrentDB()->SetType(OBJ_TABLE);
 }
