@@ -27,6 +27,11 @@ bool RewriteCallForm(Seq& seq, std::size_t i) {
         name = MakeWord(name.tok.IsWord("CHR") ? "char" : "unicode");
         return true;
     }
+    if (name.tok.IsWord("ABS")) {
+        // exact where SQLite's is not: abs(-2^63), and a long NUMBER read as a double
+        name = MakeWord("ora_abs");
+        return true;
+    }
     if (name.tok.IsWord("GREATEST") || name.tok.IsWord("LEAST")) {
         // SQLite's many-argument max/min: NULL when any argument is NULL, as on Oracle.
         name = MakeWord(name.tok.IsWord("GREATEST") ? "max" : "min");
@@ -235,7 +240,7 @@ std::size_t ParseTerm(const Seq& seq, std::size_t start) {
 bool IsArith(const Node& n) { return IsSym(n, "||") || IsSym(n, "+") || IsSym(n, "-") || IsSym(n, "*") || IsSym(n, "/"); }
 
 // A term that is a whole number written in the statement, small enough that
-// SQLite's own integer arithmetic gives the exact result.
+// SQLite's own integer sums and differences of such numbers are exact.
 bool IsSmallIntegerLiteral(const Seq& term) {
     std::size_t k = 0;
     while (k < term.size() && (IsSym(term[k], "-") || IsSym(term[k], "+"))) ++k;
@@ -246,8 +251,9 @@ bool IsSmallIntegerLiteral(const Seq& term) {
 
 // Oracle gives || the precedence of + and -, below * and /. NUMBER arithmetic
 // is exact decimal: * and / call ora_mul and ora_div, + and - ora_date_arith
-// (which also adds days to a date and subtracts dates), except between whole
-// literals, which SQLite adds exactly itself.
+// (which also adds days to a date and subtracts dates), except + and -
+// between whole literals, which SQLite adds exactly itself (a product of two
+// such literals can leave 64 bits, where SQLite turns to binary doubles).
 Seq FoldChain(const std::vector<Seq>& terms, const std::vector<std::string>& ops, bool nativeArith) {
     auto call = [](const char* fn, std::vector<Seq> args) {
         return Seq{MakeWord(fn), MakeGroup(JoinWith(args, MakeSym(",")))};
@@ -256,10 +262,7 @@ Seq FoldChain(const std::vector<Seq>& terms, const std::vector<std::string>& ops
     std::vector<Seq> factors{terms[0]};
     std::vector<std::string> factorOps;
     for (std::size_t k = 0; k < ops.size(); ++k) {
-        if (ops[k] == "*" && nativeArith) {
-            factors.back().push_back(MakeSym("*"));
-            factors.back().insert(factors.back().end(), terms[k + 1].begin(), terms[k + 1].end());
-        } else if (ops[k] == "*" || ops[k] == "/") {
+        if (ops[k] == "*" || ops[k] == "/") {
             factors.back() = call(ops[k] == "*" ? "ora_mul" : "ora_div", {factors.back(), terms[k + 1]});
         } else {
             factorOps.push_back(ops[k]);
@@ -299,6 +302,17 @@ Seq FoldChain(const std::vector<Seq>& terms, const std::vector<std::string>& ops
 
 void RewriteChains(Seq& seq);
 
+// A unary minus before anything but a number written in the statement calls
+// ora_neg, which is exact where SQLite's own is not: -(-2^63) leaves 64 bits,
+// and SQLite reads a long NUMBER's stored form as a double.
+void RewriteNegation(Seq& term) {
+    std::size_t k = 0, minus = 0;
+    for (; k < term.size() && (IsSym(term[k], "-") || IsSym(term[k], "+")); ++k) minus += IsSym(term[k], "-") ? 1 : 0;
+    if (minus % 2 == 0 || k == term.size()) return;
+    if (k + 1 == term.size() && !term[k].group && term[k].tok.kind == TokKind::Number) return;
+    term = Seq{MakeWord("ora_neg"), MakeGroup(Slice(term, k, term.size()))};
+}
+
 // The chains inside a CASE ... END term (its parts are no group of their own).
 void RewriteCaseTerm(Seq& term) {
     std::size_t k = 0;
@@ -332,13 +346,16 @@ void RewriteChains(Seq& seq) {
             terms.push_back(Slice(seq, e + 1, next));
             e = next;
         }
-        for (Seq& term : terms) RewriteCaseTerm(term);
+        for (Seq& term : terms) {
+            RewriteCaseTerm(term);
+            RewriteNegation(term);
+        }
         if (ops.empty()) {
             for (Node& n : terms[0]) out.push_back(std::move(n));
             i = e;
             continue;
         }
-        const bool nativeArith = std::find(ops.begin(), ops.end(), "/") == ops.end() &&
+        const bool nativeArith = std::none_of(ops.begin(), ops.end(), [](const std::string& op) { return op == "*" || op == "/"; }) &&
                                  std::all_of(terms.begin(), terms.end(), [](const Seq& t) {
                                      return IsSmallIntegerLiteral(t) || IsKw(t.back(), "NULL");
                                  });

@@ -15,6 +15,7 @@
 namespace oradialect {
 
 inline constexpr const char* kErrInvalidNumber = "ORA-01722: invalid number";
+inline constexpr const char* kErrNumericOverflow = "ORA-01426: numeric overflow";
 inline constexpr const char* kErrArgCount = "ORA-00909: invalid number of arguments";
 
 // The value's bytes as text (empty for NULL).

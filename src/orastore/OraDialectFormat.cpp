@@ -30,7 +30,6 @@ constexpr const char* kErrWeekday = "ORA-01846: not a valid day of the week";
 constexpr const char* kErrMeridian = "ORA-01855: AM/A.M. or PM/P.M. required";
 constexpr const char* kErrShort = "ORA-01840: input value not long enough for date format";
 constexpr const char* kErrTrailing = "ORA-01830: date format picture ends before converting entire input string";
-constexpr const char* kErrNumberFormat = "ORA-01481: invalid number format model";
 
 constexpr std::array<const char*, 12> kMonths = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
                                                  "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
@@ -974,9 +973,7 @@ bool FormatHex(const OraDecimal& value, std::string_view mask, bool fm, std::str
 
 // 9.99EEEE: one digit before the point, the mask's fraction digits after it,
 // then E+nn (three digits from 100 on).
-bool FormatScientific(const OraDecimal& value, std::string_view body, bool fm, bool leadSign, std::string& out) {
-    const std::size_t point = body.find('.');
-    const int frac = point == std::string_view::npos ? 0 : static_cast<int>(body.size() - point - 1);
+bool FormatScientific(const OraDecimal& value, int frac, bool fm, bool leadSign, std::string& out) {
     OraDecimal d = value;
     KeepDigits(d, 1 + frac);
     int exponent = d.IsZero() ? 0 : d.pointPos - 1;
@@ -994,70 +991,19 @@ bool FormatScientific(const OraDecimal& value, std::string_view body, bool fm, b
 
 }  // namespace
 
-bool FormatNumberByMask(const OraDecimal& value, std::string_view maskIn, std::string& out, std::string& error) {
-    // Parse the mask.
-    std::string mask(maskIn);
-    for (char& c : mask) c = Up(c);
-    bool fm = false, leadSign = false, trailSign = false, trailMi = false, trailPr = false, dollar = false;
-    std::string currency;  // L: the local currency, in a field of 10 characters
-    std::size_t i = 0;
-    if (mask.compare(0, 2, "FM") == 0) {
-        fm = true;
-        i = 2;
-    }
-    if (mask.find('X', i) != std::string::npos) {
-        const std::string_view hexMask = maskIn.substr(i);
-        if (hexMask.find_first_not_of("0Xx") != std::string_view::npos || hexMask.find_first_not_of('0') == std::string_view::npos) {
-            error = kErrNumberFormat;
-            return false;
-        }
-        return FormatHex(value, hexMask, fm, out);
-    }
-    if (mask.size() >= i + 4 && mask.compare(mask.size() - 4, 4, "EEEE") == 0) {
-        std::string_view sci = std::string_view(mask).substr(i, mask.size() - 4 - i);
-        const bool sign = !sci.empty() && sci[0] == 'S';
-        if (sign) sci.remove_prefix(1);
-        if (sci.empty() || sci.find_first_not_of("09.") != std::string_view::npos) {
-            error = kErrNumberFormat;
-            return false;
-        }
-        return FormatScientific(value, sci, fm, sign, out);
-    }
-    std::string body;  // only 9 0 , . G D
-    for (; i < mask.size(); ++i) {
-        const char c = mask[i];
-        if (c == '9' || c == '0' || c == ',' || c == '.' || c == 'G' || c == 'D') {
-            body += (c == 'G') ? ',' : (c == 'D') ? '.' : c;
-        } else if (c == 'L' && !dollar && currency.empty()) {
-            currency = "\xEF\xBF\xA5";  // the Japanese territory's currency sign, full-width yen
-        } else if (c == '$' && !dollar) {
-            dollar = true;
-        } else if (c == 'S' && body.empty() && !leadSign) {
-            leadSign = true;
-        } else if (c == 'S' && i + 1 == mask.size()) {
-            trailSign = true;
-        } else if (mask.compare(i, 2, "MI") == 0 && i + 2 == mask.size()) {
-            trailMi = true;
-            ++i;
-        } else if (mask.compare(i, 2, "PR") == 0 && i + 2 == mask.size()) {
-            trailPr = true;
-            ++i;
-        } else {
-            error = kErrNumberFormat;
-            return false;
-        }
-    }
-    const std::size_t point = body.find('.');
-    if (point != std::string::npos && body.find('.', point + 1) != std::string::npos) {
-        error = kErrNumberFormat;
-        return false;
-    }
-    const std::string intPart = body.substr(0, point);
-    const std::string fracPart = point == std::string::npos ? std::string() : body.substr(point + 1);
-    if (fracPart.find(',') != std::string::npos) {
-        error = kErrNumberFormat;
-        return false;
-    }
+bool FormatNumberByMask(const OraDecimal& value, std::string_view maskText, std::string& out, std::string& error) {
+    OraNumberMask mask;
+    if (!CompileNumberMask(maskText, mask, error)) return false;
+    const bool fm = mask.fm, leadSign = mask.leadSign, trailSign = mask.trailSign, trailMi = mask.trailMi,
+               trailPr = mask.trailPr, dollar = mask.dollar;
+    const std::string& currency = mask.currency;
+    if (mask.kind == OraNumberMask::Kind::Hex) return FormatHex(value, mask.hex, fm, out);
+    if (mask.kind == OraNumberMask::Kind::Scientific)
+        return FormatScientific(value, static_cast<int>(mask.fracPart.size()), fm, leadSign, out);
+    const std::string& intPart = mask.intPart;
+    const std::string& fracPart = mask.fracPart;
+    const std::size_t point = mask.point ? intPart.size() : std::string::npos;
+    const std::size_t bodySize = intPart.size() + (mask.point ? 1 + fracPart.size() : 0);
     const int intSlots = static_cast<int>(std::count_if(intPart.begin(), intPart.end(), [](char c) { return c != ','; }));
     const int fracSlots = static_cast<int>(fracPart.size());
 
@@ -1070,7 +1016,7 @@ bool FormatNumberByMask(const OraDecimal& value, std::string_view maskIn, std::s
         const int idx = d.pointPos + k;
         fracDigits += (idx >= 0 && idx < static_cast<int>(d.digits.size())) ? d.digits[static_cast<std::size_t>(idx)] : '0';
     }
-    const int width = static_cast<int>(body.size()) + (dollar ? 1 : 0) + 1;
+    const int width = static_cast<int>(bodySize) + (dollar ? 1 : 0) + 1;
     if (static_cast<int>(intDigits.size()) > intSlots) {
         out.assign(static_cast<std::size_t>(width), '#');
         return true;

@@ -98,7 +98,28 @@ bool DecimalToInt64(const OraDecimal& value, std::int64_t& out);
 bool DecimalToExactDouble(const OraDecimal& value, double& out);
 double DecimalToDouble(const OraDecimal& value);
 
-// to_char of a number with an Oracle number mask (9 0 , . G D $ S MI PR FM).
+// A number format model read once, shared by to_char and to_number
+// (OraNumberMask.cpp): the plain form (9 0 , . G D $ L S MI PR), the
+// hexadecimal one (X and 0) and the scientific one (9.99EEEE), each with FM.
+struct OraNumberMask {
+    enum class Kind { Plain, Hex, Scientific };
+    Kind kind = Kind::Plain;
+    bool fm = false;
+    bool leadSign = false, trailSign = false;  // S first or last
+    bool trailMi = false, trailPr = false, dollar = false;
+    std::string currency;  // L: the local currency sign
+    std::string intPart;   // digit places (9, 0) and group separators (,) before the point
+    bool point = false;
+    std::string fracPart;  // digit places after the point
+    std::string hex;       // Hex: the places (X, x, 0) as written
+};
+// False with ORA-01481 for a mask that is none of these.
+bool CompileNumberMask(std::string_view mask, OraNumberMask& out, std::string& error);
+// to_number of a text with a mask: reads back every text to_char makes with
+// it. False when the text does not fit the mask (ORA-01722).
+bool ParseNumberByMask(std::string_view text, const OraNumberMask& mask, OraDecimal& out);
+
+// to_char of a number with an Oracle number mask.
 bool FormatNumberByMask(const OraDecimal& value, std::string_view mask, std::string& out, std::string& error);
 
 }  // namespace oradialect

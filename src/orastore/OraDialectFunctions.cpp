@@ -120,16 +120,18 @@ void FnToTimestamp(sqlite3_context* ctx, int argc, sqlite3_value** argv) { ToDat
 void FnToNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_value* v = argv[0];
     if (sqlite3_value_type(v) == SQLITE_NULL) return sqlite3_result_null(ctx);
-    if (IsNumeric(v)) return sqlite3_result_value(ctx, v);
-    std::string text(TextOf(v));
-    if (argc >= 2) {  // a mask: its group separators and currency are not part of the number
-        std::string cleaned;
-        for (char c : text)
-            if (c != ',' && c != '$') cleaned += c;
-        text = cleaned;
-    }
     OraDecimal d;
-    if (!ParseOraDecimal(text, d)) return ResultError(ctx, kErrInvalidNumber);
+    if (argc == 1) {
+        if (IsNumeric(v)) return sqlite3_result_value(ctx, v);
+        if (!ParseOraDecimal(TextOf(v), d)) return ResultError(ctx, kErrInvalidNumber);
+        return ResultDecimal(ctx, d);
+    }
+    if (sqlite3_value_type(argv[1]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    OraNumberMask mask;
+    std::string error;
+    if (!CompileNumberMask(TextOf(argv[1]), mask, error)) return ResultError(ctx, error);
+    // a number is read through its text, as a server converts it first
+    if (!ParseNumberByMask(ImplicitText(v), mask, d)) return ResultError(ctx, kErrInvalidNumber);
     ResultDecimal(ctx, d);
 }
 

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "orastore/OraDialectArgs.h"
+#include "orastore/OraScaledDecimal.h"
 
 namespace oradialect {
 namespace {
 
-constexpr const char* kErrOverflow = "ORA-01426: numeric overflow";
 constexpr const char* kErrDivideByZero = "ORA-01476: divisor is equal to zero";
 
 bool AnyNull(sqlite3_value* a, sqlite3_value* b) {
@@ -56,9 +56,9 @@ void FnPower(sqlite3_context* ctx, int, sqlite3_value** argv) {
         return ResultError(ctx, "ORA-01428: argument '" + OraNumberText(base) + "' is out of range");
     if (base.IsZero() && exponent.negative) return ResultError(ctx, "ORA-01428: argument '0' is out of range");
     const double r = std::pow(DecimalToDouble(base), DecimalToDouble(exponent));
-    if (!std::isfinite(r)) return ResultError(ctx, kErrOverflow);
+    if (!std::isfinite(r)) return ResultError(ctx, kErrNumericOverflow);
     out = DecimalFromDouble(r);
-    if (!ToNumberPrecision(out)) return ResultError(ctx, kErrOverflow);
+    if (!ToNumberPrecision(out)) return ResultError(ctx, kErrNumericOverflow);
     ResultDecimal(ctx, out);
 }
 
@@ -99,8 +99,35 @@ void FnRemainder(sqlite3_context* ctx, int, sqlite3_value** argv) {
     }
     if (past < 0) return ResultDecimal(ctx, r);
     OraDecimal out;
-    if (!DecimalArith(r, r.negative ? DecimalOp::Add : DecimalOp::Subtract, absB, out)) return ResultError(ctx, kErrOverflow);
+    if (!DecimalArith(r, r.negative ? DecimalOp::Add : DecimalOp::Subtract, absB, out)) return ResultError(ctx, kErrNumericOverflow);
     ResultDecimal(ctx, out);
+}
+
+// -x (ora_neg) or abs(x) (ora_abs), exact: -(-2^63) and a long NUMBER keep
+// every digit.
+template <bool absolute>
+void FnSign(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_value* v = argv[0];
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_NULL: return sqlite3_result_null(ctx);
+        case SQLITE_INTEGER: {
+            const std::int64_t x = sqlite3_value_int64(v);
+            if (x != INT64_MIN) return sqlite3_result_int64(ctx, absolute && x >= 0 ? x : -x);
+            break;
+        }
+        case SQLITE_FLOAT: {
+            const double x = sqlite3_value_double(v);
+            if (x == 0.0) return sqlite3_result_int64(ctx, 0);  // no negative zero
+            return sqlite3_result_double(ctx, absolute ? std::fabs(x) : -x);
+        }
+        default: break;
+    }
+    OraDecimal d;
+    OraDateTime dt;
+    if (!DecimalOf(v, d))
+        return ResultError(ctx, DateArg(v, dt) ? "ORA-00932: inconsistent datatypes: expected NUMBER got DATE" : kErrInvalidNumber);
+    if (!d.IsZero()) d.negative = absolute ? false : !d.negative;
+    ResultDecimal(ctx, d);
 }
 
 // ora_cmp(a, b): -1, 0 or 1 as a is below, equal to or above b; NULL when
@@ -150,13 +177,10 @@ void FnTextFits(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 // ---- sum and avg ----
 
-// The running state of sum / avg: 64-bit while every value is whole and the
-// sum fits, the exact decimal sum from then on.
+// The running state of sum / avg: the count and the exact sum.
 struct SumState {
     std::int64_t count = 0;
-    std::int64_t whole = 0;
-    bool exact = false;  // the decimal sum holds the whole total
-    DecimalSum sum;
+    ExactSum sum;
 };
 
 SumState* StateOf(sqlite3_context* ctx, bool make) {
@@ -170,22 +194,7 @@ void SumAdd(sqlite3_context* ctx, sqlite3_value* v, bool remove) {
     if (sqlite3_value_type(v) == SQLITE_NULL) return;
     SumState* st = StateOf(ctx, true);
     if (!st) return sqlite3_result_error_nomem(ctx);
-    if (!st->exact && sqlite3_value_type(v) == SQLITE_INTEGER) {
-        const std::int64_t x = sqlite3_value_int64(v);
-        std::int64_t r = 0;
-        if (!(remove ? __builtin_sub_overflow(st->whole, x, &r) : __builtin_add_overflow(st->whole, x, &r))) {
-            st->whole = r;
-            st->count += remove ? -1 : 1;
-            return;
-        }
-    }
-    OraDecimal d;
-    if (!DecimalOf(v, d)) return ResultError(ctx, kErrInvalidNumber);
-    if (!st->exact) {
-        st->sum.Add(DecimalFromInt64(st->whole));
-        st->exact = true;
-    }
-    st->sum.Add(d, remove);
+    if (!st->sum.Add(v, remove)) return ResultError(ctx, kErrInvalidNumber);
     st->count += remove ? -1 : 1;
 }
 
@@ -195,13 +204,8 @@ void SumInverse(sqlite3_context* ctx, int, sqlite3_value** argv) { SumAdd(ctx, a
 template <bool average>
 void SumResult(sqlite3_context* ctx, const SumState* st) {
     if (!st || st->count == 0) return sqlite3_result_null(ctx);
-    if (!st->exact && !average) return sqlite3_result_int64(ctx, st->whole);
-    if (!st->exact && st->whole % st->count == 0) return sqlite3_result_int64(ctx, st->whole / st->count);
-    DecimalSum sum = st->sum;
-    if (!st->exact) sum.Add(DecimalFromInt64(st->whole));
-    OraDecimal out;
-    if (!(average ? sum.Average(st->count, out) : sum.Value(out))) return ResultError(ctx, kErrOverflow);
-    ResultDecimal(ctx, out);
+    if (average) return st->sum.ResultAverage(ctx, st->count);
+    st->sum.ResultSum(ctx);
 }
 
 template <bool average>
@@ -237,10 +241,12 @@ void NumberArith(sqlite3_context* ctx, sqlite3_value* a, DecimalOp op, sqlite3_v
     if (AnyNull(a, b)) return sqlite3_result_null(ctx);
     if (NativeArith(ctx, a, op, b)) return;
     if ((OnlyBinary(a) && IsNumeric(b)) || (OnlyBinary(b) && IsNumeric(a))) return BinaryArith(ctx, a, op, b);
+    ScaledDecimal sa, sb, sr;
+    if (op != DecimalOp::Divide && ScaledOf(a, sa) && ScaledOf(b, sb) && ScaledArith(sa, op, sb, sr)) return ResultScaled(ctx, sr);
     OraDecimal x, y, out;
     if (!DecimalOf(a, x) || !DecimalOf(b, y)) return ResultError(ctx, kErrInvalidNumber);
     if (op == DecimalOp::Divide && y.IsZero()) return ResultError(ctx, kErrDivideByZero);
-    if (!DecimalArith(x, op, y, out)) return ResultError(ctx, kErrOverflow);
+    if (!DecimalArith(x, op, y, out)) return ResultError(ctx, kErrNumericOverflow);
     ResultDecimal(ctx, out);
 }
 
@@ -248,6 +254,8 @@ void RegisterNumberFunctions(sqlite3* db) {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     sqlite3_create_function_v2(db, "ora_mul", 2, flags, nullptr, FnMul, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ora_div", 2, flags, nullptr, FnDiv, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ora_neg", 1, flags, nullptr, FnSign<false>, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ora_abs", 1, flags, nullptr, FnSign<true>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ora_cmp", 2, flags, nullptr, FnCompare, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ora_text_fits", 4, flags, nullptr, FnTextFits, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "power", 2, flags, nullptr, FnPower, nullptr, nullptr, nullptr);

@@ -3,7 +3,8 @@
 // ora_date_arith (which calls NumberArith for two numbers), and sum, avg,
 // power and mod replace SQLite's binary ones on the connection. Values in the
 // store's forms (OraDialectArgs.h); whole numbers that fit 64 bits stay on
-// the native path.
+// the native path, values of up to 38 digits on machine integers
+// (OraScaledDecimal.h), and only longer ones go to GMP.
 #pragma once
 
 #include <sqlite3.h>

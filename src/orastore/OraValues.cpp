@@ -138,7 +138,7 @@ std::string PrepareLiterals(std::string_view sql) {
     bool needed = false;
     for (const OraToken& t : all) {
         if ((t.kind == OraTokKind::String && t.text == "''") ||
-            (t.kind == OraTokKind::Number && t.text.size() > 15)) {
+            (t.kind == OraTokKind::Number && (t.text.size() > 15 || t.text.find_first_of("eE") != std::string_view::npos))) {
             needed = true;
             break;
         }
@@ -186,6 +186,18 @@ std::string PrepareLiterals(std::string_view sql) {
                 if (negative) out.resize(pendingMinus);
                 // the one number whose sign makes it fit: the smallest 64-bit integer
                 out += SqliteHoldsExactly(*canon) ? std::string("(-9223372036854775807-1)") : BlobLiteral(*canon);
+                pendingMinus = std::string::npos;
+                continue;
+            }
+            // A whole number written with a point or an exponent is a double to
+            // SQLite, and a NUMBER column keeps a whole double as the integer it
+            // is in binary: 86995855062422E4 would be kept as ...032. Its own
+            // digits are the 64-bit integer.
+            std::int64_t whole = 0;
+            if (magnitude && magnitude->find('.') == std::string::npos &&
+                t.text.find_first_not_of("0123456789") != std::string_view::npos &&
+                std::from_chars(magnitude->data(), magnitude->data() + magnitude->size(), whole).ec == std::errc()) {
+                out += *magnitude;
                 pendingMinus = std::string::npos;
                 continue;
             }
