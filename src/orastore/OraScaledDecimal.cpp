@@ -43,9 +43,10 @@ bool Multiply(__int128 a, __int128 b, __int128& out) {
 
 // The shortest decimal of a double, when its mantissa is below 2^50: the
 // first number of fraction digits k at which the integer nearest x * 10^k,
-// divided by 10^k, reads back as x. Below 2^50 the double's neighbours lie
-// less than a quarter of 10^-k apart, so at most one such integer exists and
-// the rounded product finds it: this is DecimalFromDouble's answer.
+// divided by 10^k, reads back as x. Below 2^50 the doubles around x lie less
+// than a quarter of 10^-k apart, so at most one such integer exists, within an
+// eighth of x * 10^k (the product's own rounding adds at most another), and
+// rounding the product finds it: this is DecimalFromDouble's answer.
 bool ScaledFromDouble(double x, ScaledDecimal& out) {
     constexpr double kLimit = 1125899906842624.0;  // 2^50
     if (x == 0.0) {
@@ -55,7 +56,8 @@ bool ScaledFromDouble(double x, ScaledDecimal& out) {
     for (int k = 0; k <= kMaxExactPow10Double; ++k) {
         const double scaled = x * kPow10Double[static_cast<std::size_t>(k)];
         if (!(std::fabs(scaled) < kLimit)) return false;  // also NaN
-        const std::int64_t m = static_cast<std::int64_t>(std::nearbyint(scaled));
+        // the nearest integer, but near .5, where no candidate lies
+        const std::int64_t m = static_cast<std::int64_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
         if (static_cast<double>(m) / kPow10Double[static_cast<std::size_t>(k)] == x) {
             out = ScaledDecimal{m, k};
             return true;
