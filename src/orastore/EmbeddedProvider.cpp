@@ -1032,21 +1032,22 @@ int SchemaFileFormat(sqlite3* db) {
 }
 
 // A schema file of an older make has its tables' CHECK constraints and
-// foreign keys in the dictionary but not the triggers that enforce them: they
-// are made once, in one transaction, and the file is marked current. The rows
-// there are not checked (refusing the file would cut the user off from the
-// data); new writes are. A file that cannot be written, or that this remake
-// fails on, opens as it is.
+// foreign keys in the dictionary but not the triggers that enforce them (1),
+// or has them under names that two tables could share, so that one table's
+// trigger took the place of another's (2): they are all made anew from the
+// dictionary once, in one transaction, and the file is marked current. The
+// rows there are not checked (refusing the file would cut the user off from
+// the data); new writes are. A file that cannot be written, or that this
+// remake fails on, opens as it is.
 void BringSchemaFileUpToDate(SessionCore& core) {
     sqlite3* db = core.db.get();
     if (sqlite3_db_readonly(db, "main") != 0 || SchemaFileFormat(db) >= kSchemaFileFormat) return;
     InternalScope internal(core);
     if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
     try {
-        if (SchemaFileFormat(db) < kSchemaFileFormat) {  // another session may have done it meanwhile
-            RemakeTableTriggers(DdlContext(core));
-            SqlExec(db, "PRAGMA main.user_version = " + std::to_string(kSchemaFileFormat));
-        }
+        const int made = SchemaFileFormat(db);  // another session may have brought it up meanwhile
+        if (made < 3) RemakeTableTriggers(DdlContext(core));
+        if (made < kSchemaFileFormat) SqlExec(db, "PRAGMA main.user_version = " + std::to_string(kSchemaFileFormat));
         SqlExec(db, "COMMIT");
     } catch (const DbProviderError&) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -124,13 +124,10 @@ void RunOraDdl(const OraDdlContext& context, std::string_view sql) {
 }
 
 void RemakeTableTriggers(const OraDdlContext& context) {
-    // The families the store remakes from the dictionary; the identity and
-    // new-rows-only key triggers are older than any file without these.
+    // Every trigger of the schema file is the store's own (the user's are source only).
     std::vector<std::string> stale;
     {
-        SqlStmt s(context.db, R"(SELECT name FROM main.sqlite_schema WHERE type = 'trigger' AND
-                                 (substr(name, 1, 10) = 'VELMO$FIT$' OR substr(name, 1, 9) = 'VELMO$CK$' OR
-                                  substr(name, 1, 9) = 'VELMO$FK$'))");
+        SqlStmt s(context.db, R"(SELECT name FROM main.sqlite_schema WHERE type = 'trigger' AND substr(name, 1, 6) = 'VELMO$')");
         while (s.Step()) stale.push_back(s.Text(0));
     }
     for (const std::string& name : stale) RunSql(context.db, "DROP TRIGGER main." + SqlQuoteName(name));
@@ -140,10 +137,10 @@ void RemakeTableTriggers(const OraDdlContext& context) {
         while (s.Step()) tables.push_back(s.Text(0));
     }
     for (const std::string& name : tables) {
-        const std::optional<OraTableDef> t = CatalogLoadTable(context.db, context.user, name);
+        std::optional<OraTableDef> t = CatalogLoadTable(context.db, context.user, name);
         if (!t) continue;  // the store's own tables
-        InstallShapeTriggers(context, *t, "main");
-        InstallCheckTriggers(context, *t);
+        MarkNewRowsOnlyKeys(context, t->owner, t->name, *t, {});
+        InstallTableTriggers(context, *t, "main");
         // every enforced key has its parent in the same file (another owner's is dictionary state)
         InstallOwnForeignKeyTriggers(context, *t);
     }

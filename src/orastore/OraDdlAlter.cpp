@@ -67,8 +67,6 @@ void DropIndex(const OraDdlContext& ctx, Tokens& tk) {
     CatalogDropObject(ctx.db, owner, name, "INDEX");
 }
 
-namespace {
-
 // ---- ALTER TABLE (the SQLite table is rebuilt from the changed definition) ----
 
 // A key enabled NOVALIDATE over a non-unique index of the table leaves the
@@ -108,9 +106,7 @@ void InstallKeyTriggers(const OraDdlContext& ctx, const OraTableDef& t, const st
         const std::string raise = " BEGIN SELECT RAISE(ABORT, " +
                                   SqlQuoteText("ORA-00001: unique constraint (" + t.owner + "." + k.name + ") violated") +
                                   "); END";
-        auto name = [&](const char* what) {
-            return SqlQuoteName(schema) + "." + SqlQuoteName("VELMO$KEY$" + t.name + "$" + k.name + "$" + what);
-        };
+        auto name = [&](const char* what) { return TableTriggerName(schema, "KEY", t.name, k.name, what); };
         RunSql(ctx.db, "CREATE TRIGGER " + name("INSERT") + " BEFORE INSERT ON " + table + " WHEN (" + given +
                            ") AND EXISTS (SELECT 1 FROM " + table + " WHERE 1" + same + ")" + raise);
         RunSql(ctx.db, "CREATE TRIGGER " + name("UPDATE") + " BEFORE UPDATE OF " + cols + " ON " + table + " WHEN (" +
@@ -118,6 +114,8 @@ void InstallKeyTriggers(const OraDdlContext& ctx, const OraTableDef& t, const st
                            same + ")" + raise);
     }
 }
+
+namespace {
 
 // A key that starts to hold for the rows there finds them unique first, so
 // that the error names it (Oracle's: NULLs match NULLs unless all are NULL).
@@ -175,10 +173,7 @@ void RebuildTable(const OraDdlContext& ctx, const OraTableDef& before, OraTableD
     RunSql(ctx.db, "ALTER TABLE " + SqlQuoteName(schema) + "." + SqlQuoteName(temp) + " RENAME TO " +
                        SqlQuoteName(after.name));
     RunSql(ctx.db, "PRAGMA legacy_alter_table = OFF");
-    InstallIdentityTriggers(ctx, after, schema);
-    InstallShapeTriggers(ctx, after, schema);
-    InstallKeyTriggers(ctx, after, schema);
-    InstallCheckTriggers(ctx, after);
+    InstallTableTriggers(ctx, after, schema);
     ValidateChecks(ctx, after, before);
     // Indexes: renamed columns follow, indexes on dropped columns go.
     for (OraIndexDef x : CatalogTableIndexes(ctx.db, before.owner, before.name)) {
@@ -295,22 +290,33 @@ struct Alteration {
     bool modifying = false;  // columns may become NOT NULL: rows with NULLs fail as ORA-02296
 };
 
-// The keys on the column go with it; those foreign keys refer to only with
-// CASCADE CONSTRAINTS, which drops the foreign keys too.
-void DropColumn(Alteration& a, const std::string& col, bool cascade) {
-    auto it = std::find_if(a.after.columns.begin(), a.after.columns.end(), [&](const OraColumnDef& c) { return c.name == col; });
-    if (it == a.after.columns.end()) Fail("ORA-00904: \"" + col + "\": invalid identifier");
-    if (a.after.columns.size() == 1) Fail("ORA-12983: cannot drop all columns in a table");
-    a.after.columns.erase(it);
-    std::vector<std::string> keys;
-    for (const OraConstraintDef& k : a.after.constraints)
-        if ((k.type == 'P' || k.type == 'U') && std::find(k.columns.begin(), k.columns.end(), col) != k.columns.end())
-            keys.push_back(k.name);
-    for (const std::string& key : keys) ReleaseKeyReferences(a.ctx, a.after, key, KeyRelease::DropColumn, cascade);
-    std::erase_if(a.kept, [&](const auto& p) { return p.first == col; });
-    std::erase_if(a.after.constraints, [&](const OraConstraintDef& k) {
-        return std::find(k.columns.begin(), k.columns.end(), col) != k.columns.end();
-    });
+// The constraints on the columns go with them, and those foreign keys refer
+// to. A constraint also on a column that stays (a key of several columns, a
+// CHECK comparing two), or a key foreign keys refer to, goes only with
+// CASCADE CONSTRAINTS, which drops those foreign keys too.
+void DropColumns(Alteration& a, const std::vector<std::string>& columns, bool cascade) {
+    const OraTableDef was = a.after;
+    for (const std::string& col : columns) {
+        auto it = std::find_if(a.after.columns.begin(), a.after.columns.end(), [&](const OraColumnDef& c) { return c.name == col; });
+        if (it == a.after.columns.end()) Fail("ORA-00904: \"" + col + "\": invalid identifier");
+        a.after.columns.erase(it);
+        std::erase_if(a.kept, [&](const auto& p) { return p.first == col; });
+    }
+    if (a.after.columns.empty()) Fail("ORA-12983: cannot drop all columns in a table");
+    auto dropped = [&](const std::string& c) { return std::find(columns.begin(), columns.end(), c) != columns.end(); };
+    std::vector<std::string> gone;
+    for (const OraConstraintDef& k : was.constraints) {
+        const std::vector<std::string> on = k.type == 'C' ? CheckColumns(was, k.searchCondition) : k.columns;
+        if (std::none_of(on.begin(), on.end(), dropped)) continue;
+        if (!cascade && !std::all_of(on.begin(), on.end(), dropped))
+            Fail("ORA-12991: column is referenced in a multi-column constraint");
+        gone.push_back(k.name);
+    }
+    for (const OraConstraintDef& k : was.constraints)
+        if ((k.type == 'P' || k.type == 'U') && std::find(gone.begin(), gone.end(), k.name) != gone.end())
+            ReleaseKeyReferences(a.ctx, a.after, k.name, KeyRelease::DropColumn, cascade);
+    std::erase_if(a.after.constraints,
+                  [&](const OraConstraintDef& k) { return std::find(gone.begin(), gone.end(), k.name) != gone.end(); });
 }
 
 // ADD column | constraint, or ADD (several)
@@ -331,20 +337,14 @@ void AddClause(Alteration& a, Tokens& tk) {
     } else {
         addOne();
     }
-    // only the new constraints need names
-    const auto added = a.after.constraints.begin() + static_cast<long>(a.before.constraints.size());
-    OraTableDef fresh = a.after;
-    fresh.constraints.assign(added, a.after.constraints.end());
-    NameConstraints(a.ctx, fresh);
-    std::copy(fresh.constraints.begin(), fresh.constraints.end(), added);
+    NameConstraints(a.ctx, a.after, a.before.constraints.size());  // the new ones, over the table as the clauses leave it
 }
 
 // DROP COLUMN c | DROP (columns) | DROP CONSTRAINT c | DROP PRIMARY KEY
 void DropClause(Alteration& a, Tokens& tk) {
     if (tk.IsWord("COLUMN") || tk.IsSymbol("(")) {
         const std::vector<std::string> columns = tk.AcceptWord("COLUMN") ? std::vector<std::string>{tk.Name()} : NameList(tk);
-        const bool cascade = tk.AcceptWord("CASCADE");
-        for (const std::string& col : columns) DropColumn(a, col, cascade);
+        DropColumns(a, columns, tk.AcceptWord("CASCADE"));
     } else if (tk.AcceptWord("CONSTRAINT") || tk.IsWord("PRIMARY")) {
         const bool primary = tk.AcceptWord("PRIMARY");
         if (primary) tk.ExpectWord("KEY", "ORA-00905: missing keyword");
@@ -417,42 +417,14 @@ void ModifyClause(Alteration& a, Tokens& tk) {
     }
 }
 
-// [MODIFY CONSTRAINT c | PRIMARY KEY] ENABLE|DISABLE [VALIDATE|NOVALIDATE]
-// [CONSTRAINT c | PRIMARY KEY]. True when the statement is done; false when
-// the table is to be rebuilt (a primary or unique key changes state).
-bool ConstraintStateClause(Alteration& a, Tokens& tk) {
-    std::string target;
-    bool primary = false;
-    auto readTarget = [&]() {
-        if (tk.AcceptWord("CONSTRAINT")) {
-            target = tk.Name();
-        } else if (tk.AcceptWord("PRIMARY")) {
-            tk.ExpectWord("KEY", "ORA-00905: missing keyword");
-            primary = true;
-        }
-    };
-    if (tk.AcceptWord("MODIFY")) readTarget();
-    bool enable = false;
-    if (tk.AcceptWord("ENABLE")) enable = true; else tk.ExpectWord("DISABLE", "ORA-00905: missing keyword");
-    bool validate = enable;
-    if (tk.AcceptWord("VALIDATE")) validate = true; else if (tk.AcceptWord("NOVALIDATE")) validate = false;
-    if (target.empty() && !primary) readTarget();
-    if (target.empty() && !primary) {
-        if (tk.AcceptWord("ALL")) {  // ALL TRIGGERS: triggers do not fire in the store
-            tk.ExpectWord("TRIGGERS", "ORA-00905: missing keyword");
-            return true;
-        }
-        Fail("ORA-00905: missing keyword");
-    }
-    const bool cascade = tk.AcceptWord("CASCADE");
-    if (tk.AcceptWord("KEEP") || tk.AcceptWord("DROP")) tk.ExpectWord("INDEX", "ORA-00905: missing keyword");
-    auto it = std::find_if(a.after.constraints.begin(), a.after.constraints.end(), [&](const OraConstraintDef& k) {
-        return primary ? k.type == 'P' : k.name == target;
-    });
-    if (it == a.after.constraints.end())
-        Fail(primary ? "ORA-02441: Cannot drop nonexistent primary key"
-                     : "ORA-02430: cannot enable constraint (" + a.owner + "." + target + ") - no such constraint");
+// Puts the constraint `name` ENABLE or DISABLE, VALIDATE or NOVALIDATE.
+// True when the statement is done; false when the table is to be rebuilt (a
+// primary or unique key changes state).
+bool ChangeConstraintState(Alteration& a, const std::string& name, bool enable, bool validate, bool cascade) {
+    auto it = std::find_if(a.after.constraints.begin(), a.after.constraints.end(),
+                           [&](const OraConstraintDef& k) { return k.name == name; });
     if (it->enabled == enable && it->validated == validate) return true;  // nothing changes
+    if (!enable && validate) Fail(kDisableValidate);
     if (it->enabled && !enable && (it->type == 'P' || it->type == 'U')) {
         const std::string key = it->name;
         ReleaseKeyReferences(a.ctx, a.after, key, KeyRelease::Disable, cascade);
@@ -497,6 +469,49 @@ bool ConstraintStateClause(Alteration& a, Tokens& tk) {
     return true;
 }
 
+// [MODIFY CONSTRAINT c | PRIMARY KEY] ENABLE|DISABLE [VALIDATE|NOVALIDATE]
+// [CONSTRAINT c | PRIMARY KEY], or MODIFY CONSTRAINT c | PRIMARY KEY
+// VALIDATE|NOVALIDATE (the constraint stays on or off). As
+// ChangeConstraintState answers.
+bool ConstraintStateClause(Alteration& a, Tokens& tk) {
+    std::string target;
+    bool primary = false;
+    auto readTarget = [&]() {
+        if (tk.AcceptWord("CONSTRAINT")) {
+            target = tk.Name();
+        } else if (tk.AcceptWord("PRIMARY")) {
+            tk.ExpectWord("KEY", "ORA-00905: missing keyword");
+            primary = true;
+        }
+    };
+    const bool modify = tk.AcceptWord("MODIFY");
+    if (modify) readTarget();
+    // after MODIFY CONSTRAINT c, VALIDATE or NOVALIDATE alone keeps the constraint on or off
+    std::optional<bool> enable;
+    if (tk.AcceptWord("ENABLE")) enable = true; else if (tk.AcceptWord("DISABLE")) enable = false;
+    std::optional<bool> validate;
+    if (tk.AcceptWord("VALIDATE")) validate = true; else if (tk.AcceptWord("NOVALIDATE")) validate = false;
+    if (!enable && !(modify && validate)) Fail("ORA-00905: missing keyword");
+    if (target.empty() && !primary) readTarget();
+    if (target.empty() && !primary) {
+        if (tk.AcceptWord("ALL")) {  // ALL TRIGGERS: triggers do not fire in the store
+            tk.ExpectWord("TRIGGERS", "ORA-00905: missing keyword");
+            return true;
+        }
+        Fail("ORA-00905: missing keyword");
+    }
+    const bool cascade = tk.AcceptWord("CASCADE");
+    if (tk.AcceptWord("KEEP") || tk.AcceptWord("DROP")) tk.ExpectWord("INDEX", "ORA-00905: missing keyword");
+    auto it = std::find_if(a.after.constraints.begin(), a.after.constraints.end(), [&](const OraConstraintDef& k) {
+        return primary ? k.type == 'P' : k.name == target;
+    });
+    if (it == a.after.constraints.end())
+        Fail(primary ? "ORA-02441: Cannot drop nonexistent primary key"
+                     : "ORA-02430: cannot enable constraint (" + a.owner + "." + target + ") - no such constraint");
+    return ChangeConstraintState(a, it->name, enable.value_or(it->enabled), validate.value_or(enable.value_or(it->enabled)),
+                                 cascade);
+}
+
 // RENAME TO name | RENAME COLUMN a TO b
 void RenameClause(Alteration& a, Tokens& tk) {
     if (tk.AcceptWord("TO")) {
@@ -513,9 +528,11 @@ void RenameClause(Alteration& a, Tokens& tk) {
     if (std::any_of(a.after.columns.begin(), a.after.columns.end(), [&](const OraColumnDef& c) { return c.name == to; }))
         Fail("ORA-00957: duplicate column name");
     it->name = to;
-    for (OraConstraintDef& k : a.after.constraints)
+    for (OraConstraintDef& k : a.after.constraints) {
         for (std::string& c : k.columns)
             if (c == from) c = to;
+        if (k.type == 'C') k.searchCondition = RenameInCondition(k.searchCondition, from, to);
+    }
     for (auto& p : a.kept)
         if (p.first == from) p.first = to;
 }

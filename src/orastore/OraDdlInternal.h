@@ -17,31 +17,52 @@ namespace oraddl {
 
 [[noreturn]] inline void Fail(const std::string& text) { throw DbProviderError(text); }
 
+// A constraint disabled but validated makes a server refuse every change of
+// the table's rows; the store does not keep that state.
+inline constexpr char kDisableValidate[] = "ORA-03001: unimplemented feature (a constraint in the DISABLE VALIDATE state)";
+
 using Tokens = OraTokenCursor;
 
 // "(name, ...)"
 std::vector<std::string> NameList(Tokens& tk);
 
 // ---- tables and columns (OraDdlTable.cpp) ----
+// The quoted name of a trigger the store makes on a table, in its schema:
+// "VELMO$<family>$<bytes of the table's name>$<table>$<part>$<event>", the
+// part being the column or constraint it serves. The length keeps apart
+// names that a '$' inside them would make equal (table X$Y with part Z,
+// table X with part Y$Z).
+std::string TableTriggerName(const std::string& schema, std::string_view family, const std::string& table,
+                             const std::string& part, std::string_view event);
 OraColumnDef ParseType(Tokens& tk, std::string name);
 OraConstraintDef ParseTableConstraint(Tokens& tk, const std::string& user, std::string name);
 void ParseIdentity(Tokens& tk, OraColumnDef& c);
 void ParseColumn(Tokens& tk, const std::string& user, OraTableDef& table);
 void ApplyKeyNotNull(OraTableDef& t);
 void CheckTableDef(const OraTableDef& t);
-void NameConstraints(const OraDdlContext& ctx, OraTableDef& t);
+// Names the constraints from the `first` on, lists a CHECK's columns and
+// resolves references (see OraDdlTable.cpp).
+void NameConstraints(const OraDdlContext& ctx, OraTableDef& t, std::size_t first = 0);
 void MakeIdentitySequences(const OraDdlContext& ctx, OraTableDef& t);
 void InstallIdentityTriggers(const OraDdlContext& ctx, const OraTableDef& t, const std::string& schema);
 // Stored values take their column's shape (NUMBER(p,s) rounded, CHAR(n) padded).
 void InstallShapeTriggers(const OraDdlContext& ctx, const OraTableDef& t, const std::string& schema);
+// Every trigger the table's own definition needs (identity, column shapes,
+// keys checked on new rows only, CHECK constraints), on a table that has none.
+void InstallTableTriggers(const OraDdlContext& ctx, const OraTableDef& t, const std::string& schema);
 // The SQL of `value` (a column's new value) as the column stores it.
 std::string ShapedValue(const OraColumnDef& c, const std::string& value);
 // ---- CHECK constraints (OraDdlChecks.cpp) ----
 // Makes the table's check triggers anew for the state of its constraints.
 void InstallCheckTriggers(const OraDdlContext& ctx, const OraTableDef& t);
-// The rows there against every enabled, validated check that `before` did not
-// hold so (ORA-02293 when one breaks it).
+// The conditions `before` lacks name only the table's columns (else
+// ORA-00904); the rows there hold for every enabled, validated check that
+// `before` did not hold so (ORA-02293 when one breaks it).
 void ValidateChecks(const OraDdlContext& ctx, const OraTableDef& t, const OraTableDef& before);
+// The table's columns a CHECK condition names, in the table's order.
+std::vector<std::string> CheckColumns(const OraTableDef& t, std::string_view condition);
+// The condition with the column `from` named `to` (quoted), the rest as written.
+std::string RenameInCondition(std::string_view condition, const std::string& from, const std::string& to);
 // ---- foreign keys (OraDdlForeignKeys.cpp) ----
 // Makes anew the triggers of every foreign key on the table and of every one
 // that refers to it, for their state (call after the catalog holds the table).
@@ -81,6 +102,13 @@ void Comment(const OraDdlContext& ctx, Tokens& tk);
 void CreateIndex(const OraDdlContext& ctx, Tokens& tk);
 void DropIndex(const OraDdlContext& ctx, Tokens& tk);
 void AlterTable(const OraDdlContext& ctx, Tokens& tk);
+// Marks the keys of t that are enforced on new rows only: enabled without
+// validating, over a non-unique index of the table (owner, table) whose
+// columns, renamed by `kept` (new name, old name), are the key's.
+void MarkNewRowsOnlyKeys(const OraDdlContext& ctx, const std::string& owner, const std::string& table, OraTableDef& t,
+                         const std::vector<std::pair<std::string, std::string>>& kept);
+// The triggers of those keys.
+void InstallKeyTriggers(const OraDdlContext& ctx, const OraTableDef& t, const std::string& schema);
 
 // ---- PL/SQL units and triggers (OraDdlPlsql.cpp) ----
 void CreatePlsql(const OraDdlContext& ctx, Tokens& tk);

@@ -245,6 +245,7 @@ void SkipConstraintState(Tokens& tk, OraConstraintDef* k = nullptr) {
             }
             continue;
         }
+        if (k && !k->enabled && k->validated) Fail(kDisableValidate);
         return;
     }
 }
@@ -405,9 +406,13 @@ void CheckTableDef(const OraTableDef& t) {
     }
 }
 
-// Names unnamed constraints, refuses taken names, resolves references.
-void NameConstraints(const OraDdlContext& ctx, OraTableDef& t) {
-    for (OraConstraintDef& k : t.constraints) {
+// Names the constraints from the `first` on that have no name, refuses taken
+// names, lists the columns a CHECK names and resolves references. A
+// reference to the table itself finds its keys as the statement leaves them,
+// whatever the order its clauses add them in.
+void NameConstraints(const OraDdlContext& ctx, OraTableDef& t, std::size_t first) {
+    for (std::size_t i = first; i < t.constraints.size(); ++i) {
+        OraConstraintDef& k = t.constraints[i];
         if (k.name.empty()) {
             k.name = CatalogNewConstraintName(ctx.db);
             k.generatedName = true;
@@ -417,22 +422,25 @@ void NameConstraints(const OraDdlContext& ctx, OraTableDef& t) {
             for (const OraConstraintDef& other : t.constraints)
                 if (&other != &k && other.name == k.name) Fail("ORA-02264: name already used by an existing constraint");
         }
-        if (k.type == 'R' && !k.rConstraint.empty()) {
-            const std::string table = k.rConstraint;
-            // a table that refers to itself: the one being made, or (ALTER TABLE) the one there
-            std::optional<OraTableDef> ref = CatalogLoadTable(ctx.db, k.rOwner, table);
-            if (!ref && table == t.name && k.rOwner == t.owner) ref = t;
-            if (!ref) Fail("ORA-00942: table or view does not exist");
-            k.rConstraint.clear();
-            for (const OraConstraintDef& rk : ref->constraints)
-                if (k.rColumns.empty() ? rk.type == 'P' : (rk.type == 'P' || rk.type == 'U') && rk.columns == k.rColumns) {
-                    k.rConstraint = rk.name;
-                    if (rk.columns.size() != k.columns.size())
-                        Fail("ORA-02256: number of referencing columns must match referenced columns");
-                }
-            if (k.rConstraint.empty()) Fail("ORA-02270: no matching unique or primary key for this column-list");
-            k.rColumns.clear();
-        }
+        if (k.type == 'C') k.columns = CheckColumns(t, k.searchCondition);
+    }
+    for (std::size_t i = first; i < t.constraints.size(); ++i) {
+        OraConstraintDef& k = t.constraints[i];
+        if (k.type != 'R' || k.rConstraint.empty()) continue;  // holds the referenced table's name
+        const std::string table = k.rConstraint;
+        const bool itself = table == t.name && k.rOwner == t.owner;
+        const std::optional<OraTableDef> stored = itself ? std::nullopt : CatalogLoadTable(ctx.db, k.rOwner, table);
+        if (!itself && !stored) Fail("ORA-00942: table or view does not exist");
+        const OraTableDef& ref = itself ? t : *stored;
+        k.rConstraint.clear();
+        for (const OraConstraintDef& rk : ref.constraints)
+            if (k.rColumns.empty() ? rk.type == 'P' : (rk.type == 'P' || rk.type == 'U') && rk.columns == k.rColumns) {
+                k.rConstraint = rk.name;
+                if (rk.columns.size() != k.columns.size())
+                    Fail("ORA-02256: number of referencing columns must match referenced columns");
+            }
+        if (k.rConstraint.empty()) Fail("ORA-02270: no matching unique or primary key for this column-list");
+        k.rColumns.clear();
     }
 }
 
@@ -457,6 +465,13 @@ void MakeIdentitySequences(const OraDdlContext& ctx, OraTableDef& t) {
     }
 }
 
+std::string TableTriggerName(const std::string& schema, std::string_view family, const std::string& table,
+                             const std::string& part, std::string_view event) {
+    return SqlQuoteName(schema) + "." +
+           SqlQuoteName("VELMO$" + std::string(family) + "$" + std::to_string(table.size()) + "$" + table + "$" + part + "$" +
+                        std::string(event));
+}
+
 // The triggers an identity column needs besides its default: ALWAYS refuses
 // any value the statement gives (NULL too), which only the default's own
 // value, just handed out, tells apart; ON NULL refuses an update to NULL,
@@ -465,9 +480,7 @@ void InstallIdentityTriggers(const OraDdlContext& ctx, const OraTableDef& t, con
     for (const OraColumnDef& c : t.columns) {
         if (c.identity.empty()) continue;
         const std::string table = SqlQuoteName(t.name), col = SqlQuoteName(c.name);
-        auto name = [&](const char* what) {
-            return SqlQuoteName(schema) + "." + SqlQuoteName("VELMO$ID$" + t.name + "$" + c.name + "$" + what);
-        };
+        auto name = [&](const char* what) { return TableTriggerName(schema, "ID", t.name, c.name, what); };
         if (c.identity == "BY DEFAULT ON NULL") {
             const std::string quoted = "\"" + t.owner + "\".\"" + t.name + "\".\"" + c.name + "\"";
             RunSql(ctx.db, "CREATE TRIGGER " + name("UPDATE") + " BEFORE UPDATE OF " + col + " ON " + table + " WHEN NEW." +
@@ -537,14 +550,19 @@ void InstallShapeTriggers(const OraDdlContext& ctx, const OraTableDef& t, const 
         const std::string q = SqlQuoteName(c.name);
         const std::string test = ShapeOf(c, "NEW." + q).test;
         if (test.empty()) continue;
-        auto name = [&](const char* what) {
-            return SqlQuoteName(schema) + "." + SqlQuoteName("VELMO$FIT$" + t.name + "$" + c.name + "$" + what);
-        };
+        auto name = [&](const char* what) { return TableTriggerName(schema, "FIT", t.name, c.name, what); };
         const std::string body = " WHEN " + test + " BEGIN UPDATE " + table + " SET " + q + " = " + ShapeOf(c, q).shaped +
                                  " WHERE rowid = NEW.rowid; END";
         RunSql(ctx.db, "CREATE TRIGGER " + name("INSERT") + " AFTER INSERT ON " + table + body);
         RunSql(ctx.db, "CREATE TRIGGER " + name("UPDATE") + " AFTER UPDATE OF " + q + " ON " + table + body);
     }
+}
+
+void InstallTableTriggers(const OraDdlContext& ctx, const OraTableDef& t, const std::string& schema) {
+    InstallIdentityTriggers(ctx, t, schema);
+    InstallShapeTriggers(ctx, t, schema);
+    InstallKeyTriggers(ctx, t, schema);
+    InstallCheckTriggers(ctx, t);
 }
 
 namespace {
@@ -656,9 +674,8 @@ void CreateTable(const OraDdlContext& ctx, Tokens& tk) {
     ApplyKeyNotNull(t);
     MakeIdentitySequences(ctx, t);
     RunSql(ctx.db, SqliteCreateTable(t, schema, t.name));
-    InstallIdentityTriggers(ctx, t, schema);
-    InstallCheckTriggers(ctx, t);
-    InstallShapeTriggers(ctx, t, schema);
+    ValidateChecks(ctx, t, OraTableDef{});
+    InstallTableTriggers(ctx, t, schema);
     CatalogSaveTable(ctx.db, t);
     CatalogAddObject(ctx.db, t.owner, t.name, "TABLE");
     CatalogSetTableComment(ctx.db, t.owner, t.name, "");

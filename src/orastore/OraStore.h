@@ -22,8 +22,9 @@ std::string StoreSchemaPath(const std::string& folder, std::string_view user);
 bool StoreExists(const std::string& folder);
 
 // The make of a schema file, kept as its user_version: 1 before the tables'
-// CHECK constraints, foreign keys and column shapes had their triggers, 2 since.
-inline constexpr int kSchemaFileFormat = 2;
+// CHECK constraints, foreign keys and column shapes had their triggers, 2
+// while the names of those triggers could coincide for two tables, 3 since.
+inline constexpr int kSchemaFileFormat = 3;
 
 // Creates the folder (and its parents) and an empty store. Throws
 // DbProviderError when the store exists or cannot be made.

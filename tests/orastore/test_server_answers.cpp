@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <regex>
+
 // Statements a server refuses although SQLite alone would answer them.
 using ServerErrors = HrTest;
 
@@ -430,8 +432,8 @@ TEST_F(OlderSchemaFile, OpeningItMakesTheTriggersOfItsConstraintsOnce) {
     c_.Close();
     const std::string made = State();
     ASSERT_NE(made.find("VELMO$FK$EMP_DEPT_FK$INSERT"), std::string::npos);
-    ASSERT_NE(made.find("VELMO$CK$EMPLOYEES$EMP_SALARY_MIN$INSERT"), std::string::npos);
-    ASSERT_NE(made.find("VELMO$FIT$EMPLOYEES$SALARY$INSERT"), std::string::npos);
+    ASSERT_NE(made.find("VELMO$CK$9$EMPLOYEES$EMP_SALARY_MIN$INSERT"), std::string::npos);
+    ASSERT_NE(made.find("VELMO$FIT$9$EMPLOYEES$SALARY$INSERT"), std::string::npos);
     {
         // as an earlier version left it, with a row a server would not have taken
         SqliteHandle db = RawFile();
@@ -463,4 +465,43 @@ TEST_F(OlderSchemaFile, OpeningItMakesTheTriggersOfItsConstraintsOnce) {
     Connect(c_);
     c_.Close();
     EXPECT_EQ(State(), remade);
+}
+
+// The make before named a table's triggers by table and column or constraint
+// joined with '$', so that tables X$Y (constraint Z) and X (constraint Y$Z)
+// shared names and the later table's trigger took the other's place: opening
+// such a file makes every trigger anew under its own name.
+TEST_F(OlderSchemaFile, TriggersNamedAlikeAreMadeAnewUnderTheirOwnNames) {
+    Run({u"create table \"X$Y\" (a number(5,2) constraint z check (a > 0), k number generated always as identity)",
+         u"create table x (a number(5,2) constraint \"Y$Z\" check (a < 10))", u"create index x_a on x (a)",
+         u"alter table x add constraint x_uk unique (a) enable novalidate"});
+    c_.Close();
+    const std::string made = State();
+    {
+        // the same triggers under the names the earlier make gave them, made in turn, each replacing its namesake
+        SqliteHandle db = RawFile();
+        std::vector<std::pair<std::string, std::string>> triggers;
+        SqlStmt s(db.get(), "SELECT name, sql FROM sqlite_schema WHERE type = 'trigger' ORDER BY rowid");
+        while (s.Step()) triggers.emplace_back(s.Text(0), s.Text(1));
+        const std::regex length(R"(VELMO\$(CK|FIT|ID|KEY)\$[0-9]+\$)");
+        for (const auto& [name, sql] : triggers) SqlExec(db.get(), "DROP TRIGGER " + SqlQuoteName(name));
+        for (const auto& [name, sql] : triggers) {
+            const std::string old = std::regex_replace(name, length, "VELMO$$$1$$");
+            SqlExec(db.get(), "DROP TRIGGER IF EXISTS " + SqlQuoteName(old));
+            SqlExec(db.get(), std::regex_replace(sql, length, "VELMO$$$1$$"));
+        }
+        SqlExec(db.get(), "PRAGMA user_version = 2");
+    }
+    ASSERT_NE(State().find("VELMO$CK$X$Y$Z$INSERT"), std::string::npos);
+    ASSERT_EQ(State().find("VELMO$CK$3$X$Y$Z$INSERT"), std::string::npos);
+
+    Connect(c_);
+    EXPECT_EQ(State(), made);
+    Check({
+        {u"insert into \"X$Y\" (a) values (-1)", u"ORA-02290: check constraint (DEMO.Z) violated"},
+        {u"insert into \"X$Y\" (a, k) values (1, 5)", u"ORA-32795: cannot insert into a generated always identity column"},
+        {u"insert into x values (11)", u"ORA-02290: check constraint (DEMO.Y$Z) violated"},
+        {u"insert into x values (1.001)", u"ok 1"},
+        {u"insert into x values (1)", u"ORA-00001: unique constraint (DEMO.X_UK) violated"},
+    });
 }
