@@ -21,6 +21,7 @@
 #include "platform/Text.h"
 
 #include <sqlite3.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <cmath>
@@ -52,8 +53,9 @@ struct SessionCore {
     bool preparing = false;              // a client statement is being prepared
     std::set<std::string> qualifiers;    // names written before a '.' in that statement
     std::set<std::string> bareNames;     // names written with no '.' on either side in it
-    bool deniedUnqualified = false;
+    bool deniedUnqualified = false;      // a table a server would not find: ORA-00942
     bool namesCatalog = false;           // that statement writes a catalog name (VELMO$...) itself
+    bool namesSqlite = false;            // that statement writes a name of SQLite's own (SQLITE_...)
     std::vector<std::string> counted;    // tables a row count of that statement read, schema not known
     std::map<std::string, std::int64_t> currval;  // sequence values of this session
     std::map<std::string, std::int64_t> identityDefault;  // an identity default handed out, not yet checked
@@ -114,6 +116,12 @@ int Authorize(void* arg, int action, const char* a, const char* b, const char* d
             return SQLITE_DENY;
         // Checked after the prepare: it must be the session's own table.
         if (action == SQLITE_READ && !dbName && b && !*b && !view && core->preparing && a) core->counted.emplace_back(a);
+        // SQLite's own tables (sqlite_master, ...) are no table of a server's; SQLite
+        // reads them itself for a table-valued function, so only a text naming one is refused.
+        if (a && !view && core->preparing && core->namesSqlite && strncasecmp(a, "sqlite_", 7) == 0) {
+            core->deniedUnqualified = true;
+            return SQLITE_DENY;
+        }
         if (IEquals(dbName, kCatalogSchema)) {
             // The catalog is read through the dictionary views only, and never written by a client statement.
             if (action == SQLITE_READ && view) return SQLITE_OK;
@@ -140,17 +148,23 @@ int Authorize(void* arg, int action, const char* a, const char* b, const char* d
     }
 }
 
-// RAII: the store's own statements pass the authorizer.
-class InternalScope {
+// RAII: a flag set for a scope, restored after it.
+class FlagScope {
 public:
-    explicit InternalScope(SessionCore& core) : core_(core), was_(core.internal) { core_.internal = true; }
-    ~InternalScope() { core_.internal = was_; }
-    InternalScope(const InternalScope&) = delete;
-    InternalScope& operator=(const InternalScope&) = delete;
+    explicit FlagScope(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
+    ~FlagScope() { flag_ = was_; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
 
 private:
-    SessionCore& core_;
+    bool& flag_;
     bool was_;
+};
+
+// RAII: the store's own statements pass the authorizer.
+class InternalScope : public FlagScope {
+public:
+    explicit InternalScope(SessionCore& core) : FlagScope(core.internal) {}
 };
 
 // The Oracle type text of an SQLite declared type made by the store
@@ -432,10 +446,15 @@ DialectContext DialectOf(const std::shared_ptr<SessionCore>& shared) {
         InternalScope internal(*core);
         std::vector<std::string> names;
         const std::string db = SchemaOfName(*core, schema);
-        SqlStmt info(core->db.get(), "SELECT name FROM pragma_table_info(?1" + std::string(db.empty() ? "" : ", ?2") + ")");
-        info.Bind(1, table);
-        if (!db.empty()) info.Bind(2, db);
-        while (info.Step()) names.push_back(info.Text(0));
+        try {
+            SqlStmt info(core->db.get(), "SELECT name FROM pragma_table_info(?1" + std::string(db.empty() ? "" : ", ?2") + ")");
+            info.Bind(1, table);
+            if (!db.empty()) info.Bind(2, db);
+            while (info.Step()) names.push_back(info.Text(0));
+        } catch (const DbProviderError&) {
+            // An owner the session cannot see: no names, and the statement fails on its own (ORA-00942).
+            names.clear();
+        }
         return names;
     };
     return ctx;
@@ -653,9 +672,11 @@ public:
         case OraCompoundKind::Merge:
         case OraCompoundKind::InsertAll: {
             const bool merge = OraCompoundKindOf(sig) == OraCompoundKind::Merge;
+            RefuseStoreOnlyCalls(sql);  // its steps call the store's helpers
             auto plan = std::make_shared<std::vector<OraPlanStep>>(merge ? PlanOraMerge(sql) : PlanOraInsertAll(sql));
             return std::make_unique<ActionCursor>([this, plan]() {
                 return AsOneStep([&] {
+                    const FlagScope steps(planSteps_);
                     std::int64_t rows = 0;
                     core_->mergeRows.clear();
                     for (const OraPlanStep& step : *plan) {
@@ -678,7 +699,9 @@ public:
         if (!throughSynonym.empty()) return Prepare(throughSynonym);
 
         std::vector<char> kinds;
-        const std::string rewritten = PrepareLiterals(RewriteOracleSql(sql, DialectOf(core_), &kinds));
+        DialectContext dialect = DialectOf(core_);
+        dialect.clientText = !planSteps_;
+        const std::string rewritten = PrepareLiterals(RewriteOracleSql(sql, dialect, &kinds));
         core_->qualifiers.clear();
         if (!core_->schema.empty()) core_->qualifiers.insert(core_->schema);
         for (std::size_t i = 0; i + 1 < sig.size(); ++i)
@@ -704,6 +727,7 @@ public:
         core_->deniedUnqualified = false;
         core_->counted.clear();
         core_->namesCatalog = OraUpperAscii(sql).find("VELMO$") != std::string::npos;
+        core_->namesSqlite = OraUpperAscii(sql).find("SQLITE_") != std::string::npos;
         sqlite3_stmt* stmt = nullptr;
         const char* tail = nullptr;
         const int rc = sqlite3_prepare_v3(core_->db.get(), rewritten.data(), static_cast<int>(rewritten.size()),
@@ -921,6 +945,7 @@ private:
 
     std::shared_ptr<SessionCore> core_;
     bool userTxn_ = false;
+    bool planSteps_ = false;  // running the store's own steps of a MERGE or INSERT ALL
 };
 
 // "SEQ" or "OWNER.SEQ" (as the dialect passes it) to owner and name.

@@ -1,6 +1,7 @@
 // Sequences, views and synonyms: CREATE / DROP SEQUENCE, VIEW and
 // [PUBLIC] SYNONYM, and the TEMP views each new session installs.
 #include "orastore/OraDdlInternal.h"
+#include "orastore/OraErrors.h"
 
 #include "orastore/OraDialect.h"
 #include "orastore/OraValues.h"
@@ -164,10 +165,7 @@ std::vector<OraColumnDef> MakeSqliteView(const OraDdlContext& ctx, const std::st
     RunSql(ctx.db, "CREATE TEMP VIEW " + SqlQuoteName(name) + columnList + " AS " + query);
     if (!ReadViewColumns(ctx.db, "temp." + SqlQuoteName(name), columns, error)) {
         sqlite3_exec(ctx.db, ("DROP VIEW IF EXISTS temp." + SqlQuoteName(name)).c_str(), nullptr, nullptr, nullptr);
-        if (error.rfind("no such table", 0) == 0) Fail("ORA-00942: table or view does not exist");
-        if (error.rfind("no such column: ", 0) == 0) Fail("ORA-00904: \"" + OraUpperAscii(error.substr(16)) + "\": invalid identifier");
-        if (error.rfind("ORA-", 0) == 0) Fail(error);
-        Fail("ORA-00933: SQL command not properly ended");
+        Fail(OraErrorText(SQLITE_ERROR, error, OraErrorContext{ctx.db, ctx.user, query}));
     }
     return columns;
 }

@@ -171,11 +171,13 @@ void RewriteWords(Seq& seq, const DialectContext& ctx) {
                 continue;
             }
             if (beforeGroup && RewriteCallForm(seq, i)) continue;
-            if (n.tok.IsWord("SYSDATE") && !beforeGroup) {
+            // SQLite's own CURRENT_DATE and CURRENT_TIMESTAMP are texts of the UTC day and time
+            if ((n.tok.IsWord("SYSDATE") || n.tok.IsWord("CURRENT_DATE")) && !beforeGroup) {
                 seq[i] = MakeWord("ora_sysdate");
                 seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(i + 1), MakeGroup({}));
                 ++i;
-            } else if (n.tok.IsWord("SYSTIMESTAMP") && !beforeGroup) {
+            } else if ((n.tok.IsWord("SYSTIMESTAMP") || n.tok.IsWord("CURRENT_TIMESTAMP") || n.tok.IsWord("LOCALTIMESTAMP")) &&
+                       !beforeGroup) {
                 seq[i] = MakeWord("ora_systimestamp");
                 seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(i + 1), MakeGroup({}));
                 ++i;
@@ -647,6 +649,12 @@ bool RewriteLevel(Seq& seq, const DialectContext& ctx, int depth, bool argList, 
 
 }  // namespace
 
+void RefuseStoreOnlyCalls(std::string_view oracleSql) {
+    auto toks = TokenizeOracleSql(oracleSql);
+    if (!toks) return;
+    if (auto tree = BuildTree(*toks)) CheckCalledNames(*tree, 0);
+}
+
 std::string RewriteOracleSql(std::string_view oracleSql, const DialectContext& context, std::vector<char>* columnKinds) {
     try {
         auto toks = TokenizeOracleSql(oracleSql);
@@ -671,6 +679,7 @@ std::string RewriteOracleSql(std::string_view oracleSql, const DialectContext& c
         auto tree = BuildTree(*toks);
         if (!tree) return std::string(oracleSql);
         CheckExpressions(*tree, 0);
+        if (context.clientText) CheckCalledNames(*tree, 0);
         std::set<std::string> standalone, queries;
         CollectStandaloneNames(*tree, standalone, 0);
         CollectQueryNames(*tree, queries);

@@ -82,6 +82,10 @@ struct DialectContext {
     // of its declared type); -1 for any other column or none. Without it every
     // TIMESTAMP has the default 6.
     std::function<int(const std::string& schema, const std::string& table, const std::string& column)> columnFraction = {};
+    // The statement is a client's, as its user wrote it: a call of a function
+    // only SQLite or the store has (TYPEOF, ORA_CMP, ...) is refused as a
+    // server refuses an unknown name. The store's own texts may call them.
+    bool clientText = false;
 };
 
 // The fractional-second precision a declared type gives its values: n for
@@ -95,6 +99,10 @@ int TimestampFraction(std::string_view declaredType);
 // expression gives it ('N', 'S', 'D', 'T'; 0 unknown; empty when * hides them).
 std::string RewriteOracleSql(std::string_view oracleSql, const DialectContext& context,
                              std::vector<char>* columnKinds = nullptr);
+
+// Throws ORA-00904 for a call in the statement of a function only SQLite or
+// the store has, as RewriteOracleSql does for a context's clientText.
+void RefuseStoreOnlyCalls(std::string_view oracleSql);
 
 // Registers the Oracle SQL functions on a connection (to_char, ora_to_char, to_date,
 // to_timestamp, to_number, decode, nvl, nvl2, ora_concat, concat,

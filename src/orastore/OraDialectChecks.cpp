@@ -7,6 +7,8 @@
 #include "dbclient/DbProvider.h"
 #include "orastore/OraDialectArgs.h"
 #include "orastore/OraDialectQuery.h"
+#include "orastore/OraFunctionNames.h"
+#include "orastore/OraLexer.h"
 
 namespace oradialect {
 namespace {
@@ -401,6 +403,25 @@ void CheckGroupedBlocks(const Seq& level) {
                 }
             if (!Covered(LocalForm(Slice(level, having + 1, end), local, 0), keys, 0)) throw DbProviderError(error);
         }
+    }
+}
+
+void CheckCalledNames(const Seq& seq, int depth) {
+    if (depth > kMaxDepth) return;
+    for (std::size_t i = 0; i < seq.size(); ++i) {
+        const Node& n = seq[i];
+        if (n.group) {
+            CheckCalledNames(n.kids, depth + 1);
+            continue;
+        }
+        // name(...), not a package's function nor an INSERT's column list
+        if (!IsName(n) || i + 1 >= seq.size() || !seq[i + 1].group || (i > 0 && (IsSym(seq[i - 1], ".") || IsKw(seq[i - 1], "INTO"))))
+            continue;
+        const std::string name = NameOf(n.tok);
+        if (IsStoreOnlyFunction(OraUpperAscii(name))) throw DbProviderError("ORA-00904: \"" + name + "\": invalid identifier");
+        // an ordered-set aggregate: the store reads LISTAGG's alone
+        if (i + 2 < seq.size() && IsKw(seq[i + 2], "WITHIN") && !n.tok.IsWord("LISTAGG"))
+            throw DbProviderError("ORA-03001: unimplemented feature (" + name + " ... WITHIN GROUP)");
     }
 }
 

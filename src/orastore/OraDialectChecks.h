@@ -1,6 +1,7 @@
 // What a server refuses or stops that SQLite would run another way: a column
 // neither grouped nor aggregated (ORA-00979, ORA-00937), a condition without a
-// relational operator (ORA-00920), a scalar subquery of several rows
+// relational operator (ORA-00920), a function a server does not have
+// (ORA-00904), a scalar subquery of several rows
 // (ORA-01427, checked while the statement runs), and the error a server names
 // for a select list SQLite could not read (ORA-00923).
 #pragma once
@@ -28,6 +29,11 @@ Seq WithoutAlias(const Seq& item);
 // whose select items are already named.
 void CheckGroupedBlocks(const Seq& level);
 void CheckConditions(const Seq& level);
+
+// A call of a function only SQLite or the store itself has (TYPEOF, PRINTF,
+// ORA_CMP, ...) anywhere in the statement: ORA-00904, as a server has none;
+// WITHIN GROUP after another call than LISTAGG's: not supported (ORA-03001).
+void CheckCalledNames(const Seq& statement, int depth);
 
 // Where in the level a parenthesised query stands for one value (a select
 // item, an operand, a function argument); argList: the level is the argument

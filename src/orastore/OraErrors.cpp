@@ -2,16 +2,20 @@
 
 #include "orastore/OraCatalog.h"
 #include "orastore/OraDialectChecks.h"
+#include "orastore/OraFunctionNames.h"
 #include "orastore/OraLexer.h"
 #include "orastore/SqliteUtil.h"
 
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <new>
 #include <vector>
 #include "platform/GccWarnings.h"
 
 namespace {
+
+constexpr const char* kUnsupported = "ORA-03001: unimplemented feature";
 
 bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
@@ -77,6 +81,33 @@ std::optional<std::int64_t> CharLength(sqlite3* db, const std::string& owner, co
     return std::nullopt;
 }
 
+// The store's own refusal of what a server would run, naming the construct.
+std::string Unsupported(std::string_view what) { return std::string(kUnsupported) + " (" + std::string(what) + ")"; }
+
+std::string Limit(const OraErrorContext& ctx, int limit) {
+    return ctx.db ? std::to_string(sqlite3_limit(ctx.db, limit, -1)) : std::string("the store's limit of");
+}
+
+// A call SQLite found no function for: a built-in function of a server the
+// store lacks, a PL/SQL function or package the store keeps but never runs,
+// else an unknown name ("PKG"."FN" for a package's).
+std::string UnknownFunctionText(std::string_view called, const OraErrorContext& ctx) {
+    const std::string name = Upper(called);
+    if (oradialect::IsOracleBuiltinFunction(name)) return Unsupported("function " + name);
+    const std::size_t dot = name.find('.');
+    const std::string head = name.substr(0, dot);
+    if (StartsWith(head, "DBMS_") || StartsWith(head, "UTL_")) return Unsupported("package " + head);
+    std::optional<std::string> type;
+    try {
+        if (ctx.db) type = CatalogObjectType(ctx.db, ctx.user, head);
+    } catch (const DbProviderError&) {
+        // The text names the call as unknown: the statement has failed already.
+    }
+    if (type && (*type == "FUNCTION" || *type == "PACKAGE")) return Unsupported("calling PL/SQL " + name);
+    if (dot == std::string::npos) return "ORA-00904: \"" + name + "\": invalid identifier";
+    return "ORA-00904: \"" + head + "\".\"" + name.substr(dot + 1) + "\": invalid identifier";
+}
+
 bool IsQueryWord(const OraErrorContext& ctx) {
     const std::vector<OraToken> t = OraLexSignificant(ctx.oracleSql);
     if (t.empty()) return false;
@@ -94,6 +125,9 @@ std::string OraErrorText(int code, std::string_view msg, const OraErrorContext& 
         return "ORA-00942: table or view does not exist";
     if (StartsWith(msg, "no such column: ")) {
         std::string name = Upper(msg.substr(16));
+        // a function a server calls without parentheses
+        for (std::string_view niladic : {"DBTIMEZONE", "SESSIONTIMEZONE", "UID"})
+            if (name == niladic) return Unsupported("function " + name);
         std::string quoted;
         std::size_t start = 0;
         for (;;) {
@@ -107,7 +141,7 @@ std::string OraErrorText(int code, std::string_view msg, const OraErrorContext& 
         }
         return "ORA-00904: " + quoted + ": invalid identifier";
     }
-    if (StartsWith(msg, "no such function: ")) return "ORA-00904: \"" + Upper(msg.substr(18)) + "\": invalid identifier";
+    if (StartsWith(msg, "no such function: ")) return UnknownFunctionText(msg.substr(18), ctx);
     if (StartsWith(msg, "ambiguous column name")) return "ORA-00918: column ambiguously defined";
     if (StartsWith(msg, "wrong number of arguments")) return "ORA-00909: invalid number of arguments";
     if (StartsWith(msg, "UNIQUE constraint failed: ")) {
@@ -176,7 +210,14 @@ std::string OraErrorText(int code, std::string_view msg, const OraErrorContext& 
         return "ORA-01785: ORDER BY item must be the number of a SELECT-list expression";
     if (msg.find("do not have the same number of result columns") != std::string_view::npos)
         return "ORA-01789: query block has incorrect number of result columns";
-    if (StartsWith(msg, "row value misused") || StartsWith(msg, "sub-select returns"))
+    if (StartsWith(msg, "sub-select returns ")) {
+        // "sub-select returns N columns - expected M"
+        const long long got = std::atoll(std::string(msg.substr(19)).c_str());
+        const std::size_t at = msg.find("expected ");
+        const long long expected = at == std::string_view::npos ? 0 : std::atoll(std::string(msg.substr(at + 9)).c_str());
+        return got < expected ? "ORA-00947: not enough values" : "ORA-00913: too many values";
+    }
+    if (StartsWith(msg, "row value misused") || StartsWith(msg, "only a single result allowed"))
         return "ORA-00913: too many values";
     if (msg.find("HAVING clause on a non-aggregate query") != std::string_view::npos ||
         msg.find("GROUP BY clause is required before HAVING") != std::string_view::npos)
@@ -188,7 +229,53 @@ std::string OraErrorText(int code, std::string_view msg, const OraErrorContext& 
     if (msg.find("may not be modified") != std::string_view::npos) return "ORA-01031: insufficient privileges";
     if (msg.find("already exists") != std::string_view::npos) return "ORA-00955: name is already used by an existing object";
     if (StartsWith(msg, "no such index")) return "ORA-01418: specified index does not exist";
-    if (msg.find("NATURAL join may not have") != std::string_view::npos) return "ORA-00933: SQL command not properly ended";
+    if (msg.find("NATURAL join may not have") != std::string_view::npos ||
+        msg.find("clause should come after") != std::string_view::npos)
+        return "ORA-00933: SQL command not properly ended";
+    if (StartsWith(msg, "unknown join type") || StartsWith(msg, "unknown or unsupported join type"))
+        return "ORA-00905: missing keyword";
+    if (StartsWith(msg, "cannot join using column ")) {
+        const std::string_view rest = msg.substr(25);
+        return "ORA-00904: \"" + Upper(rest.substr(0, rest.find(' '))) + "\": invalid identifier";
+    }
+    if (StartsWith(msg, "ESCAPE expression must be a single character"))
+        return "ORA-01425: escape character must be character string of length 1";
+    if (StartsWith(msg, "expected ") && msg.find(" columns for ") != std::string_view::npos)
+        return "ORA-01730: invalid number of column names specified";
+    if (msg.find("may not be used as a window function") != std::string_view::npos) {
+        // "name() may not be used ...": an aggregate of a server is analytic there too
+        const std::string name = Upper(msg.substr(0, msg.find('(')));
+        if (oradialect::IsOracleAggregateFunction(name)) return Unsupported(name + " as an analytic function");
+        return "ORA-00923: FROM keyword not found where expected";
+    }
+    if (StartsWith(msg, "DISTINCT is not supported for window functions"))
+        return Unsupported("DISTINCT in an analytic function");
+    if (StartsWith(msg, "RANGE with offset PRECEDING/FOLLOWING requires one ORDER BY expression"))
+        return "ORA-30486: invalid window aggregation group in the window specification";
+    if (StartsWith(msg, "recursive aggregate queries not supported") ||
+        StartsWith(msg, "multiple references to recursive table") || StartsWith(msg, "multiple recursive references"))
+        return "ORA-32486: unsupported operation in recursive branch of recursive WITH clause";
+    if (StartsWith(msg, "too many columns")) return "ORA-01792: maximum number of columns in a table or view is 1000";
+    if (StartsWith(msg, "too many levels of trigger recursion"))
+        return "ORA-00036: maximum number of recursive SQL levels (50) exceeded";
+    if (StartsWith(msg, "there is already another table or index with this name"))
+        return "ORA-00955: name is already used by an existing object";
+    // The limits SQLite is built with, beyond which a server still goes on.
+    if (StartsWith(msg, "too many arguments on function "))
+        return Unsupported("a call with more than " + Limit(ctx, SQLITE_LIMIT_FUNCTION_ARG) + " arguments");
+    if (StartsWith(msg, "too many terms in compound SELECT"))
+        return Unsupported("more than " + Limit(ctx, SQLITE_LIMIT_COMPOUND_SELECT) +
+                           " queries joined by UNION, INTERSECT or MINUS");
+    if (StartsWith(msg, "Expression tree is too large") || StartsWith(msg, "parser stack overflow"))
+        return Unsupported("expressions nested deeper than " + Limit(ctx, SQLITE_LIMIT_EXPR_DEPTH) + " levels");
+    if (StartsWith(msg, "too many FROM clause terms") || StartsWith(msg, "at most 64 tables in a join"))
+        return Unsupported("more than 64 tables in one query");
+    if (StartsWith(msg, "LIKE or GLOB pattern too complex"))
+        return Unsupported("LIKE patterns longer than " + Limit(ctx, SQLITE_LIMIT_LIKE_PATTERN_LENGTH) + " bytes");
+    if (StartsWith(msg, "too many SQL variables"))
+        return Unsupported("more than " + Limit(ctx, SQLITE_LIMIT_VARIABLE_NUMBER) + " bind variables");
+    if (StartsWith(msg, "no such collation sequence: ")) return Unsupported("COLLATE " + Upper(msg.substr(28)));
+    if (StartsWith(msg, "object name reserved for internal use")) return Unsupported("names beginning with SQLITE_");
     if (StartsWith(msg, "no tables specified")) return "ORA-00923: FROM keyword not found where expected";
     if (StartsWith(msg, "no such savepoint")) return "ORA-01086: savepoint never established in this session or is invalid";
     if (msg.find("string or blob too big") != std::string_view::npos || primary == SQLITE_TOOBIG)
@@ -203,9 +290,10 @@ std::string OraErrorText(int code, std::string_view msg, const OraErrorContext& 
     if (primary == SQLITE_FULL) return "ORA-01653: unable to extend table";
     if (primary == SQLITE_NOMEM) return "ORA-04030: out of process memory";
     if (primary == SQLITE_INTERRUPT) return "ORA-01013: user requested cancel of current operation";
-    // Anything else SQLite refuses in a statement is a form the store does not take.
+    // Anything else SQLite refuses in a statement is a form the store does not
+    // take: named by SQLite's own words, which say what it was.
     if (primary == SQLITE_ERROR || primary == SQLITE_RANGE || primary == SQLITE_MISMATCH || primary == SQLITE_CONSTRAINT)
-        return IsQueryWord(ctx) ? "ORA-03001: unimplemented feature" : "ORA-00900: invalid SQL statement";
+        return IsQueryWord(ctx) ? Unsupported(msg) : "ORA-00900: invalid SQL statement";
     return std::string("ORA-00600: internal error code, arguments: [store], [") + sqlite3_errstr(code) + "]";
 }
 

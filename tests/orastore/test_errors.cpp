@@ -46,3 +46,48 @@ TEST(OraErrorOfException, EveryExceptionBecomesAnOracleText) {
     EXPECT_EQ(OraErrorOf(std::out_of_range("vector"), "rewrite"),
               "ORA-00600: internal error code, arguments: [rewrite], [vector]");
 }
+
+// Forms SQLite refuses in its own words end in the error a server gives, or
+// in the store's "unimplemented feature" naming what a server would have run.
+TEST_F(OracleErrors, RefusedFormsGiveTheServersCodeOrNameWhatIsUnsupported) {
+    Run({u"create table T1 (A number, B varchar2(10))", u"create table T2 (A number, C varchar2(10))",
+         u"insert into T1 values (1, 'x')",
+         u"create function F1 (n number) return number is begin return n; end;"});
+    Check({
+        // a server's codes
+        {u"select upper(b) over () from T1", u"ORA-00923: FROM keyword not found where expected"},
+        {u"select b from T1 where b like 'a%' escape 'xy'",
+         u"ORA-01425: escape character must be character string of length 1"},
+        {u"select * from T1 where (a, b) in (select a from T1)", u"ORA-00947: not enough values"},
+        {u"select * from T1 where a in (select a, b from T1)", u"ORA-00913: too many values"},
+        {u"with r (n) as (select 1 from dual union all select count(*) from r) select * from r",
+         u"ORA-32486: unsupported operation in recursive branch of recursive WITH clause"},
+        {u"select * from T1 join T2 using (nosuch)", u"ORA-00904: \"NOSUCH\": invalid identifier"},
+        {u"select * from T1 x left outer T2 join y on 1 = 1", u"ORA-00905: missing keyword"},
+        {u"select 1 from dual order by 1 union select 2 from dual", u"ORA-00933: SQL command not properly ended"},
+        {u"create view V1 (X, Y) as select 1 from dual", u"ORA-01730: invalid number of column names specified"},
+        {u"create view V1 as select nosuch_fn(a) x from T1", u"ORA-00904: \"NOSUCH_FN\": invalid identifier"},
+        {u"select nosuch_pkg.fn(a) from T1", u"ORA-00904: \"NOSUCH_PKG\".\"FN\": invalid identifier"},
+        {u"insert into nosuch.T1 values (2, 'y')", u"ORA-00942: table or view does not exist"},
+        // what only SQLite or the store itself has is no name of a server's
+        {u"select typeof(a), printf('%d', a) from T1", u"ORA-00904: \"TYPEOF\": invalid identifier"},
+        {u"select \"printf\"('x') from dual", u"ORA-00904: \"printf\": invalid identifier"},
+        {u"select ora_cmp(1, 2) from dual", u"ORA-00904: \"ORA_CMP\": invalid identifier"},
+        {u"select * from json_each('[1]')", u"ORA-00904: \"JSON_EACH\": invalid identifier"},
+        {u"update T1 set b = quote(b)", u"ORA-00904: \"QUOTE\": invalid identifier"},
+        {u"merge into T1 t using T2 s on (t.a = s.a) when matched then update set t.b = typeof(s.c)",
+         u"ORA-00904: \"TYPEOF\": invalid identifier"},
+        {u"select * from sqlite_master", u"ORA-00942: table or view does not exist"},
+        {u"select ora_hash('x') from dual", u"ORA-03001: unimplemented feature (function ORA_HASH)"},
+        // what a server runs and the store does not
+        {u"select median(a) over () from T1", u"ORA-03001: unimplemented feature (MEDIAN as an analytic function)"},
+        {u"select count(distinct a) over (partition by b) from T1",
+         u"ORA-03001: unimplemented feature (DISTINCT in an analytic function)"},
+        {u"select 1 from T1 where lnnvl(a = 2)", u"ORA-03001: unimplemented feature (function LNNVL)"},
+        {u"select percentile_cont(0.5) within group (order by a) from T1",
+         u"ORA-03001: unimplemented feature (PERCENTILE_CONT ... WITHIN GROUP)"},
+        {u"select dbms_random.value() from dual", u"ORA-03001: unimplemented feature (package DBMS_RANDOM)"},
+        {u"select F1(a) from T1", u"ORA-03001: unimplemented feature (calling PL/SQL F1)"},
+        {u"create table sqlite_x (a number)", u"ORA-03001: unimplemented feature (names beginning with SQLITE_)"},
+    });
+}

@@ -21,7 +21,7 @@ TEST_F(Functions, DatesTextsBytesAndRaw) {
          u" from dual",
          u"0A1B|FF|6162|ab;"},
         {u"select hextoraw('xyz') from dual", u"ORA-01465: invalid hex number"},
-        {u"select nosuch_pkg.fn(1) from dual", u"ORA-00904: \"NOSUCH_PKG.FN\": invalid identifier"},
+        {u"select nosuch_pkg.fn(1) from dual", u"ORA-00904: \"NOSUCH_PKG\".\"FN\": invalid identifier"},
     });
 }
 

@@ -253,3 +253,15 @@ TEST_F(NumbersAndDates, TextsAreReadAsDatesAsAServerReadsThem) {
         {u"select timestamp '2013-06-17 25:00:00' from dual", u"ORA-01850: hour must be between 0 and 23"},
     });
 }
+
+// CURRENT_DATE, CURRENT_TIMESTAMP and LOCALTIMESTAMP are the clock's date and
+// time, as SYSDATE (SQLite's own words give the UTC day as a text).
+TEST_F(NumbersAndDates, CurrentDateAndTimestampAreTheClocks) {
+    FixedClock clock(LocalTime{2024, 3, 9, 14, 5, 6, 0});
+    Check({
+        {u"select to_char(current_date, 'YYYY-MM-DD HH24:MI:SS'), to_char(current_timestamp, 'HH24:MI:SS'), "
+         u"to_char(localtimestamp, 'DD HH24:MI'), current_date - sysdate from dual",
+         u"2024-03-09 14:05:06|14:05:06|09 14:05|0;"},
+        {u"select uid from dual", u"ORA-03001: unimplemented feature (function UID)"},
+    });
+}
