@@ -14,6 +14,11 @@
 //          made, the sheet bound to its tab and painted once.
 //   open, one cursor - the same, the store reading the table with one
 //          cursor instead of in key ranges on several connections.
+//   read  - the store's read alone, with key ranges and with one cursor: the
+//          SELECT of every column in key order through the client, each
+//          row's texts taken in one call, no record set. Its processor time
+//          (all threads) shows what reading in ranges costs beyond one cursor
+//          (goal: key ranges at most 1.15 times one cursor).
 // The summary gives per size the medians, open / raw (goal at most 1.3 at
 // 1,000,000 rows; with key ranges at most 0.5 on 8 cores), the peak resident memory of the open against the rows'
 // UTF-16 bytes (goal at most 1.1 times plus 50 MiB) and, with 5,000,000 rows,
@@ -192,6 +197,30 @@ void BM_Open(benchmark::State& state) {
     }
 }
 
+// range(1): 1 reads with one cursor.
+void BM_Read(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    const char* readers = std::getenv("VELMO_BENCH_READERS");
+    const unsigned split = readers ? static_cast<unsigned>(std::strtoul(readers, nullptr, 10)) : 0u;
+    SetEmbeddedKeyRanges(DB->dbConnection.Session(), {state.range(1) == 1 ? 1u : split, 0, 0, {}});
+    std::vector<std::u16string> texts(10);
+    for (auto _ : state) {
+        const double cpu = ProcessCpuSeconds();
+        DbQuery q(DB->dbConnection);
+        q.SQL.Add(u"select * from " + Utf8ToU16(TableName(rows)) + u" order by 1");
+        q.Open();
+        std::int64_t read = 0;
+        std::size_t chars = 0;
+        for (; !q.Eof(); q.Next(), ++read) {
+            q.RowTextsInto(texts);
+            chars += texts[2].size();
+        }
+        benchmark::DoNotOptimize(chars);
+        state.counters["cpu_s"] = ProcessCpuSeconds() - cpu;
+        if (read != rows) state.SkipWithError("rows missing");
+    }
+}
+
 class Reporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -231,6 +260,14 @@ public:
                             Median(op.cpu) / Median(raw.cpu));
                 std::printf("%17s peak RSS %7.1f MiB (before %.1f), rows' UTF-16 %7.1f MiB, goal <= %7.1f MiB\n", "",
                             peak, op.counters["rss_before_MB"], utf16, utf16 * 1.1 + 50);
+            }
+            Sample& split = samples_["BM_Read" + arg + "/0"];
+            Sample& one = samples_["BM_Read" + arg + "/1"];
+            if (!split.seconds.empty() && !one.seconds.empty()) {
+                const double splitCpu = Median(split.cpu), oneCpu = Median(one.cpu);
+                std::printf("%15s read, key ranges: %8.0f ms (processor %8.0f ms); one cursor: %8.0f ms (processor %8.0f ms)\n",
+                            "", Median(split.seconds) * 1000, splitCpu * 1000, Median(one.seconds) * 1000, oneCpu * 1000);
+                std::printf("%17s processor time, key ranges / one cursor %5.2f (goal <= 1.15)\n", "", splitCpu / oneCpu);
             }
         }
         if (open.count(1'000'000) && open.count(5'000'000))
@@ -274,6 +311,8 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark("BM_Raw", BM_Raw)->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
             for (int oneCursor : {0, 1})
                 benchmark::RegisterBenchmark("BM_Open", BM_Open)->Args({rows, oneCursor})->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+            for (int oneCursor : {0, 1})
+                benchmark::RegisterBenchmark("BM_Read", BM_Read)->Args({rows, oneCursor})->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
         }
     }
     Reporter reporter;

@@ -7,9 +7,8 @@
 #include "platform/Text.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstring>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <optional>
 #include <stop_token>
@@ -21,19 +20,21 @@ namespace {
 
 // The client takes the rows one by one: a few readers keep ahead of it, more only take processors from it.
 constexpr unsigned kMaxReaders = 4;
-constexpr std::int64_t kRangeRowsDefault = 2048;
-constexpr std::size_t kMaxRanges = 4096;
+constexpr std::int64_t kRangeRowsDefault = 4096;
+// A big table's cuts come from a sorted sample of this many rows a range.
+constexpr std::int64_t kSamplesPerRange = 4;
 // Below this the readers' start costs more than they gain.
 constexpr std::int64_t kMinRowsDefault = 200'000;
-// A piece is the rows a reader hands over at once; readers keep at most
-// kPiecesPerReader pieces each ahead of the client (a few MiB in all).
+// A piece is the rows a reader hands over at once. A range keeps at most
+// kPiecesPerRange pieces waiting for the client (a range of the default size
+// whole), and only the ranges up to twice the readers' count (and two) from
+// the client's on are read ahead: a few MiB in all. The client then seldom
+// waits for a reader that a busy machine has not run again yet.
 constexpr int kPieceRows = 512;
-constexpr std::size_t kPieceChars = 128 * 1024;
-constexpr std::size_t kPiecesPerReader = 8;
+constexpr std::size_t kPieceBytes = 128 * 1024;
+constexpr std::size_t kPiecesPerRange = 8;
 // How long the set-up waits for the file's write lock before reading with one cursor.
 constexpr int kLockWaitMs = 100;
-// Key values beyond this are left to one cursor (range bounds stay exact 64-bit integers).
-constexpr double kKeyLimit = 9.0e18;
 
 struct StmtCloser {
     void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
@@ -94,30 +95,145 @@ std::optional<Shape> ShapeOf(std::string_view sql) {
 
 bool SameName(std::string_view a, std::string_view b) { return OraUpperAscii(a) == OraUpperAscii(b); }
 
+// ---- the key's cuts ----
+
+// A value of the key as SQLite keeps it, copied out of its statement.
+struct KeyValue {
+    int type = SQLITE_NULL;
+    std::int64_t integer = 0;
+    double real = 0;
+    std::string bytes;
+};
+
+KeyValue CopyKey(const ColumnValue& v) { return KeyValue{v.type, v.integer, v.real, std::string(v.bytes)}; }
+
+// The same stored value. (Equal values of other classes, or texts equal
+// under the column's collation, may still follow one another as cuts: the
+// range between them is empty, and no row is lost.)
+bool SameKey(const KeyValue& a, const KeyValue& b) {
+    if (a.type != b.type) return false;
+    switch (a.type) {
+    case SQLITE_INTEGER: return a.integer == b.integer;
+    case SQLITE_FLOAT: return a.real == b.real;
+    default: return a.bytes == b.bytes;
+    }
+}
+
+void BindKey(sqlite3_stmt* st, int param, const KeyValue& k) {
+    switch (k.type) {
+    case SQLITE_INTEGER: sqlite3_bind_int64(st, param, k.integer); break;
+    case SQLITE_FLOAT: sqlite3_bind_double(st, param, k.real); break;
+    case SQLITE_TEXT:
+        sqlite3_bind_text(st, param, k.bytes.data(), static_cast<int>(k.bytes.size()), SQLITE_STATIC);
+        break;
+    case SQLITE_BLOB:
+        sqlite3_bind_blob(st, param, k.bytes.data(), static_cast<int>(k.bytes.size()), SQLITE_STATIC);
+        break;
+    default: sqlite3_bind_null(st, param); break;
+    }
+}
+
+StmtHandle PrepareOn(sqlite3* db, const std::string& sql) {
+    sqlite3_stmt* raw = nullptr;
+    sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+    return StmtHandle(raw);
+}
+
+std::optional<std::int64_t> IntegerOf(sqlite3* db, const std::string& sql) {
+    StmtHandle st = PrepareOn(db, sql);
+    if (!st || sqlite3_step(st.get()) != SQLITE_ROW || sqlite3_column_type(st.get(), 0) != SQLITE_INTEGER)
+        return std::nullopt;
+    return sqlite3_column_int64(st.get(), 0);
+}
+
+// The first values of the ranges: the key's first value, then every
+// `step`-th value of `ordered` (the key's values, or a sample of them, in
+// order) that differs from the cut before it. Empty when the statement fails.
+std::vector<KeyValue> CutsOf(sqlite3_stmt* ordered, std::int64_t step) {
+    std::vector<KeyValue> cuts;
+    std::int64_t since = 0;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(ordered)) == SQLITE_ROW) {
+        if (!cuts.empty() && ++since < step) continue;
+        KeyValue key = CopyKey(ReadColumn(ordered, 0));
+        if (!cuts.empty() && SameKey(cuts.back(), key)) continue;  // a run of one value stays in one range
+        cuts.push_back(std::move(key));
+        since = 0;
+    }
+    if (rc != SQLITE_DONE) cuts.clear();
+    return cuts;
+}
+
+// Cuts of about rangeRows rows each (rows: the table's count), from a sorted
+// sample of kSamplesPerRange rows a range taken at even steps of the row ids
+// (the store's tables all have them; a walk of every key would cost a good
+// part of the read), the key's first value opening the first range. Where
+// the sample would hold half the rows or more (ranges of a few rows), every
+// key is walked instead.
+std::vector<KeyValue> KeyCuts(sqlite3* db, const std::string& table, const std::string& key, std::int64_t rows,
+                              std::int64_t rangeRows) {
+    const std::string t = SqlQuoteName(table), k = SqlQuoteName(key);
+    const std::int64_t ranges = (rows + rangeRows - 1) / rangeRows;
+    const std::int64_t samples = ranges * kSamplesPerRange;
+    if (samples * 2 >= rows) {
+        StmtHandle all = PrepareOn(db, "SELECT " + k + " FROM " + t + " ORDER BY " + k);
+        return all ? CutsOf(all.get(), rangeRows) : std::vector<KeyValue>();
+    }
+    const std::optional<std::int64_t> low = IntegerOf(db, "SELECT min(_rowid_) FROM " + t);
+    const std::optional<std::int64_t> high = IntegerOf(db, "SELECT max(_rowid_) FROM " + t);
+    if (!low || !high || *high < *low) return {};
+    const __int128 span = static_cast<__int128>(*high) - *low + 1;
+    const std::int64_t stride = static_cast<std::int64_t>((span + samples - 1) / samples);
+    // Sample i: the first row at or after row id low + i * stride (no sum passes high).
+    StmtHandle sample = PrepareOn(
+        db, "WITH s (i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i + 1 < ?1) SELECT " + k + " FROM " + t +
+                " WHERE _rowid_ IN (SELECT (SELECT _rowid_ FROM " + t + " WHERE _rowid_ >= ?2 + i * ?3 ORDER BY _rowid_ LIMIT 1)"
+                " FROM s) ORDER BY " + k);
+    StmtHandle first = PrepareOn(db, "SELECT " + k + " FROM " + t + " ORDER BY " + k + " LIMIT 1");
+    if (!sample || !first || sqlite3_step(first.get()) != SQLITE_ROW) return {};
+    sqlite3_bind_int64(sample.get(), 1,
+                       static_cast<std::int64_t>(std::min<__int128>(samples, (span - 1) / stride + 1)));
+    sqlite3_bind_int64(sample.get(), 2, *low);
+    sqlite3_bind_int64(sample.get(), 3, stride);
+    std::vector<KeyValue> cuts{CopyKey(ReadColumn(first.get(), 0))};
+    for (KeyValue& cut : CutsOf(sample.get(), kSamplesPerRange))
+        if (!SameKey(cuts.back(), cut)) cuts.push_back(std::move(cut));
+    return cuts;
+}
+
 // ---- the rows in flight ----
 
+// A value as the client meets it: its shown text in the piece (UTF-8), and
+// its storage class. Its integer is that of the shown text (the same leading
+// digits), but for a floating value or a BLOB, whose integer follows its text
+// (8 bytes).
 struct Cell {
-    std::uint32_t at = 0;    // in the piece's text
+    std::uint32_t at = 0;
     std::uint32_t size = 0;
-    std::int64_t integer = 0;
-    bool null = true;
 };
 
 struct Piece {
-    std::u16string text;
+    std::string text;
     std::vector<Cell> cells;  // rows * columns
+    std::vector<unsigned char> types;
     int rows = 0;
     void Clear() {
         text.clear();
         cells.clear();
+        types.clear();
         rows = 0;
     }
 };
 
+bool IntegerFollows(int type) { return type == SQLITE_FLOAT || type == SQLITE_BLOB; }
+
 struct Range {
-    std::deque<std::unique_ptr<Piece>> pieces;
+    std::vector<std::unique_ptr<Piece>> pieces;  // waiting for the client from `head` on
+    std::size_t head = 0;
+    std::int64_t rows = 0;
     bool done = false;
     std::string error;  // the range failed with it
+    std::size_t Waiting() const { return pieces.size() - head; }
 };
 
 // What the readers and the client share; guarded by `mutex` except the constants.
@@ -126,16 +242,18 @@ struct Shared {
     OraSessionSettings settings;  // read by the dialect's functions on the readers' connections
     std::string user, oracleSql;
     std::vector<DbFieldKind> kinds;
-    std::vector<std::int64_t> bounds;  // range r is bounds[r] <= key < bounds[r + 1]
-    std::size_t maxBuffered = 0;
+    std::vector<KeyValue> cuts;  // range r holds the keys from cuts[r] up to cuts[r + 1], the last to the end
+    std::size_t lookahead = 0;   // ranges from the client's on that readers may hand over
 
     std::mutex mutex;
-    std::condition_variable_any changed;
+    // The client waits for rows of its range; readers wait for room in theirs.
+    std::condition_variable forClient;
+    std::condition_variable_any forReaders;
     std::vector<Range> ranges;
     std::size_t next = 0;        // the next range to read
     std::size_t current = 0;     // the range the client reads
     std::size_t failedAt = SIZE_MAX;
-    std::size_t buffered = 0;    // pieces waiting for the client
+    std::int64_t rowsWaiting = 0, mostRowsWaiting = 0;
     std::vector<std::unique_ptr<Piece>> spare;
 
     std::unique_ptr<Piece> TakePiece() {
@@ -147,54 +265,64 @@ struct Shared {
     }
 };
 
-// One reader's connection and its range statement (finalized before the connection closes).
+// One reader's connection and its range statements (finalized before the
+// connection closes): a range with an end, and the last range.
 struct Reader {
     SqliteHandle db;
-    StmtHandle stmt;
+    StmtHandle bounded, open;
 };
 
 void AddRow(Piece& piece, sqlite3_stmt* st, const std::vector<DbFieldKind>& kinds) {
     const int n = static_cast<int>(kinds.size());
     for (int i = 0; i < n; ++i) {
-        Cell cell;
-        cell.null = sqlite3_column_type(st, i) == SQLITE_NULL;
+        const ColumnValue v = ReadColumn(st, i);
         const std::size_t at = piece.text.size();
-        AppendColumnText(st, i, [&] { return kinds[static_cast<std::size_t>(i)]; }, piece.text);
-        cell.at = static_cast<std::uint32_t>(at);
-        cell.size = static_cast<std::uint32_t>(piece.text.size() - at);
-        cell.integer = ColumnInteger(st, i);
-        piece.cells.push_back(cell);
+        AppendValueText(v, [&] { return kinds[static_cast<std::size_t>(i)]; }, piece.text);
+        piece.cells.push_back(Cell{static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(piece.text.size() - at)});
+        piece.types.push_back(static_cast<unsigned char>(v.type));
+        if (IntegerFollows(v.type)) {
+            const std::int64_t integer = ValueInteger(v);
+            piece.text.append(reinterpret_cast<const char*>(&integer), sizeof integer);
+        }
     }
     ++piece.rows;
 }
 
-// Hands a piece of range r to the client, waiting for room unless the client
-// reads that very range. False when the readers are being stopped.
-bool Publish(Shared& s, std::size_t r, std::unique_ptr<Piece> piece, std::stop_token& stop) {
-    std::unique_lock lock(s.mutex);
-    if (!s.changed.wait(lock, stop, [&] { return r == s.current || s.buffered < s.maxBuffered; })) return false;
-    s.ranges[r].pieces.push_back(std::move(piece));
-    ++s.buffered;
-    s.changed.notify_all();
-    return true;
-}
-
-void FinishRange(Shared& s, std::size_t r, std::string error) {
-    std::lock_guard lock(s.mutex);
-    Range& range = s.ranges[r];
+void EndRange(Shared& s, Range& range, std::size_t r, std::string error) {
     range.done = true;
     if (!error.empty()) {
         range.error = std::move(error);
         s.failedAt = std::min(s.failedAt, r);
     }
-    s.changed.notify_all();
+}
+
+// Hands a piece of range r to the client, waiting while the range has its
+// pieces waiting or lies too far ahead of the client's; the last piece of
+// the range ends it at once (with the error it failed with). False when the
+// readers are being stopped.
+bool Publish(Shared& s, std::size_t r, std::unique_ptr<Piece> piece, std::stop_token& stop, bool last = false,
+             std::string error = {}) {
+    std::unique_lock lock(s.mutex);
+    Range& range = s.ranges[r];
+    if (piece->rows > 0) {
+        if (!s.forReaders.wait(lock, stop, [&] { return r < s.current + s.lookahead && range.Waiting() < kPiecesPerRange; }))
+            return false;
+        range.rows += piece->rows;
+        s.rowsWaiting += piece->rows;
+        s.mostRowsWaiting = std::max(s.mostRowsWaiting, s.rowsWaiting);
+        range.pieces.push_back(std::move(piece));
+    } else {
+        s.spare.push_back(std::move(piece));
+    }
+    if (last) EndRange(s, range, r, std::move(error));
+    if (r == s.current) s.forClient.notify_one();
+    return true;
 }
 
 // A reader thread: the next free range, row after row, until none is left
 // (or a range before it failed, or the cursor goes).
 void ReadRanges(std::stop_token stop, Reader reader, Shared& s) {
     sqlite3* db = reader.db.get();
-    sqlite3_stmt* st = reader.stmt.get();
     std::stop_callback interrupt(stop, [db] { sqlite3_interrupt(db); });
     for (;;) {
         std::size_t r = 0;
@@ -203,15 +331,17 @@ void ReadRanges(std::stop_token stop, Reader reader, Shared& s) {
             if (stop.stop_requested() || s.next >= s.ranges.size() || s.next > s.failedAt) return;
             r = s.next++;
         }
+        const bool last = r + 1 == s.cuts.size();
+        sqlite3_stmt* st = last ? reader.open.get() : reader.bounded.get();
         std::string error;
         try {
             std::unique_ptr<Piece> piece = s.TakePiece();
-            sqlite3_bind_int64(st, 1, s.bounds[r]);
-            sqlite3_bind_int64(st, 2, s.bounds[r + 1]);
+            BindKey(st, 1, s.cuts[r]);
+            if (!last) BindKey(st, 2, s.cuts[r + 1]);
             int rc = SQLITE_ROW;
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
                 AddRow(*piece, st, s.kinds);
-                if (piece->rows >= kPieceRows || piece->text.size() >= kPieceChars) {
+                if (piece->rows >= kPieceRows || piece->text.size() >= kPieceBytes) {
                     if (!Publish(s, r, std::move(piece), stop)) return;
                     piece = s.TakePiece();
                 }
@@ -223,12 +353,15 @@ void ReadRanges(std::stop_token stop, Reader reader, Shared& s) {
                 if (error.empty()) error = "ORA-00600: internal error code, arguments: [key range read]";
             }
             sqlite3_reset(st);
-            if (piece->rows > 0 && !Publish(s, r, std::move(piece), stop)) return;
+            if (!Publish(s, r, std::move(piece), stop, true, std::move(error))) return;
+            continue;
         } catch (const std::exception& e) {
             sqlite3_reset(st);
             error = OraErrorOf(e, "key range read");
         }
-        FinishRange(s, r, std::move(error));
+        std::lock_guard lock(s.mutex);
+        EndRange(s, s.ranges[r], r, std::move(error));
+        if (r == s.current) s.forClient.notify_one();
     }
 }
 
@@ -248,41 +381,6 @@ SqliteHandle OpenFile(const std::string& file, int flags, int busyMs) {
 }
 
 bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
-
-StmtHandle PrepareOn(sqlite3* db, const std::string& sql) {
-    sqlite3_stmt* raw = nullptr;
-    sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
-    return StmtHandle(raw);
-}
-
-// The key's first or last value as a whole number bound (floor of the first,
-// ceiling of the last); none unless it is a number SQLite keeps as such.
-std::optional<std::int64_t> KeyEnd(sqlite3* db, const std::string& table, const std::string& key, bool last) {
-    StmtHandle st = PrepareOn(db, "SELECT " + SqlQuoteName(key) + " FROM " + SqlQuoteName(table) + " ORDER BY " +
-                                      SqlQuoteName(key) + (last ? " DESC" : " ASC") + " LIMIT 1");
-    if (!st || sqlite3_step(st.get()) != SQLITE_ROW) return std::nullopt;
-    const int type = sqlite3_column_type(st.get(), 0);
-    if (type == SQLITE_INTEGER) return sqlite3_column_int64(st.get(), 0);
-    if (type != SQLITE_FLOAT) return std::nullopt;
-    const double d = sqlite3_column_double(st.get(), 0);
-    if (!(d > -kKeyLimit && d < kKeyLimit)) return std::nullopt;
-    return static_cast<std::int64_t>(last ? std::ceil(d) : std::floor(d));
-}
-
-// About how many rows the table holds, without reading them all: the span of
-// its row ids (a count where it has none).
-std::int64_t RowEstimate(sqlite3* db, const std::string& table) {
-    auto one = [&](const std::string& sql) -> std::optional<std::int64_t> {
-        StmtHandle st = PrepareOn(db, sql);
-        if (!st || sqlite3_step(st.get()) != SQLITE_ROW || sqlite3_column_type(st.get(), 0) != SQLITE_INTEGER)
-            return std::nullopt;
-        return sqlite3_column_int64(st.get(), 0);
-    };
-    const std::string from = " FROM " + SqlQuoteName(table);
-    const std::optional<std::int64_t> low = one("SELECT min(_rowid_)" + from), high = one("SELECT max(_rowid_)" + from);
-    if (low && high && *high >= *low && *high - *low < INT64_MAX) return *high - *low + 1;
-    return one("SELECT count(*)" + from).value_or(0);
-}
 
 class KeyRangeCursor final : public DbCursor {
 public:
@@ -318,26 +416,28 @@ public:
 
     bool IsNull(int i) const override {
         if (state_ == State::Single) return single_->IsNull(i);
-        return !piece_ || CellAt(i).null;
+        return !piece_ || piece_->types[At(i)] == SQLITE_NULL;
     }
     void AppendText(int i, std::u16string& out) const override {
         if (state_ == State::Single) return single_->AppendText(i, out);
-        if (!piece_) return;
-        const Cell& c = CellAt(i);
-        out.append(piece_->text, c.at, c.size);
+        if (piece_) AppendUtf8(out, Shown(piece_->cells[At(i)]));
     }
     std::int64_t Integer(int i) const override {
         if (state_ == State::Single) return single_->Integer(i);
-        return piece_ ? CellAt(i).integer : 0;
+        if (!piece_) return 0;
+        const Cell& c = piece_->cells[At(i)];
+        if (!IntegerFollows(piece_->types[At(i)])) return TextToInt64(Shown(c));
+        std::int64_t integer = 0;
+        std::memcpy(&integer, piece_->text.data() + c.at + c.size, sizeof integer);
+        return integer;
     }
     std::int64_t RowsAffected() const override { return state_ == State::Single ? single_->RowsAffected() : changes_; }
 
 private:
     enum class State { Split, Ended, Single };
 
-    const Cell& CellAt(int i) const {
-        return piece_->cells[static_cast<std::size_t>(row_) * shared_->kinds.size() + static_cast<std::size_t>(i)];
-    }
+    std::size_t At(int i) const { return static_cast<std::size_t>(row_) * shared_->kinds.size() + static_cast<std::size_t>(i); }
+    std::string_view Shown(const Cell& c) const { return std::string_view(piece_->text).substr(c.at, c.size); }
 
     bool NextPiece() {
         Shared& s = *shared_;
@@ -348,12 +448,16 @@ private:
         }
         for (;;) {
             Range& range = s.ranges[s.current];
-            if (!range.pieces.empty()) {
-                piece_ = std::move(range.pieces.front());
-                range.pieces.pop_front();
-                --s.buffered;
+            if (range.Waiting()) {
+                const bool full = range.Waiting() == kPiecesPerRange;  // its reader may wait for room
+                piece_ = std::move(range.pieces[range.head++]);
+                if (range.head == range.pieces.size()) {
+                    range.pieces.clear();
+                    range.head = 0;
+                }
+                s.rowsWaiting -= piece_->rows;
                 row_ = 0;
-                s.changed.notify_all();
+                if (full) s.forReaders.notify_all();
                 return true;
             }
             if (range.done) {
@@ -368,19 +472,26 @@ private:
                     End();
                     return false;
                 }
-                s.changed.notify_all();
+                s.forReaders.notify_all();  // one range more may be read ahead
                 continue;
             }
-            s.changed.wait(lock);
+            s.forClient.wait(lock);
         }
     }
 
     // The rows have all come (or failed): the readers go, and with them
     // their hold on the file.
     void End() {
+        KeyRangeReport report;
+        if (whenRead_) {
+            std::lock_guard lock(shared_->mutex);
+            for (const Range& range : shared_->ranges) report.rangeRows.push_back(range.rows);
+            report.mostRowsWaiting = shared_->mostRowsWaiting;
+        }
         StopReaders();
         state_ = State::Ended;
         changes_ = finished_ ? finished_() : 0;
+        if (whenRead_) whenRead_(report);
     }
 
     void StopReaders() {
@@ -393,6 +504,7 @@ private:
     std::unique_ptr<DbCursor> single_;
     int columns_ = single_->ColumnCount();  // asked for every field the client reads
     std::function<std::int64_t()> finished_;
+    std::function<void(const KeyRangeReport&)> whenRead_;
     State state_ = State::Split;
     std::int64_t changes_ = 0;
     std::unique_ptr<Shared> shared_;
@@ -439,51 +551,46 @@ bool KeyRangeCursor::Start(const KeyRangeStatement& statement, const Shape& shap
         if (term.position > columns) return false;
         order.push_back(term.position ? U16ToUtf8(single_->ColumnName(term.position - 1)) : term.name);
     }
+    const std::string& key = order.front();
     {
         StmtHandle st = PrepareOn(first, "SELECT name, \"notnull\", type FROM pragma_table_info(?1, 'main') WHERE pk > 0");
         if (!st) return false;
         sqlite3_bind_text(st.get(), 1, table.c_str(), -1, SQLITE_TRANSIENT);
-        std::vector<std::string> key;
+        std::vector<std::string> keyColumns;
         bool nullable = false;
         while (sqlite3_step(st.get()) == SQLITE_ROW) {
-            key.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+            keyColumns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
             const char* type = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 2));
             if (!sqlite3_column_int(st.get(), 1) && !SameName(type ? type : "", "INTEGER")) nullable = true;
         }
-        // Only a key without NULLs orders every row in one way.
-        if (key.empty() || nullable) return false;
-        for (const std::string& k : key)
+        // Only a key without NULLs orders every row in one way, and only a
+        // column of it has every row within the ranges of its values.
+        if (keyColumns.empty() || nullable) return false;
+        for (const std::string& k : keyColumns)
             if (std::none_of(order.begin(), order.end(), [&](const std::string& o) { return SameName(o, k); })) return false;
+        if (std::none_of(keyColumns.begin(), keyColumns.end(), [&](const std::string& k) { return SameName(key, k); }))
+            return false;
     }
-    const std::string& key = order.front();
 
-    // The ranges: equal spans of the first order column's values.
-    const std::optional<std::int64_t> low = KeyEnd(first, table, key, false);
-    const std::optional<std::int64_t> high = KeyEnd(first, table, key, true);
-    if (!low || !high || *high < *low) return false;
-    const std::int64_t rows = RowEstimate(first, table);
+    // The ranges: about equal counts of rows, cut at values of the key's
+    // first column as SQLite orders them (any class of value alike).
+    const std::int64_t rows = IntegerOf(first, "SELECT count(*) FROM " + SqlQuoteName(table)).value_or(0);
     const std::int64_t minRows = options.minRows > 0 ? options.minRows : kMinRowsDefault;
     const std::int64_t rangeRows = options.rangeRows > 0 ? options.rangeRows : kRangeRowsDefault;
-    if (rows < minRows) return false;
-    const __int128 span = static_cast<__int128>(*high) - *low + 1;
-    __int128 wanted = (rows + rangeRows - 1) / rangeRows;
-    wanted = std::min<__int128>({wanted, static_cast<__int128>(kMaxRanges), span});
-    if (rows <= rangeRows || wanted < 2) return false;
-    const __int128 width = (span + wanted - 1) / wanted;
-    std::vector<std::int64_t> bounds;
-    for (__int128 b = *low; b <= *high; b += width) bounds.push_back(static_cast<std::int64_t>(b));
-    bounds.push_back(static_cast<std::int64_t>(static_cast<__int128>(*high) + 1));
+    if (rows < minRows || rows <= rangeRows) return false;
+    shared->cuts = KeyCuts(first, table, key, rows, rangeRows);
+    if (shared->cuts.size() < 2) return false;
 
-    // Every reader's statement: the same one within a range of the key.
-    const std::string rangeSql = "SELECT * FROM " + SqlQuoteName(table) + " WHERE " + SqlQuoteName(key) + " >= ?1 AND " +
-                                 SqlQuoteName(key) + " < ?2 " + shape.orderText;
+    // Every reader's statements: the same one within a range of the key.
+    const std::string select = "SELECT * FROM " + SqlQuoteName(table) + " WHERE " + SqlQuoteName(key) + " >= ?1";
     for (Reader& reader : readers) {
-        reader.stmt = PrepareOn(reader.db.get(), rangeSql);
-        if (!reader.stmt || sqlite3_column_count(reader.stmt.get()) != columns) return false;
+        reader.bounded = PrepareOn(reader.db.get(), select + " AND " + SqlQuoteName(key) + " < ?2 " + shape.orderText);
+        reader.open = PrepareOn(reader.db.get(), select + " " + shape.orderText);
+        if (!reader.bounded || !reader.open || sqlite3_column_count(reader.bounded.get()) != columns) return false;
     }
     for (int i = 0; i < columns; ++i) {
         // A column of no declared type takes its kind from its values: one statement must read it.
-        const char* decl = sqlite3_column_decltype(readers.front().stmt.get(), i);
+        const char* decl = sqlite3_column_decltype(readers.front().bounded.get(), i);
         if (!decl) return false;
         shared->kinds.push_back(KindOfDeclared(decl));
     }
@@ -492,10 +599,10 @@ bool KeyRangeCursor::Start(const KeyRangeStatement& statement, const Shape& shap
 
     shared->user = statement.user;
     shared->oracleSql = statement.oracleSql;
-    shared->bounds = std::move(bounds);
-    shared->ranges = std::vector<Range>(shared->bounds.size() - 1);
-    shared->maxBuffered = kPiecesPerReader * count;
+    shared->ranges = std::vector<Range>(shared->cuts.size());
+    shared->lookahead = 2 * count + 2;
     shared_ = std::move(shared);
+    whenRead_ = options.whenRead;
     try {
         for (Reader& reader : readers)
             threads_.emplace_back([s = shared_.get(), r = std::move(reader)](std::stop_token stop) mutable {

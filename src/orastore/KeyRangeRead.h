@@ -1,9 +1,11 @@
 // Reading a whole table in the order of its key on several connections at
 // once. A sheet's load is one such read: every column of one table, ordered
-// by its primary key. The key's values are cut into ranges; reader threads,
-// each on a read-only connection of its own, read the ranges (next range to
-// the next free reader) and the cursor hands the rows over range after
-// range, so the client meets the rows, their order, their texts and any
+// by its primary key. The rows are cut into ranges of about equal count by
+// the values of the key's first column as SQLite orders them (a walk of the
+// key gives a cut every so many rows, and goes on beside the readers); reader
+// threads, each on a read-only connection of its own, read the ranges (next
+// range to the next free reader) and the cursor hands the rows over range
+// after range, so the client meets the rows, their order, their texts and any
 // error exactly as one statement would give them.
 //
 // The rule: all readers read one state of the file. Their read transactions
@@ -11,8 +13,9 @@
 // writer can commit in between (journal or WAL alike); when that lock cannot
 // be had at once, or anything else of the set-up fails, the statement is read
 // by its one cursor instead. Readers buffer a bounded number of rows ahead of
-// the client. The cursor owns its threads and connections: destroying it
-// (the client closing the query, a cancelled load) stops and joins them.
+// the client, the range the client reads included. The cursor owns its
+// threads and connections: destroying it (the client closing the query, a
+// cancelled load) stops and joins them.
 #pragma once
 
 #include "dbclient/DbProvider.h"
@@ -24,6 +27,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+// What one read in key ranges did (tests): the rows of each range in the
+// key's order, and the most rows that waited for the client at once.
+struct KeyRangeReport {
+    std::vector<std::int64_t> rangeRows;
+    std::int64_t mostRowsWaiting = 0;
+};
 
 struct KeyRangeOptions {
     unsigned readers = 0;         // reader threads; 0: from the processor count; 1: never split
@@ -32,6 +43,8 @@ struct KeyRangeOptions {
     // Runs once the first reader holds its state of the file, before the
     // others take theirs (tests).
     std::function<void()> whileReadersStart = {};
+    // Runs when a read in key ranges has handed over its last row (tests).
+    std::function<void(const KeyRangeReport&)> whenRead = {};
 };
 
 // A statement as the session prepared it.

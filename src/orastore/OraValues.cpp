@@ -218,21 +218,28 @@ void AppendAscii(std::u16string& out, std::string_view s) {
     for (char ch : s) *p++ = static_cast<char16_t>(static_cast<unsigned char>(ch));
 }
 
-}  // namespace
+void AppendAscii(std::string& out, std::string_view s) { out.append(s); }
 
-void AppendInteger(std::u16string& out, std::int64_t value) {
+bool LooksLikeStoredDate(std::string_view s) {
+    return s.size() >= 19 && s[4] == '-' && s[7] == '-' && s[10] == ' ' && s[13] == ':' && s[16] == ':';
+}
+
+// The shown forms, one definition for either width of the client's text.
+template <class Text>
+void IntegerText(Text& out, std::int64_t value) {
     char buf[24];
     auto r = std::to_chars(buf, buf + sizeof buf, value);
     AppendAscii(out, std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
 }
 
-void AppendReal(std::u16string& out, double value) {
+template <class Text>
+void RealText(Text& out, double value) {
     if (std::isnan(value) || std::isinf(value)) {
-        out += std::isnan(value) ? u"Nan" : (value < 0 ? u"-Inf" : u"Inf");
+        AppendAscii(out, std::isnan(value) ? "Nan" : (value < 0 ? "-Inf" : "Inf"));
         return;
     }
     if (value == std::trunc(value) && std::fabs(value) < 9.0e15) {
-        AppendInteger(out, static_cast<std::int64_t>(value));
+        IntegerText(out, static_cast<std::int64_t>(value));
         return;
     }
     // 15 significant digits, as the store keeps them; plain decimal, never an exponent.
@@ -247,36 +254,41 @@ void AppendReal(std::u16string& out, double value) {
     AppendAscii(out, canon ? std::string_view(*canon) : text);
 }
 
-namespace {
-
-bool LooksLikeStoredDate(std::string_view s) {
-    return s.size() >= 19 && s[4] == '-' && s[7] == '-' && s[10] == ' ' && s[13] == ':' && s[16] == ':';
-}
-
-}  // namespace
-
-void AppendDateText(std::u16string& out, std::string_view stored) {
+template <class Text>
+void DateText(Text& out, std::string_view stored) {
     if (!LooksLikeStoredDate(stored)) {
         AppendUtf8(out, stored);
         return;
     }
     const std::size_t at = out.size();
     AppendAscii(out, stored.substr(0, 19));
-    out[at + 4] = u'/';
-    out[at + 7] = u'/';
+    out[at + 4] = '/';
+    out[at + 7] = '/';
 }
 
-void AppendTimestampText(std::u16string& out, std::string_view stored) {
+template <class Text>
+void TimestampText(Text& out, std::string_view stored) {
     if (!LooksLikeStoredDate(stored)) {
         AppendUtf8(out, stored);
         return;
     }
-    AppendDateText(out, stored.substr(0, 19));
+    DateText(out, stored.substr(0, 19));
     char frac[7] = {'.', '0', '0', '0', '0', '0', '0'};
     if (stored.size() > 20 && stored[19] == '.')
         for (std::size_t i = 0; i < 6 && 20 + i < stored.size(); ++i) frac[1 + i] = stored[20 + i];
     AppendAscii(out, std::string_view(frac, 7));
 }
+
+}  // namespace
+
+void AppendInteger(std::u16string& out, std::int64_t value) { IntegerText(out, value); }
+void AppendInteger(std::string& out, std::int64_t value) { IntegerText(out, value); }
+void AppendReal(std::u16string& out, double value) { RealText(out, value); }
+void AppendReal(std::string& out, double value) { RealText(out, value); }
+void AppendDateText(std::u16string& out, std::string_view stored) { DateText(out, stored); }
+void AppendDateText(std::string& out, std::string_view stored) { DateText(out, stored); }
+void AppendTimestampText(std::u16string& out, std::string_view stored) { TimestampText(out, stored); }
+void AppendTimestampText(std::string& out, std::string_view stored) { TimestampText(out, stored); }
 
 void AppendUtf8(std::u16string& out, std::string_view utf8) {
     const std::size_t at = out.size();

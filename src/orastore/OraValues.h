@@ -43,16 +43,22 @@ void DecimalDigits(std::string_view canonical, int& integerDigits, int& fraction
 // literal '' becomes NULL as in Oracle.
 std::string PrepareLiterals(std::string_view sql);
 
-// Number shown as exact decimal text (no exponent, no trailing ".0").
+// Number shown as exact decimal text (no exponent, no trailing ".0"); each
+// shown form in UTF-16 or, the same text, in UTF-8.
 void AppendInteger(std::u16string& out, std::int64_t value);
+void AppendInteger(std::string& out, std::int64_t value);
 void AppendReal(std::u16string& out, double value);
+void AppendReal(std::string& out, double value);
 
 // Stored DATE / TIMESTAMP text to the shown form; anything else unchanged.
 void AppendDateText(std::u16string& out, std::string_view stored);
+void AppendDateText(std::string& out, std::string_view stored);
 void AppendTimestampText(std::u16string& out, std::string_view stored);
+void AppendTimestampText(std::string& out, std::string_view stored);
 
-// UTF-8 to UTF-16 appended (ASCII fast path).
+// UTF-8 to UTF-16 appended (ASCII fast path); to UTF-8 as it is.
 void AppendUtf8(std::u16string& out, std::string_view utf8);
+inline void AppendUtf8(std::string& out, std::string_view utf8) { out.append(utf8); }
 
 // Leading integer of a decimal text, clamped to 64 bits; 0 when there is no number.
 std::int64_t TextToInt64(std::string_view text);

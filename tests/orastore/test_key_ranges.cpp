@@ -11,7 +11,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -124,6 +127,10 @@ TEST_F(KeyRangeTest, RowsOrderTextsAndNullsAreThoseOfOneCursor) {
     for (int g = 0; g < 12; ++g)
         for (const char16_t* code : {u"東京", u"b", u"A", u"大阪", u"a10", u"a9"})
             Exec(c_, u"INSERT INTO PAIRS VALUES (" + IntToU16(g * 3) + u", '" + code + u"', " + IntToU16(g) + u")");
+    // An order led by a column that is no key and holds NULLs: one cursor (ranges of its values would leave them out).
+    Exec(c_, u"CREATE TABLE NULLQ (ID NUMBER(6) PRIMARY KEY, Q NUMBER)");
+    Exec(c_, u"INSERT INTO NULLQ WITH n (i) AS (SELECT 1 FROM DUAL UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
+             u"SELECT i, CASE WHEN mod(i, 3) = 0 THEN NULL ELSE 40 - i END FROM n");
     // Every kind of value, NULLs and Japanese text.
     Exec(c_, u"CREATE TABLE MIXED (ID NUMBER(6) PRIMARY KEY, TXT VARCHAR2(40), NUM NUMBER, D DATE, TS TIMESTAMP, "
              u"FIX CHAR(4), RAW_V RAW(4))");
@@ -145,6 +152,7 @@ TEST_F(KeyRangeTest, RowsOrderTextsAndNullsAreThoseOfOneCursor) {
     } cases[] = {
         {u"GAPS", u"1", true},    {u"FRAC", u"1", true},    {u"SMALL", u"1", false},
         {u"EMPTY", u"1", false},  {u"PAIRS", u"1,2", true}, {u"MIXED", u"1", true},
+        {u"NULLQ", u"2, 1", false},
     };
     for (const auto& c : cases) ExpectSameBothWays(c.table, c.order, c.splits);
     EXPECT_EQ(ReadSheet(c_, u"GAPS").rows.size(), 145u);
@@ -155,6 +163,104 @@ TEST_F(KeyRangeTest, RowsOrderTextsAndNullsAreThoseOfOneCursor) {
     ReadSheet(c_, u"GAPS", u"2");
     ReadSheet(c_, u"PAIRS", u"1");
     EXPECT_EQ(SplitReads(c_), before);
+}
+
+TEST_F(KeyRangeTest, KeySetsAtTheEndsOfThe64BitRangeSparseAndSkewedLoseNoRow) {
+    // Each key set read by one cursor and in ranges of a few rows, field
+    // by field: no row lost at either end of the 64-bit range (the last
+    // range once ended at the largest key + 1, which wrapped around), and
+    // ranges cut by the count of keys, not by equal spans of their values.
+    const std::u16string lowest = u"(-9223372036854775807 - 1)";
+    const struct {
+        const char16_t* table;
+        const char16_t* keyType;
+        std::u16string keys;  // a query of the keys from n (i) = 0..300
+        std::int64_t extra;   // rows added apart
+        const char16_t* more;
+    } cases[] = {
+        {u"LARGEST", u"NUMBER", u"i + 1", 1, u"9223372036854775807"},
+        {u"TOP", u"NUMBER", u"9223372036854775807 - i", 0, nullptr},
+        {u"BOTTOM", u"NUMBER", lowest + u" + i", 0, nullptr},
+        {u"BOTH_ENDS", u"NUMBER", u"i - 150", 2, nullptr},
+        {u"SPARSE", u"NUMBER", u"i * 30000000000000000 - 4500000000000000000", 2, nullptr},
+        {u"SKEWED", u"NUMBER", u"i", 1, u"1000000000000000"},
+        // past 64 bits: floating values and long numbers, in SQLite's order
+        {u"WIDER", u"NUMBER", u"i", 4, nullptr},
+        {u"TEXTS", u"VARCHAR2(20)", u"'K' || lpad(i, 5, '0')", 2, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::u16string t = c.table;
+        Exec(c_, u"CREATE TABLE " + t + u" (ID " + c.keyType + u" PRIMARY KEY, NAME VARCHAR2(40))");
+        Exec(c_, u"INSERT INTO " + t + u" (ID, NAME) WITH n (i) AS (SELECT 0 FROM DUAL UNION ALL SELECT i + 1 FROM n "
+                 u"WHERE i < 300) SELECT " + c.keys + u", 'N' || i FROM n");
+        if (c.more) Exec(c_, u"INSERT INTO " + t + u" VALUES (" + c.more + u", 'far')");
+    }
+    for (const char16_t* v : {u"9223372036854775807", u"-9223372036854775807 - 1"}) {
+        Exec(c_, u"INSERT INTO BOTH_ENDS VALUES (" + std::u16string(v) + u", 'end')");
+        Exec(c_, u"INSERT INTO SPARSE VALUES (" + std::u16string(v) + u", 'end')");
+    }
+    for (const char16_t* v : {u"1e19", u"-9.3e18", u"12345678901234567890123", u"-123456789012345678901.5"})
+        Exec(c_, u"INSERT INTO WIDER VALUES (" + std::u16string(v) + u", 'wide')");
+    Exec(c_, u"INSERT INTO TEXTS VALUES ('東京', 'jp')");
+    Exec(c_, u"INSERT INTO TEXTS VALUES (' ', 'blank')");
+
+    for (const auto& c : cases) {
+        OneCursor(c_);
+        const ReadResult one = ReadSheet(c_, c.table);
+        EXPECT_EQ(one.error, u"") << U16ToUtf8(c.table);
+        EXPECT_EQ(one.rows.size(), static_cast<std::size_t>(301 + c.extra)) << U16ToUtf8(c.table);
+        // Ranges of 8 rows cut at every 8th key; of 64 rows, from a sorted sample of the rows.
+        for (const std::int64_t rangeRows : {8, 64}) {
+            const std::string name = U16ToUtf8(c.table) + " by " + std::to_string(rangeRows);
+            KeyRangeReport report;
+            Split(c_, {4, rangeRows, 1, {}, [&](const KeyRangeReport& r) { report = r; }});
+            const std::int64_t before = SplitReads(c_);
+            EXPECT_EQ(ReadSheet(c_, c.table), one) << name;
+            EXPECT_EQ(SplitReads(c_) - before, 1) << name;
+            ASSERT_GT(report.rangeRows.size(), 2u) << name;
+            EXPECT_LE(*std::max_element(report.rangeRows.begin(), report.rangeRows.end()), rangeRows == 8 ? 8 : 2 * 64)
+                << name;
+        }
+    }
+    // The ends themselves, as the client reads them.
+    OneCursor(c_);
+    const ReadResult ends = ReadSheet(c_, u"BOTH_ENDS");
+    EXPECT_EQ(ends.rows.front().substr(0, 22), u"[-9223372036854775808]");
+    EXPECT_EQ(ends.rows.back().substr(0, 21), u"[9223372036854775807]");
+}
+
+TEST_F(KeyRangeTest, TheRowCountNotTheRowIdSpanDecidesASplit) {
+    // 1000 rows made, all but 50 deleted: the row ids still span 1000.
+    Exec(c_, u"CREATE TABLE T (ID NUMBER(6) PRIMARY KEY, NAME VARCHAR2(20))");
+    Fill(u"T", 1, 1000);
+    Exec(c_, u"DELETE FROM T WHERE ID > 1 AND ID < 1000 AND mod(ID, 20) <> 0");
+    const std::int64_t before = SplitReads(c_);
+    Split(c_, {4, 16, 100, {}});
+    EXPECT_EQ(ReadSheet(c_, u"T").rows.size(), 51u);
+    EXPECT_EQ(SplitReads(c_), before);
+    Split(c_, {4, 16, 50, {}});
+    EXPECT_EQ(ReadSheet(c_, u"T").rows.size(), 51u);
+    EXPECT_EQ(SplitReads(c_), before + 1);
+}
+
+TEST_F(KeyRangeTest, ASlowClientKeepsOnlyABoundedPartOfABigRangeWaiting) {
+    // One value of the key's first column holds 50,000 rows: one range (and 1,000 rows a second).
+    Exec(c_, u"CREATE TABLE PAIRS (GRP NUMBER(4), CODE NUMBER(8), CONSTRAINT PAIRS_PK PRIMARY KEY (GRP, CODE))");
+    Exec(c_, u"INSERT INTO PAIRS WITH n (i) AS (SELECT 1 FROM DUAL UNION ALL SELECT i + 1 FROM n WHERE i < 50000) "
+             u"SELECT 1, i FROM n");
+    Exec(c_, u"INSERT INTO PAIRS SELECT 2, CODE FROM PAIRS WHERE CODE <= 1000");
+    KeyRangeReport report;
+    Split(c_, {4, 16, 1, {}, [&](const KeyRangeReport& r) { report = r; }});
+    DbQuery q(c_);
+    SheetSql(q, u"PAIRS", u"1, 2");
+    q.Open();
+    // The client stops after its first row; the readers would read the rest meanwhile.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::size_t rows = 0;
+    for (; !q.Eof(); q.Next()) ++rows;
+    EXPECT_EQ(rows, 51000u);
+    ASSERT_EQ(report.rangeRows, (std::vector<std::int64_t>{50000, 1000}));
+    EXPECT_LT(report.mostRowsWaiting, 25000);
 }
 
 TEST_F(KeyRangeTest, RewindAndClosingMidwayLetTheReadersGo) {
@@ -212,7 +318,8 @@ TEST_F(KeyRangeTest, AFailedRangeEndsInTheStoresErrorAsOneCursorWould) {
     Connect(c_);
     OneCursor(c_);
     const ReadResult one = ReadSheet(c_, u"BIG");
-    Split(c_, {4, 20, 1, {}});
+    // Ranges of a few rows: their cuts come from the key alone, the table's pages are the readers'.
+    Split(c_, {4, 4, 1, {}});
     const ReadResult split = ReadSheet(c_, u"BIG");
     ASSERT_NE(one.error, u"");
     EXPECT_GT(one.rows.size(), 0u);
