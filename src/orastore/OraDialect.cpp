@@ -8,6 +8,7 @@
 #include "orastore/OraDialectFormat.h"
 #include "orastore/OraDialectFrames.h"
 #include "orastore/OraDialectGroups.h"
+#include "orastore/OraDialectJsonCheck.h"
 #include "orastore/OraDialectImplicit.h"
 #include "orastore/OraDialectQuery.h"
 #include "orastore/OraErrors.h"
@@ -592,6 +593,7 @@ bool RewriteLevel(Seq& seq, const DialectContext& ctx, int depth, bool argList, 
         CheckGroupedBlocks(seq);
         if (depth == 0 && kinds) *kinds = SelectKinds(seq, scope, ctx);
     }
+    RewriteIsJson(seq);  // after the select items took their names from the text as written
     ConvertDateTexts(seq, scope, ctx, depth == 0);
     PassTimestampFractions(seq, scope, ctx);
     RewriteRangeFrames(seq, scope, ctx);

@@ -118,6 +118,28 @@ const OraSessionSettings& SessionOf(sqlite3_context* ctx) {
     return nls ? *nls : kDefaults;
 }
 
+bool BytesOfHex(std::string_view hex, std::string& out) {
+    auto digit = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    out.clear();
+    out.reserve(hex.size() / 2 + 1);
+    std::size_t i = 0;
+    int high = 0;  // an odd count has its leading zero left out
+    if (hex.size() % 2 == 0) {
+        if (hex.empty()) return true;
+        high = digit(hex[0]);
+        i = 1;
+    }
+    for (; i < hex.size(); i += 2) {
+        const int low = digit(hex[i]);
+        if (high < 0 || low < 0) return false;
+        out += static_cast<char>(high * 16 + low);
+        high = i + 1 < hex.size() ? digit(hex[i + 1]) : 0;
+    }
+    return true;
+}
+
 bool DateArg(sqlite3_value* v, OraDateTime& dt) {
     const int t = sqlite3_value_type(v);
     return (t == SQLITE_TEXT) && ParseStoredDateTime(TextOf(v), dt);

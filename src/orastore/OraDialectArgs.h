@@ -32,6 +32,9 @@ bool IsStoredDateForm(std::string_view text, OraDateTime& dt);
 bool DateArg(sqlite3_value* v, OraDateTime& dt);
 // A text that only a NUMBER too long for INTEGER and REAL is stored as.
 bool IsStoredBigNumber(std::string_view text, OraDecimal& d);
+// The bytes a RAW or BLOB kept as hex text spells (digits of either case);
+// false when the text is not hex digits.
+bool BytesOfHex(std::string_view hex, std::string& out);
 // The text of a value as Oracle converts it implicitly (numbers in Oracle's form).
 std::string ImplicitText(sqlite3_value* v);
 

@@ -18,6 +18,7 @@
 #include "orastore/OraDialectFormat.h"
 #include "orastore/OraDialectFrames.h"
 #include "orastore/OraDialectGroups.h"
+#include "orastore/OraDialectJsonCheck.h"
 #include "orastore/OraDialectLibrary.h"
 #include "orastore/OraDialectNumbers.h"
 #include "orastore/OraDialectRounding.h"
@@ -499,6 +500,7 @@ bool RegisterOracleFunctions(sqlite3* db, const OraSessionSettings* nls) {
     RegisterGroupFunctions(db);
     RegisterAnalyticFunctions(db);
     RegisterFrameFunctions(db);
+    RegisterJsonCheckFunctions(db);
     RegisterCheckFunctions(db);
     RegisterLibraryFunctions(db, nls);
     // Oracle compares LIKE patterns with letter case, and a double-quoted name

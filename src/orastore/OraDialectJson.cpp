@@ -1,11 +1,16 @@
 // JSON_TABLE in a FROM clause, over a literal or a column of a table before
-// it, as SQLite's json_each: the row path's array (path ending in "[*]") gives
-// one row per element, any other row path one row. Each column reference
-// (alias.COL or COL) becomes the column's value read from the row with its
-// PATH ('$.name' when none is given), a text column as text; FOR ORDINALITY
-// numbers the rows from 1. SELECT * and alias.* list the columns.
+// it (a text, CLOB or BLOB), as SQLite's json_each: a path ending in "[*]"
+// gives one row per element of the array there (a lone value counts as an
+// array of one), any other path one row. A NESTED [PATH] 'path' COLUMNS (...)
+// joins the rows of its path under each row of the level above, that row kept
+// once with NULL columns when the path finds nothing (an outer join, as on a
+// server); two NESTED clauses side by side are refused. Each column reference
+// (alias.COL or COL) becomes the column's value read from its level's row with
+// its PATH ('$.name' when none is given), a text column as text; FOR
+// ORDINALITY numbers the rows from 1. SELECT * and alias.* list the columns.
 #include "orastore/OraDialectGroups.h"
 
+#include "dbclient/DbProvider.h"
 #include "orastore/OraLexer.h"
 
 #include <string>
@@ -13,20 +18,6 @@
 
 namespace oradialect {
 namespace {
-
-struct JsonColumn {
-    std::string name;  // as Oracle names it
-    std::string path;  // '$...' (quoted text literal)
-    bool ordinality = false;
-    bool text = false;  // VARCHAR2, CHAR, CLOB
-};
-
-struct JsonTable {
-    std::string alias;
-    std::vector<Node> other;  // the one other FROM item's name or alias, if there is exactly one
-    std::vector<JsonColumn> columns;
-    bool each = false;  // one row per array element
-};
 
 bool IsString(const Node& n) { return !n.group && n.tok.kind == TokKind::String; }
 
@@ -39,18 +30,69 @@ std::string Unquoted(const std::string& literal) {
     return out;
 }
 
-// The column definitions of COLUMNS (...); false for a form not read here
-// (NESTED PATH).
-bool ReadColumns(const Seq& defs, std::vector<JsonColumn>& out) {
+struct JsonColumn {
+    std::string name;  // as Oracle names it
+    std::string path;  // '$...' (quoted text literal)
+    bool ordinality = false;
+    bool text = false;  // VARCHAR2, CHAR, CLOB
+    std::size_t level = 0;
+};
+
+// The row path of the table (level 0) or of a NESTED clause: its rows are the
+// elements of the array there (each) or the one value there.
+struct JsonLevel {
+    std::string path;  // without a trailing [*]
+    bool each = false;
+};
+
+struct JsonTable {
+    std::string alias;
+    std::vector<Node> other;  // the one other FROM item's name or alias, if there is exactly one
+    std::vector<JsonColumn> columns;
+    std::vector<JsonLevel> levels;
+};
+
+constexpr const char* kErrSiblings = "ORA-03001: unimplemented feature (JSON_TABLE with two NESTED PATH clauses side by side)";
+
+// The name of a level's json_each: the table's alias, then alias$1, alias$2 for nested paths.
+std::string LevelAlias(const JsonTable& t, std::size_t level) {
+    return level == 0 ? t.alias : t.alias + "$" + std::to_string(level);
+}
+
+JsonLevel ReadLevel(const std::string& literal) {
+    JsonLevel l;
+    l.path = Unquoted(literal);
+    l.each = l.path.size() >= 3 && l.path.compare(l.path.size() - 3, 3, "[*]") == 0;
+    if (l.each) l.path.resize(l.path.size() - 3);
+    return l;
+}
+
+// The column definitions of COLUMNS (...) of a level, its NESTED clauses
+// as further levels; false for a form not read here (EXISTS).
+bool ReadColumns(const Seq& defs, std::size_t level, JsonTable& t) {
+    bool nested = false;
     for (const Seq& def : SplitCommas(defs)) {
         if (def.empty() || !IsName(def[0])) return false;
+        if (def[0].tok.IsWord("NESTED")) {
+            // NESTED [PATH] 'path' COLUMNS (...)
+            std::size_t k = 1;
+            if (k < def.size() && def[k].tok.IsWord("PATH")) ++k;
+            if (k + 2 >= def.size() || !IsString(def[k]) || !def[k + 1].tok.IsWord("COLUMNS") || !def[k + 2].group ||
+                k + 3 != def.size())
+                return false;
+            if (nested) throw DbProviderError(kErrSiblings);
+            nested = true;
+            t.levels.push_back(ReadLevel(def[k].tok.text));
+            if (!ReadColumns(def[k + 2].kids, t.levels.size() - 1, t)) return false;
+            continue;
+        }
         JsonColumn c;
         c.name = NameOf(def[0].tok);
-        if (def[0].tok.IsWord("NESTED")) return false;
+        c.level = level;
         std::size_t k = 1;
         if (k + 1 < def.size() && IsKw(def[k], "FOR") && def[k + 1].tok.IsWord("ORDINALITY")) {
             c.ordinality = true;
-            out.push_back(std::move(c));
+            t.columns.push_back(std::move(c));
             continue;
         }
         if (k < def.size() && !def[k].group && def[k].tok.kind == TokKind::Word) {
@@ -62,18 +104,18 @@ bool ReadColumns(const Seq& defs, std::vector<JsonColumn>& out) {
             if (def[k].tok.IsWord("EXISTS")) return false;
             if (def[k].tok.IsWord("PATH") && k + 1 < def.size() && IsString(def[k + 1])) c.path = def[k + 1].tok.text;
         }
-        out.push_back(std::move(c));
+        t.columns.push_back(std::move(c));
     }
-    return !out.empty();
+    return !t.columns.empty();
 }
 
 // The value of a column in the row of the table's json_each.
 Seq ColumnValue(const JsonTable& t, const JsonColumn& c) {
-    const Node alias = MakeTok(TokKind::QuotedName, SqlQuoteName(t.alias));
+    const Node alias = MakeTok(TokKind::QuotedName, SqlQuoteName(LevelAlias(t, c.level)));
     auto field = [&](const char* name) { return Seq{alias, MakeSym("."), MakeWord(name)}; };
     Seq value;
     if (c.ordinality) {
-        if (!t.each) return Seq{MakeTok(TokKind::Number, "1")};
+        if (!t.levels[c.level].each) return Seq{MakeTok(TokKind::Number, "1")};
         value = field("key");
         value.push_back(MakeSym("+"));
         value.push_back(MakeTok(TokKind::Number, "1"));
@@ -198,6 +240,51 @@ void ExpandStars(Seq& seq, const JsonTable& t, std::size_t select, std::size_t f
     }
 }
 
+Seq TreeOf(const std::string& sql) {
+    auto toks = TokenizeOracleSql(sql);
+    if (!toks) return {};
+    auto tree = BuildTree(*toks);
+    return tree ? std::move(*tree) : Seq{};
+}
+
+// json_each over the rows a level's path finds in value: the elements of an
+// array there (each), else the one value there; none where the path finds
+// nothing or the guard (when given) fails.
+std::string RowsOf(const std::string& value, const JsonLevel& level, const std::string& guard) {
+    const std::string path = SqlQuoteText(level.path.empty() ? "$" : level.path);
+    const std::string at = "json_extract(" + value + ", " + path + ")";
+    const std::string type = "json_type(" + value + ", " + path + ")";
+    std::string rows = "CASE";
+    if (!guard.empty()) rows += " WHEN NOT (" + guard + ") THEN NULL";
+    if (level.each) rows += " WHEN " + type + " = 'array' THEN " + at;
+    // json_extract marks an object or array as JSON, so that json_array keeps it one
+    rows += " WHEN " + type + " IS NOT NULL THEN json_array(" + at + ") END";
+    return "json_each(" + rows + ")";
+}
+
+// The NESTED levels, each joined under the row of the level above, at the end
+// of the FROM clause (after any ON of the table's own join).
+void AddNestedLevels(Seq& seq, const JsonTable& t) {
+    if (t.levels.size() < 2) return;
+    const std::string alias = SqlQuoteName(t.alias);
+    std::size_t at = 0;
+    while (at + 3 < seq.size() && !(seq[at].tok.IsWord("json_each") && IsKw(seq[at + 2], "AS") && seq[at + 3].tok.text == alias))
+        ++at;
+    if (at + 3 >= seq.size()) return;
+    while (at < seq.size() && !IsKw(seq[at], "WHERE") && !IsKw(seq[at], "GROUP") && !IsKw(seq[at], "ORDER") &&
+           !IsKw(seq[at], "HAVING") && !IsKw(seq[at], "UNION") && !IsKw(seq[at], "CONNECT") && !IsKw(seq[at], "START") &&
+           !IsSym(seq[at], ";"))
+        ++at;
+    std::string joins;
+    for (std::size_t l = 1; l < t.levels.size(); ++l) {
+        const std::string parent = SqlQuoteName(LevelAlias(t, l - 1));
+        joins += " LEFT JOIN " + RowsOf(parent + ".value", t.levels[l], parent + ".type IN ('object', 'array')") + " AS " +
+                 SqlQuoteName(LevelAlias(t, l)) + " ON 1 = 1";
+    }
+    const Seq tree = TreeOf(joins);
+    seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(at), tree.begin(), tree.end());
+}
+
 }  // namespace
 
 void RewriteJsonTable(Seq& seq) {
@@ -213,12 +300,10 @@ void RewriteJsonTable(Seq& seq) {
         Seq doc = args[0];
         if (doc.size() > 2 && doc[doc.size() - 2].tok.IsWord("FORMAT") && doc.back().tok.IsWord("JSON")) doc.resize(doc.size() - 2);
         JsonTable t;
+        t.levels.push_back(ReadLevel(args[1][0].tok.text));
         std::size_t k = 1;
         while (k < args[1].size() && !args[1][k].tok.IsWord("COLUMNS")) ++k;
-        if (k + 1 >= args[1].size() || !args[1][k + 1].group || !ReadColumns(args[1][k + 1].kids, t.columns)) return;
-        std::string rowPath = Unquoted(args[1][0].tok.text);
-        t.each = rowPath.size() >= 3 && rowPath.compare(rowPath.size() - 3, 3, "[*]") == 0;
-        if (t.each) rowPath.resize(rowPath.size() - 3);
+        if (k + 1 >= args[1].size() || !args[1][k + 1].group || !ReadColumns(args[1][k + 1].kids, 0, t)) return;
         // [AS] alias
         std::size_t end = j + 2;
         if (end < seq.size() && IsKw(seq[end], "AS")) ++end;
@@ -228,23 +313,12 @@ void RewriteJsonTable(Seq& seq) {
         } else {
             t.alias = "ORA$JSON_TABLE" + std::to_string(serial);
         }
-        Seq source;
-        Seq rowArgs = doc;
-        if (t.each) {
-            rowArgs.push_back(MakeSym(","));
-            rowArgs.push_back(MakeTok(TokKind::String, SqlQuoteText(rowPath)));
-            source = {MakeWord("json_each"), MakeGroup(std::move(rowArgs))};
-        } else {
-            // one row: the value at the path (json_extract marks an object
-            // or array as JSON, so that json_array keeps it one)
-            Seq at = doc;
-            at.push_back(MakeSym(","));
-            at.push_back(MakeTok(TokKind::String, SqlQuoteText(rowPath)));
-            Seq one{MakeWord("json_array"), MakeGroup({MakeWord("json_extract"), MakeGroup(std::move(at))})};
-            source = {MakeWord("json_each"), MakeGroup(std::move(one))};
-        }
-        source.push_back(MakeWord("AS"));
-        source.push_back(MakeTok(TokKind::QuotedName, SqlQuoteName(t.alias)));
+        // the document in strict syntax, also from a BLOB; NULL (no rows) when malformed
+        std::string docText;
+        Emit(doc, docText);
+        const std::string text = "ora_json_text(" + docText + ")";
+        Seq source = TreeOf(RowsOf(text, t.levels[0], "") + " AS " + SqlQuoteName(t.alias));
+        if (source.empty()) return;
         seq.erase(seq.begin() + static_cast<std::ptrdiff_t>(j), seq.begin() + static_cast<std::ptrdiff_t>(end));
         seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(j), source.begin(), source.end());
 
@@ -263,6 +337,7 @@ void RewriteJsonTable(Seq& seq) {
         if (others.size() == 1) t.other = others;
         if (IsKw(seq[select], "SELECT") && select < from) ExpandStars(seq, t, select, from, fromEnd);
         ReplaceReferences(seq, t, true);
+        AddNestedLevels(seq, t);
     }
 }
 

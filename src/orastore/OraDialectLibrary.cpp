@@ -211,11 +211,9 @@ void FnCastToRaw(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void FnCastToVarchar2(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-    std::string hex;
     if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) return ResultText(ctx, TextOf(argv[0]));
-    if (!HexText(ImplicitText(argv[0]), hex)) return ResultError(ctx, "ORA-01465: invalid hex number");
     std::string out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    if (!BytesOfHex(ImplicitText(argv[0]), out)) return ResultError(ctx, "ORA-01465: invalid hex number");
     ResultText(ctx, out);
 }
 

@@ -63,3 +63,95 @@ TEST_F(DateRangeFrames, OffsetsAServerRefusesOrTheStoreCannotMeasure) {
          u"ORA-03001: unimplemented feature (a RANGE offset over a date that is not a literal number or interval)"},
     });
 }
+
+// IS [NOT] JSON in queries and CHECK constraints, lax by default.
+using JsonConditions = OracleSqlTest;
+
+TEST_F(JsonConditions, WellFormedByTheSyntaxAsked) {
+    Run({u"create table docs (id number primary key, body varchar2(100))",
+         u"insert into docs values (1, '{\"a\": [1, 2.5e3, \"x\\n\"], \"b\": null}')",
+         u"insert into docs values (2, '{a: TRUE, ''b'': .5}')",  // lax: unquoted name, quoted by ', TRUE, .5
+         u"insert into docs values (3, '{\"a\": 1, \"a\": 2}')",
+         u"insert into docs values (4, '[1, 2')",
+         u"insert into docs values (5, '42')",
+         u"insert into docs values (6, null)",
+         u"insert into docs values (7, '[+1, 01, 1.]')"});
+    Check({
+        {u"select id from docs where body is json order by 1", u"1;2;3;7;"},
+        {u"select id from docs where body is not json order by 1", u"4;5;"},
+        {u"select id from docs where body is json strict order by 1", u"1;3;"},
+        {u"select id from docs where body is json with unique keys order by 1", u"1;2;7;"},
+        {u"select id from docs where body is json strict allow scalars without unique keys order by 1", u"1;3;5;"},
+        {u"select id from docs where not (body is json format json lax) or id = 6 order by 1", u"4;5;6;"},
+        {u"select id, case when body is not json then 'no' else 'yes' end from docs where id in (4, 5, 6) order by 1",
+         u"4|no;5|no;6|yes;"},
+    });
+}
+
+TEST_F(JsonConditions, CheckConstraintsInCreateAndAlter) {
+    Check({
+        {u"create table docs (id number primary key, body clob constraint docs_json check (body is json))", u"ok 0"},
+        {u"insert into docs values (1, '{\"a\": 1}')", u"ok 1"},
+        {u"insert into docs values (2, '{a: 1}')", u"ok 1"},
+        {u"insert into docs values (3, null)", u"ok 1"},
+        {u"insert into docs values (4, 'not json')", u"ORA-02290: check constraint (DEMO.DOCS_JSON) violated"},
+        {u"update docs set body = '[' where id = 1", u"ORA-02290: check constraint (DEMO.DOCS_JSON) violated"},
+        {u"alter table docs add constraint docs_strict check (body is json strict)",
+         u"ORA-02293: cannot validate (DEMO.DOCS_STRICT) - check constraint violated"},
+        {u"delete from docs where id = 2", u"ok 1"},
+        {u"alter table docs add constraint docs_strict check (body is json strict)", u"ok 0"},
+        {u"insert into docs values (5, '{b: 1}')", u"ORA-02290: check constraint (DEMO.DOCS_STRICT) violated"},
+        {u"select constraint_name, search_condition from user_constraints where table_name = 'DOCS' "
+         u"and constraint_type = 'C' order by 1",
+         u"DOCS_JSON|body is json;DOCS_STRICT|body is json strict;"},
+        {u"create table notes (id number, body varchar2(20), check (body is not json))", u"ok 0"},
+        {u"insert into notes values (1, 'plain')", u"ok 1"},
+        {u"insert into notes values (2, '[]')", u"ORA-02290: check constraint (DEMO.SYS_C0000002) violated"},
+        {u"select count(*) from docs d, notes n where d.body is json and n.body is not json", u"1;"},
+    });
+}
+
+// CO's products keep their details as JSON in a BLOB, its reviews view reads them by a nested path.
+using JsonTables = OracleSqlTest;
+
+TEST_F(JsonTables, NestedPathOverABlobColumn) {
+    Run({u"create table products (product_id integer primary key, product_name varchar2(255 char) not null, "
+         u"unit_price number(10,2), product_details blob)",
+         u"alter table products add constraint products_json_c check (product_details is json)",
+         u"insert into products values (1, 'Shirt', 10, utl_raw.cast_to_raw('{\"colour\": \"red\", \"reviews\": "
+         u"[{\"rating\": 8, \"review\": \"good\"}, {\"rating\": 4, \"review\": \"meh\"}]}'))",
+         u"insert into products values (2, 'Hat', 5, utl_raw.cast_to_raw('{\"colour\": \"blue\", \"reviews\": []}'))",
+         u"insert into products values (3, 'Sock', 2, utl_raw.cast_to_raw('{\"colour\": \"green\", \"reviews\": "
+         u"{\"rating\": 10, \"review\": \"great\"}}'))",
+         u"insert into products values (4, 'Belt', 9, null)",
+         u"create or replace view product_reviews as select p.product_name, r.rating, round(avg(r.rating) over "
+         u"(partition by product_name), 2) avg_rating, r.review from products p, json_table(p.product_details, '$' "
+         u"columns (nested path '$.reviews[*]' columns (rating integer path '$.rating', review varchar2(4000) path "
+         u"'$.review'))) r"});
+    Check({
+        {u"insert into products values (5, 'Cap', 1, utl_raw.cast_to_raw('{colour: blue'))",
+         u"ORA-02290: check constraint (DEMO.PRODUCTS_JSON_C) violated"},
+        // a product without reviews keeps one row; a lone review counts as an array of one
+        {u"select product_name, rating, avg_rating, review from product_reviews order by 1, 2",
+         u"Hat|<null>|<null>|<null>;Shirt|4|6|meh;Shirt|8|6|good;Sock|10|10|great;"},
+        {u"select p.product_id, j.colour, j.n, j.rating from products p, json_table(p.product_details, '$' columns "
+         u"(colour varchar2(10) path '$.colour', nested '$.reviews[*]' columns (n for ordinality, rating number "
+         u"path '$.rating'))) j where p.unit_price > 4 order by 1, 3",
+         u"1|red|1|8;1|red|2|4;2|blue|<null>|<null>;"},
+        // nested within nested, and what a path does not find
+        {u"select * from json_table('{\"a\": [{\"b\": [1, 2]}, {\"b\": []}, {\"c\": 3}]}', '$.a[*]' columns "
+         u"(x for ordinality, nested path '$.b[*]' columns (v number path '$'))) order by 1, 2",
+         u"1|1;1|2;2|<null>;3|<null>;"},
+        {u"select count(*) from json_table('{\"a\": {\"b\": [[1, 2], [3]]}}', '$' columns (nested path '$.a' "
+         u"columns (nested path '$.b[*]' columns (nested path '$[*]' columns (v number path '$')))))",
+         u"3;"},
+        // lax documents are read as a server reads them, malformed ones give no rows
+        {u"select * from json_table('{a: +01.5, ''b'': ''say \"hi\"''}', '$' columns (a number path '$.a', "
+         u"b varchar2(10) path '$.b'))",
+         u"1.5|say \"hi\";"},
+        {u"select count(*) from json_table('[1, 2', '$[*]' columns (v number path '$'))", u"0;"},
+        {u"select * from json_table('{}', '$' columns (nested path '$.x[*]' columns (v number path '$'), "
+         u"nested path '$.y[*]' columns (w number path '$')))",
+         u"ORA-03001: unimplemented feature (JSON_TABLE with two NESTED PATH clauses side by side)"},
+    });
+}
