@@ -16,6 +16,8 @@ namespace {
 
 constexpr long long kMicrosPerSecond = 1000000;
 constexpr long long kMicrosPerDay = 86400 * kMicrosPerSecond;
+// Added to a day count since 1970 of the years 1 to 9999: the sum stays within [2^23, 2^24).
+constexpr long long kDayKeyBase = 3LL << 22;
 // One month's step of the month-counted key: more than any day and time of day.
 constexpr long long kMonthStep = 31 * kMicrosPerDay;
 
@@ -247,7 +249,16 @@ void RewriteWindow(Seq& w, const TableScope& scope, const DialectContext& ctx) {
     const char kind = TypeOfExpr(key, scope, ctx, 0).kind;
     bool interval = false;
     for (const Offset& o : f.offsets) interval = interval || IsIntervalValue(Slice(w, o.begin, o.end));
-    if (kind != 'D' && kind != 'T' && !interval) return;  // numbers measure themselves
+    if (kind != 'D' && kind != 'T' && !interval) {
+        if (kind != 0) return;  // numbers measure themselves
+        // A type the scope does not tell (a view's definition): the key
+        // decides at run time, a date counting days, so that the offsets stay.
+        const Seq keyCall{MakeWord("ora_range_key"),
+                          MakeGroup(JoinWith({Seq{MakeGroup(key)}, Seq{MakeTok(TokKind::String, "'U'")}}, MakeSym(",")))};
+        w.erase(w.begin() + static_cast<std::ptrdiff_t>(f.keyBegin), w.begin() + static_cast<std::ptrdiff_t>(f.keyEnd));
+        w.insert(w.begin() + static_cast<std::ptrdiff_t>(f.keyBegin), keyCall.begin(), keyCall.end());
+        return;
+    }
     std::vector<OffsetValue> values;
     for (const Offset& o : f.offsets) values.push_back(ReadOffset(Slice(w, o.begin, o.end)));
     const bool months = values.front().inMonths;
@@ -279,11 +290,21 @@ long long MonthKey(const OraDateTime& dt) {
 }
 
 // ora_range_key(key, 'D') microseconds since 1970; ora_range_key(key, 'M',
-// shift...) the month-counted key, failing where key + shift months lacks the day.
+// shift...) the month-counted key, failing where key + shift months lacks the day;
+// ora_range_key(key, 'U') a number as it is, a date in days.
 void FnRangeKey(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (argc < 2) return ResultError(ctx, kErrArgCount);
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
     OraDateTime dt;
+    if (TextOf(argv[1]) == "U") {
+        if (!DateArg(argv[0], dt)) return sqlite3_result_value(ctx, argv[0]);
+        // Days, moved into one binary range (2^23 to 2^24 days for the years 1 to 9999), so
+        // that key - n whole days is exactly the key n days back.
+        const long long seconds = DateTimeToSeconds(dt);
+        const long long days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+        const double fraction = (static_cast<double>(seconds - days * 86400) + dt.micro / 1e6) / 86400;
+        return sqlite3_result_double(ctx, static_cast<double>(days + kDayKeyBase) + fraction);
+    }
     if (!DateArg(argv[0], dt))
         return ResultError(ctx, std::string("ORA-00932: inconsistent datatypes: expected DATE got ") +
                                     (IsNumeric(argv[0]) ? "NUMBER" : "CHAR"));

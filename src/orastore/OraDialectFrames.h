@@ -16,7 +16,9 @@ struct sqlite3;
 namespace oradialect {
 
 // Every OVER (... ORDER BY key RANGE ...) of the level whose key is a date
-// (by the scope's types, or by an interval offset) and that has an offset;
+// (by the scope's types, or by an interval offset) and that has an offset; a
+// key of a type the scope cannot tell (in a view's definition) is read at run
+// time, a date as a count of days;
 // throws DbProviderError with the server's error for an offset it refuses.
 void RewriteRangeFrames(Seq& level, const TableScope& scope, const DialectContext& ctx);
 

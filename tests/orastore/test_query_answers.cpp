@@ -18,6 +18,12 @@ TEST_F(DateRangeFrames, OffsetsAreDaysOrIntervals) {
          u"count(*) over (partition by department_id order by hire_date range between interval '1-6' year to month "
          u"preceding and current row) from employees order by hire_date",
          u"102|1|1|1;100|3|4|1;200|3|3|1;141|2|2|1;201|1|2|1;142|1|3|2;202|2|2|2;101|1|1|1;178|1|1|1;"},
+        // a view's definition does not know its columns' types: its key is read as it comes
+        {u"create view hire_counts as select employee_id, count(*) over (order by hire_date range between 365 preceding "
+         u"and current row) n, count(*) over (order by salary range 1000 preceding) s from employees",
+         u"ok 0"},
+        {u"select employee_id, n, s from hire_counts where employee_id in (102, 201, 202, 141) order by 1",
+         u"102|1|2;141|3|2;201|4|1;202|2|1;"},
         // a number order key keeps measuring itself
         {u"select employee_id, count(*) over (order by salary range between 1000 preceding and 500 following) "
          u"from employees where salary < 8000 order by salary",
