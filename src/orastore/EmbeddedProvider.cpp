@@ -442,6 +442,13 @@ DialectContext DialectOf(const std::shared_ptr<SessionCore>& shared) {
         const std::optional<std::string> decl = DeclaredTypeOf(*core, schema, table, column);
         return decl ? TimestampFraction(*decl) : -1;
     };
+    ctx.columnType = [core](const std::string& schema, const std::string& table, const std::string& column) {
+        std::optional<std::string> decl = DeclaredTypeOf(*core, schema, table, column);
+        if (!decl) return std::string();
+        InternalScope internal(*core);
+        return CatalogDeclaredWithUnit(core->db.get(), schema.empty() ? core->CurrentSchema() : schema, table, column,
+                                       std::move(*decl));
+    };
     ctx.columnNames = [core](const std::string& schema, const std::string& table) {
         InternalScope internal(*core);
         std::vector<std::string> names;

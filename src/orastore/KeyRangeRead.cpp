@@ -46,18 +46,22 @@ using StmtHandle = std::unique_ptr<sqlite3_stmt, StmtCloser>;
 struct OrderTerm {
     int position = 0;   // 1-based column of the select list, or 0
     std::string name;   // else the column's name
+    std::string text;   // the term as the statement writes it, with ASC and NULLS LAST
+    std::string nativeText;  // the same sorting on the column itself rather than on its number keys
+    bool keyed = false;      // sorts on the number keys of the column (ora_nkey)
 };
 
 struct Shape {
     std::string table;
     std::vector<OrderTerm> order;
-    std::string orderText;  // "order by ..." as the statement writes it
 };
 
 bool IsName(const OraToken& t) { return t.kind == OraTokKind::Word || t.kind == OraTokKind::Quoted; }
 
 // "SELECT * FROM name ORDER BY term [ASC] [NULLS LAST], ...": every column of
-// one table in ascending order of columns. Anything else is no shape.
+// one table in ascending order of columns; a term may sort on the number keys
+// of a column (ora_nkey(name): a NUMBER that may be kept as a BLOB). Anything
+// else is no shape.
 std::optional<Shape> ShapeOf(std::string_view sql) {
     const std::vector<OraToken> t = OraLexSignificant(sql);
     if (t.size() < 7 || !OraIsWord(t[0], "SELECT") || !OraIsSymbol(t[1], "*") || !OraIsWord(t[2], "FROM") ||
@@ -67,26 +71,46 @@ std::optional<Shape> ShapeOf(std::string_view sql) {
         if (!k.closed) return std::nullopt;
     Shape shape;
     shape.table = t[3].kind == OraTokKind::Quoted ? OraNameOf(t[3]) : std::string(t[3].text);
-    shape.orderText = std::string(sql.substr(static_cast<std::size_t>(t[4].text.data() - sql.data())));
+    auto textOf = [&](std::size_t from, std::size_t to) {  // tokens [from, to) as written
+        const char* begin = t[from].text.data();
+        return std::string(begin, static_cast<std::size_t>(t[to - 1].text.data() + t[to - 1].text.size() - begin));
+    };
     std::size_t i = 6;
     for (;;) {
         if (i >= t.size()) return std::nullopt;
         OrderTerm term;
-        if (t[i].kind == OraTokKind::Number) {
+        const std::size_t start = i;
+        std::size_t nameAt = i;
+        const bool keyed = i + 3 < t.size() && OraIsWord(t[i], "ora_nkey") && OraIsSymbol(t[i + 1], "(") &&
+                           IsName(t[i + 2]) && OraIsSymbol(t[i + 3], ")");
+        if (keyed) {
+            term.keyed = true;
+            nameAt = i + 2;
+            term.name = t[nameAt].kind == OraTokKind::Quoted ? OraNameOf(t[nameAt]) : std::string(t[nameAt].text);
+            i += 4;
+        } else if (t[i].kind == OraTokKind::Number) {
             const std::string_view digits = t[i].text;
             if (digits.empty() || digits.size() > 4 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
                 return std::nullopt;
             term.position = std::stoi(std::string(digits));
             if (term.position < 1) return std::nullopt;
+            ++i;
         } else if (IsName(t[i]) && !OraIsWord(t[i], "NULLS") && !OraIsWord(t[i], "ASC") && !OraIsWord(t[i], "DESC")) {
             term.name = t[i].kind == OraTokKind::Quoted ? OraNameOf(t[i]) : std::string(t[i].text);
+            ++i;
         } else {
             return std::nullopt;
         }
-        shape.order.push_back(std::move(term));
-        ++i;
+        const std::size_t valueEnd = i;
         if (i < t.size() && OraIsWord(t[i], "ASC")) ++i;
         if (i + 1 < t.size() && OraIsWord(t[i], "NULLS") && OraIsWord(t[i + 1], "LAST")) i += 2;
+        term.text = textOf(start, i);
+        term.nativeText = textOf(nameAt, nameAt + 1);
+        if (i > valueEnd) {
+            term.nativeText += ' ';
+            term.nativeText += textOf(valueEnd, i);
+        }
+        shape.order.push_back(std::move(term));
         if (i == t.size()) return shape;
         if (!OraIsSymbol(t[i], ",")) return std::nullopt;
         ++i;
@@ -572,6 +596,15 @@ bool KeyRangeCursor::Start(const KeyRangeStatement& statement, const Shape& shap
             return false;
     }
 
+    // A first order column sorted on its number keys must hold no BLOB
+    // (SQLite puts BLOBs last, so its last value would be one): then its own
+    // order is that of its values, and its index serves the readers.
+    if (shape.order.front().keyed &&
+        IntegerOf(first, "SELECT typeof(" + SqlQuoteName(key) + ") = 'blob' FROM " + SqlQuoteName(table) + " ORDER BY " +
+                             SqlQuoteName(key) + " DESC LIMIT 1")
+                .value_or(0) != 0)
+        return false;
+
     // The ranges: about equal counts of rows, cut at values of the key's
     // first column as SQLite orders them (any class of value alike).
     const std::int64_t rows = IntegerOf(first, "SELECT count(*) FROM " + SqlQuoteName(table)).value_or(0);
@@ -581,11 +614,15 @@ bool KeyRangeCursor::Start(const KeyRangeStatement& statement, const Shape& shap
     shared->cuts = KeyCuts(first, table, key, rows, rangeRows);
     if (shared->cuts.size() < 2) return false;
 
-    // Every reader's statements: the same one within a range of the key.
+    // Every reader's statements: the same one within a range of the key, in
+    // the key's own order (see above).
+    std::string orderText;
+    for (const OrderTerm& term : shape.order)
+        orderText += (orderText.empty() ? " ORDER BY " : ", ") + (orderText.empty() ? term.nativeText : term.text);
     const std::string select = "SELECT * FROM " + SqlQuoteName(table) + " WHERE " + SqlQuoteName(key) + " >= ?1";
     for (Reader& reader : readers) {
-        reader.bounded = PrepareOn(reader.db.get(), select + " AND " + SqlQuoteName(key) + " < ?2 " + shape.orderText);
-        reader.open = PrepareOn(reader.db.get(), select + " " + shape.orderText);
+        reader.bounded = PrepareOn(reader.db.get(), select + " AND " + SqlQuoteName(key) + " < ?2" + orderText);
+        reader.open = PrepareOn(reader.db.get(), select + orderText);
         if (!reader.bounded || !reader.open || sqlite3_column_count(reader.bounded.get()) != columns) return false;
     }
     for (int i = 0; i < columns; ++i) {

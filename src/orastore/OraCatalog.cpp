@@ -1,5 +1,6 @@
 #include "orastore/OraCatalog.h"
 
+#include "orastore/OraLexer.h"
 #include "orastore/SqliteUtil.h"
 #include "platform/Clock.h"
 
@@ -441,6 +442,23 @@ void CatalogAddUser(sqlite3* db, const OraUserRow& user) {
                      VALUES (?1, ?2, ?3, (SELECT ifnull(max(USER_ID), 100) + 1 FROM "VELMO$CAT"."VELMO$USERS"), ?4))");
     s.Bind(1, user.name).Bind(2, user.passwordHash).Bind(3, std::int64_t{user.dba ? 1 : 0}).Bind(4, CatalogNow());
     s.Run();
+}
+
+std::string CatalogDeclaredWithUnit(sqlite3* db, std::string_view owner, std::string_view table, std::string_view column,
+                                    std::string declared) {
+    const bool chars = declared.size() > 5 && OraUpperAscii(declared.substr(0, 5)) == "CHAR(" &&
+                       declared.find(' ') == std::string::npos && declared.back() == ')';
+    if (!chars) return declared;
+    SqlStmt s(db, R"(SELECT CHAR_USED FROM "VELMO$CAT"."VELMO$TAB_COLUMNS" WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3)");
+    s.Bind(1, owner).Bind(2, table).Bind(3, column);
+    if (s.Step() && s.Text(0) == "C") declared.insert(declared.size() - 1, " CHAR");
+    return declared;
+}
+
+std::string DeclaredTypeWithUnit(const OraColumnDef& c) {
+    std::string declared = SqliteColumnType(c);
+    if (c.dataType == "CHAR" && c.charUsed == "C") declared.insert(declared.size() - 1, " CHAR");
+    return declared;
 }
 
 std::string SqliteColumnType(const OraColumnDef& c) {

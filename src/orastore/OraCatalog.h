@@ -154,6 +154,15 @@ std::optional<OraUserRow> CatalogLoadUser(sqlite3* db, std::string_view name);
 std::vector<std::string> CatalogUserNames(sqlite3* db);
 void CatalogAddUser(sqlite3* db, const OraUserRow& user);
 
+// The declared type of a table's or view's column with the unit of a CHAR's
+// length from the dictionary ("CHAR(3)" -> "CHAR(3 CHAR)" when counted in
+// characters); any other declared type as it is.
+std::string CatalogDeclaredWithUnit(sqlite3* db, std::string_view owner, std::string_view table, std::string_view column,
+                                    std::string declared);
+
+// The declared type with a CHAR's length unit, as CatalogDeclaredWithUnit gives it.
+std::string DeclaredTypeWithUnit(const OraColumnDef& column);
+
 // SQLite declared type of a column: the Oracle type text where SQLite's type
 // affinity of that text suits the values, else a variant that only changes
 // the affinity (e.g. "RAW_TEXT(16)"). The client reads the kind from it.

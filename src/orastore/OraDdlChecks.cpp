@@ -31,6 +31,8 @@ std::vector<std::size_t> NameTokens(const std::vector<OraToken>& t) {
     return names;
 }
 
+constexpr const char* kCheckedRow = "VELMO$CHECKED";
+
 // The NOT NULL of a column is a CHECK in the dictionary, kept by SQLite's NOT NULL.
 bool IsNotNullCheck(const OraConstraintDef& k) {
     return k.columns.size() == 1 && k.searchCondition == SqlQuoteName(k.columns[0]) + " IS NOT NULL";
@@ -45,8 +47,16 @@ std::string ViolationQuery(const OraTableDef& t, const OraConstraintDef& k, cons
     std::string columns;
     for (const OraColumnDef& c : t.columns)
         columns += (columns.empty() ? "" : ", ") + ShapedValue(c, row + "." + SqlQuoteName(c.name)) + " " + SqlQuoteName(c.name);
-    return PrepareLiterals(RewriteOracleSql("SELECT 1 FROM (SELECT " + columns + ") WHERE NOT (" + k.searchCondition + ")",
-                                            DialectContext{t.owner}));
+    // the row's values have their columns' types: numbers ordered by value, CHAR blank-padded
+    DialectContext dialect{t.owner};
+    dialect.columnType = [&t](const std::string&, const std::string& table, const std::string& column) {
+        if (table != kCheckedRow) return std::string();
+        const auto c = std::find_if(t.columns.begin(), t.columns.end(), [&](const OraColumnDef& d) { return d.name == column; });
+        return c == t.columns.end() ? std::string() : DeclaredTypeWithUnit(*c);
+    };
+    return PrepareLiterals(RewriteOracleSql("SELECT 1 FROM (SELECT " + columns + ") " + SqlQuoteName(kCheckedRow) +
+                                                " WHERE NOT (" + k.searchCondition + ")",
+                                            dialect));
 }
 
 std::string TriggerName(const std::string& schema, const OraTableDef& t, const OraConstraintDef& k, const char* what) {

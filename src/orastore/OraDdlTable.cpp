@@ -195,11 +195,6 @@ std::string SqliteDefault(const std::string& text) {
     return {};
 }
 
-std::string Pow10Text(long long e) {
-    if (e >= 0) return "1" + std::string(static_cast<std::size_t>(std::min<long long>(e, 300)), '0') + ".0";
-    return "1e" + std::to_string(std::max<long long>(e, -300));
-}
-
 // ---- CREATE TABLE ----
 
 bool IsConstraintStart(const Tokens& tk) {
@@ -804,10 +799,9 @@ std::string SqliteCreateTable(const OraTableDef& table, const std::string& schem
             sql += " CONSTRAINT " + SqlQuoteName("VELMO$N$" + c.name) + " CHECK (typeof(" + q +
                    ") IN ('integer', 'real', 'null', 'blob'))";
             if (c.dataType == "NUMBER" && c.precision) {
-                const long long s = c.scale.value_or(0);
-                // Oracle rounds to the scale first, so the limit is 10^(p-s) less half a unit of the scale.
-                sql += " CONSTRAINT " + SqlQuoteName("VELMO$P$" + c.name) + " CHECK (" + q + " IS NULL OR abs(" + q +
-                       ") < " + Pow10Text(*c.precision - s) + " - 0.5 * " + Pow10Text(-s) + ")";
+                // rounded to the scale, the value keeps at most p - s digits before the point (exact)
+                sql += " CONSTRAINT " + SqlQuoteName("VELMO$P$" + c.name) + " CHECK (ora_number_fits(" + q + ", " +
+                       std::to_string(*c.precision) + ", " + std::to_string(c.scale.value_or(0)) + "))";
             }
         } else if (IsCharType(c.dataType)) {
             // Bytes of UTF-8 by default, as a server counts them; characters for n CHAR and the national types.

@@ -188,28 +188,29 @@ void DeleteViewRows(const OraDdlContext& ctx, const std::string& owner, const st
 
 namespace {
 
-// The fractional-second precision of a TIMESTAMP column of a table or view the
-// query names (schema empty: the owner's), by the type SQLite keeps declared;
-// -1 for any other column or none.
-int DeclaredFraction(const OraDdlContext& ctx, const std::string& owner, const std::string& schema,
-                     const std::string& table, const std::string& column) {
+// The declared type of a column of a table or view the query names (schema
+// empty: the owner's), as SQLite keeps it, with a CHAR's length unit; empty
+// for none.
+std::string DeclaredType(const OraDdlContext& ctx, const std::string& owner, const std::string& schema,
+                         const std::string& table, const std::string& column) {
     std::string file;
     try {
         file = ctx.schemaOf(schema.empty() ? owner : schema);
     } catch (const DbProviderError&) {
-        return -1;  // no such user: the query itself fails later
+        return {};  // no such user: the query itself fails later
     }
     const std::string sql = "SELECT * FROM " + SqlQuoteName(file) + "." + SqlQuoteName(table);
     sqlite3_stmt* raw = nullptr;
     const int rc = sqlite3_prepare_v2(ctx.db, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr);
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
-    if (rc != SQLITE_OK) return -1;
+    if (rc != SQLITE_OK) return {};
     for (int i = 0; i < sqlite3_column_count(raw); ++i) {
         const char* name = sqlite3_column_name(raw, i);
         const char* declared = sqlite3_column_decltype(raw, i);
-        if (name && declared && column == name) return TimestampFraction(declared);
+        if (name && declared && column == name)
+            return CatalogDeclaredWithUnit(ctx.db, schema.empty() ? owner : schema, table, column, declared);
     }
-    return -1;
+    return {};
 }
 
 }  // namespace
@@ -219,7 +220,11 @@ int DeclaredFraction(const OraDdlContext& ctx, const std::string& owner, const s
 std::string ViewQuery(const OraDdlContext& ctx, const std::string& owner, std::string_view text, std::vector<char>* kinds) {
     DialectContext dialect{owner, {}};
     dialect.columnFraction = [&ctx, &owner](const std::string& schema, const std::string& table, const std::string& column) {
-        return DeclaredFraction(ctx, owner, schema, table, column);
+        const std::string declared = DeclaredType(ctx, owner, schema, table, column);
+        return declared.empty() ? -1 : TimestampFraction(declared);
+    };
+    dialect.columnType = [&ctx, &owner](const std::string& schema, const std::string& table, const std::string& column) {
+        return DeclaredType(ctx, owner, schema, table, column);
     };
     return PrepareLiterals(RewriteOracleSql(text, dialect, kinds));
 }

@@ -10,6 +10,7 @@
 #include "orastore/OraDialectGroups.h"
 #include "orastore/OraDialectJsonCheck.h"
 #include "orastore/OraDialectImplicit.h"
+#include "orastore/OraDialectOrder.h"
 #include "orastore/OraDialectQuery.h"
 #include "orastore/OraErrors.h"
 #include "orastore/OraSqlTokTree.h"
@@ -84,8 +85,6 @@ bool RewriteCallForm(Seq& seq, std::size_t i) {
     }
     return false;
 }
-
-std::size_t ParseTerm(const Seq& seq, std::size_t start);
 
 // A "/" whose left operand no chain read (the chains send the others to
 // ora_div): "* 1.0" before it keeps SQLite from dividing whole numbers as
@@ -207,40 +206,6 @@ void RewriteWords(Seq& seq, const DialectContext& ctx) {
 
 // ---- a || b ----
 
-std::size_t ParseTerm(const Seq& seq, std::size_t start) {
-    const std::size_t n = seq.size();
-    std::size_t i = start;
-    while (i < n && (IsSym(seq[i], "-") || IsSym(seq[i], "+"))) ++i;  // unary signs
-    if (i >= n) return start;
-    const Node& t = seq[i];
-    if (IsKw(t, "CASE")) {
-        int depth = 0;
-        for (std::size_t j = i; j < n; ++j) {
-            if (IsKw(seq[j], "CASE")) ++depth;
-            if (IsKw(seq[j], "END") && --depth == 0) return j + 1;
-        }
-        return start;
-    }
-    std::size_t j = i;
-    if (t.group) {
-        j = i + 1;
-    } else if (IsPlainName(t)) {
-        j = i + 1;
-        while (j + 1 < n && IsSym(seq[j], ".") && (IsName(seq[j + 1]) || IsSym(seq[j + 1], "*"))) j += 2;
-        if (j < n && seq[j].group) {
-            ++j;
-            if (j + 1 < n && IsKw(seq[j], "OVER") && seq[j + 1].group) j += 2;
-        }
-    } else if (t.tok.kind == TokKind::String || t.tok.kind == TokKind::Number || t.tok.kind == TokKind::Bind ||
-               IsKw(t, "NULL")) {
-        j = i + 1;
-    } else {
-        return start;
-    }
-    return j;
-}
-
-bool IsArith(const Node& n) { return IsSym(n, "||") || IsSym(n, "+") || IsSym(n, "-") || IsSym(n, "*") || IsSym(n, "/"); }
 
 // A term that is a whole number written in the statement, small enough that
 // SQLite's own integer sums and differences of such numbers are exact.
@@ -367,80 +332,6 @@ void RewriteChains(Seq& seq) {
         i = e;
     }
     seq = std::move(out);
-}
-
-// ---- comparisons of computed numbers ----
-
-// Where the term that ends just before `end` starts: a name (dotted, with its
-// call's arguments), a literal, a parenthesised part or CASE ... END, with
-// its unary sign; `end` itself when none ends there.
-std::size_t TermStartBefore(const Seq& seq, std::size_t end) {
-    if (end == 0) return end;
-    std::size_t i = end - 1;
-    const Node& last = seq[i];
-    if (IsKw(last, "END")) {
-        int depth = 0;
-        for (std::size_t j = i + 1; j-- > 0;) {
-            if (IsKw(seq[j], "END")) ++depth;
-            if (IsKw(seq[j], "CASE") && --depth == 0) {
-                i = j;
-                break;
-            }
-            if (j == 0) return end;
-        }
-    } else if (last.group) {
-        if (i > 0 && IsPlainName(seq[i - 1])) --i;  // a call
-    } else if (!(IsPlainName(last) || last.tok.kind == TokKind::String || last.tok.kind == TokKind::Number ||
-                 last.tok.kind == TokKind::Bind || IsKw(last, "NULL"))) {
-        return end;
-    }
-    while (i >= 2 && IsSym(seq[i - 1], ".") && IsName(seq[i - 2])) i -= 2;
-    // a sign with nothing to its left but an operator or a clause word is unary
-    if (i >= 1 && (IsSym(seq[i - 1], "-") || IsSym(seq[i - 1], "+")) &&
-        (i == 1 || (!seq[i - 2].group && (seq[i - 2].tok.kind == TokKind::Symbol || IsKeyword(seq[i - 2])) &&
-                    !IsKw(seq[i - 2], "END"))))
-        --i;
-    return i;
-}
-
-// A column, a literal or a bind: SQLite orders two of these as Oracle does
-// unless a stored value is longer than a REAL holds exactly.
-bool IsSimpleOperand(const Seq& seq, std::size_t from, std::size_t to) {
-    std::size_t i = from;
-    while (i < to && (IsSym(seq[i], "-") || IsSym(seq[i], "+"))) ++i;
-    for (; i < to; ++i)
-        if (seq[i].group || IsKw(seq[i], "CASE")) return false;
-    return true;
-}
-
-bool NamesRownum(const Seq& seq, std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to; ++i)
-        if (seq[i].tok.IsWord("ROWNUM") || seq[i].tok.IsWord("LEVEL")) return true;
-    return false;
-}
-
-// a < b (also >, <=, >=) where a side is computed (a call, an aggregate, a
-// subquery, arithmetic): ora_cmp(a, b) < 0, which orders the exact decimals
-// of numbers (SQLite puts a long NUMBER, kept as a BLOB, after every other).
-void RewriteComparisons(Seq& seq) {
-    for (std::size_t k = 1; k + 1 < seq.size(); ++k) {
-        if (!(IsSym(seq[k], "<") || IsSym(seq[k], ">") || IsSym(seq[k], "<=") || IsSym(seq[k], ">="))) continue;
-        const std::size_t from = TermStartBefore(seq, k);
-        const std::size_t to = ParseTerm(seq, k + 1);
-        if (from == k || to == k + 1) continue;
-        if (to < seq.size() && IsArith(seq[to])) continue;  // a chain no rewrite read: left to SQLite
-        if (from > 0 && IsArith(seq[from - 1])) continue;
-        if (IsSimpleOperand(seq, from, k) && IsSimpleOperand(seq, k + 1, to)) continue;
-        if (NamesRownum(seq, from, to)) continue;
-        const std::string op = seq[k].tok.text;
-        Seq args = Slice(seq, from, k);
-        args.push_back(MakeSym(","));
-        for (std::size_t j = k + 1; j < to; ++j) args.push_back(std::move(seq[j]));
-        Seq cmp{MakeWord("ora_cmp"), MakeGroup(std::move(args)), MakeSym(op), MakeTok(TokKind::Number, "0")};
-        seq.erase(seq.begin() + static_cast<std::ptrdiff_t>(from), seq.begin() + static_cast<std::ptrdiff_t>(to));
-        seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(from), cmp.begin(), cmp.end());
-        k = from + 3;
-    }
 }
 
 // ---- statements Oracle refuses ----
@@ -605,6 +496,7 @@ bool RewriteLevel(Seq& seq, const DialectContext& ctx, int depth, bool argList, 
     RewriteListagg(seq);
     RewriteRatioToReport(seq);
     RewriteKeep(seq);
+    RewriteValueOrder(seq, scope, ctx);
     // Scalar subqueries are found in the level as written, and guarded once rewritten.
     std::vector<std::pair<std::size_t, bool>> scalars;
     for (std::size_t i = 0; i < seq.size(); ++i)
@@ -618,7 +510,7 @@ bool RewriteLevel(Seq& seq, const DialectContext& ctx, int depth, bool argList, 
     RewriteWords(seq, ctx);
     RewriteChains(seq);
     RewriteDivisions(seq);  // a / that no chain took (its left operand unread)
-    RewriteComparisons(seq);
+    RewriteNumberComparisons(seq, scope, ctx);
     // SQLite takes no parenthesised query as a statement or as a member of
     // UNION/MINUS/INTERSECT: (SELECT ...) becomes SELECT * FROM (SELECT ...).
     for (std::size_t i = 0; i < seq.size(); ++i) {

@@ -86,6 +86,11 @@ struct DialectContext {
     // only SQLite or the store has (TYPEOF, ORA_CMP, ...) is refused as a
     // server refuses an unknown name. The store's own texts may call them.
     bool clientText = false;
+    // The declared type of a table's or view's column as the store keeps it,
+    // a CHAR with its length unit ("NUMBER(10,2)", "CHAR(3 CHAR)", "DATE");
+    // empty when unknown. Without it every NUMBER may be longer than SQLite's
+    // INTEGER and REAL hold and CHAR columns are not compared blank-padded.
+    std::function<std::string(const std::string& schema, const std::string& table, const std::string& column)> columnType = {};
 };
 
 // The fractional-second precision a declared type gives its values: n for

@@ -22,6 +22,7 @@
 #include "orastore/OraDialectLibrary.h"
 #include "orastore/OraDialectNumbers.h"
 #include "orastore/OraDialectRounding.h"
+#include "orastore/OraNumberKey.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
 
@@ -497,6 +498,7 @@ bool RegisterOracleFunctions(sqlite3* db, const OraSessionSettings* nls) {
     }
     RegisterRoundingFunctions(db, nls);
     RegisterNumberFunctions(db);
+    RegisterNumberKeyFunctions(db);
     RegisterGroupFunctions(db);
     RegisterAnalyticFunctions(db);
     RegisterFrameFunctions(db);

@@ -9,6 +9,7 @@
 
 #include "orastore/OraDialectArgs.h"
 #include "orastore/OraDialectChecks.h"
+#include "orastore/OraNumberKey.h"
 
 namespace oradialect {
 namespace {
@@ -575,9 +576,8 @@ void RewriteListagg(Seq& seq) {
 namespace {
 
 struct ListaggRow {
-    std::vector<std::string> keyText;
-    std::vector<double> keyNumber;
-    std::vector<int> keyType;  // 0 NULL, 1 number, 2 text
+    std::vector<std::string> keyText;  // a number's sort key (OraNumberKey.h), a text's bytes
+    std::vector<int> keyType;          // 0 NULL, 1 number, 2 text
     std::string value;
 };
 
@@ -603,21 +603,17 @@ void ListaggStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     ListaggRow row;
     row.value = ImplicitText(argv[0]);
     for (int k = 4; k < argc; ++k) {
-        OraDecimal d;
         const int t = sqlite3_value_type(argv[k]);
+        std::string key;
         if (t == SQLITE_NULL) {
             row.keyType.push_back(0);
-            row.keyNumber.push_back(0);
-            row.keyText.emplace_back();
-        } else if (IsNumeric(argv[k]) && DecimalOf(argv[k], d)) {
+        } else if (AppendNumberKey(key, argv[k])) {
             row.keyType.push_back(1);
-            row.keyNumber.push_back(DecimalToDouble(d));
-            row.keyText.emplace_back();
         } else {
             row.keyType.push_back(2);
-            row.keyNumber.push_back(0);
-            row.keyText.emplace_back(TextOf(argv[k]));
+            key = TextOf(argv[k]);
         }
+        row.keyText.push_back(std::move(key));
     }
     st.rows.push_back(std::move(row));
 }
@@ -636,8 +632,7 @@ void ListaggFinal(sqlite3_context* ctx) {
                 return desc ? ta == 0 : tb == 0;
             }
             int cmp = 0;
-            if (ta == 1 && tb == 1) cmp = a.keyNumber[k] < b.keyNumber[k] ? -1 : a.keyNumber[k] > b.keyNumber[k] ? 1 : 0;
-            else if (ta != tb) cmp = ta < tb ? -1 : 1;
+            if (ta != tb) cmp = ta < tb ? -1 : 1;
             else cmp = a.keyText[k].compare(b.keyText[k]);
             if (cmp != 0) return desc ? cmp > 0 : cmp < 0;
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "orastore/OraDialectChecks.h"
+#include "orastore/OraDialectOrder.h"
 #include "orastore/OraDialectQuery.h"
 
 namespace oradialect {
@@ -69,8 +70,17 @@ ExprType ColumnTypeOf(const ColumnRef& c, const TableScope& scope, const Dialect
             if (!c.qualifier.empty() && c.qualifier != t.ref) continue;
             if (!c.schema.empty() && c.schema != t.schema) continue;
             if (t.derived) {
-                for (const auto& [name, type] : t.columns)
-                    if (name == c.column) return type.kind ? type : ExprType{'O'};
+                for (const auto& [name, type] : t.columns) {
+                    if (name != c.column) continue;
+                    if (type.kind) return type;
+                    // a row the store builds itself (VELMO$...: a CHECK's new row) has its table's types
+                    if (std::string declared = ctx.columnType && t.ref.rfind("VELMO$", 0) == 0
+                                                   ? ctx.columnType(t.schema, t.ref, c.column)
+                                                   : std::string();
+                        !declared.empty())
+                        return ExprType{KindOfDeclaredType(declared), 6, std::move(declared)};
+                    return ExprType{'O'};
+                }
                 continue;
             }
             if (!ctx.columnKind) {
@@ -78,11 +88,16 @@ ExprType ColumnTypeOf(const ColumnRef& c, const TableScope& scope, const Dialect
                 if (const int fraction = ctx.columnFraction ? ctx.columnFraction(t.schema, t.table, c.column) : -1;
                     fraction >= 0)
                     return ExprType{'T', fraction};
+                // and its numbers and texts by their declared types
+                if (std::string declared = ctx.columnType ? ctx.columnType(t.schema, t.table, c.column) : std::string();
+                    !declared.empty())
+                    return ExprType{KindOfDeclaredType(declared), 6, std::move(declared)};
                 continue;
             }
             if (const char kind = ctx.columnKind(t.schema, t.table, c.column)) {
                 ExprType type{kind};
                 if (kind == 'T' && ctx.columnFraction) type.fraction = ctx.columnFraction(t.schema, t.table, c.column);
+                if (ctx.columnType) type.declared = ctx.columnType(t.schema, t.table, c.column);
                 return type;
             }
         }
@@ -382,7 +397,11 @@ ScopeTable DerivedTable(const Seq& query, std::string ref, const TableScope& out
     inner.push_back(LevelTables(query, outer, ctx));
     for (const Seq& item : SplitCommas(Slice(query, blocks[0].listBegin, ListEnd(blocks[0])))) {
         std::string name = ItemName(item);
-        if (name.empty()) continue;
+        if (name.empty()) {
+            // kept in its place, so that the columns keep their positions: "*" for a * item
+            t.columns.emplace_back(!item.empty() && IsSym(item.back(), "*") ? "*" : "", ExprType{});
+            continue;
+        }
         // an alias is dropped; a column (name or q.name) is its own expression
         Seq expr = item;
         if (item.size() >= 2 && !IsSym(item[item.size() - 2], ".")) {

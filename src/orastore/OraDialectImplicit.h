@@ -20,6 +20,7 @@ namespace oradialect {
 struct ExprType {
     char kind = 0;
     int fraction = 6;
+    std::string declared = {};  // a column's declared type (DialectContext::columnType), else empty
 };
 
 // A table a level names: its schema as written (empty: unqualified), its name
@@ -27,7 +28,8 @@ struct ExprType {
 struct ScopeTable {
     std::string schema, table, ref;
     bool derived = false;                                       // a subquery or WITH query: its columns below
-    std::vector<std::pair<std::string, ExprType>> columns = {};  // names and types of a derived table's columns
+    // names and types of a derived table's columns in order (an unnamed one "", a * item "*")
+    std::vector<std::pair<std::string, ExprType>> columns = {};
 };
 // The tables of each enclosing level, the innermost last.
 using TableScope = std::vector<std::vector<ScopeTable>>;

@@ -253,20 +253,25 @@ Seq OrderByPositions(const Seq& orderBody, const std::vector<Seq>& listItems) {
                                IsKw(item[exprEnd - 1], "FIRST") || IsKw(item[exprEnd - 1], "LAST") ||
                                IsKw(item[exprEnd - 1], "NULLS")))
             --exprEnd;
-        const Seq expr = Slice(item, 0, exprEnd);
+        // the sort key of a number (ora_nkey(x)): x as the outer query knows it
+        const bool keyed = exprEnd == 2 && item[0].tok.IsWord("ora_nkey") && item[1].group;
+        Seq& expr = keyed ? item[1].kids : item;
+        const std::size_t end = keyed ? expr.size() : exprEnd;
         for (std::size_t k = 0; k < listItems.size(); ++k) {
             const Seq& li = listItems[k];
             // The select item without its alias (AS "NAME").
-            const Seq liExpr = li.size() >= 2 && IsKw(li[li.size() - 2], "AS") ? Slice(li, 0, li.size() - 2) : li;
-            if (SameText(expr, liExpr)) {
-                Seq replaced{MakeTok(TokKind::Number, std::to_string(k + 1))};
-                replaced.insert(replaced.end(), item.begin() + static_cast<std::ptrdiff_t>(exprEnd), item.end());
-                item = replaced;
+            const bool aliased = li.size() >= 2 && IsKw(li[li.size() - 2], "AS");
+            const Seq liExpr = aliased ? Slice(li, 0, li.size() - 2) : li;
+            if ((aliased || !keyed) && SameText(Slice(expr, 0, end), liExpr)) {
+                // a key names the column by its alias: a position inside it would be a number
+                Seq replaced{keyed ? li.back() : MakeTok(TokKind::Number, std::to_string(k + 1))};
+                replaced.insert(replaced.end(), expr.begin() + static_cast<std::ptrdiff_t>(end), expr.end());
+                expr = replaced;
                 break;
             }
         }
         // q.col of a column the list shows through q.*: the outer query knows it as col.
-        if (exprEnd == 3 && IsPlainName(item[0]) && IsSym(item[1], ".") && IsName(item[2])) item.erase(item.begin(), item.begin() + 2);
+        if (end == 3 && IsPlainName(expr[0]) && IsSym(expr[1], ".") && IsName(expr[2])) expr.erase(expr.begin(), expr.begin() + 2);
     }
     return JoinWith(items, MakeSym(","));
 }

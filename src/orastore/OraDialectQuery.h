@@ -26,6 +26,8 @@ void RewriteQueryBlocks(Seq& seq);
 // DELETE/UPDATE in SQLite's words: "t AS e", SET col without qualifier, and
 // WHERE rownum <= n as the first n rows of the table.
 void RewriteActionStatement(Seq& statement);
+// A window frame clause (ROWS / RANGE / GROUPS ...) starts at i.
+bool IsFrameStart(const Seq& seq, std::size_t i);
 // Oracle sorts NULL last (first with DESC): every ORDER BY item of the level says so.
 void AddOracleNullOrder(Seq& seq);
 

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "orastore/OraDecimalMath.h"
 #include "orastore/OraDialectArgs.h"
 #include "orastore/OraLexer.h"
 #include "platform/Clock.h"
@@ -358,6 +359,27 @@ void FnCast(sqlite3_context* ctx, int, sqlite3_value** argv) {
     }
 }
 
+// ora_number_fits(value, precision, scale): 1 when the value rounded to the
+// scale keeps at most precision - scale digits before the point, as
+// NUMBER(precision, scale) takes it (NULL passes), exact for every value.
+void FnNumberFits(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_value* v = argv[0];
+    if (sqlite3_value_type(v) == SQLITE_NULL) return sqlite3_result_int(ctx, 1);
+    const int precision = sqlite3_value_int(argv[1]), scale = sqlite3_value_int(argv[2]);
+    if (sqlite3_value_type(v) == SQLITE_INTEGER && scale >= 0) {
+        // a whole number keeps its digits: below 10^(precision - scale) in magnitude
+        const int digits = precision - scale;
+        if (digits >= 19) return sqlite3_result_int(ctx, 1);
+        std::int64_t limit = 1;
+        for (int k = 0; k < digits; ++k) limit *= 10;
+        const std::int64_t x = sqlite3_value_int64(v);
+        return sqlite3_result_int(ctx, digits > 0 ? x > -limit && x < limit : x == 0);
+    }
+    OraDecimal d;
+    if (!DecimalOf(v, d)) return sqlite3_result_int(ctx, 1);  // no number: the column's type check refuses it
+    sqlite3_result_int(ctx, FitNumberColumn(d, precision, scale));
+}
+
 }  // namespace
 
 void RegisterRoundingFunctions(sqlite3* db, const OraSessionSettings* nls) {
@@ -369,6 +391,7 @@ void RegisterRoundingFunctions(sqlite3* db, const OraSessionSettings* nls) {
     }
     // Reads the session's date formats, so it is not deterministic across statements.
     sqlite3_create_function_v2(db, "ora_cast", 2, SQLITE_UTF8, data, FnCast, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ora_number_fits", 3, flags, nullptr, FnNumberFits, nullptr, nullptr, nullptr);
 }
 
 }  // namespace oradialect

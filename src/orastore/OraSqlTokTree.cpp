@@ -160,4 +160,69 @@ Seq Slice(const Seq& seq, std::size_t a, std::size_t b) {
     return Seq(seq.begin() + static_cast<std::ptrdiff_t>(a), seq.begin() + static_cast<std::ptrdiff_t>(b));
 }
 
+std::size_t ParseTerm(const Seq& seq, std::size_t start) {
+    const std::size_t n = seq.size();
+    std::size_t i = start;
+    while (i < n && (IsSym(seq[i], "-") || IsSym(seq[i], "+"))) ++i;  // unary signs
+    if (i >= n) return start;
+    const Node& t = seq[i];
+    if (IsKw(t, "CASE")) {
+        int depth = 0;
+        for (std::size_t j = i; j < n; ++j) {
+            if (IsKw(seq[j], "CASE")) ++depth;
+            if (IsKw(seq[j], "END") && --depth == 0) return j + 1;
+        }
+        return start;
+    }
+    std::size_t j = i;
+    if (t.group) {
+        j = i + 1;
+    } else if (IsPlainName(t)) {
+        j = i + 1;
+        while (j + 1 < n && IsSym(seq[j], ".") && (IsName(seq[j + 1]) || IsSym(seq[j + 1], "*"))) j += 2;
+        if (j < n && seq[j].group) {
+            ++j;
+            if (j + 1 < n && IsKw(seq[j], "OVER") && seq[j + 1].group) j += 2;
+        }
+    } else if (t.tok.kind == TokKind::String || t.tok.kind == TokKind::Number || t.tok.kind == TokKind::Bind ||
+               IsKw(t, "NULL")) {
+        j = i + 1;
+    } else {
+        return start;
+    }
+    return j;
+}
+
+
+bool IsArith(const Node& n) { return IsSym(n, "||") || IsSym(n, "+") || IsSym(n, "-") || IsSym(n, "*") || IsSym(n, "/"); }
+
+std::size_t TermStartBefore(const Seq& seq, std::size_t end) {
+    if (end == 0) return end;
+    std::size_t i = end - 1;
+    const Node& last = seq[i];
+    if (IsKw(last, "END")) {
+        int depth = 0;
+        for (std::size_t j = i + 1; j-- > 0;) {
+            if (IsKw(seq[j], "END")) ++depth;
+            if (IsKw(seq[j], "CASE") && --depth == 0) {
+                i = j;
+                break;
+            }
+            if (j == 0) return end;
+        }
+    } else if (last.group) {
+        if (i > 0 && IsPlainName(seq[i - 1])) --i;  // a call
+    } else if (!(IsPlainName(last) || last.tok.kind == TokKind::String || last.tok.kind == TokKind::Number ||
+                 last.tok.kind == TokKind::Bind || IsKw(last, "NULL"))) {
+        return end;
+    }
+    while (i >= 2 && IsSym(seq[i - 1], ".") && IsName(seq[i - 2])) i -= 2;
+    // a sign with nothing to its left but an operator or a clause word is unary
+    if (i >= 1 && (IsSym(seq[i - 1], "-") || IsSym(seq[i - 1], "+")) &&
+        (i == 1 || (!seq[i - 2].group && (seq[i - 2].tok.kind == TokKind::Symbol || IsKeyword(seq[i - 2])) &&
+                    !IsKw(seq[i - 2], "END"))))
+        --i;
+    return i;
+}
+
 }  // namespace oradialect

@@ -78,6 +78,16 @@ bool ContainsDeep(const Seq& seq, const Pred& pred) {
 }
 
 std::vector<Seq> SplitCommas(const Seq& seq);  // at top-level commas
+
+// One operand of an operator: a name (dotted, with its call's arguments and
+// OVER clause), a literal, a parenthesised part or CASE ... END, with its
+// unary signs. ParseTerm: where the one that starts at `start` ends (`start`
+// itself when none starts there); TermStartBefore: where the one that ends
+// just before `end` starts (`end` itself when none ends there).
+std::size_t ParseTerm(const Seq& seq, std::size_t start);
+std::size_t TermStartBefore(const Seq& seq, std::size_t end);
+// || + - * /
+bool IsArith(const Node& n);
 Seq JoinWith(const std::vector<Seq>& parts, const Node& sep);
 Seq Slice(const Seq& seq, std::size_t a, std::size_t b);
 

@@ -1,5 +1,6 @@
 #include "orastore/OraValues.h"
 
+#include "orastore/OraDecimalMath.h"
 #include "orastore/OraLexer.h"
 #include "platform/Text.h"
 
@@ -120,6 +121,17 @@ bool IsUnaryContext(const std::vector<OraToken>& sig, std::size_t minusIndex) {
     return false;
 }
 
+// The canonical decimal of a numeric literal as a NUMBER keeps it: rounded
+// to its 40 (or 39) significant digits, so that a literal written with more
+// digits is the value a column stores.
+std::optional<std::string> NumberLiteralValue(std::string_view literal) {
+    std::optional<std::string> canon = CanonicalDecimal(literal);
+    if (!canon || SignificantDigits(*canon) <= 39) return canon;
+    oradialect::OraDecimal d;
+    if (!oradialect::ParseOraDecimal(*canon, d) || !oradialect::ToNumberPrecision(d)) return canon;
+    return CanonicalDecimal(oradialect::OraNumberText(d));
+}
+
 std::string BlobLiteral(std::string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out = "x'";
@@ -177,11 +189,11 @@ std::string PrepareLiterals(std::string_view sql) {
         }
         if (t.kind == OraTokKind::Number) {
             const bool negative = pendingMinus != std::string::npos;
+            std::optional<std::string> magnitude = NumberLiteralValue(t.text);
             VELMO_STRING_COPY_WARNINGS_OFF  // GCC 12 false positive (platform/GccWarnings.h)
-            std::optional<std::string> canon = CanonicalDecimal(negative ? "-" + std::string(t.text) : std::string(t.text));
+            std::optional<std::string> canon = magnitude && negative && *magnitude != "0" ? "-" + *magnitude : magnitude;
             VELMO_STRING_COPY_WARNINGS_ON
             // SQLite reads the digits without their sign, so they must be exact on their own.
-            std::optional<std::string> magnitude = CanonicalDecimal(t.text);
             if (canon && magnitude && !SqliteHoldsExactly(*magnitude)) {
                 if (negative) out.resize(pendingMinus);
                 // the one number whose sign makes it fit: the smallest 64-bit integer

@@ -7,11 +7,26 @@
 // exponent, no leading or trailing zeros). A BLOB is used rather than TEXT
 // because SQLite's numeric column affinity would turn a TEXT into a lossy
 // REAL, while it never touches a BLOB. Every value has one form, so equality
-// works natively (a literal is turned into the same BLOB). Arithmetic, sum,
-// avg and the comparisons of computed values go through the dialect's exact
-// decimal functions (OraDialectNumbers.h); SQLite's own order (ORDER BY, MIN,
-// MAX, a column against a column or literal) puts such a BLOB after every
-// other number.
+// works natively (a literal is turned into the same BLOB): keys, GROUP BY,
+// DISTINCT, IN, joins and set operators need nothing more. A stored NUMBER is
+// read into an exact value by one function, DecimalOf (OraDialectArgs.h),
+// which arithmetic, sum, avg, comparisons and sort keys all use.
+//
+// Order: SQLite puts a BLOB after every number, so the dialect orders NUMBER
+// values by value itself (OraDialectOrder.h), leaving the stored forms as
+// they are: a comparison with a side that may hold a BLOB reads both as
+// decimals (keeping the index of a column compared with a short value), and
+// ORDER BY, MIN and MAX of such a value sort on an order-preserving byte key
+// (OraNumberKey.h). A column whose type keeps every value within INTEGER or
+// REAL (NUMBER(p) up to 18 digits, NUMBER(p,s) up to 15) is ordered by SQLite
+// itself at no cost. The cost falls on the other NUMBER columns (NUMBER,
+// NUMBER(38), NUMBER(20,2), computed values): their ORDER BY computes a key
+// per row and sorts instead of walking an index, MIN / MAX read every row
+// instead of one index end, and a range condition reads the index twice
+// (below and above SQLite's numbers). Chosen over a byte encoding of every
+// stored NUMBER, which would have made SQLite's order and indexes right at
+// the price of decoding every value read, summed or bound, and of converting
+// every schema file.
 //
 // DATE: text "YYYY-MM-DD HH:MM:SS"; TIMESTAMP: "YYYY-MM-DD HH:MM:SS.ffffff".
 // Both sort correctly as text. The client shows them as

@@ -1,0 +1,528 @@
+#include "orastore/OraDialectOrder.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "orastore/OraColumnText.h"
+#include "orastore/OraDialectChecks.h"
+#include "orastore/OraDialectQuery.h"
+#include "orastore/OraValues.h"
+
+namespace oradialect {
+namespace {
+
+// "NUMBER(10,2)" -> NUMBER, {10, 2}; "CHAR(3 CHAR)" -> CHAR, {"3 CHAR"}.
+struct DeclaredParts {
+    std::string name;
+    std::vector<std::string> args;
+};
+
+DeclaredParts PartsOf(std::string_view declared) {
+    DeclaredParts p;
+    const std::string upper = OraUpperAscii(declared);
+    const std::size_t open = upper.find('(');
+    p.name = upper.substr(0, open);
+    while (!p.name.empty() && p.name.back() == ' ') p.name.pop_back();
+    if (open == std::string::npos) return p;
+    const std::size_t close = upper.find(')', open);
+    std::string_view inside = std::string_view(upper).substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+    while (!inside.empty()) {
+        const std::size_t comma = inside.find(',');
+        std::string_view arg = inside.substr(0, comma);
+        while (!arg.empty() && arg.front() == ' ') arg.remove_prefix(1);
+        while (!arg.empty() && arg.back() == ' ') arg.remove_suffix(1);
+        p.args.emplace_back(arg);
+        if (comma == std::string_view::npos) break;
+        inside.remove_prefix(comma + 1);
+    }
+    return p;
+}
+
+// A whole number at the start of the text; none for "*" and the like.
+std::optional<long long> LeadingInteger(std::string_view s) {
+    bool negative = false;
+    if (!s.empty() && s[0] == '-') {
+        negative = true;
+        s.remove_prefix(1);
+    }
+    long long v = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec != std::errc()) return std::nullopt;
+    return negative ? -v : v;
+}
+
+// The blank-padded shape of a CHAR column: its length in bytes or characters.
+struct CharShape {
+    long long length = 0;  // 0: no CHAR
+    bool chars = false;
+    bool operator==(const CharShape&) const = default;
+};
+
+CharShape CharShapeOf(std::string_view declared) {
+    const DeclaredParts p = PartsOf(declared);
+    const bool national = p.name == "NCHAR";
+    if (!(national || p.name == "CHAR" || p.name == "CHARACTER") || p.args.size() != 1) return {};
+    const std::optional<long long> n = LeadingInteger(p.args[0]);
+    if (!n || *n < 1) return {};
+    const bool chars = national || p.args[0].find("CHAR") != std::string::npos;
+    return {*n, chars};
+}
+
+enum class Width { None, Narrow, Wide };  // no number; a number SQLite orders itself; one it may keep as a BLOB
+
+// What a comparison or an ordering needs to know of an operand.
+struct Operand {
+    Width width = Width::None;
+    bool column = false;     // one column reference
+    bool textLiteral = false;
+    CharShape chars;         // of a CHAR column
+};
+
+bool IsCallOf(const Seq& expr, std::initializer_list<std::string_view> names) {
+    if (expr.size() != 2 || !expr[1].group || expr[0].group || expr[0].tok.kind != TokKind::Word) return false;
+    return std::any_of(names.begin(), names.end(), [&](std::string_view n) { return expr[0].tok.IsWord(n); });
+}
+
+// Numbers SQLite keeps as INTEGER or REAL whatever their arguments.
+bool IsNarrowCall(const Seq& expr) {
+    return IsCallOf(expr, {"COUNT", "LENGTH", "LENGTHB", "INSTR", "INSTRB", "ROW_NUMBER", "RANK", "DENSE_RANK", "NTILE",
+                           "SIGN", "ASCII", "GROUPING", "GROUPING_ID", "REGEXP_INSTR", "REGEXP_COUNT", "VSIZE",
+                           "ORA_HASH", "EXTRACT", "ora_cmp"});
+}
+
+bool IsColumnRef(const Seq& expr) {
+    if (expr.empty() || !IsPlainName(expr[0])) return false;
+    for (std::size_t k = 1; k < expr.size(); k += 2)
+        if (k + 1 >= expr.size() || !IsSym(expr[k], ".") || !IsName(expr[k + 1])) return false;
+    return true;
+}
+
+// ROWNUM and LEVEL have rewrites of their own; ROWID is no number.
+bool NamesPseudoColumn(const Seq& expr) {
+    return ContainsDeep(expr, [](const Node& n) {
+        return n.tok.IsWord("ROWNUM") || n.tok.IsWord("LEVEL") || n.tok.IsWord("ROWID");
+    });
+}
+
+Operand Classify(const Seq& expr, const TableScope& scope, const DialectContext& ctx) {
+    Operand op;
+    std::size_t i = 0;
+    bool negative = false;
+    while (i < expr.size() && (IsSym(expr[i], "-") || IsSym(expr[i], "+"))) negative ^= IsSym(expr[i++], "-");
+    if (i == expr.size()) return op;
+    if (i + 1 == expr.size() && !expr[i].group) {
+        const Tok& t = expr[i].tok;
+        if (t.kind == TokKind::String) {
+            op.textLiteral = t.text != "''";
+            return op;
+        }
+        if (t.kind == TokKind::Bind || IsKw(expr[i], "NULL")) return op;
+        if (t.kind == TokKind::Number) {
+            const std::optional<std::string> canon = CanonicalDecimal((negative ? "-" : "") + t.text);
+            op.width = canon && SqliteHoldsExactly(*canon) ? Width::Narrow : Width::Wide;
+            return op;
+        }
+    }
+    const Seq rest = i ? Slice(expr, i, expr.size()) : expr;
+    if (IsCallOf(rest, {"ora_nkey", "ora_nval"})) return op;  // ordered already
+    const ExprType type = TypeOfExpr(rest, scope, ctx, 0);
+    op.column = IsColumnRef(rest);
+    switch (type.kind) {
+        case 'S':
+            if (op.column) op.chars = CharShapeOf(type.declared);
+            return op;
+        case 'D':
+        case 'T':
+        case 'O':
+            return op;
+        default:
+            break;
+    }
+    if (NamesPseudoColumn(rest)) return op;
+    const bool narrow = (op.column && type.kind == 'N' && IsNarrowNumberType(type.declared)) || IsNarrowCall(rest);
+    op.width = narrow ? Width::Narrow : Width::Wide;
+    return op;
+}
+
+Seq Call(const char* fn, Seq args) { return Seq{MakeWord(fn), MakeGroup(std::move(args))}; }
+
+Seq Joined(std::initializer_list<Seq> parts) {
+    Seq out;
+    for (const Seq& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+void Replace(Seq& seq, std::size_t from, std::size_t to, Seq with) {
+    seq.erase(seq.begin() + static_cast<std::ptrdiff_t>(from), seq.begin() + static_cast<std::ptrdiff_t>(to));
+    seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(from), std::make_move_iterator(with.begin()),
+               std::make_move_iterator(with.end()));
+}
+
+// ---- ORDER BY ----
+
+// A RANGE frame with an offset measures distances on the order key itself,
+// which must stay a number.
+bool FramesByDistance(const Seq& seq, std::size_t at) {
+    if (at >= seq.size() || !seq[at].tok.IsWord("RANGE")) return false;
+    for (std::size_t k = at + 1; k < seq.size(); ++k)
+        if (seq[k].tok.IsWord("PRECEDING") || seq[k].tok.IsWord("FOLLOWING"))
+            if (!seq[k - 1].tok.IsWord("UNBOUNDED")) return true;
+    return false;
+}
+
+bool IsStar(const Seq& item) { return !item.empty() && IsSym(item.back(), "*"); }
+
+// The column a position names in "SELECT * FROM" one table or subquery
+// (empty when unknown).
+Seq StarColumn(std::size_t k, const std::vector<Seq>& items, const TableScope& scope, const DialectContext& ctx) {
+    if (items.size() != 1 || items[0].size() != 1 || scope.empty() || scope.back().size() != 1 || k < 1) return {};
+    const ScopeTable& t = scope.back()[0];
+    std::vector<std::string> names;
+    if (t.derived) {
+        for (const auto& [name, type] : t.columns) {
+            if (name == "*") return {};
+            names.push_back(name);
+        }
+    } else if (ctx.columnNames) {
+        names = ctx.columnNames(t.schema, t.table);
+    }
+    if (k > names.size() || names[k - 1].empty()) return {};
+    return Seq{MakeTok(TokKind::QuotedName, SqlQuoteName(names[k - 1]))};
+}
+
+// The select item an ORDER BY item names by position or alias (empty when none).
+Seq NamedItem(const Seq& expr, const std::vector<Seq>& items, const TableScope& scope, const DialectContext& ctx) {
+    if (expr.size() != 1 || expr[0].group) return {};
+    const Tok& t = expr[0].tok;
+    if (t.kind == TokKind::Number) {
+        if (t.text.find_first_not_of("0123456789") != std::string::npos || t.text.size() > 4) return {};
+        const std::size_t k = static_cast<std::size_t>(std::stoi(t.text));
+        if (std::any_of(items.begin(), items.end(), IsStar)) return StarColumn(k, items, scope, ctx);
+        return k >= 1 && k <= items.size() ? items[k - 1] : Seq{};
+    }
+    if (!IsName(expr[0])) return {};
+    const std::string name = NameOf(t);
+    for (const Seq& item : items)
+        if (item.size() >= 2 && IsName(item.back()) && NameOf(item.back().tok) == name) return item;
+    return {};
+}
+
+// ORDER BY items on the keys of wide numbers. In a query, an item that names a
+// select item (by position or alias) sorts on that item's expression; a
+// compound query, whose ORDER BY can only name its columns, is wrapped in
+// SELECT * FROM (...) so that it can sort on the keys of its columns.
+void KeyOrderItems(Seq& level, const TableScope& scope, const DialectContext& ctx) {
+    for (std::size_t i = 0; i + 1 < level.size(); ++i) {
+        if (!IsKw(level[i], "ORDER") || !IsKw(level[i + 1], "BY")) continue;
+        std::size_t end = i + 2;
+        while (end < level.size() && !IsKw(level[end], "LIMIT") && !IsKw(level[end], "OFFSET") &&
+               !IsKw(level[end], "FETCH") && !IsKw(level[end], "FOR") && !IsSetOperator(level[end]) &&
+               !IsSym(level[end], ";") && !IsFrameStart(level, end))
+            ++end;
+        if (FramesByDistance(level, end)) continue;
+        const std::vector<Block> blocks = FindBlocks(level);
+        const bool query = !blocks.empty() && blocks[0].begin < i;
+        const bool compound = query && blocks.size() > 1 && blocks.back().end <= i;
+        std::vector<Seq> selectItems;
+        if (query) selectItems = SplitCommas(Slice(level, blocks[0].listBegin, ListEnd(blocks[0])));
+        std::vector<Seq> items = SplitCommas(Slice(level, i + 2, end));
+        bool changed = false, wrap = false;
+        for (Seq& item : items) {
+            std::size_t exprEnd = item.size();
+            if (exprEnd >= 2 && IsKw(item[exprEnd - 2], "NULLS")) exprEnd -= 2;
+            if (exprEnd >= 1 && (IsKw(item[exprEnd - 1], "ASC") || IsKw(item[exprEnd - 1], "DESC"))) --exprEnd;
+            const Seq expr = Slice(item, 0, exprEnd);
+            if (expr.empty()) continue;
+            const Seq named = query ? NamedItem(expr, selectItems, scope, ctx) : Seq{};
+            const bool position = expr.size() == 1 && expr[0].tok.kind == TokKind::Number;
+            if (position && named.empty()) continue;  // a position the store cannot tell: as SQLite sorts it
+            const Seq value = named.empty() ? expr : WithoutAlias(named);
+            if (value.empty() || IsStar(value) || Classify(value, scope, ctx).width != Width::Wide) continue;
+            if (compound && named.size() < 2) continue;  // no column of the compound: SQLite refuses it as Oracle does
+            Seq key = Call("ora_nkey", compound ? Seq{named.back()} : value);
+            Replace(item, 0, exprEnd, std::move(key));
+            changed = true;
+            wrap = wrap || compound;
+        }
+        if (!changed) continue;
+        Seq order{MakeWord("ORDER"), MakeWord("BY")};
+        const Seq joined = JoinWith(items, MakeSym(","));
+        order.insert(order.end(), joined.begin(), joined.end());
+        if (wrap) {
+            const std::size_t start = blocks[0].begin;
+            Seq wrapped{MakeWord("SELECT"), MakeSym("*"), MakeWord("FROM"), MakeGroup(Slice(level, start, i))};
+            wrapped.insert(wrapped.end(), order.begin(), order.end());
+            const std::size_t size = wrapped.size();
+            Replace(level, start, end, std::move(wrapped));
+            i = start + size - 1;
+        } else {
+            const std::size_t size = order.size();
+            Replace(level, i, end, std::move(order));
+            i += size - 1;
+        }
+    }
+}
+
+// ---- MIN, MAX, GREATEST, LEAST ----
+
+// min(x) / max(x) [OVER (...)] of a wide number: ora_nval(min(ora_nkey(x)) ...);
+// greatest / least of several: ora_nval(greatest(ora_nkey(a), ...)).
+void KeyExtremes(Seq& level, const TableScope& scope, const DialectContext& ctx) {
+    for (std::size_t i = 0; i + 1 < level.size(); ++i) {
+        const Node& name = level[i];
+        if (name.group || name.tok.kind != TokKind::Word || !level[i + 1].group || (i > 0 && IsSym(level[i - 1], ".")))
+            continue;
+        const bool aggregate = name.tok.IsWord("MIN") || name.tok.IsWord("MAX");
+        if (!aggregate && !name.tok.IsWord("GREATEST") && !name.tok.IsWord("LEAST")) continue;
+        std::size_t end = i + 2;
+        if (aggregate && end < level.size() && level[end].tok.IsWord("KEEP")) continue;
+        if (aggregate && end + 1 < level.size() && IsKw(level[end], "OVER") && level[end + 1].group) end += 2;
+        std::vector<Seq> args = SplitCommas(level[i + 1].kids);
+        if (args.empty() || (aggregate && args.size() != 1)) continue;
+        bool numbers = true, wide = false;
+        for (Seq& arg : args) {
+            std::size_t from = 0;
+            if (aggregate && !arg.empty() && (IsKw(arg[0], "DISTINCT") || IsKw(arg[0], "ALL"))) from = 1;
+            const Seq value = Slice(arg, from, arg.size());
+            const Width width = value.empty() ? Width::None : Classify(value, scope, ctx).width;
+            numbers = numbers && width != Width::None;  // a text, a date: as SQLite compares them
+            wide = wide || width == Width::Wide;
+            Replace(arg, from, arg.size(), Call("ora_nkey", value));
+        }
+        if (!numbers || !wide) continue;
+        Seq call{std::move(level[i]), MakeGroup(JoinWith(args, MakeSym(",")))};
+        for (std::size_t k = i + 2; k < end; ++k) call.push_back(std::move(level[k]));
+        Replace(level, i, end, Call("ora_nval", std::move(call)));
+        ++i;
+    }
+}
+
+// ---- CHAR blank-padded ----
+
+// The text of an SQL text literal ('it''s' -> it's).
+std::string LiteralText(const std::string& quoted) {
+    std::string out;
+    for (std::size_t k = 1; k + 1 < quoted.size(); ++k) {
+        out += quoted[k];
+        if (quoted[k] == '\'') ++k;
+    }
+    return out;
+}
+
+std::size_t CharCount(std::string_view utf8) {
+    return static_cast<std::size_t>(
+        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// The literal as the column stores it: without trailing blanks, then padded
+// with blanks to the column's length (a longer one stays longer: it equals
+// no value of the column).
+void PadLiteral(Node& literal, const CharShape& shape) {
+    std::string text = LiteralText(literal.tok.text);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    const std::size_t size = shape.chars ? CharCount(text) : text.size();
+    if (size < static_cast<std::size_t>(shape.length)) text.append(static_cast<std::size_t>(shape.length) - size, ' ');
+    literal.tok.text = SqlQuoteText(text);
+}
+
+void TrimLiteral(Node& literal) {
+    std::string text = LiteralText(literal.tok.text);
+    while (text.size() > 1 && text.back() == ' ') text.pop_back();
+    literal.tok.text = SqlQuoteText(text);
+}
+
+bool IsLiteralAt(const Seq& seq, std::size_t from, std::size_t to) {
+    return to == from + 1 && !seq[from].group && seq[from].tok.kind == TokKind::String && seq[from].tok.text != "''";
+}
+
+bool IsComparisonSymbol(const Node& n) {
+    for (std::string_view s : {"=", "<>", "!=", "^=", "<", ">", "<=", ">="})
+        if (IsSym(n, s)) return true;
+    return false;
+}
+
+// A term that an operator chain continues is no operand of its own.
+bool StandsAlone(const Seq& seq, std::size_t from, std::size_t to) {
+    return !(from > 0 && IsArith(seq[from - 1])) && !(to < seq.size() && (IsArith(seq[to]) || seq[to].tok.kind == TokKind::OuterJoin));
+}
+
+void PadAgainst(Seq& seq, std::size_t from, std::size_t to, const Operand& other) {
+    if (other.chars.length && IsLiteralAt(seq, from, to)) PadLiteral(seq[from], other.chars);
+}
+
+void PadCharComparisons(Seq& level, const TableScope& scope, const DialectContext& ctx) {
+    for (std::size_t k = 1; k + 1 < level.size(); ++k) {
+        const bool in = IsKw(level[k], "IN") && level[k + 1].group && !IsSubquery(level[k + 1]);
+        const bool between = IsKw(level[k], "BETWEEN");
+        if (!IsComparisonSymbol(level[k]) && !in && !between) continue;
+        const std::size_t before = (in || between) && IsKw(level[k - 1], "NOT") ? k - 1 : k;
+        const std::size_t from = TermStartBefore(level, before);
+        if (from == before || !StandsAlone(level, from, before)) continue;
+        const Operand left = Classify(Slice(level, from, before), scope, ctx);
+        if (in) {
+            if (!left.chars.length) continue;
+            for (Node& n : level[k + 1].kids)
+                if (!n.group && n.tok.kind == TokKind::String && n.tok.text != "''") PadLiteral(n, left.chars);
+            continue;
+        }
+        const std::size_t to = ParseTerm(level, k + 1);
+        if (to == k + 1 || !StandsAlone(level, k + 1, to)) continue;
+        if (between) {
+            if (!left.chars.length || to + 1 >= level.size() || !IsKw(level[to], "AND")) continue;
+            const std::size_t high = ParseTerm(level, to + 1);
+            PadAgainst(level, k + 1, to, left);
+            if (high != to + 1) PadAgainst(level, to + 1, high, left);
+            continue;
+        }
+        const Operand right = Classify(Slice(level, k + 1, to), scope, ctx);
+        if (left.textLiteral && right.textLiteral) {
+            TrimLiteral(level[from]);
+            TrimLiteral(level[k + 1]);
+        } else if (left.chars.length && right.chars.length && left.chars != right.chars) {
+            // two CHAR columns of different lengths: compared without their padding
+            const Seq a = Slice(level, from, k), b = Slice(level, k + 1, to);
+            const Node blank = MakeTok(TokKind::String, "' '");
+            Seq with = Joined({Call("rtrim", Joined({a, Seq{MakeSym(","), blank}})), Seq{MakeSym(level[k].tok.text)},
+                               Call("rtrim", Joined({b, Seq{MakeSym(","), blank}}))});
+            const std::size_t size = with.size();
+            Replace(level, from, to, std::move(with));
+            k = from + size - 1;
+        } else {
+            PadAgainst(level, from, k, right);
+            PadAgainst(level, k + 1, to, left);
+        }
+    }
+}
+
+// ---- comparisons ----
+
+const char* Flipped(const std::string& op) {
+    if (op == "<") return ">";
+    if (op == ">") return "<";
+    if (op == "<=") return ">=";
+    return "<=";
+}
+
+Node EmptyBlob() { return MakeTok(TokKind::Number, "x''"); }
+
+Seq Compare(const Seq& a, const std::string& op, const Seq& b) {
+    return Joined({Call("ora_cmp", Joined({a, Seq{MakeSym(",")}, b})), Seq{MakeSym(op), MakeTok(TokKind::Number, "0")}});
+}
+
+// ((x op c AND x < x'') OR (x >= x'' AND ora_cmp(x, c) op 0)): the index of x
+// serves both parts.
+Seq SplitByStorage(const Seq& x, const Seq& nativeTest, const Seq& exactTest) {
+    const Seq numbers = Joined({nativeTest, Seq{MakeWord("AND")}, x, Seq{MakeSym("<"), EmptyBlob()}});
+    const Seq blobs = Joined({x, Seq{MakeSym(">="), EmptyBlob(), MakeWord("AND")}, exactTest});
+    return Seq{MakeGroup(Joined({Seq{MakeGroup(numbers), MakeWord("OR"), MakeGroup(blobs)}}))};
+}
+
+// A column, a literal or a bind (with signs): no call, subquery or CASE.
+bool IsSimple(const Seq& expr) {
+    std::size_t i = 0;
+    while (i < expr.size() && (IsSym(expr[i], "-") || IsSym(expr[i], "+"))) ++i;
+    return std::none_of(expr.begin() + static_cast<std::ptrdiff_t>(i), expr.end(),
+                        [](const Node& n) { return n.group || IsKw(n, "CASE"); });
+}
+
+bool NeedsExact(const Operand& a, const Operand& b) {
+    if (a.width == Width::None || b.width == Width::None) return false;
+    return a.width == Width::Wide || b.width == Width::Wide;
+}
+
+}  // namespace
+
+char KindOfDeclaredType(std::string_view declared) {
+    switch (KindOfDeclared(std::string(declared).c_str())) {
+        case DbFieldKind::Number: return 'N';
+        case DbFieldKind::Text: return 'S';
+        case DbFieldKind::Date: return 'D';
+        case DbFieldKind::Timestamp: return 'T';
+        default: return 'O';
+    }
+}
+
+bool IsNarrowNumberType(std::string_view declared) {
+    const DeclaredParts p = PartsOf(declared);
+    if (p.name == "BINARY_DOUBLE" || p.name == "BINARY_FLOAT") return true;
+    std::vector<long long> n;
+    for (const std::string& a : p.args) {
+        const std::optional<long long> v = LeadingInteger(a);
+        if (!v) return false;
+        n.push_back(*v);
+    }
+    if (p.name == "FLOAT") return n.size() == 1 && n[0] <= 49;
+    if (p.name != "NUMBER") return false;
+    if (n.size() == 1) return n[0] <= 18;
+    return n.size() == 2 && (n[0] <= 15 || (n[1] <= 0 && n[0] - n[1] <= 18));
+}
+
+void RewriteValueOrder(Seq& level, const TableScope& scope, const DialectContext& ctx) {
+    // the tables the level names now (the rewrites of grouping sets and the like wrap its parts in subqueries)
+    TableScope now = scope;
+    if (!now.empty()) {
+        now.pop_back();
+        std::vector<ScopeTable> tables = LevelTables(level, now, ctx);
+        now.push_back(std::move(tables));
+    }
+    KeyOrderItems(level, now, ctx);
+    KeyExtremes(level, now, ctx);
+    PadCharComparisons(level, now, ctx);
+}
+
+void RewriteNumberComparisons(Seq& level, const TableScope& scope, const DialectContext& ctx) {
+    for (std::size_t k = 1; k + 1 < level.size(); ++k) {
+        const bool between = IsKw(level[k], "BETWEEN");
+        if (!between && !(IsSym(level[k], "<") || IsSym(level[k], ">") || IsSym(level[k], "<=") || IsSym(level[k], ">=")))
+            continue;
+        const bool negated = between && IsKw(level[k - 1], "NOT");
+        const std::size_t before = negated ? k - 1 : k;
+        if (before == 0) continue;
+        if (between && (level[before - 1].tok.IsWord("ROWS") || level[before - 1].tok.IsWord("RANGE") ||
+                        level[before - 1].tok.IsWord("GROUPS")))
+            continue;
+        const std::size_t from = TermStartBefore(level, before);
+        const std::size_t to = ParseTerm(level, k + 1);
+        if (from == before || to == k + 1 || !StandsAlone(level, from, before)) continue;
+        std::size_t end = to, high = to;
+        if (between) {
+            if (to + 1 >= level.size() || !IsKw(level[to], "AND")) continue;
+            high = ParseTerm(level, to + 1);
+            if (high == to + 1) continue;
+            end = high;
+        }
+        if (!StandsAlone(level, k + 1, end) || (between && !StandsAlone(level, to + 1, high))) continue;
+        const Seq x = Slice(level, from, before), a = Slice(level, k + 1, to);
+        const Seq b = between ? Slice(level, to + 1, high) : Seq{};
+        if (NamesPseudoColumn(x) || NamesPseudoColumn(a) || NamesPseudoColumn(b)) continue;
+        const Operand ox = Classify(x, scope, ctx), oa = Classify(a, scope, ctx);
+        const Operand ob = between ? Classify(b, scope, ctx) : oa;
+        // A computed side is compared by value whatever its type (a text that
+        // is no number beside a number fails as on a server); columns and
+        // literals only when a number may be kept as a BLOB.
+        const bool simple = IsSimple(x) && IsSimple(a) && IsSimple(b);
+        if (simple && !NeedsExact(ox, oa) && !NeedsExact(ox, ob)) continue;
+        Seq with;
+        if (between) {
+            const Seq exact = Joined({Compare(x, ">=", a), Seq{MakeWord("AND")}, Compare(x, "<=", b)});
+            if (ox.column && ox.width == Width::Wide && oa.width == Width::Narrow && ob.width == Width::Narrow)
+                with = SplitByStorage(x, Joined({x, Seq{MakeWord("BETWEEN")}, a, Seq{MakeWord("AND")}, b}), exact);
+            else
+                with = Seq{MakeGroup(exact)};
+            if (negated) with.insert(with.begin(), MakeWord("NOT"));
+        } else {
+            const std::string op = level[k].tok.text;
+            if (ox.column && ox.width == Width::Wide && oa.width == Width::Narrow)
+                with = SplitByStorage(x, Joined({x, Seq{MakeSym(op)}, a}), Compare(x, op, a));
+            else if (oa.column && oa.width == Width::Wide && ox.width == Width::Narrow)
+                with = SplitByStorage(a, Joined({a, Seq{MakeSym(Flipped(op))}, x}), Compare(a, Flipped(op), x));
+            else
+                with = Compare(x, op, a);
+        }
+        const std::size_t size = with.size();
+        Replace(level, from, end, std::move(with));
+        k = from + size - 1;
+    }
+}
+
+}  // namespace oradialect
