@@ -1066,8 +1066,11 @@ int SchemaFileFormat(sqlite3* db) {
 // A schema file of an older make has its tables' CHECK constraints and
 // foreign keys in the dictionary but not the triggers that enforce them (1),
 // or has them under names that two tables could share, so that one table's
-// trigger took the place of another's (2): they are all made anew from the
-// dictionary once, in one transaction, and the file is marked current. The
+// trigger took the place of another's (2), or compares NUMBER values in its
+// CHECK triggers and views as SQLite does and checks precision in binary (3):
+// its tables, views and triggers are made anew from the dictionary once, in
+// one transaction (RemakeForValueOrder, RemakeTableTriggers), and the file is
+// marked current. The
 // rows there are not checked (refusing the file would cut the user off from
 // the data); new writes are. A file that cannot be written, or that this
 // remake fails on, opens as it is.
@@ -1078,7 +1081,10 @@ void BringSchemaFileUpToDate(SessionCore& core) {
     if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
     try {
         const int made = SchemaFileFormat(db);  // another session may have brought it up meanwhile
-        if (made < 3) RemakeTableTriggers(DdlContext(core));
+        const OraDdlContext ddl = DdlContext(core);
+        if (made < 4) RemakeForValueOrder(ddl);
+        // format 3: triggers of names of their own; 4: CHECK triggers comparing by value
+        if (made < 4) RemakeTableTriggers(ddl);
         if (made < kSchemaFileFormat) SqlExec(db, "PRAGMA main.user_version = " + std::to_string(kSchemaFileFormat));
         SqlExec(db, "COMMIT");
     } catch (const DbProviderError&) {

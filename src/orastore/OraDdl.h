@@ -59,6 +59,15 @@ void InstallSessionViews(const OraDdlContext& context);
 // (inside a transaction the caller opened). Rows already there are not checked.
 void RemakeTableTriggers(const OraDdlContext& context);
 
+// Makes the user's tables and views of a schema file made before NUMBER
+// values were compared and checked by value as this make makes them (inside
+// a transaction the caller opened): a table whose NUMBER of more than 15
+// digits had its precision checked in binary is made again with all its
+// rows, a value a column's shape would have rounded is rounded, and the
+// views kept in the file are made from their text again. Call
+// RemakeTableTriggers after it.
+void RemakeForValueOrder(const OraDdlContext& context);
+
 // SQLite CREATE TABLE text of a catalog table definition.
 struct OraTableDef;
 std::string SqliteCreateTable(const OraTableDef& table, const std::string& schema, const std::string& sqliteName);

@@ -74,7 +74,6 @@ enum class Width { None, Narrow, Wide };  // no number; a number SQLite orders i
 struct Operand {
     Width width = Width::None;
     bool column = false;     // one column reference
-    bool textLiteral = false;
     CharShape chars;         // of a CHAR column
 };
 
@@ -112,11 +111,7 @@ Operand Classify(const Seq& expr, const TableScope& scope, const DialectContext&
     if (i == expr.size()) return op;
     if (i + 1 == expr.size() && !expr[i].group) {
         const Tok& t = expr[i].tok;
-        if (t.kind == TokKind::String) {
-            op.textLiteral = t.text != "''";
-            return op;
-        }
-        if (t.kind == TokKind::Bind || IsKw(expr[i], "NULL")) return op;
+        if (t.kind == TokKind::String || t.kind == TokKind::Bind || IsKw(expr[i], "NULL")) return op;
         if (t.kind == TokKind::Number) {
             const std::optional<std::string> canon = CanonicalDecimal((negative ? "-" : "") + t.text);
             op.width = canon && SqliteHoldsExactly(*canon) ? Width::Narrow : Width::Wide;
@@ -350,6 +345,12 @@ void PadAgainst(Seq& seq, std::size_t from, std::size_t to, const Operand& other
     if (other.chars.length && IsLiteralAt(seq, from, to)) PadLiteral(seq[from], other.chars);
 }
 
+bool HasTextLiteral(const Seq& list) {
+    return std::any_of(list.begin(), list.end(), [](const Node& n) {
+        return !n.group && n.tok.kind == TokKind::String && n.tok.text != "''";
+    });
+}
+
 void PadCharComparisons(Seq& level, const TableScope& scope, const DialectContext& ctx) {
     for (std::size_t k = 1; k + 1 < level.size(); ++k) {
         const bool in = IsKw(level[k], "IN") && level[k + 1].group && !IsSubquery(level[k + 1]);
@@ -358,37 +359,50 @@ void PadCharComparisons(Seq& level, const TableScope& scope, const DialectContex
         const std::size_t before = (in || between) && IsKw(level[k - 1], "NOT") ? k - 1 : k;
         const std::size_t from = TermStartBefore(level, before);
         if (from == before || !StandsAlone(level, from, before)) continue;
-        const Operand left = Classify(Slice(level, from, before), scope, ctx);
+        const Seq x = Slice(level, from, before);
+        const bool xLiteral = IsLiteralAt(level, from, before);
+        // Only a CHAR column or a text literal on each side is compared blank-padded:
+        // look up no column's type unless the other side could be one.
         if (in) {
-            if (!left.chars.length) continue;
+            if (!IsColumnRef(x) || !HasTextLiteral(level[k + 1].kids)) continue;
+            const CharShape chars = Classify(x, scope, ctx).chars;
+            if (!chars.length) continue;
             for (Node& n : level[k + 1].kids)
-                if (!n.group && n.tok.kind == TokKind::String && n.tok.text != "''") PadLiteral(n, left.chars);
+                if (!n.group && n.tok.kind == TokKind::String && n.tok.text != "''") PadLiteral(n, chars);
             continue;
         }
         const std::size_t to = ParseTerm(level, k + 1);
         if (to == k + 1 || !StandsAlone(level, k + 1, to)) continue;
         if (between) {
-            if (!left.chars.length || to + 1 >= level.size() || !IsKw(level[to], "AND")) continue;
-            const std::size_t high = ParseTerm(level, to + 1);
-            PadAgainst(level, k + 1, to, left);
-            if (high != to + 1) PadAgainst(level, to + 1, high, left);
+            const std::size_t high = to + 1 < level.size() && IsKw(level[to], "AND") ? ParseTerm(level, to + 1) : to + 1;
+            if (high == to + 1 || !IsColumnRef(x) || !(IsLiteralAt(level, k + 1, to) || IsLiteralAt(level, to + 1, high)))
+                continue;
+            const Operand op = Classify(x, scope, ctx);
+            PadAgainst(level, k + 1, to, op);
+            PadAgainst(level, to + 1, high, op);
             continue;
         }
-        const Operand right = Classify(Slice(level, k + 1, to), scope, ctx);
-        if (left.textLiteral && right.textLiteral) {
+        const Seq y = Slice(level, k + 1, to);
+        const bool yLiteral = IsLiteralAt(level, k + 1, to);
+        if (xLiteral && yLiteral) {
             TrimLiteral(level[from]);
             TrimLiteral(level[k + 1]);
-        } else if (left.chars.length && right.chars.length && left.chars != right.chars) {
+            continue;
+        }
+        const bool xColumn = IsColumnRef(x), yColumn = IsColumnRef(y);
+        if (!((xColumn && (yColumn || yLiteral)) || (yColumn && xLiteral))) continue;
+        const Operand left = xColumn ? Classify(x, scope, ctx) : Operand{};
+        const Operand right = yColumn ? Classify(y, scope, ctx) : Operand{};
+        if (left.chars.length && right.chars.length && left.chars != right.chars) {
             // two CHAR columns of different lengths: compared without their padding
-            const Seq a = Slice(level, from, k), b = Slice(level, k + 1, to);
             const Node blank = MakeTok(TokKind::String, "' '");
-            Seq with = Joined({Call("rtrim", Joined({a, Seq{MakeSym(","), blank}})), Seq{MakeSym(level[k].tok.text)},
-                               Call("rtrim", Joined({b, Seq{MakeSym(","), blank}}))});
+            Seq with = Joined({Call("rtrim", Joined({x, Seq{MakeSym(","), blank}})), Seq{MakeSym(level[k].tok.text)},
+                               Call("rtrim", Joined({y, Seq{MakeSym(","), blank}}))});
             const std::size_t size = with.size();
             Replace(level, from, to, std::move(with));
             k = from + size - 1;
         } else {
-            PadAgainst(level, from, k, right);
+            PadAgainst(level, from, before, right);
             PadAgainst(level, k + 1, to, left);
         }
     }

@@ -1,5 +1,12 @@
 #include "OracleSqlFixture.h"
 
+#include "orastore/OraDialect.h"
+#include "orastore/OraLexer.h"
+#include "orastore/OraStore.h"
+#include "orastore/SqliteUtil.h"
+
+#include <regex>
+
 // NUMBER values compare, sort, group and key by their value wherever SQLite
 // would compare them itself, including values kept as a BLOB (more than 15
 // significant digits and no 64-bit integer). The answers are a server's.
@@ -161,4 +168,111 @@ TEST_F(NumberOrder, CharComparesBlankPadded) {
         {u"insert into CK values ('A')", u"ok 1"},
         {u"insert into CK values ('C')", u"ORA-02290: check constraint (DEMO.SYS_C0000002) violated"},
     });
+}
+
+// A schema file of the make before compared NUMBER values as SQLite does in
+// its CHECK triggers and views, and checked precision in binary; its user's
+// next logon makes them compare by value, once, keeping every row.
+class OlderNumberFile : public OracleSqlTest {
+protected:
+    SqliteHandle RawFile() const {
+        SqliteHandle db = OpenSqliteFile(StoreSchemaPath(store_, "DEMO"), false, "no schema file");
+        RegisterOracleFunctions(db.get());
+        return db;
+    }
+
+    // The file's format and its schema, name and text.
+    std::string State() const {
+        SqliteHandle db = RawFile();
+        SqlStmt version(db.get(), "PRAGMA user_version");
+        std::string state = version.Step() ? std::to_string(version.Int(0)) : "?";
+        SqlStmt s(db.get(), "SELECT type, name, sql FROM sqlite_schema ORDER BY type, name");
+        while (s.Step()) state += "\n" + s.Text(0) + " " + s.Text(1) + ": " + s.Text(2);
+        return state;
+    }
+
+    // W's schema and rows as the make before left them.
+    void MakeItOlder() {
+        SqliteHandle db = RawFile();
+        std::string table;
+        {
+            SqlStmt s(db.get(), "SELECT sql FROM sqlite_schema WHERE name = 'W'");
+            ASSERT_TRUE(s.Step());
+            table = s.Text(0);
+        }
+        // precision checked as abs(x) < 10^(p-s) - 0.5 * 10^-s
+        const std::regex fits(R"re(ora_number_fits\("(\w+)", (\d+), (\d+)\))re");
+        std::string older;
+        auto at = table.cbegin();
+        for (std::sregex_iterator m(table.begin(), table.end(), fits), end; m != end; ++m) {
+            older.append(at, (*m)[0].first);
+            const std::string q = "\"" + (*m)[1].str() + "\"";
+            const int p = std::stoi((*m)[2].str()), sc = std::stoi((*m)[3].str());
+            older += q + " IS NULL OR abs(" + q + ") < 1" + std::string(static_cast<std::size_t>(p - sc), '0') + ".0 - 0.5 * 1e" +
+                     std::to_string(-sc);
+            at = (*m)[0].second;
+        }
+        older.append(at, table.cend());
+        ASSERT_NE(older, table);
+        SqlExec(db.get(), "PRAGMA writable_schema = ON");
+        SqlStmt put(db.get(), "UPDATE sqlite_schema SET sql = ?1 WHERE name = 'W'");
+        put.Bind(1, older);
+        put.Run();
+        SqlExec(db.get(), "PRAGMA writable_schema = OFF");
+        db.reset();
+        db = RawFile();
+        // CHECK triggers and the view compare as SQLite does; Q got a value before values were shaped
+        std::vector<std::string> triggers;
+        {
+            SqlStmt s(db.get(), "SELECT name FROM sqlite_schema WHERE type = 'trigger' AND "
+                                "(name LIKE 'VELMO$CK$%' OR name LIKE 'VELMO$FIT$W$Q$%')");
+            while (s.Step()) triggers.push_back(s.Text(0));
+        }
+        for (const std::string& name : triggers) {
+            SqlExec(db.get(), "DROP TRIGGER " + SqlQuoteName(name));
+            if (name.rfind("VELMO$CK$", 0) != 0) continue;
+            const bool insert = name.size() > 6 && name.substr(name.size() - 6) == "INSERT";
+            SqlExec(db.get(), "CREATE TRIGGER " + SqlQuoteName(name) + (insert ? " BEFORE INSERT" : " BEFORE UPDATE") +
+                                  " ON W WHEN EXISTS (SELECT 1 FROM (SELECT NEW.\"V\" \"V\") WHERE NOT (\"V\" > 0)) BEGIN "
+                                  "SELECT RAISE(ABORT, 'ORA-02290: check constraint (DEMO.W_V_POSITIVE) violated'); END");
+        }
+        SqlExec(db.get(), "DROP VIEW WV");
+        SqlExec(db.get(), "CREATE VIEW \"WV\" AS select ID AS \"ID\" FROM W WHERE V > 0.5");
+        SqlExec(db.get(), "DROP VIEW WV2");
+        SqlExec(db.get(), "CREATE VIEW \"WV2\" (\"K\") AS select ID AS \"ID\" FROM W WHERE V < 1");
+        SqlExec(db.get(), "UPDATE W SET Q = CAST('1.23456789012345678' AS BLOB) WHERE ID = 1");
+        SqlExec(db.get(), "PRAGMA user_version = 3");
+    }
+};
+
+TEST_F(OlderNumberFile, OpeningItComparesAndChecksNumbersByValueOnce) {
+    Run({u"create table W (ID number(3) primary key, V number constraint W_V_POSITIVE check (V > 0), P number(38), "
+         u"Q number(10,2))",
+         u"create index W_V on W (V)",
+         u"insert into W values (1, 12345678901234567.5, 1, 1.5)",
+         u"insert into W values (2, 1/3, 2, 2.5)",
+         u"create view WV as select ID from W where V > 0.5",
+         u"create view WV2 (K) as select ID from W where V < 1"});
+    c_.Close();
+    const std::string made = State();
+    MakeItOlder();
+    ASSERT_NE(State(), made);
+
+    Connect(c_);
+    EXPECT_EQ(State(), made);  // as CREATE makes them now, W's rows and index kept
+    Check({
+        {u"select ID, V, P, Q from W order by ID",
+         u"1|12345678901234567.5|1|1.23;2|0.3333333333333333333333333333333333333333|2|2.5;"},
+        {u"select ID from WV order by ID", u"1;"},
+        {u"select K from WV2", u"2;"},
+        {u"insert into W (ID, V) values (3, -12345678901234567.5)",
+         u"ORA-02290: check constraint (DEMO.W_V_POSITIVE) violated"},
+        {u"insert into W (ID, V, P) values (3, 5, 99999999999999999999999999999999999999)", u"ok 1"},
+        {u"select ID from WV order by ID", u"1;3;"},
+    });
+    c_.Close();
+    const std::string remade = State();
+    Connect(c_);
+    c_.Close();
+    EXPECT_EQ(State(), remade);
 }

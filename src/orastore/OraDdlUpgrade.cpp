@@ -1,0 +1,142 @@
+// A schema file made before NUMBER values were compared and checked by value
+// everywhere (format 2 and older): its tables' precision checks, the values of
+// its narrow NUMBER columns and its views are made as this make makes them.
+// The trigger texts are remade by RemakeTableTriggers.
+#include "orastore/OraCatalog.h"
+#include "orastore/OraDdl.h"
+#include "orastore/OraDdlInternal.h"
+#include "orastore/OraDialectOrder.h"
+#include "orastore/SqliteUtil.h"
+
+namespace oraddl {
+namespace {
+
+std::vector<OraTableDef> UserTables(const OraDdlContext& ctx) {
+    std::vector<std::string> names;
+    {
+        SqlStmt s(ctx.db, R"(SELECT name FROM main.sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\_%' ESCAPE '\')");
+        while (s.Step()) names.push_back(s.Text(0));
+    }
+    std::vector<OraTableDef> tables;
+    for (const std::string& name : names)
+        if (std::optional<OraTableDef> t = CatalogLoadTable(ctx.db, ctx.user, name)) tables.push_back(std::move(*t));
+    return tables;
+}
+
+std::string TableSql(const OraDdlContext& ctx, const std::string& name) {
+    SqlStmt s(ctx.db, "SELECT sql FROM main.sqlite_schema WHERE type = 'table' AND name = ?1");
+    s.Bind(1, name);
+    return s.Step() ? s.Text(0) : std::string();
+}
+
+// A NUMBER(p,s) of more than 15 digits whose check compares in binary
+// (abs(value) < 1E38 - 0.5 refused 38 nines).
+bool ChecksPrecisionInBinary(const OraDdlContext& ctx, const OraTableDef& t) {
+    const bool wide = std::any_of(t.columns.begin(), t.columns.end(), [](const OraColumnDef& c) {
+        return c.dataType == "NUMBER" && c.precision && *c.precision > 15;
+    });
+    return wide && TableSql(ctx, t.name).find("ora_number_fits(") == std::string::npos;
+}
+
+// The SQLite table made again from its definition (its CHECK constraints as
+// this make writes them) with every row, index and trigger it had.
+void RemakeSqliteTable(const OraDdlContext& ctx, const OraTableDef& t) {
+    std::vector<std::string> kept;
+    {
+        SqlStmt s(ctx.db, "SELECT sql FROM main.sqlite_schema WHERE tbl_name = ?1 AND type IN ('index', 'trigger') "
+                          "AND sql IS NOT NULL");
+        s.Bind(1, t.name);
+        while (s.Step()) kept.push_back(s.Text(0));
+    }
+    std::string columns;
+    for (const OraColumnDef& c : t.columns) columns += (columns.empty() ? "" : ", ") + SqlQuoteName(c.name);
+    const std::string temp = "VELMO$REMAKE";
+    RunSql(ctx.db, SqliteCreateTable(t, "main", temp));
+    RunSql(ctx.db, "INSERT INTO main." + SqlQuoteName(temp) + " (" + columns + ") SELECT " + columns + " FROM main." +
+                       SqlQuoteName(t.name));
+    RunSql(ctx.db, "DROP TABLE main." + SqlQuoteName(t.name));
+    // legacy renaming leaves the views that name the table alone
+    RunSql(ctx.db, "PRAGMA legacy_alter_table = ON");
+    RunSql(ctx.db, "ALTER TABLE main." + SqlQuoteName(temp) + " RENAME TO " + SqlQuoteName(t.name));
+    RunSql(ctx.db, "PRAGMA legacy_alter_table = OFF");
+    for (const std::string& sql : kept) RunSql(ctx.db, sql);
+}
+
+// A column whose type keeps every value within SQLite's INTEGER or REAL got
+// a value its shape would have rounded before the store shaped values: it is
+// rounded now (a value the column's checks refuse stays as it is).
+void ShapeNarrowNumbers(const OraDdlContext& ctx, const OraTableDef& t) {
+    for (const OraColumnDef& c : t.columns) {
+        if (c.dataType != "NUMBER" || !c.precision || !oradialect::IsNarrowNumberType(SqliteColumnType(c))) continue;
+        const std::string q = SqlQuoteName(c.name);
+        RunSql(ctx.db, "SAVEPOINT velmo_shape");
+        try {
+            RunSql(ctx.db, "UPDATE main." + SqlQuoteName(t.name) + " SET " + q + " = " + ShapedValue(c, q) +
+                               " WHERE typeof(" + q + ") = 'blob'");
+        } catch (const DbProviderError&) {
+            RunSql(ctx.db, "ROLLBACK TO velmo_shape");
+        }
+        RunSql(ctx.db, "RELEASE velmo_shape");
+    }
+}
+
+// The column list a CREATE VIEW text gives after the view's name (" (...)"), or "".
+std::string ViewColumnList(const std::string& sql, const std::string& name) {
+    const std::string quoted = SqlQuoteName(name);
+    std::size_t at = sql.find(quoted);
+    if (at == std::string::npos) return {};
+    at += quoted.size();
+    while (at < sql.size() && sql[at] == ' ') ++at;
+    if (at >= sql.size() || sql[at] != '(') return {};
+    bool inName = false;
+    for (std::size_t k = at + 1; k < sql.size(); ++k) {
+        if (sql[k] == '"') inName = !inName;
+        else if (sql[k] == ')' && !inName) return std::string(1, ' ').append(sql, at, k - at + 1);
+    }
+    return {};
+}
+
+// The user's views kept in the file, their queries rewritten by this make (a
+// view this make cannot make stays as it was).
+void RemakeViews(const OraDdlContext& ctx) {
+    std::vector<std::pair<std::string, std::string>> views;  // name, Oracle text
+    {
+        SqlStmt v(ctx.db, R"(SELECT VIEW_NAME, TEXT FROM "VELMO$CAT"."VELMO$VIEWS" WHERE OWNER = ?1)");
+        v.Bind(1, ctx.user);
+        while (v.Step()) views.emplace_back(v.Text(0), v.Text(1));
+    }
+    for (const auto& [name, text] : views) {
+        std::string made;
+        {
+            SqlStmt s(ctx.db, "SELECT sql FROM main.sqlite_schema WHERE type = 'view' AND name = ?1");
+            s.Bind(1, name);
+            if (!s.Step()) continue;  // a view of the session only, made by each session
+            made = s.Text(0);
+        }
+        const std::string columns = ViewColumnList(made, name);
+        RunSql(ctx.db, "SAVEPOINT velmo_view");
+        try {
+            const std::string query = ViewQuery(ctx, ctx.user, text);
+            RunSql(ctx.db, "DROP VIEW main." + SqlQuoteName(name));
+            RunSql(ctx.db, "CREATE VIEW main." + SqlQuoteName(name) + columns + " AS " + query);
+            SqlStmt check(ctx.db, "SELECT * FROM main." + SqlQuoteName(name) + " LIMIT 0");
+            check.Step();
+        } catch (const DbProviderError&) {
+            RunSql(ctx.db, "ROLLBACK TO velmo_view");
+        }
+        RunSql(ctx.db, "RELEASE velmo_view");
+    }
+}
+
+}  // namespace
+}  // namespace oraddl
+
+using namespace oraddl;
+
+void RemakeForValueOrder(const OraDdlContext& context) {
+    for (const OraTableDef& t : UserTables(context)) {
+        if (ChecksPrecisionInBinary(context, t)) RemakeSqliteTable(context, t);
+        ShapeNarrowNumbers(context, t);
+    }
+    RemakeViews(context);
+}
