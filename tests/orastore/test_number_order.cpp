@@ -1,9 +1,7 @@
 #include "OracleSqlFixture.h"
 
-#include "orastore/OraDialect.h"
+#include "SchemaFileState.h"
 #include "orastore/OraLexer.h"
-#include "orastore/OraStore.h"
-#include "orastore/SqliteUtil.h"
 
 #include <regex>
 
@@ -175,21 +173,8 @@ TEST_F(NumberOrder, CharComparesBlankPadded) {
 // next logon makes them compare by value, once, keeping every row.
 class OlderNumberFile : public OracleSqlTest {
 protected:
-    SqliteHandle RawFile() const {
-        SqliteHandle db = OpenSqliteFile(StoreSchemaPath(store_, "DEMO"), false, "no schema file");
-        RegisterOracleFunctions(db.get());
-        return db;
-    }
-
-    // The file's format and its schema, name and text.
-    std::string State() const {
-        SqliteHandle db = RawFile();
-        SqlStmt version(db.get(), "PRAGMA user_version");
-        std::string state = version.Step() ? std::to_string(version.Int(0)) : "?";
-        SqlStmt s(db.get(), "SELECT type, name, sql FROM sqlite_schema ORDER BY type, name");
-        while (s.Step()) state += "\n" + s.Text(0) + " " + s.Text(1) + ": " + s.Text(2);
-        return state;
-    }
+    SqliteHandle RawFile() const { return RawSchemaFile(store_); }
+    std::string State() const { return SchemaFileState(store_); }
 
     // W's schema and rows as the make before left them.
     void MakeItOlder() {

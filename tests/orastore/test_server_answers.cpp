@@ -1,4 +1,5 @@
 #include "HrFixture.h"
+#include "SchemaFileState.h"
 
 #include "orastore/OraDialect.h"
 #include "orastore/OraLexer.h"
@@ -408,22 +409,9 @@ TEST_F(ForeignKeys, ReferencedKeysAreDroppedOrDisabledOnlyWithTheirForeignKeys) 
 // had no triggers to enforce them; opening it makes them once.
 class OlderSchemaFile : public HrTest {
 protected:
-    // DEMO's file, with the functions its tables' column checks call.
-    SqliteHandle RawFile() const {
-        SqliteHandle db = OpenSqliteFile(StoreSchemaPath(store_, "DEMO"), false, "no schema file");
-        RegisterOracleFunctions(db.get());
-        return db;
-    }
-
+    SqliteHandle RawFile() const { return RawSchemaFile(store_); }
     // The file's format and its triggers, name and text.
-    std::string State() const {
-        SqliteHandle db = RawFile();
-        SqlStmt version(db.get(), "PRAGMA user_version");
-        std::string state = version.Step() ? std::to_string(version.Int(0)) : "?";
-        SqlStmt s(db.get(), "SELECT name, sql FROM sqlite_schema WHERE type = 'trigger' ORDER BY name");
-        while (s.Step()) state += "\n" + s.Text(0) + ": " + s.Text(1);
-        return state;
-    }
+    std::string State() const { return SchemaFileState(store_, "trigger"); }
 };
 
 TEST_F(OlderSchemaFile, OpeningItMakesTheTriggersOfItsConstraintsOnce) {
