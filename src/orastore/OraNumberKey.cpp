@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "orastore/OraDialectArgs.h"
+#include "orastore/OraScaledDecimal.h"
 
 namespace oradialect {
 namespace {
@@ -60,7 +61,10 @@ bool AppendNumberKey(std::string& key, sqlite3_value* v) {
                 key += std::isnan(x) ? kNaN : x < 0 ? kNegInf : kPosInf;
                 return true;
             }
-            break;
+            ScaledDecimal scaled;  // the double's shortest decimal, without text
+            if (!ScaledOf(v, scaled)) break;
+            AppendNumberKey(key, DecimalFromScaled(scaled));
+            return true;
         }
         case SQLITE_BLOB:
             break;

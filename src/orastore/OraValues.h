@@ -9,8 +9,9 @@
 // REAL, while it never touches a BLOB. Every value has one form, so equality
 // works natively (a literal is turned into the same BLOB): keys, GROUP BY,
 // DISTINCT, IN, joins and set operators need nothing more. A stored NUMBER is
-// read into an exact value by one function, DecimalOf (OraDialectArgs.h),
-// which arithmetic, sum, avg, comparisons and sort keys all use.
+// read into an exact value by ScaledOf (a 128-bit integer over a power of ten,
+// OraScaledDecimal.h) or, beyond that, DecimalOf (OraDialectArgs.h): the
+// arithmetic, sums, comparisons and sort keys all read it so.
 //
 // Order: SQLite puts a BLOB after every number, so the dialect orders NUMBER
 // values by value itself (OraDialectOrder.h), leaving the stored forms as
