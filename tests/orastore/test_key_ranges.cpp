@@ -184,8 +184,8 @@ TEST_F(KeyRangeTest, KeySetsAtTheEndsOfThe64BitRangeSparseAndSkewedLoseNoRow) {
         {u"BOTH_ENDS", u"NUMBER", u"i - 150", 2, nullptr},
         {u"SPARSE", u"NUMBER", u"i * 30000000000000000 - 4500000000000000000", 2, nullptr},
         {u"SKEWED", u"NUMBER", u"i", 1, u"1000000000000000"},
-        // past 64 bits: floating values and long numbers, in SQLite's order
-        {u"WIDER", u"NUMBER", u"i", 4, nullptr},
+        // past 64 bits: floating values
+        {u"WIDER", u"NUMBER", u"i", 2, nullptr},
         {u"TEXTS", u"VARCHAR2(20)", u"'K' || lpad(i, 5, '0')", 2, nullptr},
     };
     for (const auto& c : cases) {
@@ -199,8 +199,7 @@ TEST_F(KeyRangeTest, KeySetsAtTheEndsOfThe64BitRangeSparseAndSkewedLoseNoRow) {
         Exec(c_, u"INSERT INTO BOTH_ENDS VALUES (" + std::u16string(v) + u", 'end')");
         Exec(c_, u"INSERT INTO SPARSE VALUES (" + std::u16string(v) + u", 'end')");
     }
-    for (const char16_t* v : {u"1e19", u"-9.3e18", u"12345678901234567890123", u"-123456789012345678901.5"})
-        Exec(c_, u"INSERT INTO WIDER VALUES (" + std::u16string(v) + u", 'wide')");
+    for (const char16_t* v : {u"1e19", u"-9.3e18"}) Exec(c_, u"INSERT INTO WIDER VALUES (" + std::u16string(v) + u", 'wide')");
     Exec(c_, u"INSERT INTO TEXTS VALUES ('東京', 'jp')");
     Exec(c_, u"INSERT INTO TEXTS VALUES (' ', 'blank')");
 
@@ -227,6 +226,20 @@ TEST_F(KeyRangeTest, KeySetsAtTheEndsOfThe64BitRangeSparseAndSkewedLoseNoRow) {
     const ReadResult ends = ReadSheet(c_, u"BOTH_ENDS");
     EXPECT_EQ(ends.rows.front().substr(0, 22), u"[-9223372036854775808]");
     EXPECT_EQ(ends.rows.back().substr(0, 21), u"[9223372036854775807]");
+
+    // Long numbers, which SQLite keeps as BLOBs after every other number: the
+    // key is read by one cursor, in the order of its values.
+    Exec(c_, u"INSERT INTO WIDER VALUES (12345678901234567890123, 'long')");
+    Exec(c_, u"INSERT INTO WIDER VALUES (-123456789012345678901.5, 'long')");
+    const ReadResult one = ReadSheet(c_, u"WIDER");
+    Split(c_, {4, 8, 1, {}});
+    const std::int64_t before = SplitReads(c_);
+    EXPECT_EQ(ReadSheet(c_, u"WIDER"), one);
+    EXPECT_EQ(SplitReads(c_), before);
+    ASSERT_EQ(one.rows.size(), 305u);
+    EXPECT_EQ(one.rows[0].substr(0, 26), u"[-123456789012345678901.5]");
+    EXPECT_EQ(one.rows[1].substr(0, 22), u"[-9300000000000000000]");
+    EXPECT_EQ(one.rows[304].substr(0, 25), u"[12345678901234567890123]");
 }
 
 TEST_F(KeyRangeTest, TheRowCountNotTheRowIdSpanDecidesASplit) {
