@@ -38,3 +38,7 @@ std::unique_ptr<DbSession> OpenDbSession(const DbLogin& login) {
     throw DbProviderError("ORA-12538: TNS:no such protocol adapter (net service \"" + login.service +
                           "\" names provider \"" + login.provider + "\"; known providers: " + known + ")");
 }
+
+void DbCursor::BindText(int, std::optional<std::string_view>) {
+    throw DbProviderError("ORA-01036: illegal variable name/number");
+}

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -36,6 +37,12 @@ public:
     virtual std::int64_t Integer(int i) const = 0;
     // Rows changed by a statement that ran to its end.
     virtual std::int64_t RowsAffected() const = 0;
+    // Gives the bind variable :number (1, 2, ...) of the statement its value
+    // for the next Step, as text; nothing (or an empty text) is NULL. The
+    // statement runs again with new values without being prepared again. A
+    // statement without that variable, or a provider without bind variables,
+    // refuses (ORA-01036).
+    virtual void BindText(int number, std::optional<std::string_view> value);
 };
 
 // One open connection to a database.

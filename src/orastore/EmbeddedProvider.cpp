@@ -306,9 +306,24 @@ public:
 
     std::int64_t RowsAffected() const override { return changes_; }
 
+    void BindText(int number, std::optional<std::string_view> value) override {
+        if (number < 1) Fail("ORA-01036: illegal variable name/number");
+        const auto at = static_cast<std::size_t>(number - 1);
+        if (at >= bindIndex_.size()) bindIndex_.resize(at + 1, -1);
+        int& index = bindIndex_[at];
+        if (index < 0) index = sqlite3_bind_parameter_index(stmt_, (":" + std::to_string(number)).c_str());
+        if (index == 0) Fail("ORA-01036: illegal variable name/number");
+        // A server takes an empty text as NULL.
+        const int rc = value && !value->empty()
+                           ? sqlite3_bind_text64(stmt_, index, value->data(), value->size(), SQLITE_TRANSIENT, SQLITE_UTF8)
+                           : sqlite3_bind_null(stmt_, index);
+        if (rc != SQLITE_OK) Fail(OraErrorFor(*core_, rc, sql_));
+    }
+
 private:
     std::shared_ptr<SessionCore> core_;
     sqlite3_stmt* stmt_;
+    std::vector<int> bindIndex_;  // SQLite's index of each :number, -1 before it is looked up
     std::string sql_;
     std::vector<std::u16string> names_;
     std::vector<std::u16string> types_;

@@ -1,0 +1,109 @@
+// Bind variables of the store's sessions: one prepared statement run again
+// and again, each value given as text by its number and converted as the
+// statement says. A row stored so must equal the row the same statement with
+// the values written as literals stores.
+#include "StoreFixture.h"
+
+#include "orastore/EmbeddedProvider.h"
+#include "support/QueryRows.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+class BindTest : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        session_ = OpenEmbeddedSession(store_, "DEMO", kDemoPassword);
+        for (const char* table : {"BOUND", "LITERAL"})
+            Run(std::string("CREATE TABLE ") + table +
+                " (ID NUMBER(4) PRIMARY KEY, N NUMBER, A NUMBER(12,2), D DATE, TS TIMESTAMP(3), "
+                "BD BINARY_DOUBLE, TX VARCHAR2(6), RW RAW(4))");
+    }
+
+    void Run(const std::string& sql) {
+        std::unique_ptr<DbCursor> c = session_->Prepare(sql);
+        while (c->Step()) {
+        }
+    }
+
+    std::vector<std::string> Rows(const std::string& table) {
+        return SessionRows(*session_, "SELECT ID, N, A, D, TS, TO_CHAR(BD), TX, RW FROM " + table + " ORDER BY ID");
+    }
+
+    static std::string ErrorOf(const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const DbProviderError& e) {
+            return e.what();
+        }
+        return {};
+    }
+
+    std::unique_ptr<DbSession> session_;
+};
+
+TEST_F(BindTest, BoundValuesAreStoredAsTheirLiteralsAre) {
+    using V = std::optional<std::string>;
+    struct Row {
+        V id, n, a, d, ts, mask, bd, tx, rw;
+    };
+    const Row rows[] = {
+        {"1", "12345678901234567890.123456789", "1234.565", "2024/02/29 23:59:58", "2024/03/31 23:59:59.9996",
+         "YYYY/MM/DD HH24:MI:SS.FF", "0.1", "全角", "00FF7A"},
+        {"2", "-0.000001", "-5", "1999/12/31 00:00:00", "2000/01/01 00:00:00", "YYYY/MM/DD HH24:MI:SS", "1e300",
+         "a'b", "0a"},
+        {"3", std::nullopt, "", std::nullopt, std::nullopt, std::nullopt, std::nullopt, "", std::nullopt},
+    };
+    std::unique_ptr<DbCursor> insert = session_->Prepare(
+        "INSERT INTO BOUND (ID, N, A, D, TS, BD, TX, RW) VALUES (TO_NUMBER(:1), TO_NUMBER(:2), TO_NUMBER(:3), "
+        "TO_DATE(:4, 'YYYY/MM/DD HH24:MI:SS'), TO_TIMESTAMP(:5, :6), CAST(:7 AS BINARY_DOUBLE), :8, :9)");
+    auto literal = [](const V& v) { return v ? "'" + *v + "'" : std::string("NULL"); };
+    for (const Row& r : rows) {
+        const V values[] = {r.id, r.n, r.a, r.d, r.ts, r.mask, r.bd, r.tx, r.rw};
+        for (int i = 0; i < 9; ++i)
+            insert->BindText(i + 1, values[i] ? std::optional<std::string_view>(*values[i]) : std::nullopt);
+        EXPECT_FALSE(insert->Step());
+        EXPECT_EQ(insert->RowsAffected(), 1);
+        std::string text = r.tx ? *r.tx : std::string();
+        for (std::size_t at = text.find('\''); at != std::string::npos; at = text.find('\'', at + 2)) text.insert(at, "'");
+        Run("INSERT INTO LITERAL (ID, N, A, D, TS, BD, TX, RW) VALUES (" + *r.id + ", " + (r.n ? *r.n : "NULL") +
+            ", " + (r.a && !r.a->empty() ? *r.a : "NULL") + ", " +
+            (r.d ? "TO_DATE(" + literal(r.d) + ", 'YYYY/MM/DD HH24:MI:SS')" : "NULL") + ", " +
+            (r.ts ? "TO_TIMESTAMP(" + literal(r.ts) + ", " + literal(r.mask) + ")" : "NULL") + ", " +
+            (r.bd ? "CAST(" + literal(r.bd) + " AS BINARY_DOUBLE)" : "NULL") + ", '" + text + "', " + literal(r.rw) +
+            ")");
+    }
+    const std::vector<std::string> bound = Rows("BOUND");
+    ASSERT_EQ(bound.size(), 3u);
+    EXPECT_EQ(bound, Rows("LITERAL"));
+    // Exact past 15 digits; empty texts are NULL.
+    EXPECT_NE(bound[0].find("|12345678901234567890.123456789|"), std::string::npos) << bound[0];
+    EXPECT_EQ(bound[2], "3|<null>|<null>|<null>|<null>|<null>|<null>|<null>|") << bound[2];
+
+    // A row the table refuses ends its step only: the statement takes the next values.
+    insert->BindText(1, "1");
+    EXPECT_EQ(ErrorOf([&] { insert->Step(); }).rfind("ORA-00001", 0), 0u);
+    insert->BindText(1, "4");
+    insert->BindText(8, "too long");
+    EXPECT_EQ(ErrorOf([&] { insert->Step(); }).rfind("ORA-12899", 0), 0u);
+    insert->BindText(8, "ok");
+    EXPECT_FALSE(insert->Step());
+    EXPECT_EQ(Rows("BOUND").size(), 4u);
+}
+
+TEST_F(BindTest, AVariableTheStatementLacksIsRefused) {
+    std::unique_ptr<DbCursor> insert = session_->Prepare("INSERT INTO BOUND (ID) VALUES (:1)");
+    for (int number : {0, 2})
+        EXPECT_EQ(ErrorOf([&] { insert->BindText(number, "5"); }), "ORA-01036: illegal variable name/number") << number;
+    // Statements the session runs itself take no variables.
+    std::unique_ptr<DbCursor> ddl = session_->Prepare("CREATE TABLE LATER (X NUMBER)");
+    EXPECT_EQ(ErrorOf([&] { ddl->BindText(1, "5"); }), "ORA-01036: illegal variable name/number");
+}
+
+}  // namespace
