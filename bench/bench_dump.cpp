@@ -1,10 +1,12 @@
-// A table dump and its restore through the embedded store's export and import
-// tools, process starts included: velmo_exp writes BIG_TABLE (100,000 rows)
-// to a dump, the table is emptied, velmo_imp puts the rows back. Against it:
-// a plain copy of the same rows into an empty table of the same shape through
-// the client layer in one transaction (read with a query, each row written
-// with one INSERT of the same literals). One run prints both times, their
-// ratio (goal: at most 2.5) and the dump's size.
+// A table's dump and its restore through the embedded store's export and
+// import tools, each timed on its own with its process start, at 100,000 and
+// 1,000,000 rows: velmo_exp writes the table to a dump, velmo_imp replaces the
+// table's rows with the dump's (table_exists_action=truncate, as the program
+// starts it). One run prints, per size, the restore over the dump (goal: at
+// most 3), and the 1,000,000-row restore over the 100,000-row one (linear:
+// about 10, goal at most 12). Beside them, a plain copy of the 100,000 rows
+// through the client layer in one transaction (each row one INSERT of its
+// literals), the cost of the obvious way.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -29,10 +31,13 @@ extern char** environ;
 
 namespace {
 
-constexpr int kRows = 100'000;
+constexpr int kSmall = 100'000;
+constexpr int kLarge = 1'000'000;
 constexpr char kShape[] =
     " (ID NUMBER(10) CONSTRAINT PK_%s PRIMARY KEY, CODE VARCHAR2(10) NOT NULL, NAME VARCHAR2(40), "
     "AMOUNT NUMBER(12,2), RATE BINARY_DOUBLE, MADE_ON DATE)";
+
+std::string TableOf(int rows) { return "ROWS_" + std::to_string(rows); }
 
 class DumpStore : public BenchStoreFolder {
 public:
@@ -43,17 +48,20 @@ public:
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         RegisterNetService(DefaultNetServicesPath(), u"BENCH", NetService{"embedded", StorePath()});
         Connect(db_);
-        for (const char* name : {"BIG_TABLE", "BIG_COPY"}) {
+        for (const std::string& name : {TableOf(kSmall), TableOf(kLarge), std::string("PLAIN_COPY")}) {
             char sql[512];
-            std::snprintf(sql, sizeof sql, kShape, name);
+            std::snprintf(sql, sizeof sql, kShape, name.c_str());
             Exec(u"create table " + Utf8ToU16(name) + Utf8ToU16(sql));
         }
-        FillRows("INSERT INTO BIG_TABLE VALUES (?1, ?2, ?3, ?4, ?5, ?6)", kRows, BindSheetRow);
-        std::ofstream(Folder() + "/exp.par") << "userid=BENCH/\"" << kPassword << "\"@BENCH\nfile=" << Dump()
-                                              << "\nrows=y\ntables=(\"BIG_TABLE\")\nlog=" << Folder() << "/exp.log\n";
-        std::ofstream(Folder() + "/imp.par") << "userid=BENCH/\"" << kPassword << "\"@BENCH\nfile=" << Dump()
-                                              << "\nfromuser=BENCH\ntouser=BENCH\nignore=y\ntables=(\"BIG_TABLE\")\nlog="
-                                              << Folder() << "/imp.log\n";
+        for (int rows : {kSmall, kLarge}) {
+            const std::string insert = "INSERT INTO " + TableOf(rows) + " VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
+            FillRows(insert.c_str(), rows, BindSheetRow);
+            const std::string logon = "userid=BENCH/\"" + std::string(kPassword) + "\"@BENCH\nfile=" + Dump(rows) +
+                                      "\ntables=(\"" + TableOf(rows) + "\")\n";
+            std::ofstream(ParFile("exp", rows)) << logon << "rows=y\nlog=" << Folder() << "/exp.log\n";
+            std::ofstream(ParFile("imp", rows)) << logon << "fromuser=BENCH\ntouser=BENCH\nignore=y\n"
+                                                << "table_exists_action=truncate\nlog=" << Folder() << "/imp.log\n";
+        }
     }
 
     void Exec(const std::u16string& sql) {
@@ -61,13 +69,16 @@ public:
         q.SQL.Add(sql);
         q.ExecSQL();
     }
-    std::int64_t Count(const std::u16string& table) {
+    std::int64_t Count(const std::string& table) {
         DbQuery q(db_);
-        q.SQL.Add(u"select count(*) from " + table);
+        q.SQL.Add(u"select count(*) from " + Utf8ToU16(table));
         q.Open();
         return q.Field(0).AsInteger();
     }
-    std::string Dump() const { return Folder() + "/BIG_TABLE.dmp"; }
+    std::string Dump(int rows) const { return Folder() + "/" + TableOf(rows) + ".dmp"; }
+    std::string ParFile(const char* tool, int rows) const {
+        return Folder() + "/" + tool + "_" + std::to_string(rows) + ".par";
+    }
     DbConnection& Db() { return db_; }
 
 private:
@@ -93,15 +104,23 @@ bool RunTool(const char* tool, const std::string& arg) {
     return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void BM_DumpRestore(benchmark::State& state) {
+void BM_Dump(benchmark::State& state) {
     DumpStore& s = Store();
-    for (auto _ : state) {
-        if (!RunTool(VELMO_EXP, "parfile=" + s.Folder() + "/exp.par")) state.SkipWithError("export failed");
-        s.Exec(u"truncate table BIG_TABLE");
-        if (!RunTool(VELMO_IMP, "parfile=" + s.Folder() + "/imp.par")) state.SkipWithError("import failed");
-    }
-    if (s.Count(u"BIG_TABLE") != kRows) state.SkipWithError("rows lost");
-    state.counters["dump_MB"] = static_cast<double>(std::filesystem::file_size(s.Dump())) / 1e6;
+    const int rows = static_cast<int>(state.range(0));
+    for (auto _ : state)
+        if (!RunTool(VELMO_EXP, "parfile=" + s.ParFile("exp", rows))) state.SkipWithError("export failed");
+    state.counters["dump_MB"] = static_cast<double>(std::filesystem::file_size(s.Dump(rows))) / 1e6;
+}
+
+void BM_Restore(benchmark::State& state) {
+    DumpStore& s = Store();
+    const int rows = static_cast<int>(state.range(0));
+    // A restore run alone (a filter) makes its dump first.
+    if (!std::filesystem::exists(s.Dump(rows)) && !RunTool(VELMO_EXP, "parfile=" + s.ParFile("exp", rows)))
+        state.SkipWithError("export failed");
+    for (auto _ : state)
+        if (!RunTool(VELMO_IMP, "parfile=" + s.ParFile("imp", rows))) state.SkipWithError("import failed");
+    if (s.Count(TableOf(rows)) != rows) state.SkipWithError("rows lost");
 }
 
 void BM_PlainCopy(benchmark::State& state) {
@@ -109,19 +128,19 @@ void BM_PlainCopy(benchmark::State& state) {
     const DumpValueKind kinds[] = {DumpValueKind::Number, DumpValueKind::Text,         DumpValueKind::Text,
                                    DumpValueKind::Number, DumpValueKind::BinaryDouble, DumpValueKind::Date};
     for (auto _ : state) {
-        s.Exec(u"truncate table BIG_COPY");
+        s.Exec(u"truncate table PLAIN_COPY");
         DbConnection& db = s.Db();
         db.BeginTrans();
         // The rows are read first, so the writes run alone as the import's do.
         std::vector<std::string> rows;
         {
             DbQuery read(db);
-            read.SQL.Add(u"select ID, CODE, NAME, AMOUNT, TO_CHAR(RATE), MADE_ON from BIG_TABLE");
+            read.SQL.Add(u"select ID, CODE, NAME, AMOUNT, TO_CHAR(RATE), MADE_ON from " + Utf8ToU16(TableOf(kSmall)));
             read.Open();
             std::u16string text;
             std::string sql;
             while (!read.Eof()) {
-                sql = "insert into BIG_COPY (ID, CODE, NAME, AMOUNT, RATE, MADE_ON) values (";
+                sql = "insert into PLAIN_COPY (ID, CODE, NAME, AMOUNT, RATE, MADE_ON) values (";
                 for (int i = 0; i < 6; ++i) {
                     const DbField f = read.Field(i);
                     std::optional<std::string> v;
@@ -144,11 +163,21 @@ void BM_PlainCopy(benchmark::State& state) {
         }
         db.CommitTrans();
     }
-    if (s.Count(u"BIG_COPY") != kRows) state.SkipWithError("rows lost");
+    if (s.Count("PLAIN_COPY") != kSmall) state.SkipWithError("rows lost");
 }
 
-BENCHMARK(BM_DumpRestore)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Dump)->Arg(kSmall)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Restore)->Arg(kSmall)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Dump)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Restore)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+std::string LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
 
 }  // namespace
 
@@ -157,9 +186,15 @@ int main(int argc, char** argv) {
     RegisterOdbcProvider();
     benchmark::Initialize(&argc, argv);
     Store();
-    RatioReporter reporter({{"dump and restore / plain copy, 100,000 rows", "BM_DumpRestore/iterations:3",
-                             "BM_PlainCopy/iterations:3", 2.5}});
+    RatioReporter reporter({
+        {"restore / dump, 100,000 rows", "BM_Restore/100000/iterations:3", "BM_Dump/100000/iterations:3", 3.0},
+        {"restore / dump, 1,000,000 rows", "BM_Restore/1000000/iterations:1", "BM_Dump/1000000/iterations:1", 3.0},
+        {"restore 1,000,000 / 100,000 rows", "BM_Restore/1000000/iterations:1", "BM_Restore/100000/iterations:3", 12.0},
+        {"restore / plain copy, 100,000 rows", "BM_Restore/100000/iterations:3", "BM_PlainCopy/iterations:1", 1.0},
+    });
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    // The library prints the load at the start; a long run's load changes.
+    std::printf("load average at the end: %s\n", LoadAverage().c_str());
     benchmark::Shutdown();
     return 0;
 }

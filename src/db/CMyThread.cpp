@@ -132,6 +132,13 @@ CMyThread::Job CMyThread::Job::Delete(int slot, int firstRow, int lastRow) {
     return job;
 }
 
+CMyThread::Job CMyThread::Job::Work(std::function<void(const std::function<bool()>& step)> work) {
+    Job job;
+    job.kind = kJobWork;
+    job.work = std::move(work);
+    return job;
+}
+
 void CMyThread::Execute() {
     interrupted_ = false;
     rolledBack_ = false;
@@ -140,6 +147,13 @@ void CMyThread::Execute() {
         case kJobPaste: DoPaste(); break;
         case kJobClear: DoClear(); break;
         case kJobDelete: DoDelete(); break;
+        case kJobWork:
+            job_.work([this] {
+                Step();
+                interrupted_ = Terminated();
+                return !interrupted_;
+            });
+            break;
         default: DoFetch(); break;
         }
     } catch (const DbError& e) {

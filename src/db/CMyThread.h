@@ -1,5 +1,6 @@
 // The background job behind the progress window: fetch the rest of a load,
-// paste text into a sheet, clear a rectangle of cells, delete rows. The last
+// paste text into a sheet, clear a rectangle of cells, delete rows, or a
+// job of the opener's own. The last
 // three run in one transaction that the job begins and ends exactly once;
 // when the user stops them, or a write fails, the user chooses between
 // rolling everything back and keeping what was done.
@@ -29,6 +30,7 @@ public:
     static constexpr int kJobPaste = 1;
     static constexpr int kJobClear = 2;
     static constexpr int kJobDelete = 3;
+    static constexpr int kJobWork = 4;
     static constexpr int kHeadRows = 20;  // rows a plain load reads before the job
 
     // Made suspended; db null means the global data module.
@@ -49,11 +51,16 @@ public:
         int firstRow = 0;
         int lastCol = 0;
         int lastRow = 0;
+        // work: a job of the opener's own that touches no record set (reading a
+        // file, say); it calls step after each counted step and ends when
+        // step returns false (the user stopped it).
+        std::function<void(const std::function<bool()>& step)> work;
 
         static Job Fetch(int slot, CMySqlAnalyze* analyzer);
         static Job Paste(int slot, int csv, const std::u16string* text, int startCol, int startRow);
         static Job Clear(int slot, int firstCol, int firstRow, int lastCol, int lastRow);
         static Job Delete(int slot, int firstRow, int lastRow);
+        static Job Work(std::function<void(const std::function<bool()>& step)> work);
     };
 
     // The progress window (owner of the job's questions and of the row

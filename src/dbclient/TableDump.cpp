@@ -3,8 +3,6 @@
 #include "platform/Quoting.h"
 
 #include <charconv>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -17,21 +15,6 @@ std::string UpperAscii(std::string_view s) {
     return out;
 }
 
-// The fields of a line split at TAB.
-std::vector<std::string_view> Fields(std::string_view line) {
-    std::vector<std::string_view> out;
-    std::size_t pos = 0;
-    for (;;) {
-        const std::size_t tab = line.find('\t', pos);
-        if (tab == std::string_view::npos) {
-            out.push_back(line.substr(pos));
-            return out;
-        }
-        out.push_back(line.substr(pos, tab - pos));
-        pos = tab + 1;
-    }
-}
-
 std::optional<std::int64_t> Count(std::string_view text) {
     std::int64_t n = 0;
     const auto r = std::from_chars(text.data(), text.data() + text.size(), n);
@@ -40,6 +23,31 @@ std::optional<std::int64_t> Count(std::string_view text) {
 }
 
 std::string SqlString(std::string_view text) { return Enclosed(text, '\'', '\''); }
+
+// Unescapes text into value, reusing its storage; false on a broken escape.
+bool UnescapeInto(std::string_view text, std::optional<std::string>& value) {
+    if (text == "\\N") {
+        value.reset();
+        return true;
+    }
+    std::string& out = value ? *value : value.emplace();
+    out.clear();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out += text[i];
+            continue;
+        }
+        if (++i >= text.size()) return false;
+        switch (text[i]) {
+            case '\\': out += '\\'; break;
+            case 't': out += '\t'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            default: return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -75,24 +83,9 @@ void AppendDumpValue(std::string& out, const std::optional<std::string>& value) 
 }
 
 std::optional<std::optional<std::string>> UnescapeDumpValue(std::string_view text) {
-    if (text == "\\N") return std::optional<std::string>();
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\') {
-            out += text[i];
-            continue;
-        }
-        if (++i >= text.size()) return std::nullopt;
-        switch (text[i]) {
-            case '\\': out += '\\'; break;
-            case 't': out += '\t'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            default: return std::nullopt;
-        }
-    }
-    return std::optional<std::string>(std::move(out));
+    std::optional<std::string> value;
+    if (!UnescapeInto(text, value)) return std::nullopt;
+    return value;
 }
 
 std::string DumpLine(std::string_view key, std::string_view value) {
@@ -117,89 +110,123 @@ std::string DumpEndLine(std::int64_t tables, std::int64_t rows) {
 
 // ---- reading ------------------------------------------------------------------------------
 
-std::optional<DumpContent> ReadTableDump(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + " を開けません";
-        return std::nullopt;
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = path + " を読み込めません";
-        return std::nullopt;
-    }
-    DumpContent dump;
-    DumpTable* table = nullptr;  // the table being read (before its ROWS line)
-    bool ended = false;
+namespace {
+
+void SplitFields(std::string_view line, std::vector<std::string_view>& out) {
+    out.clear();
     std::size_t pos = 0;
-    int lineNo = 0;
-    auto fail = [&](const std::string& why) {
-        error = path + ":" + std::to_string(lineNo) + ": " + why;
-        return std::nullopt;
-    };
-    while (pos < text.size()) {
-        const std::size_t lf = text.find('\n', pos);
-        if (lf == std::string::npos) return fail("最後の行が途中で切れています");
-        const std::string_view line(text.data() + pos, lf - pos);
-        pos = lf + 1;
-        ++lineNo;
-        if (ended) return fail("終了マークの後に行があります");
-        if (lineNo == 1) {
-            if (line != kDumpHeader) return fail("このツールのダンプ・ファイルではありません");
-            continue;
+    for (;;) {
+        const std::size_t tab = line.find('\t', pos);
+        if (tab == std::string_view::npos) {
+            out.push_back(line.substr(pos));
+            return;
         }
-        const std::vector<std::string_view> f = Fields(line);
-        const std::string_view key = f[0];
-        if (key == "ROW") {
-            if (!table || f.size() != table->columns.size() + 1) return fail("表の外の行、または列数の合わない行があります");
-            std::vector<std::optional<std::string>>& row = table->rows.emplace_back();
-            row.reserve(table->columns.size());
-            for (std::size_t i = 1; i < f.size(); ++i) {
-                std::optional<std::optional<std::string>> v = UnescapeDumpValue(f[i]);
-                if (!v) return fail("値のエスケープが壊れています");
-                row.push_back(std::move(*v));
-            }
-            continue;
-        }
-        if (f.size() < 2) return fail("不明な行があります");
-        std::optional<std::optional<std::string>> value = UnescapeDumpValue(f[1]);
-        if (key == "USER" && f.size() == 2 && value && *value && dump.tables.empty()) {
-            dump.user = **value;
-        } else if (key == "TABLE" && f.size() == 2 && value && *value && !table) {
-            table = &dump.tables.emplace_back();
-            table->name = **value;
-        } else if (key == "DDL" && f.size() == 2 && value && *value && table) {
-            table->ddlBody = **value;
-        } else if (key == "COLUMN" && f.size() == 3 && table && table->rows.empty()) {
-            table->columns.push_back({std::string(f[1]), std::string(f[2])});
-        } else if (key == "ROWS" && f.size() == 2 && table) {
-            const std::optional<std::int64_t> n = Count(f[1]);
-            if (!n || static_cast<std::size_t>(*n) != table->rows.size()) return fail("行数が一致しません");
-            dump.rowCount += *n;
-            table = nullptr;
-        } else if (key == "END" && f.size() == 3 && !table) {
-            const std::optional<std::int64_t> tables = Count(f[1]), rows = Count(f[2]);
-            if (!tables || !rows || static_cast<std::size_t>(*tables) != dump.tables.size() || *rows != dump.rowCount)
-                return fail("終了マークの件数が一致しません");
-            ended = true;
+        out.push_back(line.substr(pos, tab - pos));
+        pos = tab + 1;
+    }
+}
+
+}  // namespace
+
+TableDumpReader::TableDumpReader(const std::string& path) : path_(path), in_(path, std::ios::binary) {}
+
+TableDumpReader::Part TableDumpReader::Fail(const std::string& why) {
+    error_ = path_ + ":" + std::to_string(lineNo_) + ": " + why;
+    return *(final_ = Part::Broken);
+}
+
+TableDumpReader::Part TableDumpReader::Next() {
+    if (final_) return *final_;
+    if (!in_.is_open()) {
+        error_ = path_ + " を開けません";
+        return *(final_ = Part::Broken);
+    }
+    for (;;) {
+        if (replay_) {
+            replay_ = false;
         } else {
-            return fail("不明な行、または位置の誤った行があります");
+            if (!std::getline(in_, line_)) {
+                if (in_.bad()) {
+                    error_ = path_ + " を読み込めません";
+                    return *(final_ = Part::Broken);
+                }
+                if (!ended_) {
+                    error_ = path_ + ": 終了マークがありません(ダンプが完全ではありません)";
+                    return *(final_ = Part::Broken);
+                }
+                return *(final_ = Part::End);
+            }
+            ++lineNo_;
+            if (in_.eof()) return Fail("最後の行が途中で切れています");
+            if (ended_) return Fail("終了マークの後に行があります");
         }
+        if (lineNo_ == 1) {
+            if (line_ != kDumpHeader) return Fail("このツールのダンプ・ファイルではありません");
+            continue;
+        }
+        if (const std::optional<Part> part = Take(line_)) return *part;
     }
-    if (!ended) {
-        error = path + ": 終了マークがありません(ダンプが完全ではありません)";
-        return std::nullopt;
+}
+
+std::optional<TableDumpReader::Part> TableDumpReader::Take(std::string_view line) {
+    SplitFields(line, fields_);
+    const std::string_view key = fields_[0];
+    // The first line after a table's TABLE, DDL and COLUMN lines ends its head:
+    // the head is given first, and the line is taken again after it.
+    const bool headEnds = key == "ROW" || key == "ROWS";
+    if (inTable_ && !announced_ && headEnds) {
+        announced_ = true;
+        replay_ = true;
+        return Part::Table;
     }
-    if (dump.user.empty()) {
-        error = path + ": ユーザーの行がありません";
-        return std::nullopt;
+    if (key == "ROW") {
+        if (!inTable_ || fields_.size() != table_.columns.size() + 1)
+            return Fail("表の外の行、または列数の合わない行があります");
+        row_.resize(table_.columns.size());
+        for (std::size_t i = 1; i < fields_.size(); ++i)
+            if (!UnescapeInto(fields_[i], row_[i - 1])) return Fail("値のエスケープが壊れています");
+        ++tableRows_;
+        ++rowsRead_;
+        return Part::Row;
     }
-    return dump;
+    if (fields_.size() < 2) return Fail("不明な行があります");
+    std::optional<std::string> value;
+    const bool text = UnescapeInto(fields_[1], value) && value;
+    if (key == "USER" && fields_.size() == 2 && text && tables_ == 0) {
+        user_ = std::move(*value);
+    } else if (key == "TABLE" && fields_.size() == 2 && text && !inTable_) {
+        if (user_.empty()) return Fail("ユーザーの行がありません");
+        table_ = DumpTableHead{std::move(*value), {}, {}, 0};
+        inTable_ = true;
+        announced_ = false;
+        tableRows_ = 0;
+        ++tables_;
+    } else if (key == "DDL" && fields_.size() == 2 && text && inTable_ && !announced_) {
+        table_.ddlBody = std::move(*value);
+    } else if (key == "COLUMN" && fields_.size() == 3 && inTable_ && !announced_) {
+        table_.columns.push_back({std::string(fields_[1]), std::string(fields_[2])});
+    } else if (key == "ROWS" && fields_.size() == 2 && inTable_) {
+        const std::optional<std::int64_t> n = Count(fields_[1]);
+        if (!n || *n != tableRows_) return Fail("行数が一致しません");
+        table_.rows = *n;
+        inTable_ = false;
+    } else if (key == "END" && fields_.size() == 3 && !inTable_) {
+        const std::optional<std::int64_t> tables = Count(fields_[1]), rows = Count(fields_[2]);
+        if (!tables || !rows || *tables != tables_ || *rows != rowsRead_) return Fail("終了マークの件数が一致しません");
+        if (user_.empty()) return Fail("ユーザーの行がありません");
+        ended_ = true;
+    } else {
+        return Fail("不明な行、または位置の誤った行があります");
+    }
+    return std::nullopt;
 }
 
 bool IsCompleteTableDump(const std::string& path) {
-    std::string error;
-    return ReadTableDump(path, error).has_value();
+    TableDumpReader reader(path);
+    TableDumpReader::Part part;
+    while ((part = reader.Next()) == TableDumpReader::Part::Table || part == TableDumpReader::Part::Row) {
+    }
+    return part == TableDumpReader::Part::End;
 }
 
 // ---- literals -------------------------------------------------------------------------------
@@ -237,12 +264,38 @@ std::optional<std::string> DumpValueLiteral(DumpValueKind kind, const std::optio
         case DumpValueKind::BinaryFloat: return "CAST(" + SqlString(*value) + " AS BINARY_FLOAT)";
         case DumpValueKind::Date: return "TO_DATE(" + SqlString(*value) + ", 'YYYY/MM/DD HH24:MI:SS')";
         case DumpValueKind::Timestamp:
-            if (value->find('.') == std::string::npos) return "TO_TIMESTAMP(" + SqlString(*value) + ", 'YYYY/MM/DD HH24:MI:SS')";
-            return "TO_TIMESTAMP(" + SqlString(*value) + ", 'YYYY/MM/DD HH24:MI:SS.FF')";
+            return "TO_TIMESTAMP(" + SqlString(*value) + ", " + SqlString(DumpTimestampMask(*value)) + ")";
         case DumpValueKind::Raw:
         case DumpValueKind::Text: return SqlString(*value);
     }
     return SqlString(*value);
+}
+
+namespace {
+
+std::string BindName(int number) {
+    std::string name(":");
+    return name += std::to_string(number);
+}
+
+}  // namespace
+
+std::string DumpValueExpression(DumpValueKind kind, int number) {
+    const std::string bind = BindName(number);
+    switch (kind) {
+        case DumpValueKind::Number: return "TO_NUMBER(" + bind + ")";
+        case DumpValueKind::BinaryDouble: return "CAST(" + bind + " AS BINARY_DOUBLE)";
+        case DumpValueKind::BinaryFloat: return "CAST(" + bind + " AS BINARY_FLOAT)";
+        case DumpValueKind::Date: return "TO_DATE(" + bind + ", 'YYYY/MM/DD HH24:MI:SS')";
+        case DumpValueKind::Timestamp: return "TO_TIMESTAMP(" + bind + ", " + BindName(number + 1) + ")";
+        case DumpValueKind::Raw:
+        case DumpValueKind::Text: return bind;
+    }
+    return bind;
+}
+
+std::string_view DumpTimestampMask(std::string_view value) {
+    return value.find('.') == std::string_view::npos ? "YYYY/MM/DD HH24:MI:SS" : "YYYY/MM/DD HH24:MI:SS.FF";
 }
 
 std::string DumpQuotedName(std::string_view name) { return Enclosed(name, '"', '"'); }

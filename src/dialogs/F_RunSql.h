@@ -36,6 +36,10 @@ public:
         job_ = CMyThread::Job::Clear(slot, firstCol, firstRow, lastCol, lastRow);
     }
     void SetDeleteJob(int slot, int firstRow, int lastRow) { job_ = CMyThread::Job::Delete(slot, firstRow, lastRow); }
+    // A job of the opener's own, counted by its steps (CMyThread::Job::Work).
+    void SetWorkJob(std::function<void(const std::function<bool()>& step)> work) {
+        job_ = CMyThread::Job::Work(std::move(work));
+    }
 
     int IsRolledBack() const { return rolledBack_; }
     int IsInterrupted() const { return interrupted_; }

@@ -261,10 +261,13 @@ public:
                                           std::u16string& failure);
     bool StartDumpTool(const Launch& launch, std::u16string& failure);
     // Why the dump cannot give the table back, as the import's notice; empty
-    // when it can. The stand-in's dump must be complete (its end marker and
-    // counts), hold exactly this table of the login user, and name only
-    // columns the table still has; a real server's dump must not be empty.
-    std::u16string DumpRefusal(std::u16string_view path, std::u16string_view table) const;
+    // when it can. The stand-in's dump must hold exactly this table of the
+    // login user and name only columns the table still has (its head, read at
+    // once), and be complete (its rows, end marker and counts, read through
+    // behind the progress window, which owner owns; stopped there, the import
+    // stops); a real server's dump must not be empty. The dump is read a line
+    // at a time: its size does not matter.
+    std::u16string DumpRefusal(std::u16string_view path, std::u16string_view table, QWidget* owner) const;
     // The import tool empties the table itself, in the transaction that loads
     // it (the embedded store's tool); a real server's tool only adds rows.
     bool DumpToolEmptiesTable() const;

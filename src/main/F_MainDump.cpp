@@ -21,6 +21,7 @@
 #include "platform/MsgBox.h"
 #include "platform/Text.h"
 #include "dialogs/F_DataDetail.h"
+#include "dialogs/F_RunSql.h"
 
 namespace {
 
@@ -167,7 +168,7 @@ bool TfrmMain::StartDumpTool(const Launch& launch, std::u16string& failure) {
 
 bool TfrmMain::DumpToolEmptiesTable() const { return DB && DB->dbConnection.Provider() != "odbc"; }
 
-std::u16string TfrmMain::DumpRefusal(std::u16string_view path, std::u16string_view table) const {
+std::u16string TfrmMain::DumpRefusal(std::u16string_view path, std::u16string_view table, QWidget* owner) const {
     const std::u16string refused = u"インポートを中止しました。\n" + std::u16string(path);
     const std::u16string incomplete = u"ダンプファイルが存在しないか、完全ではありません。" + refused;
     if (path.empty() || CheckPath(path) != 1) return incomplete;
@@ -178,28 +179,44 @@ std::u16string TfrmMain::DumpRefusal(std::u16string_view path, std::u16string_vi
         const auto size = std::filesystem::file_size(native, ec);
         return !ec && size > 0 ? std::u16string() : incomplete;
     }
-    std::string error;
-    const std::optional<DumpContent> dump = ReadTableDump(native, error);
-    if (!dump) return incomplete;
-    // A list can be copied or edited, and names such as "A/B" and "A／B" share
-    // one list: the dump itself must name this user and only this table.
-    const std::u16string user = Utf8ToU16(dump->user);
+    // The head: a list can be copied or edited, and names such as "A/B" and
+    // "A／B" share one file name, so the dump itself must name this user and
+    // only this table.
+    TableDumpReader reader(native);
+    if (reader.Next() != TableDumpReader::Part::Table) return incomplete;
+    const std::u16string user = Utf8ToU16(reader.User());
     if (!DB || user != UpperStr(DB->GetUserId()))
         return u"ダンプファイルは別のユーザー(" + user + u")のものです。" + refused;
-    if (dump->tables.size() != 1 || Utf8ToU16(dump->tables[0].name) != table) {
+    std::vector<std::u16string> tables{Utf8ToU16(reader.Table().name)};
+    auto otherTables = [&] {
         std::u16string names;
-        for (const DumpTable& t : dump->tables) names += (names.empty() ? u"" : u", ") + Utf8ToU16(t.name);
+        for (const std::u16string& t : tables) names += (names.empty() ? u"" : u", ") + t;
         return u"ダンプファイルは別のテーブル(" + names + u")のものです。" + refused;
-    }
+    };
+    if (tables[0] != table) return otherTables();
     // A table that is not there is made by the tool from the dump's definition.
-    const std::optional<std::vector<std::u16string>> has = TableColumnNames(table);
-    if (!has || has->empty()) return {};
-    std::u16string missing;
-    for (const DumpColumn& c : dump->tables[0].columns) {
-        const std::u16string name = Utf8ToU16(c.name);
-        if (std::find(has->begin(), has->end(), name) == has->end()) missing += (missing.empty() ? u"" : u", ") + name;
+    if (const std::optional<std::vector<std::u16string>> has = TableColumnNames(table); has && !has->empty()) {
+        std::u16string missing;
+        for (const DumpColumn& c : reader.Table().columns) {
+            const std::u16string name = Utf8ToU16(c.name);
+            if (std::find(has->begin(), has->end(), name) == has->end()) missing += (missing.empty() ? u"" : u", ") + name;
+        }
+        if (!missing.empty()) return u"ダンプファイルの列(" + missing + u")がテーブルにありません。" + refused;
     }
-    if (!missing.empty()) return u"ダンプファイルの列(" + missing + u")がテーブルにありません。" + refused;
+    // The rest, a row at a time in the worker, so the window stays alive and
+    // a dump of any size is read in the same little memory.
+    TableDumpReader::Part last = TableDumpReader::Part::Table;
+    TfrmRunSql progress(owner);
+    progress.SetWorkJob([&](const std::function<bool()>& step) {
+        while ((last = reader.Next()) == TableDumpReader::Part::Row || last == TableDumpReader::Part::Table) {
+            if (last == TableDumpReader::Part::Table) tables.push_back(Utf8ToU16(reader.Table().name));
+            if (!step()) return;
+        }
+    });
+    progress.ShowModal();
+    if (progress.IsInterrupted() || progress.IsFailed()) return refused;
+    if (last != TableDumpReader::Part::End) return incomplete;
+    if (tables.size() != 1) return otherTables();
     return {};
 }
 

@@ -134,7 +134,7 @@ void TfrmSimpleImp::cmd_OkClick() {
     const std::u16string log = MakeFileName(FK_DUMPLOG, OBJ_TABLE, table_);
 
     // The table is emptied only when the dump can give it back.
-    if (const std::u16string refusal = main_.DumpRefusal(dump.empty() ? name : dump, table_); !refusal.empty()) {
+    if (const std::u16string refusal = main_.DumpRefusal(dump.empty() ? name : dump, table_, this); !refusal.empty()) {
         MsgBox(kCaution, refusal);
         return;
     }

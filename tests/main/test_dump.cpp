@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,11 +20,22 @@
 #include "dbclient/TableDump.h"
 #include "dbclient/ToolLaunch.h"
 #include "main/F_SimpleExp.h"
+#include "dialogs/F_RunSql.h"
 #include "main/F_SimpleImp.h"
 #include "platform/Clock.h"
 #include "sheet/F_Input.h"
+#include "support/QueryRows.h"
 
 namespace {
+
+// A "Name:  n kB" line of this process's status (peak and present memory).
+long StatusKb(const std::string& name) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(name + ":", 0) == 0) return std::stol(line.substr(name.size() + 1));
+    return -1;
+}
 
 struct Started {
     std::u16string program;
@@ -126,18 +138,7 @@ protected:
                                       "C_FLOAT, TO_CHAR(C_DOUBLE), TO_CHAR(C_BFLOAT), C_DATE, C_STAMP, C_CLOB, C_RAW "
                                       "FROM TYPE_SAMPLE ORDER BY ID"
                                     : "SELECT * FROM SALES ORDER BY SALE_YM, DEPT_CD, SEQ_NO";
-        std::unique_ptr<DbCursor> c = s->Prepare(sql);
-        std::vector<std::string> out;
-        while (c->Step()) {
-            std::u16string line;
-            for (int i = 0; i < c->ColumnCount(); ++i) {
-                if (c->IsNull(i)) line += u"<null>";
-                else c->AppendText(i, line);
-                line += u'|';
-            }
-            out.push_back(U16ToUtf8(line));
-        }
-        return out;
+        return SessionRows(*s, sql);
     }
     void Exec(const std::string& sql) {
         std::unique_ptr<DbSession> s = OpenEmbeddedSession(root_ + "/demo", "DEMO", kUserPassword);
@@ -356,6 +357,11 @@ TEST_F(DumpTest, MissingOrCutDumpsAndMissingToolsLeaveTheTableWhole) {
          u"ダンプファイルは別のテーブル(A/B)のものです。" + stopped},
         {"a column the table no longer has", [&] { replaced("COLUMN\tITEM_CD\t", "COLUMN\tOLD_CD\t"); },
          u"ダンプファイルの列(OLD_CD)がテーブルにありません。" + stopped},
+        // Broken after a whole head: found while the rest is read behind the progress window.
+        {"a broken last row", [&] { replaced(whole.substr(whole.rfind("ROW\t")), "ROW\tx\nROWS\t4\nEND\t1\t4\n"); },
+         refused},
+        {"a second table", [&] { replaced("END\t1\t4\n", "TABLE\tOTHER\nROWS\t0\nEND\t2\t4\n"); },
+         u"ダンプファイルは別のテーブル(SALES, OTHER)のものです。" + stopped},
         {"no tool",
          [&] {
              std::ofstream(dump, std::ios::binary) << whole;
@@ -373,6 +379,47 @@ TEST_F(DumpTest, MissingOrCutDumpsAndMissingToolsLeaveTheTableWhole) {
         EXPECT_TRUE(started_.empty()) << c.name;
         EXPECT_EQ(Values("SALES"), before) << c.name;
     }
+}
+
+// A dump of any size is checked a line at a time behind the progress window:
+// the program's memory does not grow with it.
+TEST_F(DumpTest, BigDumpIsCheckedBehindTheProgressWindowInLittleMemory) {
+    auto w = Start();
+    Export(*w, u"SALES", kFirst);
+    const std::string dump = DumpDir() + "/SALES20240506070809.dmp";
+    const std::string whole = ReadBytes(dump);
+    const std::size_t rowsAt = whole.find("ROW\t"), rowsEnd = whole.find("ROWS\t");
+    constexpr int kCopies = 320'000;
+    {
+        std::ofstream out(dump, std::ios::binary);
+        out << whole.substr(0, rowsAt);
+        for (int i = 0; i < kCopies; ++i) out << whole.substr(rowsAt, rowsEnd - rowsAt);
+        out << "ROWS\t" << 4 * kCopies << "\nEND\t1\t" << 4 * kCopies << "\n";
+    }
+    const auto size = static_cast<long>(std::filesystem::file_size(dump));
+    ASSERT_GT(size, 40'000'000);
+    // The tool is only recorded: the check is what is measured here.
+    started_.clear();
+    w->SetProgramStarter([this](std::u16string_view program, const std::vector<std::u16string>& args) {
+        started_.push_back({std::u16string(program), args, {}, {}});
+        return true;
+    });
+    bool progressShown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (dynamic_cast<TfrmRunSql*>(QApplication::activeModalWidget())) progressShown = true;
+    });
+    watch.start(1);
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak below starts here
+    const long before = StatusKb("VmRSS");
+    boxes_.Clear();
+    Import(*w, u"SALES", 0);
+    const long peak = StatusKb("VmHWM");
+    watch.stop();
+    EXPECT_EQ(boxes_.Count(), 1u);  // the question only
+    ASSERT_EQ(started_.size(), 1u);
+    EXPECT_TRUE(progressShown);
+    EXPECT_LT((peak - before) * 1024L, size / 4) << "peak " << peak << " kB, before " << before << " kB, dump " << size;
 }
 
 TEST_F(DumpTest, ImportStoppedOnTheWayLeavesTheTableAsItWas) {

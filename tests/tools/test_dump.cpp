@@ -9,6 +9,7 @@
 
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include "orastore/EmbeddedProvider.h"
 #include "orastore/OraStore.h"
 #include "platform/Text.h"
+#include "support/QueryRows.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -67,19 +69,7 @@ protected:
 
     // Every value of the table as text, the binary floating types with every digit.
     std::vector<std::string> Rows() {
-        std::unique_ptr<DbCursor> c = session_->Prepare(
-            "SELECT ID, N, TO_CHAR(D), TO_CHAR(F), DT, TS, TX, CL, RW FROM \"Mixed T\" ORDER BY ID");
-        std::vector<std::string> out;
-        while (c->Step()) {
-            std::u16string line;
-            for (int i = 0; i < c->ColumnCount(); ++i) {
-                if (c->IsNull(i)) line += u"<null>";
-                else c->AppendText(i, line);
-                line += u'|';
-            }
-            out.push_back(U16ToUtf8(line));
-        }
-        return out;
+        return SessionRows(*session_, "SELECT ID, N, TO_CHAR(D), TO_CHAR(F), DT, TS, TX, CL, RW FROM \"Mixed T\" ORDER BY ID");
     }
 
     struct Run {
@@ -228,6 +218,70 @@ TEST_F(DumpToolTest, ImportThatReplacesTheRowsChangesNothingUnlessItCompletes) {
     const Run run = Import(dump, "table_exists_action=truncate\n");
     ASSERT_EQ(run.code, 0) << run.out;
     EXPECT_EQ(Rows(), exported);
+}
+
+// The load stores its rows in batches: whole batches and a last short one
+// come back value by value, and a row the table refuses in the middle of a
+// batch takes back every row.
+TEST_F(DumpToolTest, RowsLoadedInBatchesComeBackValueByValue) {
+    Exec("INSERT INTO \"Mixed T\" (ID, N, D, F, DT, TS, TX, CL, RW) SELECT t.ID + 10 * n.I, t.N * n.I, t.D * n.I, "
+         "t.F, t.DT + n.I, t.TS, t.TX || n.I, t.CL, t.RW FROM \"Mixed T\" t, "
+         "(SELECT LEVEL I FROM DUAL CONNECT BY LEVEL <= 83) n");
+    const std::vector<std::string> before = Rows();
+    ASSERT_EQ(before.size(), 252u);
+    const std::string dump = root_ + "/T.dmp";
+    ASSERT_EQ(Export(dump).code, 0);
+    Exec("UPDATE \"Mixed T\" SET N = 0, TX = 'changed'");
+    const Run run = Import(dump, "table_exists_action=truncate\n");
+    ASSERT_EQ(run.code, 0) << run.out;
+    EXPECT_NE(run.out.find(". . 表 Mixed T の行を入れ替え中: 252 行"), std::string::npos) << run.out;
+    EXPECT_EQ(Rows(), before);
+
+    std::string text = Read(dump);
+    const std::string row150 = "ROW\t" + std::to_string(3 + 10 * 50) + "\t";
+    ASSERT_NE(text.find(row150), std::string::npos);
+    text.replace(text.find(row150), row150.size(), "ROW\t1\t");  // the key of the first row
+    std::ofstream(root_ + "/dup.dmp", std::ios::binary) << text;
+    Exec("UPDATE \"Mixed T\" SET N = 0, TX = 'changed'");
+    const std::vector<std::string> changed = Rows();
+    const Run dup = Import(root_ + "/dup.dmp", "table_exists_action=truncate\n");
+    EXPECT_NE(dup.code, 0);
+    EXPECT_NE(dup.out.find("ORA-00001"), std::string::npos) << dup.out;
+    EXPECT_EQ(Rows(), changed);
+}
+
+// A dump far bigger than the tool's own memory is checked and loaded a row at
+// a time: the tool's peak memory stays below the dump's size, and every row
+// comes back.
+TEST_F(DumpToolTest, ImportOfABigDumpKeepsOneRowInMemory) {
+    Exec("CREATE TABLE BIG (ID NUMBER(6) PRIMARY KEY, CL CLOB)");
+    Exec("INSERT INTO BIG VALUES (1, 'x')");
+    const std::string dump = root_ + "/BIG.dmp";
+    ASSERT_EQ(RunTool(VELMO_EXP, {ParFile("big.par", "file=" + dump + "\ntables=(BIG)\n")}).code, 0);
+    const std::string exported = Read(dump);
+    constexpr int kRows = 12'000;
+    const std::string text(5'000, 'x');
+    {
+        std::ofstream out(dump, std::ios::binary);
+        out << exported.substr(0, exported.find("ROW\t"));
+        for (int id = 1; id <= kRows; ++id) out << "ROW\t" << id << '\t' << text << id << '\n';
+        out << "ROWS\t" << kRows << "\nEND\t1\t" << kRows << '\n';
+    }
+    const auto size = static_cast<long>(std::filesystem::file_size(dump));
+    ASSERT_GT(size, 60'000'000);
+    const Run run = RunTool(VELMO_IMP, {ParFile("imp.par", "file=" + dump + "\ntables=(BIG)\n"
+                                                            "table_exists_action=truncate\n")});
+    ASSERT_EQ(run.code, 0) << run.out;
+    EXPECT_NE(run.out.find(". . 表 BIG の行を入れ替え中: 12000 行"), std::string::npos) << run.out;
+    rusage children{};
+    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
+    EXPECT_LT(children.ru_maxrss * 1024L, size / 2) << "peak of the tools run, against a dump of " << size;
+    std::unique_ptr<DbCursor> c = session_->Prepare("SELECT (SELECT COUNT(*) FROM BIG), CL FROM BIG WHERE ID = 12000");
+    ASSERT_TRUE(c->Step());
+    EXPECT_EQ(c->Integer(0), kRows);
+    std::u16string last;
+    c->AppendText(1, last);
+    EXPECT_EQ(U16ToUtf8(last), text + "12000");
 }
 
 TEST_F(DumpToolTest, ExportRefusesUnknownParametersAndMissingTablesAndWritesNoDump) {
