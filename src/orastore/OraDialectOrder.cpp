@@ -167,32 +167,65 @@ bool FramesByDistance(const Seq& seq, std::size_t at) {
 
 bool IsStar(const Seq& item) { return !item.empty() && IsSym(item.back(), "*"); }
 
-// The column a position names in "SELECT * FROM" one table or subquery
-// (empty when unknown).
-Seq StarColumn(std::size_t k, const std::vector<Seq>& items, const TableScope& scope, const DialectContext& ctx) {
-    if (items.size() != 1 || items[0].size() != 1 || scope.empty() || scope.back().size() != 1 || k < 1) return {};
-    const ScopeTable& t = scope.back()[0];
+// The columns of a table of the scope in order, qualified by its name when
+// the level names several; none when unknown.
+std::vector<Seq> ColumnsOf(const ScopeTable& t, bool qualify, const DialectContext& ctx) {
     std::vector<std::string> names;
     if (t.derived) {
-        for (const auto& [name, type] : t.columns) {
-            if (name == "*") return {};
-            names.push_back(name);
-        }
+        for (const auto& [name, type] : t.columns) names.push_back(name);
     } else if (ctx.columnNames) {
         names = ctx.columnNames(t.schema, t.table);
     }
-    if (k > names.size() || names[k - 1].empty()) return {};
-    return Seq{MakeTok(TokKind::QuotedName, SqlQuoteName(names[k - 1]))};
+    std::vector<Seq> columns;
+    for (const std::string& name : names) {
+        if (name.empty() || name == "*" || (qualify && t.ref.empty())) return {};
+        Seq column{MakeTok(TokKind::QuotedName, SqlQuoteName(name))};
+        if (qualify) column.insert(column.begin(), {MakeTok(TokKind::QuotedName, SqlQuoteName(t.ref)), MakeSym(".")});
+        columns.push_back(std::move(column));
+    }
+    return columns;
+}
+
+// The column a position names in a select list with * or q.* items (empty
+// when unknown: a table whose columns the store cannot tell, or a join that
+// merges columns, USING or NATURAL).
+Seq StarColumn(std::size_t k, const std::vector<Seq>& items, const TableScope& scope, const DialectContext& ctx,
+               bool mergesColumns) {
+    if (scope.empty() || mergesColumns || k < 1) return {};
+    const std::vector<ScopeTable>& tables = scope.back();
+    const bool qualify = tables.size() > 1;
+    std::vector<Seq> columns;
+    for (const Seq& item : items) {
+        std::vector<Seq> part;
+        if (item.size() == 1 && IsSym(item[0], "*")) {
+            for (const ScopeTable& t : tables) {
+                std::vector<Seq> of = ColumnsOf(t, qualify, ctx);
+                if (of.empty()) return {};
+                part.insert(part.end(), of.begin(), of.end());
+            }
+        } else if (item.size() == 3 && IsName(item[0]) && IsSym(item[1], ".") && IsSym(item[2], "*")) {
+            const auto t = std::find_if(tables.begin(), tables.end(), [&](const ScopeTable& x) { return x.ref == NameOf(item[0].tok); });
+            if (t == tables.end()) return {};
+            part = ColumnsOf(*t, true, ctx);
+            if (part.empty()) return {};
+        } else {
+            part.push_back(item);
+        }
+        columns.insert(columns.end(), part.begin(), part.end());
+        if (columns.size() >= k) return columns[k - 1];
+    }
+    return {};
 }
 
 // The select item an ORDER BY item names by position or alias (empty when none).
-Seq NamedItem(const Seq& expr, const std::vector<Seq>& items, const TableScope& scope, const DialectContext& ctx) {
+Seq NamedItem(const Seq& expr, const std::vector<Seq>& items, const TableScope& scope, const DialectContext& ctx,
+              bool mergesColumns) {
     if (expr.size() != 1 || expr[0].group) return {};
     const Tok& t = expr[0].tok;
     if (t.kind == TokKind::Number) {
         if (t.text.find_first_not_of("0123456789") != std::string::npos || t.text.size() > 4) return {};
         const std::size_t k = static_cast<std::size_t>(std::stoi(t.text));
-        if (std::any_of(items.begin(), items.end(), IsStar)) return StarColumn(k, items, scope, ctx);
+        if (std::any_of(items.begin(), items.end(), IsStar)) return StarColumn(k, items, scope, ctx, mergesColumns);
         return k >= 1 && k <= items.size() ? items[k - 1] : Seq{};
     }
     if (!IsName(expr[0])) return {};
@@ -220,6 +253,8 @@ void KeyOrderItems(Seq& level, const TableScope& scope, const DialectContext& ct
         const bool compound = query && blocks.size() > 1 && blocks.back().end <= i;
         std::vector<Seq> selectItems;
         if (query) selectItems = SplitCommas(Slice(level, blocks[0].listBegin, ListEnd(blocks[0])));
+        const bool mergesColumns =
+            std::any_of(level.begin(), level.end(), [](const Node& n) { return IsKw(n, "USING") || n.tok.IsWord("NATURAL"); });
         std::vector<Seq> items = SplitCommas(Slice(level, i + 2, end));
         bool changed = false, wrap = false;
         for (Seq& item : items) {
@@ -228,12 +263,13 @@ void KeyOrderItems(Seq& level, const TableScope& scope, const DialectContext& ct
             if (exprEnd >= 1 && (IsKw(item[exprEnd - 1], "ASC") || IsKw(item[exprEnd - 1], "DESC"))) --exprEnd;
             const Seq expr = Slice(item, 0, exprEnd);
             if (expr.empty()) continue;
-            const Seq named = query ? NamedItem(expr, selectItems, scope, ctx) : Seq{};
+            const Seq named = query ? NamedItem(expr, selectItems, scope, ctx, mergesColumns) : Seq{};
             const bool position = expr.size() == 1 && expr[0].tok.kind == TokKind::Number;
             if (position && named.empty()) continue;  // a position the store cannot tell: as SQLite sorts it
             const Seq value = named.empty() ? expr : WithoutAlias(named);
             if (value.empty() || IsStar(value) || Classify(value, scope, ctx).width != Width::Wide) continue;
-            if (compound && named.size() < 2) continue;  // no column of the compound: SQLite refuses it as Oracle does
+            // a compound query sorts on its columns by their names (its items are named "expr AS alias")
+            if (compound && (named.size() < 3 || !IsKw(named[named.size() - 2], "AS"))) continue;
             Seq key = Call("ora_nkey", compound ? Seq{named.back()} : value);
             Replace(item, 0, exprEnd, std::move(key));
             changed = true;

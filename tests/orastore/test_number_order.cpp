@@ -73,6 +73,12 @@ TEST_F(NumberOrder, SortingAndExtremesGoByValue) {
         {u"select V from N where ID = 11 union select V from N where ID in (2, 3) order by 1",
          u"-12345678901234567.5;1;9223372036854775808;"},
         {u"select ID from (select ID, V from N where ID in (1, 2, 3, 4)) order by V", u"2;4;3;1;"},
+        // a position of * over one table, a join, a subquery
+        {u"select * from N where ID in (1, 2, 3) order by 2", u"2|-12345678901234567.5;3|1;1|12345678901234567.5;"},
+        {u"select * from G, N where G.V = 1 and N.ID in (1, 2, 3) order by 3, 2 desc",
+         u"1|2|-12345678901234567.5;1|2|-12345678901234567.5;1|2|-12345678901234567.5;1|3|1;1|3|1;1|3|1;"
+         u"1|1|12345678901234567.5;1|1|12345678901234567.5;1|1|12345678901234567.5;"},
+        {u"select n.*, 0 from (select V from N where ID in (1, 2)) n order by 1", u"-12345678901234567.5|0;12345678901234567.5|0;"},
     });
 }
 
