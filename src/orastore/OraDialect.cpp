@@ -486,6 +486,7 @@ bool RewriteLevel(Seq& seq, const DialectContext& ctx, int depth, bool argList, 
     }
     RewriteIsJson(seq);  // after the select items took their names from the text as written
     ConvertDateTexts(seq, scope, ctx, depth == 0);
+    ConvertMixedOperands(seq, scope, ctx);
     PassTimestampFractions(seq, scope, ctx);
     RewriteRangeFrames(seq, scope, ctx);
     if (hasSelect) {

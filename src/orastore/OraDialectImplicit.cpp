@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "dbclient/DbProvider.h"
+
 #include "orastore/OraDialectChecks.h"
 #include "orastore/OraDialectOrder.h"
 #include "orastore/OraDialectQuery.h"
@@ -479,6 +481,119 @@ void ConvertDateTexts(Seq& level, const TableScope& scope, const DialectContext&
     if (!ctx.columnKind) return;
     if (statementLevel) ConvertStoredValues(level, ctx);
     ConvertComparisons(level, scope, ctx, 0);
+}
+
+namespace {
+
+// An operand [from, to) of the level that stands alone: no + - * / || chain
+// reaches into it, and it names no ROWNUM, LEVEL or PRIOR, whose forms other
+// rewrites read.
+bool LoneOperand(const Seq& s, std::size_t from, std::size_t to, bool chainOfTexts = false) {
+    if (from >= to) return false;
+    auto chained = [&](const Node& n) { return IsArith(n) && !(chainOfTexts && IsSym(n, "||")); };
+    if ((from > 0 && (chained(s[from - 1]) || IsKw(s[from - 1], "PRIOR"))) || (to < s.size() && chained(s[to])))
+        return false;
+    for (std::size_t k = from; k < to; ++k)
+        if (IsKw(s[k], "ROWNUM") || IsKw(s[k], "LEVEL") || IsKw(s[k], "PRIOR") ||
+            (s[k].group && !IsSubquery(s[k]) && SplitCommas(s[k].kids).size() > 1 && k == from))
+            return false;
+    return true;
+}
+
+char KindOf(const Seq& s, std::size_t from, std::size_t to, const TableScope& scope, const DialectContext& ctx) {
+    return TypeOfExpr(Slice(s, from, to), scope, ctx, 0).kind;
+}
+
+// [from, to) becomes fn([from, to)).
+void Wrap(Seq& s, std::size_t from, std::size_t to, const char* fn) {
+    Node call = MakeGroup(Slice(s, from, to));
+    s.erase(s.begin() + static_cast<std::ptrdiff_t>(from), s.begin() + static_cast<std::ptrdiff_t>(to));
+    s.insert(s.begin() + static_cast<std::ptrdiff_t>(from), {MakeWord(fn), std::move(call)});
+}
+
+bool IsDated(char kind) { return kind == 'D' || kind == 'T'; }
+
+// An operand of kind `self` against one of kind `other`: a text against a
+// number is read as a number; a date against a number is a server's ORA-00932.
+void MatchNumber(Seq& s, std::size_t from, std::size_t to, char self, char other) {
+    if (self == 'S' && other == 'N') Wrap(s, from, to, "to_number");
+    if (IsDated(self) && other == 'N')
+        throw DbProviderError(std::string("ORA-00932: inconsistent datatypes: expected ") +
+                              (self == 'D' ? "DATE" : "TIMESTAMP") + " got NUMBER");
+}
+
+// The character functions whose first argument a server reads as a text.
+bool TakesText(const Node& n) {
+    return NameIn(n, {"CONCAT", "SUBSTR", "SUBSTRB", "INSTR", "INSTRB", "LENGTH", "LENGTHB", "UPPER", "LOWER", "INITCAP",
+                      "LPAD", "RPAD", "LTRIM", "RTRIM", "REPLACE", "TRANSLATE", "REGEXP_LIKE", "REGEXP_SUBSTR",
+                      "REGEXP_INSTR", "REGEXP_REPLACE", "REGEXP_COUNT"});
+}
+
+void FormatDateArgs(Node& name, Node& args, const TableScope& scope, const DialectContext& ctx) {
+    std::vector<Seq> parts = SplitCommas(args.kids);
+    const std::size_t count = NameIn(name, {"CONCAT"}) ? parts.size() : 1;
+    bool changed = false;
+    for (std::size_t k = 0; k < count && k < parts.size(); ++k)
+        if (!parts[k].empty() && IsDated(KindOf(parts[k], 0, parts[k].size(), scope, ctx))) {
+            Wrap(parts[k], 0, parts[k].size(), "to_char");
+            changed = true;
+        }
+    if (changed) args.kids = JoinWith(parts, MakeSym(","));
+}
+
+}  // namespace
+
+void ConvertMixedOperands(Seq& s, const TableScope& scope, const DialectContext& ctx) {
+    // from the end, so that a rewrite leaves the positions before it in place
+    for (std::size_t k = s.size(); k-- > 0;) {
+        const Node& n = s[k];
+        if (k + 1 < s.size() && s[k + 1].group && !IsSubquery(s[k + 1]) && TakesText(n) && !(k > 0 && IsSym(s[k - 1], "."))) {
+            FormatDateArgs(s[k], s[k + 1], scope, ctx);
+            continue;
+        }
+        if (IsSym(n, "||")) {
+            const std::size_t to = ParseTerm(s, k + 1);
+            if (LoneOperand(s, k + 1, to, true) && IsDated(KindOf(s, k + 1, to, scope, ctx))) Wrap(s, k + 1, to, "to_char");
+            const std::size_t from = TermStartBefore(s, k);
+            if (LoneOperand(s, from, k, true) && IsDated(KindOf(s, from, k, scope, ctx))) Wrap(s, from, k, "to_char");
+            continue;
+        }
+        if (!IsComparison(n) && !IsKw(n, "LIKE") && !IsKw(n, "BETWEEN") && !IsKw(n, "IN")) continue;
+        const std::size_t end = k > 0 && IsKw(s[k - 1], "NOT") ? k - 1 : k;  // x NOT LIKE, x NOT IN, x NOT BETWEEN
+        const std::size_t from = TermStartBefore(s, end);
+        // UPDATE ... SET c = v, d = w assigns
+        if (!LoneOperand(s, from, end) || (from > 0 && (IsKw(s[from - 1], "SET") || IsSym(s[from - 1], ",")))) continue;
+        if (IsKw(n, "LIKE")) {
+            if (IsDated(KindOf(s, from, end, scope, ctx))) Wrap(s, from, end, "to_char");
+        } else if (IsComparison(n)) {
+            const std::size_t to = ParseTerm(s, k + 1);
+            if (!LoneOperand(s, k + 1, to)) continue;
+            const char left = KindOf(s, from, end, scope, ctx), right = KindOf(s, k + 1, to, scope, ctx);
+            MatchNumber(s, k + 1, to, right, left);
+            MatchNumber(s, from, end, left, right);
+        } else if (IsKw(n, "BETWEEN")) {
+            const std::size_t low = ParseTerm(s, k + 1);
+            if (!LoneOperand(s, k + 1, low) || low >= s.size() || !IsKw(s[low], "AND")) continue;
+            const std::size_t high = ParseTerm(s, low + 1);
+            if (!LoneOperand(s, low + 1, high)) continue;
+            const char left = KindOf(s, from, end, scope, ctx);
+            const char a = KindOf(s, k + 1, low, scope, ctx), b = KindOf(s, low + 1, high, scope, ctx);
+            MatchNumber(s, low + 1, high, b, left);
+            MatchNumber(s, k + 1, low, a, left);
+            MatchNumber(s, from, end, left, a == 'N' ? a : b);
+        } else if (IsKw(n, "IN") && k + 1 < s.size() && s[k + 1].group && !IsSubquery(s[k + 1])) {
+            const char left = KindOf(s, from, end, scope, ctx);
+            std::vector<Seq> items = SplitCommas(s[k + 1].kids);
+            char numbers = 0;
+            for (Seq& item : items) {
+                const char kind = item.empty() ? 0 : KindOf(item, 0, item.size(), scope, ctx);
+                if (kind == 'N') numbers = 'N';
+                if (!item.empty()) MatchNumber(item, 0, item.size(), kind, left);
+            }
+            s[k + 1].kids = JoinWith(items, MakeSym(","));
+            MatchNumber(s, from, end, left, numbers);
+        }
+    }
 }
 
 }  // namespace oradialect

@@ -44,6 +44,15 @@ std::vector<ScopeTable> LevelTables(const Seq& level, const TableScope& outer, c
 // INSERT ... VALUES or UPDATE ... SET stores into one.
 void ConvertDateTexts(Seq& level, const TableScope& scope, const DialectContext& ctx, bool statementLevel);
 
+// Oracle's conversions between the two sides of an operator, in the level: a
+// text compared with a number (=, <>, <, >, BETWEEN, IN) is read as a number
+// (to_number: ORA-01722 for a text that is none), a DATE or TIMESTAMP compared
+// with a number is ORA-00932, and a DATE or TIMESTAMP taken as a text (||,
+// LIKE, CONCAT and the first argument of the other character functions) is
+// formatted by the session's NLS format (to_char). Operands an arithmetic
+// chain reaches into are left as they are.
+void ConvertMixedOperands(Seq& level, const TableScope& scope, const DialectContext& ctx);
+
 // The type of a select item's expression as a server gives it: kind 'N', 'S',
 // 'D' or 'T'; 0 when the store cannot tell (the client then looks at the value).
 ExprType TypeOfExpr(const Seq& expr, const TableScope& scope, const DialectContext& ctx, int depth);

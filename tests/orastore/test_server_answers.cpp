@@ -194,6 +194,57 @@ TEST_F(ImplicitDates, TextsAreReadByTheSessionFormat) {
     });
 }
 
+// A DATE or TIMESTAMP taken as a text is formatted by the session's format.
+TEST_F(ImplicitDates, DatesTakenAsTextsFollowTheSessionFormat) {
+    Run({u"create table STAMPED (T timestamp(3))", u"insert into STAMPED values (timestamp '2013-06-17 10:11:12.5')"});
+    const std::u16string king = u" from employees where employee_id = 100";
+    Check({
+        {u"select hire_date || '|' || concat(hire_date, '!')" + king, u"2003/06/17 00:00:00|2003/06/17 00:00:00!;"},
+        {u"select T || '' from STAMPED", u"2013/06/17 10:11:12.500;"},
+    });
+    Run({u"alter session set nls_date_format = 'DD-MON-RR'", u"alter session set nls_timestamp_format = 'HH24:MI:SS.FF'"});
+    Check({
+        {u"select hire_date || ' x', 'x' || (hire_date + 1), concat(hire_date, '!')" + king,
+         u"17-JUN-03 x|x18-JUN-03|17-JUN-03!;"},
+        {u"select substr(hire_date, 4, 3), length(hire_date), upper(hire_date) || lower(hire_date)" + king,
+         u"JUN|9|17-JUN-0317-jun-03;"},
+        {u"select last_name from employees where hire_date like '%-05' and hire_date not like '%SEP%' order by 1",
+         u"Davies;Fay;"},
+        {u"select 'at ' || T from STAMPED", u"at 10:11:12.500;"},
+        // a date's own forms are untouched
+        {u"select to_char(hire_date, 'YYYY') || extract(month from hire_date)" + king, u"20036;"},
+    });
+}
+
+// A text compared with a number is read as a number, as a server reads it:
+// a text that is no number fails the statement.
+using ImplicitNumbers = HrTest;
+
+TEST_F(ImplicitNumbers, TextsComparedWithNumbersAreReadAsNumbers) {
+    Run({u"create table CODES (C varchar2(10), N number)", u"insert into CODES values ('1', 1)",
+         u"insert into CODES values ('01', 2)", u"insert into CODES values (' 3', 3)",
+         u"insert into CODES values ('10', 4)", u"insert into CODES values (null, 5)"});
+    Check({
+        {u"select N from CODES where C = 1 order by N", u"1;2;"},
+        {u"select N from CODES where C > 2 order by N", u"3;4;"},
+        {u"select N from CODES where C in (3, 10) or C between 0 and 1.5 order by N", u"1;2;3;4;"},
+        {u"select N from CODES where not C <> N order by N", u"1;3;"},
+        {u"select c.N from CODES c join employees e on e.employee_id - 99 = c.N where c.C = e.employee_id - 99",
+         u"1;"},
+        {u"select count(*) from employees where salary = '24000' or employee_id = '0101'", u"2;"},
+        {u"select count(*) from dual where '1.0' = 1", u"1;"},
+        // a text compared with a text stays a text comparison ('10' < '2')
+        {u"select N from CODES where C = '1' or C > '2' order by N", u"1;"},
+        {u"update CODES set N = N + 10 where C = 10", u"ok 1"},
+        {u"insert into CODES values ('x', 6)", u"ok 1"},
+        {u"select N from CODES where C = 1", u"ORA-01722: invalid number"},
+        {u"delete from CODES where C between 1 and 2", u"ORA-01722: invalid number"},
+        {u"select count(*) from employees where salary = 'abc'", u"ORA-01722: invalid number"},
+        {u"select count(*) from employees where hire_date = 1",
+         u"ORA-00932: inconsistent datatypes: expected DATE got NUMBER"},
+    });
+}
+
 // A column's type comes from its expression: a text shaped like a stored date stays a text.
 using ExpressionTypes = HrTest;
 
