@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "model/CMyLine.h"
 #include "platform/Secret.h"
@@ -40,15 +41,19 @@ std::string EncodeProjectRec(const PROJECT_REC& rec, std::u16string_view keyFold
     PutField(out, 0, rec.projectName);
     PutField(out, kFieldBytes, rec.netService);
     PutField(out, 2 * kFieldBytes, rec.userId);
+    std::optional<std::u16string> tail;
     if (!rec.password.empty()) {
-        if (auto sealed = SealSecretText(rec.password, keyFolder)) {
-            std::string tail((sealed->size() + 1) * 2, '\0');
-            for (std::size_t i = 0; i < sealed->size(); ++i) {
-                tail[2 * i] = static_cast<char>((*sealed)[i] & 0xFF);
-                tail[2 * i + 1] = static_cast<char>((*sealed)[i] >> 8);
-            }
-            out += tail;
+        tail = SealSecretText(rec.password, keyFolder);
+    } else if (!rec.unopened.empty()) {
+        tail = rec.unopened;
+    }
+    if (tail) {
+        std::string bytes((tail->size() + 1) * 2, '\0');
+        for (std::size_t i = 0; i < tail->size(); ++i) {
+            bytes[2 * i] = static_cast<char>((*tail)[i] & 0xFF);
+            bytes[2 * i + 1] = static_cast<char>((*tail)[i] >> 8);
         }
+        out += bytes;
     }
     return out;
 }
@@ -65,9 +70,13 @@ PROJECT_REC DecodeProjectRec(std::string_view bytes, std::u16string_view keyFold
     if (bytes.size() == kOldItemBytes) {
         rec.password = GetUnits(bytes, 3 * kFieldBytes, kUnits);
     } else if (bytes.size() > kOldItemBytes) {
-        const std::u16string tail = GetUnits(bytes, kOldItemBytes, (bytes.size() - kOldItemBytes) / 2);
-        if (IsSealedText(tail)) {
-            if (auto opened = OpenSealedText(tail, keyFolder)) rec.password = std::move(*opened);
+        std::u16string tail = GetUnits(bytes, kOldItemBytes, (bytes.size() - kOldItemBytes) / 2);
+        std::optional<std::u16string> opened;
+        if (IsSealedText(tail)) opened = OpenSealedText(tail, keyFolder);
+        if (opened) {
+            rec.password = std::move(*opened);
+        } else {
+            rec.unopened = std::move(tail);
         }
     }
     return rec;

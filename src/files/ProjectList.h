@@ -6,7 +6,9 @@
 // the clear: it follows the fourth (zeroed) 32-unit field as sealed text, so
 // the item grows beyond 256 bytes. An item of exactly 256 bytes is the older
 // form whose fourth field holds the password in the clear; it is still read,
-// and the next save writes it sealed.
+// and the next save writes it sealed. A kept password that cannot be opened
+// (the key file missing or another key, another program's protection) stays
+// in the item as it is, so that it opens again once the key is back.
 #pragma once
 
 #include <memory>
@@ -22,14 +24,18 @@ struct PROJECT_REC {
     std::u16string netService;
     std::u16string userId;
     std::u16string password;  // empty: none kept
+    // A kept password that could not be opened, in the form it was kept;
+    // written back unchanged while password is empty.
+    std::u16string unopened;
 };
 
 // Item bytes of a record. The password is sealed under the key of keyFolder
-// (empty: the user's own); when it cannot be sealed it is not kept.
+// (empty: the user's own); when it cannot be sealed it is not kept. Without a
+// password, a value kept unopened is written as it was read.
 std::string EncodeProjectRec(const PROJECT_REC& rec, std::u16string_view keyFolder = {});
 // The record of item bytes: the old clear-text field is read; a password that
-// cannot be opened (another user's key, a foreign protected form) reads as
-// none kept.
+// cannot be opened (a missing or another key, a foreign protected form) reads
+// as none kept, and is kept in `unopened`.
 PROJECT_REC DecodeProjectRec(std::string_view bytes, std::u16string_view keyFolder = {});
 
 // A project name that can name a folder inside "Project": not empty, no

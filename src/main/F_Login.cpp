@@ -336,7 +336,15 @@ void TfrmLogin::cmd_ConnectClick() {
     rec.projectName = name;
     rec.netService = U16(txt_DB->text());
     rec.userId = U16(txt_User->text());
-    if (chk_PasswordSave->isChecked()) rec.password = password;
+    if (chk_PasswordSave->isChecked()) {
+        rec.password = password;
+    } else if (i < count) {
+        // A kept password that could not be opened (its key away) was never
+        // shown, so leaving the box unticked is no choice about it: it stays
+        // for the same login, to open again once the key is back.
+        const PROJECT_REC stored = projects_->Get(i);
+        if (stored.netService == rec.netService && stored.userId == rec.userId) rec.unopened = stored.unopened;
+    }
     projects_->Set(i, rec);
     SaveList();
     lbl_Msg->setText(QStr(u"接続に完了しました。"));

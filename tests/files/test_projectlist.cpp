@@ -45,6 +45,8 @@ TEST_F(ProjectListTest, KeptPasswordIsSealedAndReadBackOldClearTextIsReadAndWrit
     ASSERT_TRUE(list.Save(path));
     const std::string bytes = ReadBytes(path);
     EXPECT_EQ(bytes.find(Utf16Le(u"clearpw")), std::string::npos);
+    // and is written back as it was.
+    EXPECT_NE(bytes.find(Utf16Le(u"AQAAANCMnd8BFdERjHoAwE")), std::string::npos);
     ProjectList again(keys_);
     again.Load(path);
     ASSERT_EQ(again.GetCount(), 2);

@@ -13,6 +13,7 @@
 #include "files/ProjectListItems.h"
 #include "main/F_Login.h"
 #include "model/CMyLine.h"
+#include "platform/Secret.h"
 
 namespace {
 
@@ -263,6 +264,48 @@ TEST_F(LoginTest, NewButtonKeepsTheConnectionFieldsAndOpenConnectionDisablesConn
     TfrmLogin d;
     EXPECT_FALSE(d.cmd_Connect->isEnabled());
     EXPECT_EQ(U16(d.lbl_Msg->text()), u"接続の変更は一度閉じてください。");
+}
+
+// A kept password whose key file is away cannot be shown: the login asks for
+// it as when none is kept, every save of the list in the meantime keeps it
+// sealed as it was, and it opens again once the key is back.
+TEST_F(LoginTest, AKeptPasswordOutlivesItsKeyBeingAway) {
+    Seed({u"one", u"two"});
+    auto logIn = [&](std::u16string_view project, bool keep) {
+        NewRun();
+        MyGlobal->SetProjectName(project);
+        TfrmLogin d;
+        d.txt_Password->setText(QString::fromUtf8(kUserPassword));
+        d.chk_PasswordSave->setChecked(keep);
+        d.cmd_ConnectClick();
+        EXPECT_EQ(d.GetResult(), 1);
+    };
+    logIn(u"two", true);
+    const std::string key = U16ToUtf8(DefaultSecretKeyFolder()) + "/Velmo.key";
+    ASSERT_TRUE(std::filesystem::is_regular_file(key));
+    std::filesystem::rename(key, key + ".away");
+    {
+        NewRun();
+        MyGlobal->SetProjectName(u"two");
+        TfrmLogin d;
+        d.show();
+        ASSERT_EQ(d.lst_Project->currentRow(), 2);
+        EXPECT_TRUE(d.txt_Password->text().isEmpty());
+        EXPECT_FALSE(d.chk_PasswordSave->isChecked());
+        EXPECT_EQ(d.focusWidget(), d.txt_Password);
+        d.mnu_UpClick(-1);  // saves the list
+        EXPECT_EQ(Names(), (std::vector<std::u16string>{u"two", u"one"}));
+    }
+    logIn(u"two", false);  // typed, the box left unticked
+    logIn(u"one", false);
+    EXPECT_FALSE(std::filesystem::exists(key));  // no new key was made meanwhile
+    std::filesystem::rename(key + ".away", key);
+
+    NewRun();
+    MyGlobal->SetProjectName(u"two");
+    TfrmLogin d;
+    EXPECT_EQ(d.txt_Password->text().toStdString(), kUserPassword);
+    EXPECT_TRUE(d.chk_PasswordSave->isChecked());
 }
 
 }  // namespace
