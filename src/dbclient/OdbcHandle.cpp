@@ -25,35 +25,31 @@ struct DiagRecord {
     std::u16string message;
 };
 
-// One diagnostic record whole, or false when there is none. The buffer grows
-// until the text fits whatever the return code: some drivers cut the text
-// and still answer SQL_SUCCESS, with a length counted in bytes, so a text
-// that fills the buffer counts as cut too.
+// The buffer a record's text is asked for with: the most an ODBC call can
+// take (its lengths are SQLSMALLINT), so that it holds the longest text a
+// driver can give. It is not grown from a small start on the driver's word:
+// a driver that converts its UTF-8 text to wide characters may convert only
+// the first (buffer - 1) bytes and still answer SQL_SUCCESS with the length
+// of what it converted, or, when that cut falls inside a character, give a
+// placeholder of its own instead of the text; neither looks cut.
+constexpr std::size_t kMessageUnits = SHRT_MAX;
+
+// One diagnostic record, or false when there is none.
 bool ReadRecord(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record, std::vector<SQLWCHAR>& buffer,
                 DiagRecord& out) {
-    constexpr std::size_t kMost = SHRT_MAX;
-    for (;;) {
-        SQLWCHAR state[6] = {};
-        SQLINTEGER native = 0;
-        SQLSMALLINT length = 0;
-        std::fill(buffer.begin(), buffer.end(), SQLWCHAR{0});
-        const SQLRETURN rc = SQLGetDiagRecW(type, handle, record, state, &native, buffer.data(),
-                                            static_cast<SQLSMALLINT>(buffer.size()), &length);
-        if (!SQL_SUCCEEDED(rc)) return false;
-        const std::size_t room = buffer.size() - 1;
-        const auto end = std::find(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(room), SQLWCHAR{0});
-        const auto got = static_cast<std::size_t>(end - buffer.begin());
-        const std::size_t reported = length > 0 ? static_cast<std::size_t>(length) : 0;
-        const bool cut = rc == SQL_SUCCESS_WITH_INFO || reported > room || got >= room;
-        if (cut && buffer.size() < kMost) {
-            buffer.resize(std::min(kMost, std::max(buffer.size() * 2, reported + 1)));
-            continue;
-        }
-        out.state.assign(reinterpret_cast<const char16_t*>(state), std::char_traits<char16_t>::length(
-                                                                        reinterpret_cast<const char16_t*>(state)));
-        out.message.assign(reinterpret_cast<const char16_t*>(buffer.data()), got);
-        return true;
-    }
+    SQLWCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    std::fill(buffer.begin(), buffer.end(), SQLWCHAR{0});
+    const SQLRETURN rc = SQLGetDiagRecW(type, handle, record, state, &native, buffer.data(),
+                                        static_cast<SQLSMALLINT>(buffer.size()), &length);
+    if (!SQL_SUCCEEDED(rc)) return false;
+    // The text ends at its terminator, whatever length the driver reports.
+    const auto end = std::find(buffer.begin(), buffer.end() - 1, SQLWCHAR{0});
+    out.state.assign(reinterpret_cast<const char16_t*>(state),
+                     std::char_traits<char16_t>::length(reinterpret_cast<const char16_t*>(state)));
+    out.message.assign(reinterpret_cast<const char16_t*>(buffer.data()), static_cast<std::size_t>(end - buffer.begin()));
+    return true;
 }
 
 // A record after the first is shown when it names an error of its own: a
@@ -70,7 +66,7 @@ bool OwnState(std::u16string_view state, const std::vector<std::u16string>& show
 std::u16string OdbcDiagnostics(SQLSMALLINT type, SQLHANDLE handle) {
     std::u16string text;
     if (handle == SQL_NULL_HANDLE) return text;
-    std::vector<SQLWCHAR> buffer(512);
+    std::vector<SQLWCHAR> buffer(kMessageUnits);
     std::vector<std::u16string> shown;  // the SQLSTATEs of the records in the text
     DiagRecord rec;
     for (SQLSMALLINT record = 1; ReadRecord(type, handle, record, buffer, rec); ++record) {

@@ -56,9 +56,9 @@ private:
 };
 
 // The messages of the handle's diagnostic records that describe the error, one
-// a line and each whole however long: the first record, and a later one only
-// when it has a SQLSTATE of its own (not HY000, not a warning, not one shown
-// already), so that a driver's follow-up lines stay out. Each loses the
-// bracketed vendor and component tags in front of it. Empty when there is no
-// record.
+// a line and each whole (up to the 32,766 units one ODBC call can give) in
+// every language: the first record, and a later one only when it has a
+// SQLSTATE of its own (not HY000, not a warning, not one shown already), so
+// that a driver's follow-up lines stay out. Each loses the bracketed vendor
+// and component tags in front of it. Empty when there is no record.
 std::u16string OdbcDiagnostics(SQLSMALLINT type, SQLHANDLE handle);

@@ -119,9 +119,11 @@ TEST_F(OdbcTest, TheDriverReceivesUserAndPasswordAsOneAttributeEach) {
     unsetenv("VELMO_ODBC_RECORD");
 }
 
-// A server's long text reaches the user whole, from a driver that cuts it
-// without saying so; of several records only those that describe the error
-// are shown, each without the tags of the layers that passed it on.
+// A server's long text reaches the user whole, in every language, from a
+// driver that cuts it without saying so (after so many bytes of its UTF-8
+// text, or leaving a placeholder when the cut falls inside a character); of
+// several records only those that describe the error are shown, each without
+// the tags of the layers that passed it on.
 TEST_F(OdbcTest, TheServersMessageArrivesWholeWithoutFollowUpLines) {
     const std::string record = temp_.Path() + "/record.txt";
     setenv("VELMO_ODBC_RECORD", record.c_str(), 1);
@@ -144,6 +146,26 @@ TEST_F(OdbcTest, TheServersMessageArrivesWholeWithoutFollowUpLines) {
         EXPECT_EQ(error.substr(0, 11), u"ORA-20000: ");
         EXPECT_EQ(error.back(), static_cast<char16_t>(u'a' + (chars - 12) % 26)) << chars;
     }
+    const struct {
+        std::u16string character;
+        int count;  // after "ORA-20000: "
+    } multibyte[] = {
+        {u"長", 1000},         // 3 bytes each: cut between characters
+        {u"東", 10000},        // 30,000 bytes
+        {u"é", 400},           // 2 bytes each: cut inside a character
+        {u"\U0001F600", 300},  // 4 bytes, two UTF-16 units each
+    };
+    for (const auto& m : multibyte) {
+        SCOPED_TRACE(U16ToUtf8(m.character));
+        setenv("VELMO_ODBC_CHAR", U16ToUtf8(m.character).c_str(), 1);
+        setenv("VELMO_ODBC_LONG", std::to_string(11 + m.count).c_str(), 1);
+        std::u16string expected = u"ORA-20000: ";
+        for (int i = 0; i < m.count; ++i) expected += m.character;
+        const std::u16string error = statementError();
+        EXPECT_EQ(error.size(), expected.size());
+        EXPECT_TRUE(error == expected) << U16ToUtf8(error.substr(0, 40));
+    }
+    unsetenv("VELMO_ODBC_CHAR");
     unsetenv("VELMO_ODBC_LONG");
 
     setenv("VELMO_ODBC_FOLLOWUP", "1", 1);

@@ -5,27 +5,48 @@
 // the connection string as it arrived; SQLConnect records "DSN=<dsn>",
 // "UID=<user>" and "PWD=<password>" as three lines. It holds no data and
 // answers nothing else, unless VELMO_ODBC_ACCEPT is set: then the connect
-// succeeds and every statement fails.
+// succeeds and every statement fails, or, with VELMO_ODBC_ROWS set too,
+// every statement gives the one row described at RowColumns below.
+//
+// With VELMO_ODBC_HANG set it stands for a server that accepts the connection
+// and never answers: its connect records only the login timeout it was given
+// before the connect ("login timeout=N", or "login timeout=none") and fails as
+// a driver does when that time is up.
 //
 // Its diagnostics copy what drivers do: with VELMO_ODBC_LONG=N the server's
-// text is N characters long and a buffer too small gets it cut with plain
-// SQL_SUCCESS and a length one below the buffer; with VELMO_ODBC_FOLLOWUP set,
-// follow-up records come after it (a general-error line, a repeat of the
-// first SQLSTATE, and a communication failure of its own SQLSTATE).
+// text is N characters long ("ORA-20000: " and letters, or the character
+// VELMO_ODBC_CHAR in UTF-8 after it). The text is held in UTF-8 and converted
+// to the caller's buffer the way a driver converting bytes does: only the
+// first (buffer - 1) bytes, with plain SQL_SUCCESS and the length of what was
+// converted; a cut that falls inside a character leaves a placeholder naming
+// the SQLSTATE. With VELMO_ODBC_FOLLOWUP set, follow-up records come after it
+// (a general-error line, a repeat of the first SQLSTATE, and a communication
+// failure of its own SQLSTATE).
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <iterator>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
 
 char envHandle, dbcHandle, stmtHandle;
 const char kMessage[] = "[Velmo][Recorder]ORA-12541: TNS:no listener (recorded)";
+
+// The login timeout set on the connection before its connect; -1 for none.
+long loginTimeout = -1;
+// The record of the last call that failed on its own terms (a refused
+// conversion, an expired login), in place of the statement's usual error.
+std::optional<std::pair<const char*, std::string>> ownError;
 
 std::string Utf8(const SQLWCHAR* text, SQLSMALLINT length) {
     std::string out;
@@ -57,6 +78,26 @@ std::string Utf8(const SQLWCHAR* text, SQLSMALLINT length) {
     return out;
 }
 
+// The UTF-16 units of a UTF-8 text, or nothing when it ends inside a character.
+std::optional<std::u16string> Utf16(std::string_view text) {
+    std::u16string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        if (i + n > text.size()) return std::nullopt;
+        char32_t c = n == 1 ? lead : n == 2 ? lead & 0x1F : n == 3 ? lead & 0x0F : lead & 0x07;
+        for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        if (c >= 0x10000) {
+            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+        i += n;
+    }
+    return out;
+}
+
 void Record(const std::string& text) {
     const char* path = std::getenv("VELMO_ODBC_RECORD");
     if (!path) return;
@@ -72,11 +113,16 @@ struct DiagRecord {
 };
 
 std::vector<DiagRecord> DiagRecords() {
+    if (ownError) return {{ownError->first, ownError->second}};
     std::string first = kMessage;
     if (const char* n = std::getenv("VELMO_ODBC_LONG")) {
         first = "[Velmo][Recorder]ORA-20000: ";
-        const std::size_t want = static_cast<std::size_t>(std::atoi(n));
-        for (std::size_t i = 0; first.size() - 17 < want; ++i) first += static_cast<char>('a' + i % 26);
+        const auto want = static_cast<std::size_t>(std::atoi(n));
+        if (const char* c = std::getenv("VELMO_ODBC_CHAR")) {
+            for (std::size_t i = 11; i < want; ++i) first += c;
+        } else {
+            for (std::size_t i = 0; first.size() - 17 < want; ++i) first += static_cast<char>('a' + i % 26);
+        }
     }
     std::vector<DiagRecord> records{{"08001", first}};
     if (std::getenv("VELMO_ODBC_FOLLOWUP")) {
@@ -87,14 +133,56 @@ std::vector<DiagRecord> DiagRecords() {
     return records;
 }
 
+// ---- the row of VELMO_ODBC_ROWS ----
+//
+// One row of three columns, each read as a driver that cannot give every
+// value as wide text reads it:
+//   PIC   BLOB (SQL_LONGVARBINARY): the bytes 0..255 four times over; as
+//         SQL_C_BINARY only, wide text is refused ("Ansi to Unicode conversion error")
+//   TAG   RAW(4) (SQL_VARBINARY): NULL
+//   NOTE  VARCHAR2(10) (SQL_VARCHAR): its text cannot be converted at all
+struct RowColumn {
+    const char* name;
+    SQLSMALLINT type;
+    SQLULEN size;
+};
+constexpr RowColumn kRowColumns[] = {
+    {"PIC", SQL_LONGVARBINARY, 2147483647}, {"TAG", SQL_VARBINARY, 4}, {"NOTE", SQL_VARCHAR, 10}};
+constexpr char kNoConversion[] = "[ma-3.1.20]Ansi to Unicode conversion error";
+
+int fetched = 0;         // rows fetched by the open statement
+std::size_t sentBytes;   // of the blob, by the SQLGetData calls so far
+
+std::string BlobBytes() {
+    std::string bytes;
+    for (int i = 0; i < 1024; ++i) bytes += static_cast<char>(i % 256);
+    return bytes;
+}
+
+bool RowsMode() { return std::getenv("VELMO_ODBC_ACCEPT") && std::getenv("VELMO_ODBC_ROWS"); }
+
+SQLRETURN Refuse(const char* state, std::string text) {
+    ownError = std::make_pair(state, std::move(text));
+    return SQL_ERROR;
+}
+
+// The connect of VELMO_ODBC_HANG: the server never answers, so the login
+// ends when its timeout is up.
+SQLRETURN Hang() {
+    Record("login timeout=" + (loginTimeout < 0 ? std::string("none") : std::to_string(loginTimeout)));
+    return Refuse("HYT00", "[Velmo][Recorder]Login timeout expired");
+}
+
 }  // namespace
 
 extern "C" {
 
 SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT type, SQLHANDLE, SQLHANDLE* out) {
     if (type == SQL_HANDLE_ENV) *out = &envHandle;
-    else if (type == SQL_HANDLE_DBC) *out = &dbcHandle;
-    else if (type == SQL_HANDLE_STMT) *out = &stmtHandle;
+    else if (type == SQL_HANDLE_DBC) {
+        *out = &dbcHandle;
+        loginTimeout = -1;
+    } else if (type == SQL_HANDLE_STMT) *out = &stmtHandle;
     else return SQL_ERROR;
     return SQL_SUCCESS;
 }
@@ -105,12 +193,20 @@ SQLRETURN SQL_API SQLSetEnvAttr(SQLHENV, SQLINTEGER, SQLPOINTER, SQLINTEGER) { r
 
 SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC, SQLHWND, SQLWCHAR* in, SQLSMALLINT inLength, SQLWCHAR*, SQLSMALLINT,
                                     SQLSMALLINT*, SQLUSMALLINT) {
+    ownError.reset();
+    if (std::getenv("VELMO_ODBC_HANG")) return Hang();
     Record(Utf8(in, inLength));
     return std::getenv("VELMO_ODBC_ACCEPT") ? SQL_SUCCESS : SQL_ERROR;
 }
 
 SQLRETURN SQL_API SQLDisconnect(SQLHDBC) { return SQL_SUCCESS; }
-SQLRETURN SQL_API SQLSetConnectAttrW(SQLHDBC, SQLINTEGER, SQLPOINTER, SQLINTEGER) { return SQL_SUCCESS; }
+SQLRETURN SQL_API SQLSetConnectAttrW(SQLHDBC, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER) {
+    if (attribute == SQL_ATTR_LOGIN_TIMEOUT) loginTimeout = static_cast<long>(reinterpret_cast<SQLULEN>(value));
+    return SQL_SUCCESS;
+}
+SQLRETURN SQL_API SQLSetConnectAttr(SQLHDBC dbc, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER length) {
+    return SQLSetConnectAttrW(dbc, attribute, value, length);
+}
 SQLRETURN SQL_API SQLGetConnectAttrW(SQLHDBC, SQLINTEGER, SQLPOINTER value, SQLINTEGER, SQLINTEGER*) {
     if (value) *static_cast<SQLUINTEGER*>(value) = 0;
     return SQL_SUCCESS;
@@ -118,17 +214,81 @@ SQLRETURN SQL_API SQLGetConnectAttrW(SQLHDBC, SQLINTEGER, SQLPOINTER value, SQLI
 SQLRETURN SQL_API SQLSetStmtAttrW(SQLHSTMT, SQLINTEGER, SQLPOINTER, SQLINTEGER) { return SQL_SUCCESS; }
 SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT, SQLUSMALLINT) { return SQL_SUCCESS; }
 SQLRETURN SQL_API SQLEndTran(SQLSMALLINT, SQLHANDLE, SQLSMALLINT) { return SQL_SUCCESS; }
-// Every statement fails, with the diagnostics below.
-SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT, SQLWCHAR*, SQLINTEGER) { return SQL_ERROR; }
+// Every statement fails with the diagnostics below, or gives the row of
+// VELMO_ODBC_ROWS.
+SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT, SQLWCHAR*, SQLINTEGER) {
+    ownError.reset();
+    fetched = 0;
+    return RowsMode() ? SQL_SUCCESS : SQL_ERROR;
+}
 SQLRETURN SQL_API SQLPrepareW(SQLHSTMT, SQLWCHAR*, SQLINTEGER) { return SQL_ERROR; }
+
+SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT, SQLSMALLINT* count) {
+    if (count) *count = RowsMode() ? static_cast<SQLSMALLINT>(std::size(kRowColumns)) : 0;
+    return SQL_SUCCESS;
+}
+
+SQLRETURN SQL_API SQLRowCount(SQLHSTMT, SQLLEN* rows) {
+    if (rows) *rows = -1;
+    return SQL_SUCCESS;
+}
+
+SQLRETURN SQL_API SQLDescribeColW(SQLHSTMT, SQLUSMALLINT column, SQLWCHAR* name, SQLSMALLINT size,
+                                  SQLSMALLINT* nameLength, SQLSMALLINT* type, SQLULEN* columnSize,
+                                  SQLSMALLINT* digits, SQLSMALLINT* nullable) {
+    if (column < 1 || column > std::size(kRowColumns)) return SQL_ERROR;
+    const RowColumn& c = kRowColumns[column - 1];
+    const auto n = static_cast<SQLSMALLINT>(std::strlen(c.name));
+    if (name && size > n)
+        for (SQLSMALLINT i = 0; i <= n; ++i) name[i] = static_cast<SQLWCHAR>(c.name[i]);
+    if (nameLength) *nameLength = n;
+    if (type) *type = c.type;
+    if (columnSize) *columnSize = c.size;
+    if (digits) *digits = 0;
+    if (nullable) *nullable = SQL_NULLABLE;
+    return SQL_SUCCESS;
+}
+
+SQLRETURN SQL_API SQLFetch(SQLHSTMT) {
+    if (++fetched > 1) return SQL_NO_DATA;
+    sentBytes = 0;
+    return SQL_SUCCESS;
+}
+
+SQLRETURN SQL_API SQLGetData(SQLHSTMT, SQLUSMALLINT column, SQLSMALLINT target, SQLPOINTER value, SQLLEN size,
+                             SQLLEN* indicator) {
+    ownError.reset();
+    if (column == 2) {
+        if (indicator) *indicator = SQL_NULL_DATA;
+        return SQL_SUCCESS;
+    }
+    if (column != 1 || target != SQL_C_BINARY) return Refuse("HY000", kNoConversion);
+    // In pieces, as long values come: what is left, the buffer filled.
+    const std::string bytes = BlobBytes();
+    if (sentBytes >= bytes.size()) return SQL_NO_DATA;
+    const std::size_t left = bytes.size() - sentBytes;
+    const std::size_t n = std::min(left, static_cast<std::size_t>(size));
+    std::memcpy(value, bytes.data() + sentBytes, n);
+    sentBytes += n;
+    if (indicator) *indicator = static_cast<SQLLEN>(left);
+    if (n < left) {
+        ownError = std::make_pair("01004", std::string("[Velmo][Recorder]String data, right truncated"));
+        return SQL_SUCCESS_WITH_INFO;
+    }
+    return SQL_SUCCESS;
+}
 
 SQLRETURN SQL_API SQLConnectW(SQLHDBC, SQLWCHAR* dsn, SQLSMALLINT dsnLength, SQLWCHAR* user, SQLSMALLINT userLength,
                               SQLWCHAR* password, SQLSMALLINT passwordLength) {
+    ownError.reset();
+    if (std::getenv("VELMO_ODBC_HANG")) return Hang();
     Record("DSN=" + Utf8(dsn, dsnLength) + "\nUID=" + Utf8(user, userLength) + "\nPWD=" +
            Utf8(password, passwordLength));
     return SQL_ERROR;
 }
 
+// The text of a record as a driver converting bytes gives it: the first
+// (size - 1) bytes, or the placeholder when they end inside a character.
 SQLRETURN SQL_API SQLGetDiagRecW(SQLSMALLINT, SQLHANDLE, SQLSMALLINT record, SQLWCHAR* state, SQLINTEGER* native,
                                  SQLWCHAR* message, SQLSMALLINT size, SQLSMALLINT* length) {
     const std::vector<DiagRecord> records = DiagRecords();
@@ -138,14 +298,19 @@ SQLRETURN SQL_API SQLGetDiagRecW(SQLSMALLINT, SQLHANDLE, SQLSMALLINT record, SQL
         for (int i = 0; i < 6; ++i) state[i] = static_cast<SQLWCHAR>(r.state[i]);
     }
     if (native) *native = 0;
-    const auto n = static_cast<SQLSMALLINT>(r.text.size());
-    SQLSMALLINT i = 0;
+    std::u16string text;
     if (message && size > 0) {
-        for (; i < n && i < size - 1; ++i) message[i] = static_cast<SQLWCHAR>(r.text[static_cast<std::size_t>(i)]);
-        message[i] = 0;
+        const std::string_view bytes = std::string_view(r.text).substr(0, static_cast<std::size_t>(size - 1));
+        const std::optional<std::u16string> converted = Utf16(bytes);
+        text = converted ? *converted : *Utf16(std::string("Error: SqlState=") + r.state);
+        text.resize(std::min(text.size(), static_cast<std::size_t>(size - 1)));
+        std::copy(text.begin(), text.end(), message);
+        message[text.size()] = 0;
+    } else {
+        text = Utf16(r.text).value_or(u"");
     }
-    // Cut without a word: success, and the length of what fitted.
-    if (length) *length = message && i < n ? i : n;
+    // Cut without a word: success, and the length of what was converted.
+    if (length) *length = static_cast<SQLSMALLINT>(text.size());
     return SQL_SUCCESS;
 }
 
