@@ -27,6 +27,17 @@ void Wipe(std::string& s) {
     s.clear();
 }
 
+// Runs a call of the provider: its failure becomes an item of the
+// connection's error list and a DbError with the provider's text.
+template <class Call>
+decltype(auto) ProviderCall(DbConnection& connection, Call&& call) {
+    try {
+        return call();
+    } catch (const DbProviderError& e) {
+        connection.Fail(Utf8ToU16(e.what()));
+    }
+}
+
 }  // namespace
 
 DbError::DbError(std::u16string description)
@@ -100,29 +111,15 @@ DbSession& DbConnection::Session() {
 }
 
 void DbConnection::BeginTrans() {
-    try {
-        Session().Begin();
-    } catch (const DbProviderError& e) {
-        Fail(Utf8ToU16(e.what()));
-    }
+    ProviderCall(*this, [&] { Session().Begin(); });
 }
 
 void DbConnection::CommitTrans() {
-    if (!session_) return;
-    try {
-        session_->Commit();
-    } catch (const DbProviderError& e) {
-        Fail(Utf8ToU16(e.what()));
-    }
+    if (session_) ProviderCall(*this, [&] { session_->Commit(); });
 }
 
 void DbConnection::RollbackTrans() {
-    if (!session_) return;
-    try {
-        session_->Rollback();
-    } catch (const DbProviderError& e) {
-        Fail(Utf8ToU16(e.what()));
-    }
+    if (session_) ProviderCall(*this, [&] { session_->Rollback(); });
 }
 
 bool DbConnection::InTransaction() const { return session_ && session_->InTransaction(); }
@@ -157,26 +154,20 @@ DbConnection& DbQuery::Connection() const {
 
 std::unique_ptr<DbCursor> DbQuery::Prepare() {
     DbSession& session = Connection().Session();
-    try {
-        return session.Prepare(U16ToUtf8(SQL.Text()));
-    } catch (const DbProviderError& e) {
-        Connection().Fail(Utf8ToU16(e.what()));
-    }
+    return ProviderCall(Connection(), [&] { return session.Prepare(U16ToUtf8(SQL.Text())); });
 }
 
 void DbQuery::Open() {
     Close();
     std::unique_ptr<DbCursor> cursor = Prepare();
-    try {
+    ProviderCall(Connection(), [&] {
         if (cursor->ColumnCount() == 0) {
             // As ADO does: the statement runs, but there is no row set to open.
             cursor->Step();
             Connection().Fail(kNoRowset);
         }
         eof_ = !cursor->Step();
-    } catch (const DbProviderError& e) {
-        Connection().Fail(Utf8ToU16(e.what()));
-    }
+    });
     cursor_ = std::move(cursor);
 }
 
@@ -190,35 +181,27 @@ bool DbQuery::Eof() const { return !cursor_ || eof_; }
 void DbQuery::Next() {
     if (!cursor_) Connection().Fail(kClosedQuery);
     if (eof_) Connection().Fail(kNoCurrentRow);
-    try {
-        eof_ = !cursor_->Step();
-    } catch (const DbProviderError& e) {
-        eof_ = true;
-        Connection().Fail(Utf8ToU16(e.what()));
-    }
+    eof_ = true;  // stays so when the step fails
+    ProviderCall(Connection(), [&] { eof_ = !cursor_->Step(); });
 }
 
 void DbQuery::First() {
     if (!cursor_) Connection().Fail(kClosedQuery);
-    try {
+    eof_ = true;  // stays so when the step fails
+    ProviderCall(Connection(), [&] {
         cursor_->Rewind();
         eof_ = !cursor_->Step();
-    } catch (const DbProviderError& e) {
-        eof_ = true;
-        Connection().Fail(Utf8ToU16(e.what()));
-    }
+    });
 }
 
 std::int64_t DbQuery::ExecSQL() {
     Close();
     std::unique_ptr<DbCursor> cursor = Prepare();
-    try {
+    return ProviderCall(Connection(), [&] {
         while (cursor->Step()) {
         }
         return cursor->RowsAffected();
-    } catch (const DbProviderError& e) {
-        Connection().Fail(Utf8ToU16(e.what()));
-    }
+    });
 }
 
 int DbQuery::FieldCount() const { return cursor_ ? cursor_->ColumnCount() : 0; }
@@ -239,10 +222,12 @@ void DbQuery::RowTextsInto(std::span<std::u16string> out) const {
     if (out.size() > static_cast<std::size_t>(cursor.ColumnCount()))
         Connection().Fail(u"Item cannot be found in the collection corresponding to the requested name or ordinal.");
     if (eof_) Connection().Fail(kNoCurrentRow);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        out[i].clear();
-        cursor.AppendText(static_cast<int>(i), out[i]);
-    }
+    ProviderCall(Connection(), [&] {
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            out[i].clear();
+            cursor.AppendText(static_cast<int>(i), out[i]);
+        }
+    });
 }
 
 DbField DbQuery::FindField(std::u16string_view name, bool& found) const {
@@ -290,17 +275,17 @@ void DbField::TextInto(std::u16string& out) const {
     out.clear();
     const DbCursor& cursor = Cursor();
     if (query_->Eof()) query_->Connection().Fail(kNoCurrentRow);
-    cursor.AppendText(index_, out);
+    ProviderCall(query_->Connection(), [&] { cursor.AppendText(index_, out); });
 }
 
 std::int64_t DbField::AsInteger() const {
     const DbCursor& cursor = Cursor();
     if (query_->Eof()) query_->Connection().Fail(kNoCurrentRow);
-    return cursor.Integer(index_);
+    return ProviderCall(query_->Connection(), [&] { return cursor.Integer(index_); });
 }
 
 bool DbField::IsNull() const {
     const DbCursor& cursor = Cursor();
     if (query_->Eof()) return true;
-    return cursor.IsNull(index_);
+    return ProviderCall(query_->Connection(), [&] { return cursor.IsNull(index_); });
 }

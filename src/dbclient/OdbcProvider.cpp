@@ -44,7 +44,7 @@ SQLSMALLINT Length(const std::u16string& s) {
 struct ColumnInfo {
     std::u16string type;
     DbFieldKind kind = DbFieldKind::Other;
-    bool binary = false;  // RAW and BLOB: hex text in upper case
+    bool binary = false;  // RAW and BLOB: read as bytes, shown as hex
 };
 
 std::u16string WithLength(std::u16string_view name, unsigned long size) {
@@ -226,11 +226,6 @@ public:
         const ColumnInfo& c = columns_[k];
         if (c.kind == DbFieldKind::Date || c.kind == DbFieldKind::Timestamp) {
             AppendDateTime(out, value, c.kind == DbFieldKind::Timestamp);
-        } else if (c.binary) {
-            const std::size_t at = out.size();
-            out += value;
-            for (std::size_t p = at; p < out.size(); ++p)
-                if (out[p] >= u'a' && out[p] <= u'f') out[p] = static_cast<char16_t>(out[p] - u'a' + u'A');
         } else {
             out += value;
         }
@@ -297,48 +292,70 @@ private:
         }
     }
 
+    // A column's value: text as UTF-16, RAW and BLOB as their bytes in hex
+    // (drivers need not give a binary value as text; some refuse).
     void ReadColumn(int i) const {
         const std::size_t k = Index(i);
-        std::u16string& buffer = values_[k];
+        std::u16string& value = values_[k];
+        bool null = false;
+        if (columns_[k].binary) {
+            ReadPieces(i, SQL_C_BINARY, bytes_, null);
+            value.clear();
+            if (!null) AppendHexUpper(value, bytes_);
+        } else {
+            ReadPieces(i, SQL_C_WCHAR, value, null);
+        }
+        nulls_[k] = null ? 1 : 0;
+    }
+
+    // Reads the value of column i into buffer whole with as many SQLGetData
+    // calls as it takes, the buffer keeping its size for the next row. A text
+    // piece ends with a terminator that takes one unit of the buffer; a
+    // binary piece fills it.
+    template <class Buffer>
+    void ReadPieces(int i, SQLSMALLINT target, Buffer& buffer, bool& null) const {
+        using Unit = typename Buffer::value_type;
+        const std::size_t terminator = target == SQL_C_BINARY ? 0 : 1;
         if (buffer.size() < 64) buffer.resize(64);
         buffer.resize(buffer.capacity());
         std::size_t have = 0;
-        nulls_[k] = 0;
+        null = false;
         for (;;) {
-            if (buffer.size() - have < 2) buffer.resize(buffer.size() * 2);
+            if (buffer.size() - have < terminator + 1) buffer.resize(buffer.size() * 2);
             const std::size_t room = buffer.size() - have;
             SQLLEN indicator = 0;
-            const SQLRETURN rc =
-                SQLGetData(stmt_.Get(), static_cast<SQLUSMALLINT>(i + 1), SQL_C_WCHAR, buffer.data() + have,
-                           static_cast<SQLLEN>(room * sizeof(char16_t)), &indicator);
+            const SQLRETURN rc = SQLGetData(stmt_.Get(), static_cast<SQLUSMALLINT>(i + 1), target, buffer.data() + have,
+                                            static_cast<SQLLEN>(room * sizeof(Unit)), &indicator);
             if (rc == SQL_NO_DATA) break;  // the rest of a long value was empty
             if (!SQL_SUCCEEDED(rc)) {
                 buffer.clear();
                 FailOn(stmt_, u"SQLGetData");
             }
             if (indicator == SQL_NULL_DATA) {
-                nulls_[k] = 1;
+                null = true;
                 break;
             }
-            if (indicator != SQL_NO_TOTAL && static_cast<std::size_t>(indicator) / sizeof(char16_t) < room) {
-                have += static_cast<std::size_t>(indicator) / sizeof(char16_t);
+            // What was left before this piece, when the driver knows it.
+            const bool known = indicator != SQL_NO_TOTAL;
+            const std::size_t left = known ? static_cast<std::size_t>(indicator) / sizeof(Unit) : 0;
+            if (known && left + terminator <= room) {
+                have += left;
                 break;
             }
-            // Cut: the buffer holds room - 1 characters and the terminator.
-            have += room - 1;
-            const std::size_t rest =
-                indicator == SQL_NO_TOTAL ? buffer.size() : static_cast<std::size_t>(indicator) / sizeof(char16_t);
-            buffer.resize(have + rest + 1);
+            // Cut: the piece filled the buffer but for its terminator.
+            have += room - terminator;
+            const std::size_t rest = known ? left - (room - terminator) : buffer.size();
+            buffer.resize(have + rest + terminator);
         }
         buffer.resize(have);
     }
-
     std::shared_ptr<OdbcCore> core_;
     std::u16string text_;  // the statement, run again by a rewind
     OdbcHandle stmt_;
     std::vector<std::u16string> names_;
     std::vector<ColumnInfo> columns_;
     mutable std::vector<std::u16string> values_;  // the current row's texts read so far
+    mutable std::string bytes_;                   // the last binary value read
     mutable std::vector<unsigned char> nulls_;
     mutable int fetched_ = 0;  // columns of the current row read
     bool executed_ = false;

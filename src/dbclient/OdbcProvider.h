@@ -5,9 +5,11 @@
 // user and password are added as UID and PWD, in braces where they need them.
 //
 // Values are read as UTF-16 text (SQL_C_WCHAR), so that numbers arrive as
-// the server's own decimal text and never pass through a double. Columns are
-// read lazily and in order with SQLGetData, each once per row, into buffers
-// that keep their size from row to row.
+// the server's own decimal text and never pass through a double; RAW and BLOB
+// values are read as bytes (SQL_C_BINARY), which every driver gives, and
+// shown as upper-case hex like the embedded store's. Columns are read lazily
+// and in order with SQLGetData, each once per row, into buffers that keep
+// their size from row to row.
 //
 // Column types are given as the data module knows them from the server's
 // dictionary:
@@ -19,7 +21,7 @@
 //   SQL_DOUBLE / SQL_REAL / SQL_FLOAT BINARY_DOUBLE / BINARY_FLOAT / FLOAT
 //   SQL_TYPE_TIMESTAMP                DATE without fraction digits, else TIMESTAMP(n)
 //   SQL_TYPE_DATE                     DATE
-//   SQL_BINARY / SQL_VARBINARY        RAW(n) (values as upper-case hex)
+//   SQL_BINARY / SQL_VARBINARY        RAW(n)
 //   SQL_LONGVARBINARY                 BLOB
 // Any other type keeps an empty type text and the kind Other.
 #pragma once

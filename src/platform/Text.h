@@ -47,6 +47,10 @@ int U16ToInt(std::u16string_view text);
 // Literal helper: u"..." already is UTF-16; this reads a narrow ASCII literal.
 std::u16string AsciiToU16(std::string_view ascii);
 
+// Appends the bytes as hexadecimal text in upper case, two digits a byte (how
+// RAW and BLOB values are shown).
+void AppendHexUpper(std::u16string& out, std::string_view bytes);
+
 // Blanks (space, TAB, CR, LF) trimmed from both ends / the right end.
 std::u16string_view TrimView(std::u16string_view text);
 std::u16string_view TrimRightView(std::u16string_view text);

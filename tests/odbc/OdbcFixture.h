@@ -21,6 +21,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The folder of the driver manager's files, made on first use.
 class OdbcTestSetup {
@@ -75,6 +76,16 @@ protected:
         ASSERT_TRUE(Register(u"ODBCDSN", NetService{"odbc", "", "DSN=VELMOTEST"}));
     }
 
+    void TearDown() override {
+        for (const std::string& name : setVariables_) unsetenv(name.c_str());
+    }
+
+    // Sets an environment variable of the recording driver for this test.
+    void SetEnv(const std::string& name, const std::string& value) {
+        setenv(name.c_str(), value.c_str(), 1);
+        setVariables_.push_back(name);
+    }
+
     bool Register(std::u16string_view name, const NetService& service) {
         return RegisterNetService(services_, name, service);
     }
@@ -120,4 +131,5 @@ protected:
     TempFolder temp_;
     std::string database_;
     std::u16string services_;
+    std::vector<std::string> setVariables_;
 };

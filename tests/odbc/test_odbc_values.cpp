@@ -8,6 +8,8 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
@@ -113,7 +115,7 @@ TEST_F(OdbcTest, ColumnsHaveTheirNamesKindsAndTypeTexts) {
         {u"MEMO", u"CLOB", u"b", DbFieldKind::Text},
         {u"BORN", u"DATE", u"2024/01/02 00:00:00", DbFieldKind::Date},
         {u"PRICE", u"BINARY_DOUBLE", u"1.5", DbFieldKind::Number},
-        {u"PIC", u"RAW(255)", u"X'0A1B'", DbFieldKind::Other},  // this driver's own hex form, in upper case
+        {u"PIC", u"RAW(255)", u"0A1B", DbFieldKind::Other},  // the bytes as hex, as the embedded store shows them
     };
     ASSERT_EQ(q.FieldCount(), static_cast<int>(std::size(columns)));
     for (int i = 0; i < q.FieldCount(); ++i) {
@@ -155,6 +157,54 @@ TEST(OdbcTypes, DriverTypesBecomeTheServersTypeTexts) {
         DbFieldKind kind = DbFieldKind::Text;
         EXPECT_TRUE(OdbcTypeText(c.sqlType, c.size, c.digits, kind) == c.text) << c.sqlType;
         EXPECT_EQ(kind, c.kind) << c.sqlType;
+    }
+}
+
+// A driver need not give a binary value as text, and some refuse to: RAW and
+// BLOB columns are read as bytes and shown as hex, whole however long. A value
+// the driver refuses fails each kind of field read with the driver's own
+// text, in the connection's error list.
+TEST_F(OdbcTest, BinaryValuesAreReadAsBytesAndARefusedValueSaysWhy) {
+    ASSERT_TRUE(Register(u"RECDRV", NetService{"odbc", "", "Driver=Recorder"}));
+    SetEnv("VELMO_ODBC_ACCEPT", "1");
+    SetEnv("VELMO_ODBC_ROWS", "1");
+    DbConnection c;
+    Connect(c, u"RECDRV");
+    DbQuery q(c);
+    q.SQL.Add(u"select PIC, TAG, NOTE from T");
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    std::string bytes;
+    for (int i = 0; i < 1024; ++i) bytes += static_cast<char>(i % 256);
+    std::u16string hex;
+    AppendHexUpper(hex, bytes);
+    EXPECT_TRUE(q.Field(0).TypeName() == u"BLOB");
+    EXPECT_FALSE(q.Field(0).IsNull());
+    EXPECT_TRUE(q.Field(0).AsText() == hex);
+    EXPECT_TRUE(q.Field(1).TypeName() == u"RAW(4)");
+    EXPECT_TRUE(q.Field(1).IsNull());
+    EXPECT_TRUE(q.Field(1).AsText().empty());
+
+    const std::function<void()> reads[] = {
+        [&] { q.Field(2).AsText(); },
+        [&] { q.Field(2).IsNull(); },
+        [&] { q.Field(2).AsInteger(); },
+        [&] {
+            std::u16string row[3];
+            q.RowTextsInto(row);
+        },
+    };
+    for (const auto& read : reads) {
+        c.ClearErrors();
+        q.First();
+        try {
+            read();
+            ADD_FAILURE() << "no error";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.Description() == u"Ansi to Unicode conversion error") << U16ToUtf8(e.Description());
+            ASSERT_EQ(c.Errors().size(), 1u);
+            EXPECT_EQ(c.Errors().back().Description, e.Description());
+        }
     }
 }
 
