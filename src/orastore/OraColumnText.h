@@ -6,6 +6,7 @@
 
 #include "dbclient/DbProvider.h"
 #include "orastore/OraValues.h"
+#include "platform/Text.h"
 
 #include <sqlite3.h>
 
@@ -72,11 +73,7 @@ void AppendValueText(const ColumnValue& v, KindOf&& kindOf, Text& out) {
         if (kindOf() == DbFieldKind::Number || CanonicalDecimal(v.bytes)) {
             AppendUtf8(out, v.bytes);
         } else {
-            static constexpr char kHex[] = "0123456789ABCDEF";
-            for (unsigned char ch : v.bytes) {
-                out += static_cast<typename Text::value_type>(kHex[ch >> 4]);
-                out += static_cast<typename Text::value_type>(kHex[ch & 15]);
-            }
+            AppendHexUpper(out, v.bytes);
         }
         return;
     case SQLITE_TEXT:

@@ -307,17 +307,6 @@ int U16ToInt(std::u16string_view t) {
     return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
 }
 
-void AppendHexUpper(std::u16string& out, std::string_view bytes) {
-    static constexpr char16_t kHex[] = u"0123456789ABCDEF";
-    const std::size_t at = out.size();
-    out.resize(at + 2 * bytes.size());
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        out[at + 2 * i] = kHex[b >> 4];
-        out[at + 2 * i + 1] = kHex[b & 15];
-    }
-}
-
 std::u16string AsciiToU16(std::string_view a) {
     std::u16string out;
     out.reserve(a.size());

@@ -48,8 +48,18 @@ int U16ToInt(std::u16string_view text);
 std::u16string AsciiToU16(std::string_view ascii);
 
 // Appends the bytes as hexadecimal text in upper case, two digits a byte (how
-// RAW and BLOB values are shown).
-void AppendHexUpper(std::u16string& out, std::string_view bytes);
+// RAW and BLOB values are shown), to a UTF-16 or a narrow text.
+template <class Text>
+void AppendHexUpper(Text& out, std::string_view bytes) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const std::size_t at = out.size();
+    out.resize(at + 2 * bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        out[at + 2 * i] = static_cast<typename Text::value_type>(kHex[b >> 4]);
+        out[at + 2 * i + 1] = static_cast<typename Text::value_type>(kHex[b & 15]);
+    }
+}
 
 // Blanks (space, TAB, CR, LF) trimmed from both ends / the right end.
 std::u16string_view TrimView(std::u16string_view text);
