@@ -194,7 +194,8 @@ DbFieldKind KindOfLetter(char kind) {
 // The store's two date forms exactly (a text in another length is a text,
 // such as to_char's output under an NLS format with dashes).
 bool LooksStoredDate(std::string_view s) {
-    return (s.size() == 19 || (s.size() == 26 && s[19] == '.')) && s[4] == '-' && s[7] == '-' && s[10] == ' ' && s[13] == ':' && s[16] == ':' &&
+    return (s.size() == 19 || ((s.size() == 26 || s.size() == 29) && s[19] == '.')) && s[4] == '-' && s[7] == '-' &&
+           s[10] == ' ' && s[13] == ':' && s[16] == ':' &&
            s[0] >= '0' && s[0] <= '9';
 }
 
@@ -1085,7 +1086,9 @@ int SchemaFileFormat(sqlite3* db) {
 // CHECK triggers and views as SQLite does and checks precision in binary (3):
 // its tables, views and triggers are made anew from the dictionary once, in
 // one transaction (RemakeForValueOrder, RemakeTableTriggers), and the file is
-// marked current. The
+// marked current. Its TIMESTAMP columns, which kept microseconds (3, 4), get
+// the check of the stored text and the shape triggers of nine fractional
+// digits. The
 // rows there are not checked (refusing the file would cut the user off from
 // the data); new writes are. A file that cannot be written, or that this
 // remake fails on, opens as it is.
@@ -1098,8 +1101,10 @@ void BringSchemaFileUpToDate(SessionCore& core) {
         const int made = SchemaFileFormat(db);  // another session may have brought it up meanwhile
         const OraDdlContext ddl = DdlContext(core);
         if (made < 4) RemakeForValueOrder(ddl);
-        // format 3: triggers of names of their own; 4: CHECK triggers comparing by value
-        if (made < 4) RemakeTableTriggers(ddl);
+        if (made < 5) AllowNineDigitTimestamps(ddl);
+        // format 3: triggers of names of their own; 4: CHECK triggers comparing
+        // by value; 5: shape triggers of nine fractional digits
+        if (made < 5) RemakeTableTriggers(ddl);
         if (made < kSchemaFileFormat) SqlExec(db, "PRAGMA main.user_version = " + std::to_string(kSchemaFileFormat));
         SqlExec(db, "COMMIT");
     } catch (const DbProviderError&) {

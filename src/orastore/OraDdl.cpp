@@ -2,6 +2,7 @@
 // definition statement to the unit that runs it, and the entry points.
 #include "orastore/OraDdlInternal.h"
 
+#include "orastore/OraDialect.h"
 #include "orastore/OraObjects.h"
 #include "orastore/SqliteUtil.h"
 
@@ -121,6 +122,52 @@ void RunOraDdl(const OraDdlContext& context, std::string_view sql) {
     handler->run(context, tk);
     if (!tk.AtEnd()) Fail("ORA-00933: SQL command not properly ended");
     UpdateOraReferences(context, sql);
+}
+
+void AllowNineDigitTimestamps(const OraDdlContext& context) {
+    std::vector<std::pair<std::string, std::string>> changed;  // table, its new text
+    {
+        SqlStmt s(context.db, R"(SELECT name, sql FROM main.sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\_%' ESCAPE '\')");
+        while (s.Step()) {
+            const std::optional<OraTableDef> t = CatalogLoadTable(context.db, context.user, s.Text(0));
+            if (!t) continue;  // the store's own tables
+            std::string sql = s.Text(1);
+            bool any = false;
+            for (const OraColumnDef& c : t->columns) {
+                if (TimestampFraction(c.dataType) < 0) continue;
+                const std::string before = StoredDateCheck(c, false);
+                if (const std::size_t at = sql.find(before); at != std::string::npos) {
+                    sql.replace(at, before.size(), StoredDateCheck(c, true));
+                    any = true;
+                }
+            }
+            if (any) changed.emplace_back(s.Text(0), std::move(sql));
+        }
+    }
+    if (changed.empty()) return;
+    // A check that takes more values leaves every row as it is, so the table's
+    // text is rewritten in place, as SQLite describes such changes: within the
+    // caller's transaction, the schema's version then counted up.
+    SqlStmt version(context.db, "PRAGMA main.schema_version");
+    const std::int64_t before = version.Step() ? version.Int(0) : 0;
+    version.Reset();
+    int defensive = 0;
+    sqlite3_db_config(context.db, SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive);
+    sqlite3_db_config(context.db, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+    sqlite3_db_config(context.db, SQLITE_DBCONFIG_WRITABLE_SCHEMA, 1, nullptr);
+    struct Restore {
+        sqlite3* db;
+        int defensive;
+        ~Restore() {
+            sqlite3_db_config(db, SQLITE_DBCONFIG_WRITABLE_SCHEMA, 0, nullptr);
+            sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, defensive, nullptr);
+        }
+    } restore{context.db, defensive};
+    for (const auto& [name, sql] : changed) {
+        SqlStmt update(context.db, "UPDATE main.sqlite_schema SET sql = ?2 WHERE type = 'table' AND name = ?1");
+        update.Bind(1, name).Bind(2, sql).Run();
+    }
+    SqlExec(context.db, "PRAGMA main.schema_version = " + std::to_string(before + 1));
 }
 
 void RemakeTableTriggers(const OraDdlContext& context) {

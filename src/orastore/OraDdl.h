@@ -68,6 +68,12 @@ void RemakeTableTriggers(const OraDdlContext& context);
 // RemakeTableTriggers after it.
 void RemakeForValueOrder(const OraDdlContext& context);
 
+// Lets the user's TIMESTAMP columns made before they kept nine fractional
+// digits take them: their checks of the stored text are widened (inside a
+// transaction the caller opened; the rows stay as they are). Their shape
+// triggers come with RemakeTableTriggers.
+void AllowNineDigitTimestamps(const OraDdlContext& context);
+
 // SQLite CREATE TABLE text of a catalog table definition.
 struct OraTableDef;
 std::string SqliteCreateTable(const OraTableDef& table, const std::string& schema, const std::string& sqliteName);

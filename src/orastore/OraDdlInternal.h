@@ -52,6 +52,9 @@ void InstallShapeTriggers(const OraDdlContext& ctx, const OraTableDef& t, const 
 void InstallTableTriggers(const OraDdlContext& ctx, const OraTableDef& t, const std::string& schema);
 // The SQL of `value` (a column's new value) as the column stores it.
 std::string ShapedValue(const OraColumnDef& c, const std::string& value);
+// The CHECK constraint clause on a DATE or TIMESTAMP column's stored text
+// (nineDigits: a TIMESTAMP's nine fractional digits taken too).
+std::string StoredDateCheck(const OraColumnDef& c, bool nineDigits);
 // ---- CHECK constraints (OraDdlChecks.cpp) ----
 // Makes the table's check triggers anew for the state of its constraints.
 void InstallCheckTriggers(const OraDdlContext& ctx, const OraTableDef& t);

@@ -515,17 +515,33 @@ ColumnShape ShapeOf(const OraColumnDef& c, const std::string& value) {
         return {"length(" + (chars ? value : "CAST(" + value + " AS BLOB)") + ") < " + size,
                 "printf('%" + std::string(chars ? "!" : "") + "-" + size + "s', " + value + ")"};
     }
-    // the store keeps microseconds; TIMESTAMP(n) keeps n digits of them
-    if (const int digits = TimestampFraction(c.dataType); digits >= 0 && digits < 6)
-        return {"typeof(" + value + ") = 'text' AND length(" + value + ") = 26 AND substr(" + value + ", " +
-                    std::to_string(21 + digits) + ") <> '" + std::string(static_cast<std::size_t>(6 - digits), '0') + "'",
-                "ora_timestamp_fit(" + value + ", " + std::to_string(digits) + ")"};
+    // TIMESTAMP(n) keeps n digits, in the one stored form of its value: six
+    // digits for whole microseconds, else nine (never nine ending in 000)
+    if (const int digits = TimestampFraction(c.dataType); digits >= 0) {
+        auto past = [&](int width) {  // digits past the n-th that are not all zeros
+            return "substr(" + value + ", " + std::to_string(21 + digits) + ") <> '" +
+                   std::string(static_cast<std::size_t>(width - digits), '0') + "'";
+        };
+        std::string test = "typeof(" + value + ") = 'text' AND (length(" + value + ") = 29";
+        if (digits > 6) test += " AND (substr(" + value + ", 27) = '000'" + (digits < 9 ? " OR " + past(9) : "") + ")";
+        if (digits < 6) test += " OR length(" + value + ") = 26 AND " + past(6);
+        return {test + ")", "ora_timestamp_fit(" + value + ", " + std::to_string(digits) + ")"};
+    }
     if (c.dataType == "BINARY_DOUBLE" || c.dataType == "BINARY_FLOAT")
         return {"typeof(" + value + ") = 'blob'", "CAST(CAST(" + value + " AS TEXT) AS REAL)"};
     return {};
 }
 
 }  // namespace
+
+// The check of a DATE or TIMESTAMP column's stored text: "YYYY-MM-DD
+// HH:MM:SS", with ".ffffff" or, where nineDigits, ".fffffffff" after it.
+std::string StoredDateCheck(const OraColumnDef& c, bool nineDigits) {
+    const std::string q = SqlQuoteName(c.name);
+    return " CONSTRAINT " + SqlQuoteName("VELMO$D$" + c.name) + " CHECK (" + q + " IS NULL OR (typeof(" + q +
+           ") = 'text' AND length(" + q + ") IN (" + (nineDigits ? "19, 26, 29" : "19, 26") + ") AND substr(" + q +
+           ", 1, 19) GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]'))";
+}
 
 std::string ShapedValue(const OraColumnDef& c, const std::string& value) {
     const ColumnShape s = ShapeOf(c, value);
@@ -625,8 +641,8 @@ void CreateTableAsSelect(const OraDdlContext& ctx, Tokens& tk, OraTableDef t, co
             const char* value = reinterpret_cast<const char*>(sqlite3_column_text(raw, i));
             const std::size_t len = value ? std::strlen(value) : 0;
             if (type == SQLITE_INTEGER || type == SQLITE_FLOAT || type == SQLITE_BLOB) declared = "NUMBER";
-            else if (value && (len == 19 || len == 26) && value[4] == '-' && value[10] == ' ')
-                declared = len == 19 ? "DATE" : "TIMESTAMP(6)";
+            else if (value && (len == 19 || len == 26 || len == 29) && value[4] == '-' && value[10] == ' ')
+                declared = len == 19 ? "DATE" : len == 26 ? "TIMESTAMP(6)" : "TIMESTAMP(9)";
         }
         for (const OraColumnDef& c : t.columns)
             if (c.name == name) Fail("ORA-00957: duplicate column name");
@@ -811,9 +827,7 @@ std::string SqliteCreateTable(const OraTableDef& table, const std::string& schem
                    std::to_string(chars ? c.charLength : c.dataLength) + ", " + (chars ? "'C'" : "'B'") + ", " +
                    SqlQuoteText(column) + "))";
         } else if (IsDateType(c.dataType)) {
-            sql += " CONSTRAINT " + SqlQuoteName("VELMO$D$" + c.name) + " CHECK (" + q + " IS NULL OR (typeof(" + q +
-                   ") = 'text' AND length(" + q + ") IN (19, 26) AND substr(" + q +
-                   ", 1, 19) GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]'))";
+            sql += StoredDateCheck(c, TimestampFraction(c.dataType) >= 0);
         } else if (c.dataType == "RAW") {
             sql += " CONSTRAINT " + SqlQuoteName("VELMO$L$" + c.name) + " CHECK (length(" + q + ") <= " +
                    std::to_string(2 * c.dataLength) + ")";

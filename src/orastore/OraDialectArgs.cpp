@@ -63,7 +63,7 @@ bool IsStoredBigNumber(std::string_view text, OraDecimal& d) {
 }
 
 bool IsStoredDateForm(std::string_view text, OraDateTime& dt) {
-    return (text.size() == 19 || text.size() == 26) && text[4] == '-' && ParseStoredDateTime(text, dt);
+    return (text.size() == 19 || text.size() == 26 || text.size() == 29) && text[4] == '-' && ParseStoredDateTime(text, dt);
 }
 
 // The text of a value as Oracle converts it implicitly (numbers in Oracle's form).
@@ -85,7 +85,7 @@ OraDateTime NowDateTime() {
     dt.hour = t.hour;
     dt.minute = t.minute;
     dt.second = t.second;
-    dt.micro = t.millisecond * 1000;
+    dt.nano = t.millisecond * 1000000;
     return dt;
 }
 

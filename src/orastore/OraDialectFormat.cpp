@@ -413,7 +413,7 @@ constexpr auto kParserOf = [] {
 static_assert(std::ranges::none_of(kParserOf, [](ElemParser p) { return p == nullptr; }), "a mask element without a parser");
 
 // After the last element: AM/PM, seconds of the day and day of the year
-// applied, the date checked, and the fraction rounded to microseconds.
+// applied, the date checked, and the fraction (nanoseconds) kept.
 bool FinishDate(DateReader& r, OraDateTime& out) {
     if (r.hour12 && r.meridian == 1 && r.hour == 12) r.hour = 0;
     if (r.hour12 && r.meridian == 2 && r.hour < 12) r.hour += 12;
@@ -432,14 +432,8 @@ bool FinishDate(DateReader& r, OraDateTime& out) {
     if (r.day > DaysInMonth(r.year, r.month)) return r.Fail(kErrDayForMonth);
 
     OraDateTime v{r.year, r.month, r.day, r.hour, r.minute, r.second};
-    long long micro = (r.fraction9 + 500) / 1000;  // round to the stored precision
-    if (micro >= 1000000) {
-        micro -= 1000000;
-        v = DateTimeFromSeconds(DateTimeToSeconds(v) + 1);
-        if (v.year > 9999) return r.Fail(kErrYear);
-    }
     v.hasFraction = r.timestamp;
-    v.micro = static_cast<int>(micro);
+    v.nano = static_cast<int>(r.fraction9);
     out = v;
     return true;
 }
@@ -570,6 +564,7 @@ bool ParseStoredDateTime(std::string_view s, OraDateTime& out) {
         return true;
     };
     OraDateTime v;
+    bool carry = false;
     if (s.size() < 10 || !num(0, 4, v.year) || (s[4] != '-' && s[4] != '/') || !num(5, 2, v.month) || s[7] != s[4] ||
         !num(8, 2, v.day))
         return false;
@@ -585,22 +580,49 @@ bool ParseStoredDateTime(std::string_view s, OraDateTime& out) {
             if (p < s.size()) {
                 if (s[p] != '.') return false;
                 ++p;
-                int micro = 0, n = 0;
+                int nano = 0, n = 0;
+                bool up = false;  // a tenth digit of 5 or more rounds the ninth up
                 for (; p < s.size(); ++p, ++n) {
                     if (!IsDigit(s[p])) return false;
-                    if (n < 6) micro = micro * 10 + (s[p] - '0');
+                    if (n < 9) nano = nano * 10 + (s[p] - '0');
+                    if (n == 9) up = s[p] >= '5';
                 }
-                for (; n < 6; ++n) micro *= 10;
-                v.micro = micro;
+                for (; n < 9; ++n) nano *= 10;
+                v.nano = nano;
                 v.hasFraction = true;
+                if (up && ++v.nano == 1000000000) {
+                    v.nano = 0;
+                    carry = true;
+                }
             }
         }
     }
     if (v.month < 1 || v.month > 12 || v.day < 1 || v.day > DaysInMonth(v.year, v.month) || v.hour > 23 ||
         v.minute > 59 || v.second > 59)
         return false;
+    if (carry) {
+        v = DateTimeFromSeconds(DateTimeToSeconds(v) + 1);  // nano 0
+        v.hasFraction = true;
+        if (v.year > 9999) return false;
+    }
     out = v;
     return true;
+}
+
+bool RoundFraction(OraDateTime& v, int digits) {
+    int unit = 1;
+    for (int k = std::max(digits, 0); k < 9; ++k) unit *= 10;
+    const long long nano = (static_cast<long long>(v.nano) + unit / 2) / unit * unit;
+    if (nano < 1000000000) {
+        v.nano = static_cast<int>(nano);
+        return true;
+    }
+    const bool fraction = v.hasFraction;
+    const int shown = v.fraction;
+    v = DateTimeFromSeconds(DateTimeToSeconds(v) + 1);  // nano 0
+    v.hasFraction = fraction;
+    v.fraction = shown;
+    return v.year <= 9999;
 }
 
 int DaysInMonth(int y, int m) {
@@ -628,7 +650,7 @@ OraDateTime DateTimeFromSeconds(long long seconds) {
 
 std::string StoredDateTimeText(const OraDateTime& v, bool timestamp) {
     std::string out;
-    out.reserve(26);
+    out.reserve(29);
     AppendPadded(out, v.year, 4, true);
     out += '-';
     AppendPadded(out, v.month, 2, true);
@@ -641,8 +663,12 @@ std::string StoredDateTimeText(const OraDateTime& v, bool timestamp) {
     out += ':';
     AppendPadded(out, v.second, 2, true);
     if (timestamp) {
+        // whole microseconds in six digits, else all nine
         out += '.';
-        AppendPadded(out, v.micro, 6, true);
+        if (v.nano % 1000 == 0)
+            AppendPadded(out, v.nano / 1000, 6, true);
+        else
+            AppendPadded(out, v.nano, 9, true);
     }
     return out;
 }
@@ -748,8 +774,7 @@ void FormatDateByMask(const OraDateTime& v, const OraDateMask& mask, std::string
             case DtKind::SSSSS: number(v.hour * 3600 + v.minute * 60 + v.second, 5); break;
             case DtKind::FF: {
                 std::string digits;
-                AppendPadded(digits, v.micro, 6, true);
-                digits += "000";
+                AppendPadded(digits, v.nano, 9, true);
                 out += digits.substr(0, static_cast<std::size_t>(e.digits > 0 ? e.digits : v.fraction));
                 break;
             }

@@ -2,7 +2,9 @@
 // functions need them: dates and timestamps with format masks, and exact
 // decimal numbers in Oracle's text form. Pure functions, safe on any thread.
 //
-// Stored forms: DATE "YYYY-MM-DD HH:MM:SS", TIMESTAMP "YYYY-MM-DD HH:MM:SS.ffffff".
+// Stored forms: DATE "YYYY-MM-DD HH:MM:SS", TIMESTAMP "YYYY-MM-DD HH:MM:SS.ffffff"
+// or, where the nanoseconds are no whole microseconds, ".fffffffff" (one form
+// a value, and text order is value order).
 // Errors are full Oracle texts ("ORA-01843: not a valid month").
 #pragma once
 
@@ -17,14 +19,18 @@ namespace oradialect {
 
 struct OraDateTime {
     int year = 1, month = 1, day = 1, hour = 0, minute = 0, second = 0;
-    int micro = 0;             // fraction of the second in microseconds
+    int nano = 0;              // fraction of the second in nanoseconds
     bool hasFraction = false;  // a TIMESTAMP value (a DATE has none)
     int fraction = 6;          // digits FF without a count gives: the TIMESTAMP's precision
 };
 
 // Reads a stored date or timestamp: "YYYY-MM-DD", "YYYY/MM/DD", optionally
-// followed by " HH:MM", ":SS" and a fraction. False for anything else.
+// followed by " HH:MM", ":SS" and a fraction (rounded to nanoseconds past
+// nine digits). False for anything else.
 bool ParseStoredDateTime(std::string_view text, OraDateTime& out);
+// The fraction rounded to `digits` (0 to 9) digits, a carry running on into
+// the second, minute, day and year; false when it runs past the year 9999.
+bool RoundFraction(OraDateTime& value, int digits);
 // The stored form: the DATE form, or the TIMESTAMP form when timestamp is true.
 std::string StoredDateTimeText(const OraDateTime& value, bool timestamp);
 
@@ -61,7 +67,7 @@ OraDateTime DateTimeFromSeconds(long long seconds);
 // to_date / to_timestamp: reads input by an Oracle datetime mask. Fields the
 // input does not reach keep Oracle's defaults (current year and month, day 1,
 // midnight); now gives the current year and month. A fraction (FF) is read only
-// when timestamp is true and is rounded to microseconds.
+// when timestamp is true, to the nanosecond.
 bool ParseDateByMask(std::string_view input, std::string_view mask, bool timestamp, const LocalTime& now,
                      OraDateTime& out, std::string& error);
 // The text of a DATE '...' or TIMESTAMP '...' literal, read as a server reads

@@ -286,7 +286,7 @@ void RewriteWindow(Seq& w, const TableScope& scope, const DialectContext& ctx) {
 long long MonthKey(const OraDateTime& dt) {
     const long long months = dt.year * 12LL + dt.month - 1;
     return months * kMonthStep + (dt.day - 1) * kMicrosPerDay +
-           ((dt.hour * 60LL + dt.minute) * 60 + dt.second) * kMicrosPerSecond + dt.micro;
+           ((dt.hour * 60LL + dt.minute) * 60 + dt.second) * kMicrosPerSecond + dt.nano / 1000;
 }
 
 // ora_range_key(key, 'D') microseconds since 1970; ora_range_key(key, 'M',
@@ -302,13 +302,13 @@ void FnRangeKey(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         // that key - n whole days is exactly the key n days back.
         const long long seconds = DateTimeToSeconds(dt);
         const long long days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
-        const double fraction = (static_cast<double>(seconds - days * 86400) + dt.micro / 1e6) / 86400;
+        const double fraction = (static_cast<double>(seconds - days * 86400) + dt.nano / 1e9) / 86400;
         return sqlite3_result_double(ctx, static_cast<double>(days + kDayKeyBase) + fraction);
     }
     if (!DateArg(argv[0], dt))
         return ResultError(ctx, std::string("ORA-00932: inconsistent datatypes: expected DATE got ") +
                                     (IsNumeric(argv[0]) ? "NUMBER" : "CHAR"));
-    if (TextOf(argv[1]) != "M") return sqlite3_result_int64(ctx, DateTimeToSeconds(dt) * kMicrosPerSecond + dt.micro);
+    if (TextOf(argv[1]) != "M") return sqlite3_result_int64(ctx, DateTimeToSeconds(dt) * kMicrosPerSecond + dt.nano / 1000);
     for (int k = 2; k < argc; ++k) {
         const long long months = dt.year * 12LL + dt.month - 1 + sqlite3_value_int64(argv[k]);
         const long long year = months >= 0 ? months / 12 : (months - 11) / 12;

@@ -107,7 +107,7 @@ void ToDateTime(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool times
     OraDateTime dt;
     std::string error;
     if (argc == 1 && ParseStoredDateTime(input, dt)) {
-        if (!timestamp) dt.micro = 0;
+        if (!timestamp) dt.nano = 0;
         return ResultText(ctx, StoredDateTimeText(dt, timestamp));
     }
     const OraSessionSettings& nls = SessionOf(ctx);
@@ -361,7 +361,7 @@ void FnDateArith(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (aDate && bDate) {
         if (!minus) return ResultError(ctx, "ORA-00975: date + date not allowed");
         const double days = (static_cast<double>(DateTimeToSeconds(da) - DateTimeToSeconds(db)) +
-                             (da.micro - db.micro) / 1e6) / 86400.0;
+                             (da.nano - db.nano) / 1e9) / 86400.0;
         if (days == std::floor(days) && std::fabs(days) < 1e15) return sqlite3_result_int64(ctx, static_cast<std::int64_t>(days));
         return sqlite3_result_double(ctx, days);
     }
@@ -426,28 +426,24 @@ void FnExtract(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (field == "HOUR") return sqlite3_result_int64(ctx, d.hour);
     if (field == "MINUTE") return sqlite3_result_int64(ctx, d.minute);
     if (field == "SECOND") {
-        if (d.micro == 0) return sqlite3_result_int64(ctx, d.second);
-        return sqlite3_result_double(ctx, d.second + d.micro / 1e6);
+        if (d.nano == 0) return sqlite3_result_int64(ctx, d.second);
+        return sqlite3_result_double(ctx, d.second + d.nano / 1e9);
     }
     ResultError(ctx, "ORA-30076: invalid extract field for extract source");
 }
 
 // ora_timestamp_fit(value, n): a stored TIMESTAMP rounded to n fractional
-// digits, as a TIMESTAMP(n) column keeps it; a carry runs into the second,
-// minute and day. Anything but a stored timestamp comes back unchanged.
+// digits, as a TIMESTAMP(n) column keeps it, in its one stored form; a carry
+// runs into the second, minute and day. Anything but a stored timestamp
+// comes back unchanged.
 void FnTimestampFit(sqlite3_context* ctx, int, sqlite3_value** argv) {
     OraDateTime d;
     long long digits = 6;
-    if (IsNumeric(argv[0]) || !IntArg(argv[1], digits) || digits < 0 || digits >= 6 ||
+    if (IsNumeric(argv[0]) || !IntArg(argv[1], digits) || digits < 0 || digits > 9 ||
         !ParseStoredDateTime(TextOf(argv[0]), d) || !d.hasFraction)
         return sqlite3_result_value(ctx, argv[0]);
-    int unit = 1;
-    for (long long k = digits; k < 6; ++k) unit *= 10;
-    d.micro = (d.micro + unit / 2) / unit * unit;
-    if (d.micro == 1000000) {
-        d = DateTimeFromSeconds(DateTimeToSeconds(d) + 1);  // micro 0
-        if (d.year > 9999) return ResultError(ctx, "ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
-    }
+    if (!RoundFraction(d, static_cast<int>(digits)))
+        return ResultError(ctx, "ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
     ResultText(ctx, StoredDateTimeText(d, true));
 }
 

@@ -254,7 +254,9 @@ ExprType CallType(const Node& name, const Seq& args, const TableScope& scope, co
                       "VAR_POP", "VAR_SAMP", "MEDIAN", "BITAND", "VSIZE", "ORA_HASH", "RATIO_TO_REPORT", "EXTRACT"}))
         return {'N'};
     if (NameIn(name, {"TO_DATE", "ADD_MONTHS", "LAST_DAY", "NEXT_DAY"})) return {'D'};
-    if (NameIn(name, {"TO_TIMESTAMP", "SYSTIMESTAMP"})) return {'T'};
+    // to_timestamp gives a TIMESTAMP(9), SYSTIMESTAMP a TIMESTAMP(6)
+    if (NameIn(name, {"TO_TIMESTAMP"})) return {'T', 9};
+    if (NameIn(name, {"SYSTIMESTAMP"})) return {'T'};
     const std::vector<Seq> parts = SplitCommas(args);
     if (NameIn(name, {"CAST"})) {
         const auto as = std::find_if(args.begin(), args.end(), [](const Node& k) { return IsKw(k, "AS"); });
@@ -309,7 +311,7 @@ ExprType TermType(const Seq& s, std::size_t i, std::size_t end, const TableScope
         return {};
     }
     if (end == i + 2 && s[i + 1].tok.kind == TokKind::String && NameIn(n, {"DATE"})) return {'D'};
-    if (end == i + 2 && s[i + 1].tok.kind == TokKind::String && NameIn(n, {"TIMESTAMP"})) return {'T'};
+    if (end == i + 2 && s[i + 1].tok.kind == TokKind::String && NameIn(n, {"TIMESTAMP"})) return {'T', 9};
     if (end == i + 2 && s[i + 1].group && IsName(n)) return CallType(n, s[i + 1].kids, scope, ctx, depth);
     if (end == i + 1 && NameIn(n, {"SYSDATE", "CURRENT_DATE"})) return {'D'};
     if (end == i + 1 && NameIn(n, {"SYSTIMESTAMP", "CURRENT_TIMESTAMP", "LOCALTIMESTAMP"})) return {'T'};

@@ -70,7 +70,7 @@ void FnNextDay(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     int ahead = (want - today + 7) % 7;
     if (ahead == 0) ahead = 7;
     OraDateTime r = DateTimeFromSeconds(seconds + ahead * 86400LL);
-    r.micro = 0;
+    r.nano = 0;
     ResultDateTime(ctx, r, false);
 }
 

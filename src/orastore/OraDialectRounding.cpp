@@ -45,7 +45,7 @@ namespace {
 long long DayNumber(const OraDateTime& d) {
     OraDateTime midnight = d;
     midnight.hour = midnight.minute = midnight.second = 0;
-    midnight.micro = 0;
+    midnight.nano = 0;
     const long long s = DateTimeToSeconds(midnight);
     return s >= 0 ? s / 86400 : -((-s + 86399) / 86400);
 }
@@ -88,7 +88,7 @@ bool IsOneOf(const std::string& u, std::initializer_list<std::string_view> names
 bool RoundOrTruncDate(const OraDateTime& in, std::string_view format, bool round, OraDateTime& out, std::string& error) {
     const std::string u = UpperFormat(format);
     const long long day = DayNumber(in);
-    const double dayFraction = (in.hour * 3600 + in.minute * 60 + in.second + in.micro / 1e6) / 86400.0;
+    const double dayFraction = (in.hour * 3600 + in.minute * 60 + in.second + in.nano / 1e9) / 86400.0;
     const double at = static_cast<double>(day) + dayFraction;  // the moment in days
     // The start of a period that holds the date, and of the next one.
     auto pick = [&](long long start, long long next, double half) {
@@ -139,12 +139,12 @@ bool RoundOrTruncDate(const OraDateTime& in, std::string_view format, bool round
         weekFrom(3);  // weeks start on Sunday (1970-01-04)
     } else if (IsOneOf(u, {"HH", "HH12", "HH24"})) {
         out = in;
-        out.minute = out.second = out.micro = 0;
+        out.minute = out.second = out.nano = 0;
         out.hasFraction = false;
         if (round && in.minute >= 30) out = DateTimeFromSeconds(DateTimeToSeconds(out) + 3600);
     } else if (u == "MI") {
         out = in;
-        out.second = out.micro = 0;
+        out.second = out.nano = 0;
         out.hasFraction = false;
         if (round && in.second >= 30) out = DateTimeFromSeconds(DateTimeToSeconds(out) + 60);
     } else {
@@ -342,17 +342,10 @@ void FnCast(sqlite3_context* ctx, int, sqlite3_value** argv) {
                     return ResultError(ctx, error);
             }
             if (ts) {
-                long long unit = 1;
-                for (int k = t.precision; k < 6; ++k) unit *= 10;
-                const long long micro = (dt.micro + unit / 2) / unit * unit;
-                dt.micro = static_cast<int>(micro % 1000000);
-                if (micro >= 1000000) {
-                    const int micros = dt.micro;
-                    dt = DateTimeFromSeconds(DateTimeToSeconds(dt) + 1);
-                    dt.micro = micros;
-                }
+                if (!RoundFraction(dt, t.precision))
+                    return ResultError(ctx, "ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
             } else {
-                dt.micro = 0;
+                dt.nano = 0;
             }
             return ResultDateTime(ctx, dt, ts);
         }

@@ -24,8 +24,9 @@ bool StoreExists(const std::string& folder);
 // The make of a schema file, kept as its user_version: 1 before the tables'
 // CHECK constraints, foreign keys and column shapes had their triggers, 2
 // while the names of those triggers could coincide for two tables, 3 before
-// NUMBER values were compared and checked by value everywhere, 4 since.
-inline constexpr int kSchemaFileFormat = 4;
+// NUMBER values were compared and checked by value everywhere, 4 while a
+// TIMESTAMP kept microseconds, 5 since.
+inline constexpr int kSchemaFileFormat = 5;
 
 // Creates the folder (and its parents) and an empty store. Throws
 // DbProviderError when the store exists or cannot be made.

@@ -4,6 +4,7 @@
 #include "orastore/OraLexer.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -285,10 +286,14 @@ void TimestampText(Text& out, std::string_view stored) {
         return;
     }
     DateText(out, stored.substr(0, 19));
-    char frac[7] = {'.', '0', '0', '0', '0', '0', '0'};
-    if (stored.size() > 20 && stored[19] == '.')
-        for (std::size_t i = 0; i < 6 && 20 + i < stored.size(); ++i) frac[1 + i] = stored[20 + i];
-    AppendAscii(out, std::string_view(frac, 7));
+    // six digits, or all nine where the value has them
+    char frac[10] = {'.', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
+    std::size_t digits = 6;
+    if (stored.size() > 20 && stored[19] == '.') {
+        digits = std::clamp<std::size_t>(stored.size() - 20, 6, 9);
+        for (std::size_t i = 0; i < digits && 20 + i < stored.size(); ++i) frac[1 + i] = stored[20 + i];
+    }
+    AppendAscii(out, std::string_view(frac, 1 + digits));
 }
 
 }  // namespace

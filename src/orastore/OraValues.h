@@ -29,9 +29,10 @@
 // the price of decoding every value read, summed or bound, and of converting
 // every schema file.
 //
-// DATE: text "YYYY-MM-DD HH:MM:SS"; TIMESTAMP: "YYYY-MM-DD HH:MM:SS.ffffff".
-// Both sort correctly as text. The client shows them as
-// "YYYY/MM/DD HH:MM:SS" and "YYYY/MM/DD HH:MM:SS.ffffff".
+// DATE: text "YYYY-MM-DD HH:MM:SS"; TIMESTAMP: "YYYY-MM-DD HH:MM:SS.ffffff",
+// or with nine digits where the value is no whole microseconds. Both sort
+// correctly as text. The client shows them as "YYYY/MM/DD HH:MM:SS" and
+// "YYYY/MM/DD HH:MM:SS.ffffff" (nine digits where the value has them).
 #pragma once
 
 #include <cstdint>

@@ -143,6 +143,28 @@ TEST_F(RowWriteTest, ValuesRoundTripThroughTheDatabase) {
     EXPECT_EQ(boxes_.Count(), 0u);
 }
 
+// A TIMESTAMP(7), (8) or (9) cell typed with all its digits keeps them: the
+// sheet shows them after the write and the database holds them, each column
+// rounding what it is given to its own precision.
+TEST_F(RowWriteTest, TimestampCellsKeepEveryFractionDigitTyped) {
+    Admin(u"create table NANOS (ID number(4) primary key, T7 timestamp(7), T8 timestamp(8), T9 timestamp(9))");
+    ASSERT_EQ(Load(0, u"NANOS"), 0);
+    const std::u16string typed = u"2024/02/29 23:59:58.123456789";
+    Edit(0, -1, {{u"ID", u"1"}, {u"T7", typed}, {u"T8", typed}, {u"T9", typed}});
+    ASSERT_EQ(Commit(0), 0);
+    Edit(0, -1, {{u"ID", u"2"}, {u"T9", u"2024/02/29 23:59:58.000000001"}});
+    ASSERT_EQ(Commit(0), 0);
+    ASSERT_EQ(Reload(0), 0);
+    EXPECT_EQ(SlotRows(0), u"1|2024/02/29 23:59:58.1234568|2024/02/29 23:59:58.12345679|2024/02/29 23:59:58.123456789;"
+                           u"2|||2024/02/29 23:59:58.000000001;");
+    EXPECT_EQ(DbRows(u"select to_char(T9, 'FF9') from NANOS order by ID"), u"123456789;000000001;");
+    // a row edited again keeps what it had
+    Edit(0, 0, {{u"T7", u"2024/02/29 23:59:58.9999999"}});
+    ASSERT_EQ(Commit(0), 0);
+    EXPECT_EQ(DbRows(u"select to_char(T7, 'SS.FF7'), to_char(T9, 'SS.FF9') from NANOS where ID = 1"), u"58.9999999|58.123456789;");
+    EXPECT_EQ(boxes_.Count(), 0u);
+}
+
 // A composite key changes exactly the row edited; rows sharing part of the
 // key stay as they were.
 TEST_F(RowWriteTest, EndToEndOnACompositeKeyTable) {

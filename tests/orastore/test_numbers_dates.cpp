@@ -104,13 +104,15 @@ TEST_F(NumbersAndDates, ToDateReadsEachMaskElement) {
         EXPECT_EQ(U16ToUtf8(Answer(sql)), U16ToUtf8(std::u16string(k.answer) + u";")) << U16ToUtf8(k.mask);
     }
     Check({
-        // The fraction rounds to microseconds, carrying into the next second (before 1970 too).
+        // The fraction is read to the nanosecond; FF6 shows six digits of it, and a
+        // cast to TIMESTAMP(6) rounds it, carrying into the next second (before 1970 too).
         {u"select to_char(to_timestamp('2024/12/31 23:59:59.9999999', 'YYYY/MM/DD HH24:MI:SS.FF'),"
-         u" 'YYYY-MM-DD HH24:MI:SS.FF6'), to_char(to_timestamp('56.123', 'SS.FF9'), 'SS.FF6') from dual",
-         u"2025-01-01 00:00:00.000000|56.123000;"},
-        {u"select to_char(to_timestamp('1960/06/15 10:00:59.9999999', 'YYYY/MM/DD HH24:MI:SS.FF'),"
-         u" 'YYYY-MM-DD HH24:MI:SS.FF6') from dual",
-         u"1960-06-15 10:01:00.000000;"},
+         u" 'YYYY-MM-DD HH24:MI:SS.FF9 FF6'), to_char(to_timestamp('56.123', 'SS.FF9'), 'SS.FF6') from dual",
+         u"2024-12-31 23:59:59.999999900 999999|56.123000;"},
+        {u"select to_char(cast(to_timestamp('2024/12/31 23:59:59.9999999', 'YYYY/MM/DD HH24:MI:SS.FF') as timestamp(6)),"
+         u" 'YYYY-MM-DD HH24:MI:SS.FF6'), to_char(cast(to_timestamp('1960/06/15 10:00:59.9999999',"
+         u" 'YYYY/MM/DD HH24:MI:SS.FF') as timestamp), 'YYYY-MM-DD HH24:MI:SS.FF6') from dual",
+         u"2025-01-01 00:00:00.000000|1960-06-15 10:01:00.000000;"},
     });
 }
 
@@ -213,6 +215,56 @@ TEST_F(NumbersAndDates, TimestampColumnsRoundWhatTheyStoreToTheirPrecision) {
         {u"insert into STAMP_KEYS values (timestamp '2024-01-05 10:00:00.4')", u"ok 1"},
         {u"insert into STAMP_KEYS values (timestamp '2024-01-05 09:59:59.6')",
          u"ORA-00001: unique constraint (DEMO.SYS_C0000001) violated"},
+    });
+}
+
+// TIMESTAMP(7), (8) and (9) keep every digit they are given: each column
+// rounds a value to its precision, values that differ past the sixth digit
+// compare, sort and key apart, one value written two ways is one key, and
+// FF, casts and arithmetic see all nine digits.
+TEST_F(NumbersAndDates, TimestampsKeepNineFractionDigits) {
+    Run({u"create table NANOS (ID number, T6 timestamp, T7 timestamp(7), T8 timestamp(8), T9 timestamp(9))",
+         u"create table NANO_KEYS (T timestamp(9) primary key)"});
+    const std::u16string nine = u"timestamp '2024-01-05 10:00:00.123456789'";
+    Check({
+        // a literal or a text of the store's form, rounded to each column's precision, not cut
+        {u"insert into NANOS values (1, " + nine + u", " + nine + u", " + nine + u", " + nine + u")", u"ok 1"},
+        {u"insert into NANOS values (2, '2024-01-05 10:00:00.9999999996', '2024-01-05 10:00:00.99999996', "
+         u"'2024-01-05 10:00:00.999999996', '2024-01-05 10:00:00.9999999996')",
+         u"ok 1"},
+        {u"select ID, to_char(T6, 'SS.FF9'), to_char(T7, 'SS.FF9'), to_char(T8, 'SS.FF9'), to_char(T9, 'SS.FF9') "
+         u"from NANOS order by ID",
+         u"1|00.123457000|00.123456800|00.123456790|00.123456789;2|01.000000000|01.000000000|01.000000000|01.000000000;"},
+        // FF gives the column's digits; the session's format too
+        {u"select to_char(T7, 'FF'), to_char(T8, 'FF'), to_char(T9, 'FF'), to_char(T9, 'FF7'), to_char(T9) "
+         u"from NANOS where ID = 1",
+         u"1234568|12345679|123456789|1234567|2024/01/05 10:00:00.123456789;"},
+        // order, comparison and keys by all nine digits
+        {u"insert into NANOS (ID, T9) values (3, timestamp '2024-01-05 10:00:00.123456')", u"ok 1"},
+        {u"insert into NANOS (ID, T9) values (4, timestamp '2024-01-05 10:00:00.1234561')", u"ok 1"},
+        {u"insert into NANOS (ID, T9) values (5, timestamp '2024-01-05 10:00:00.123457')", u"ok 1"},
+        {u"select ID from NANOS order by T9, ID", u"3;4;1;5;2;"},
+        {u"select ID from NANOS where T9 > timestamp '2024-01-05 10:00:00.123456' and T9 < " + nine + u" order by ID",
+         u"4;"},
+        {u"select ID from NANOS where T9 = timestamp '2024-01-05 10:00:00.123457000'", u"5;"},
+        {u"select to_char(min(T9), 'FF9'), to_char(max(T9), 'SS.FF9') from NANOS where ID <> 2", u"123456000|00.123457000;"},
+        {u"insert into NANO_KEYS values (timestamp '2024-01-05 10:00:00.5')", u"ok 1"},
+        {u"insert into NANO_KEYS values (timestamp '2024-01-05 10:00:00.500000000')",
+         u"ORA-00001: unique constraint (DEMO.SYS_C0000001) violated"},
+        {u"insert into NANO_KEYS values ('2024-01-05 10:00:00.500000000')",
+         u"ORA-00001: unique constraint (DEMO.SYS_C0000001) violated"},
+        {u"insert into NANO_KEYS values (timestamp '2024-01-05 10:00:00.500000001')", u"ok 1"},
+        {u"select count(*) from NANO_KEYS", u"2;"},
+        // casts round, arithmetic and EXTRACT see the nanoseconds
+        {u"select to_char(cast(T9 as timestamp(7)), 'FF9'), to_char(cast(T9 as timestamp(3)), 'FF9') from NANOS where ID = 1",
+         u"123456800|123000000;"},
+        {u"select round((a.T9 - b.T9) * 86400 * 1e9), extract(second from a.T9) from NANOS a, NANOS b "
+         u"where a.ID = 1 and b.ID = 4",
+         u"689|0.123456789;"},
+        {u"select to_char(T9 + 1, 'YYYY-MM-DD HH24:MI:SS') from NANOS where ID = 1", u"2024-01-06 10:00:00;"},
+        // a TIMESTAMP literal and to_timestamp are TIMESTAMP(9): FF gives nine digits
+        {u"select to_char(" + nine + u", 'SS.FF'), to_char(to_timestamp('5.5', 'SS.FF'), 'SS.FF') from dual",
+         u"00.123456789|05.500000000;"},
     });
 }
 

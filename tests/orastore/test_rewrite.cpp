@@ -227,7 +227,7 @@ TEST_F(Rewrite, DatesAndNumbersToText) {
          {{"2024-01-05 00:00:00", "2024-01-05 07:03:00"}}},
         {"select to_timestamp('2024010512345650','YYYYMMDDHH24MISSFF'),"
          " to_timestamp('2024/01/05 12:34:56.1234567', 'YYYY/MM/DD HH24:MI:SS.FF') from dual",
-         {{"2024-01-05 12:34:56.500000", "2024-01-05 12:34:56.123457"}}},
+         {{"2024-01-05 12:34:56.500000", "2024-01-05 12:34:56.123456700"}}},
         {"select count(*) from EMP where HIRED >= to_date('1981/04/02', 'YYYY/MM/DD')", {{"2"}}},
         {"select to_char(DATE '2024-02-29', 'YYYYMMDD'), TIMESTAMP '2024-02-29 01:02:03' from dual",
          {{"20240229", "2024-02-29 01:02:03.000000"}}},

@@ -544,3 +544,55 @@ TEST_F(OlderSchemaFile, TriggersNamedAlikeAreMadeAnewUnderTheirOwnNames) {
         {u"insert into x values (1)", u"ORA-00001: unique constraint (DEMO.X_UK) violated"},
     });
 }
+
+// A schema file made while a TIMESTAMP kept microseconds: the checks of its
+// TIMESTAMP columns took six fractional digits and a TIMESTAMP(6) had no
+// shape trigger. Opening it lets them keep nine, the rows there as they were.
+TEST_F(OlderSchemaFile, TimestampColumnsOfTheEarlierMakeTakeNineDigits) {
+    Run({u"create table STAMPS (ID number, T3 timestamp(3), T6 timestamp, T9 timestamp(9), D date)",
+         u"insert into STAMPS values (1, timestamp '2024-01-05 10:00:00.125', timestamp '2024-01-05 10:00:00.123456', "
+         u"timestamp '2024-01-05 10:00:00.5', date '2024-01-05')"});
+    c_.Close();
+    auto table = [&] {
+        SqliteHandle db = RawFile();
+        SqlStmt s(db.get(), "SELECT sql FROM sqlite_schema WHERE name = 'STAMPS'");
+        return s.Step() ? s.Text(0) : std::string();
+    };
+    const std::string made = table() + State();
+    ASSERT_NE(made.find("IN (19, 26, 29)"), std::string::npos);
+    {
+        // as the earlier make left it
+        SqliteHandle db = RawFile();
+        std::string sql = table();
+        for (std::size_t at; (at = sql.find("IN (19, 26, 29)")) != std::string::npos;) sql.replace(at, 15, "IN (19, 26)");
+        std::int64_t version = 0;
+        {
+            SqlStmt v(db.get(), "PRAGMA schema_version");
+            if (v.Step()) version = v.Int(0);
+        }
+        SqlExec(db.get(), "PRAGMA writable_schema = ON");
+        SqlStmt(db.get(), "UPDATE sqlite_schema SET sql = ?1 WHERE name = 'STAMPS'").Bind(1, sql).Run();
+        SqlExec(db.get(), "PRAGMA schema_version = " + std::to_string(version + 1));
+        SqlExec(db.get(), "PRAGMA writable_schema = OFF");
+        std::vector<std::string> shapes;
+        SqlStmt s(db.get(), "SELECT name FROM sqlite_schema WHERE type = 'trigger' AND name LIKE 'VELMO$FIT$%STAMPS$T%'");
+        while (s.Step()) shapes.push_back(s.Text(0));
+        for (const std::string& name : shapes) SqlExec(db.get(), "DROP TRIGGER " + SqlQuoteName(name));
+        SqlExec(db.get(), "PRAGMA user_version = 4");
+    }
+    ASSERT_EQ((table() + State()).find("IN (19, 26, 29)"), std::string::npos);
+
+    Connect(c_);
+    EXPECT_EQ(table() + State(), made);
+    const std::u16string nine = u"timestamp '2024-02-29 23:59:59.999999999'";
+    Check({
+        {u"insert into STAMPS values (2, " + nine + u", " + nine + u", " + nine + u", null)", u"ok 1"},
+        {u"insert into STAMPS (ID, T6, T9) values (3, '2024-01-05 10:00:00.1234565', '2024-01-05 10:00:00.123456789')",
+         u"ok 1"},
+        {u"select ID, to_char(T3, 'YYYY-MM-DD HH24:MI:SS.FF9'), to_char(T6, 'MI:SS.FF9'), to_char(T9, 'MI:SS.FF9'), "
+         u"to_char(D, 'YYYY-MM-DD') from STAMPS order by ID",
+         u"1|2024-01-05 10:00:00.125000000|00:00.123456000|00:00.500000000|2024-01-05;"
+         u"2|2024-03-01 00:00:00.000000000|00:00.000000000|59:59.999999999|<null>;"
+         u"3|<null>|00:00.123457000|00:00.123456789|<null>;"},
+    });
+}
