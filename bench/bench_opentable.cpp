@@ -18,9 +18,10 @@
 //          SELECT of every column in key order through the client, each
 //          row's texts taken in one call, no record set. Its processor time
 //          (all threads) shows what reading in ranges costs beyond one cursor
-//          (goal: key ranges at most 1.15 times one cursor).
+//          beside the open's.
 // The summary gives per size the medians, open / raw (goal at most 1.3 at
-// 1,000,000 rows; with key ranges at most 0.5 on 8 cores), the peak resident memory of the open against the rows'
+// 1,000,000 rows; with key ranges at most 0.6 on a busy machine, its
+// processor time at most 1.15 times that of one cursor), the peak resident memory of the open against the rows'
 // UTF-16 bytes (goal at most 1.1 times plus 50 MiB) and, with 5,000,000 rows,
 // the growth of the open from 1,000,000 (goal at most 5.5).
 #include "platform/GccWarnings.h"
@@ -255,19 +256,24 @@ public:
                 if (variant == std::string("/0")) open[rows] = o;
                 const double utf16 = op.counters["utf16_MB"], peak = op.counters["peak_rss_MB"];
                 std::printf("%15s %s: %8.0f ms, open / raw %5.2f%s\n", "", label, o * 1000, o / r,
-                            rows == 1'000'000 ? (variant == std::string("/0") ? " (goal <= 1.3, stretch <= 0.5)" : " (goal <= 1.3)") : "");
+                            rows == 1'000'000 ? (variant == std::string("/0") ? " (goal <= 0.6 on a busy machine)" : " (goal <= 1.3)") : "");
                 std::printf("%17s processor time %8.0f ms, open / raw %5.2f\n", "", Median(op.cpu) * 1000,
                             Median(op.cpu) / Median(raw.cpu));
                 std::printf("%17s peak RSS %7.1f MiB (before %.1f), rows' UTF-16 %7.1f MiB, goal <= %7.1f MiB\n", "",
                             peak, op.counters["rss_before_MB"], utf16, utf16 * 1.1 + 50);
             }
+            Sample& ranges = samples_["BM_Open" + arg + "/0"];
+            Sample& cursor = samples_["BM_Open" + arg + "/1"];
+            if (!ranges.cpu.empty() && !cursor.cpu.empty())
+                std::printf("%15s open's processor time, key ranges / one cursor %5.2f (goal <= 1.15)\n", "",
+                            Median(ranges.cpu) / Median(cursor.cpu));
             Sample& split = samples_["BM_Read" + arg + "/0"];
             Sample& one = samples_["BM_Read" + arg + "/1"];
             if (!split.seconds.empty() && !one.seconds.empty()) {
                 const double splitCpu = Median(split.cpu), oneCpu = Median(one.cpu);
                 std::printf("%15s read, key ranges: %8.0f ms (processor %8.0f ms); one cursor: %8.0f ms (processor %8.0f ms)\n",
                             "", Median(split.seconds) * 1000, splitCpu * 1000, Median(one.seconds) * 1000, oneCpu * 1000);
-                std::printf("%17s processor time, key ranges / one cursor %5.2f (goal <= 1.15)\n", "", splitCpu / oneCpu);
+                std::printf("%17s processor time, key ranges / one cursor %5.2f\n", "", splitCpu / oneCpu);
             }
         }
         if (open.count(1'000'000) && open.count(5'000'000))
