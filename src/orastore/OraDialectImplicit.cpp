@@ -353,16 +353,28 @@ ExprType TypeOfExpr(const Seq& expr, const TableScope& scope, const DialectConte
     }
     if (std::find(ops.begin(), ops.end(), "||") != ops.end()) return {'S'};
     if (terms.size() == 1) return TermType(expr, terms[0].first, terms[0].second, scope, ctx, depth);
+    // factors joined by * and / bind first: numbers give a number, anything else an unknown
     std::vector<char> kinds;
-    for (const auto& [a, b] : terms) kinds.push_back(TermType(expr, a, b, scope, ctx, depth).kind);
+    std::vector<std::string> addOps;
+    for (std::size_t k = 0; k < terms.size(); ++k) {
+        const char kind = TermType(expr, terms[k].first, terms[k].second, scope, ctx, depth).kind;
+        if (k > 0 && (ops[k - 1] == "*" || ops[k - 1] == "/")) {
+            kinds.back() = kinds.back() == 'N' && kind == 'N' ? 'N' : 0;
+            continue;
+        }
+        if (k > 0) addOps.push_back(ops[k - 1]);
+        kinds.push_back(kind);
+    }
+    ops = std::move(addOps);
     if (std::all_of(kinds.begin(), kinds.end(), [](char k) { return k == 'N'; })) return {'N'};
-    // date +/- days is a date, date - date a number of days
-    const bool dated = kinds[0] == 'D' || kinds[0] == 'T';
-    if (dated && kinds.size() == 2 && ops[0] == "-" && (kinds[1] == 'D' || kinds[1] == 'T')) return {'N'};
-    if (dated && std::all_of(ops.begin(), ops.end(), [](const std::string& o) { return o == "+" || o == "-"; }) &&
-        std::all_of(kinds.begin() + 1, kinds.end(), [](char k) { return k == 'N'; }))
-        return {'D'};
-    return {};
+    // date +/- days and days + date are a date, date - date a number of days
+    auto dated = [](char k) { return k == 'D' || k == 'T'; };
+    if (kinds.size() == 2 && ops[0] == "-" && dated(kinds[0]) && dated(kinds[1])) return {'N'};
+    const auto date = std::find_if(kinds.begin(), kinds.end(), dated);
+    if (date == kinds.end() || std::count(kinds.begin(), kinds.end(), 'N') + 1 != static_cast<std::ptrdiff_t>(kinds.size()))
+        return {};
+    const std::size_t at = static_cast<std::size_t>(date - kinds.begin());
+    return at == 0 || ops[at - 1] == "+" ? ExprType{'D'} : ExprType{};
 }
 
 std::vector<char> SelectKinds(const Seq& level, const TableScope& scope, const DialectContext& ctx) {
@@ -502,6 +514,20 @@ bool LoneOperand(const Seq& s, std::size_t from, std::size_t to, bool chainOfTex
     return true;
 }
 
+// Where the chain of + - * / || terms that ends at `end` starts: || has the
+// precedence of + and -, so the left operand of a || is all of the chain
+// before it (d + 1 || 'x' is (d + 1) || 'x').
+std::size_t ChainStartBefore(const Seq& s, std::size_t end) {
+    std::size_t from = TermStartBefore(s, end);
+    while (from > 1 && from < end && IsArith(s[from - 1])) {
+        const std::size_t before = TermStartBefore(s, from - 1);
+        if (before >= from - 1) break;
+        end = from - 1;
+        from = before;
+    }
+    return from;
+}
+
 char KindOf(const Seq& s, std::size_t from, std::size_t to, const TableScope& scope, const DialectContext& ctx) {
     return TypeOfExpr(Slice(s, from, to), scope, ctx, 0).kind;
 }
@@ -556,7 +582,7 @@ void ConvertMixedOperands(Seq& s, const TableScope& scope, const DialectContext&
         if (IsSym(n, "||")) {
             const std::size_t to = ParseTerm(s, k + 1);
             if (LoneOperand(s, k + 1, to, true) && IsDated(KindOf(s, k + 1, to, scope, ctx))) Wrap(s, k + 1, to, "to_char");
-            const std::size_t from = TermStartBefore(s, k);
+            const std::size_t from = ChainStartBefore(s, k);
             if (LoneOperand(s, from, k, true) && IsDated(KindOf(s, from, k, scope, ctx))) Wrap(s, from, k, "to_char");
             continue;
         }

@@ -211,6 +211,11 @@ TEST_F(ImplicitDates, DatesTakenAsTextsFollowTheSessionFormat) {
         {u"select last_name from employees where hire_date like '%-05' and hire_date not like '%SEP%' order by 1",
          u"Davies;Fay;"},
         {u"select 'at ' || T from STAMPED", u"at 10:11:12.500;"},
+        // || binds as + and - do: the date arithmetic before it is its left operand
+        {u"select hire_date + 1 || 'x', hire_date - 1/2 || '', 1 + hire_date - 2 || '', hire_date - hire_date || 'd'" +
+             king,
+         u"18-JUN-03x|16-JUN-03|16-JUN-03|0d;"},
+        {u"select 'x' || hire_date + 1" + king, u"ORA-01722: invalid number"},
         // a date's own forms are untouched
         {u"select to_char(hire_date, 'YYYY') || extract(month from hire_date)" + king, u"20036;"},
     });
