@@ -2,6 +2,9 @@
 // starting and ending a cell edit, frozen columns and the local sort.
 #include "SheetFixture.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+
 #include "platform/Input.h"
 
 namespace {
@@ -73,6 +76,45 @@ TEST_F(SheetKeysTest, KeysMoveTheCursorAndScrollAsTheTableSays) {
             EXPECT_FALSE(db_.IsEditing()) << c.what;
         }
         db_.CancelEdit();
+    }
+}
+
+// Moves at the edges of the view and across frozen columns, typed on the
+// pane as the keyboard sends them.
+TEST_F(SheetKeysTest, KeysOnThePaneAtTheViewsEdgesAndAcrossFrozenColumns) {
+    MOVE_REC m;
+    pane_->OnKeyDown = [&](int key, int shift) { m = sheet_.KeyDown(key, shift); };
+    struct Case {
+        const char* what;
+        int cols, fixCol, moveRet;
+        int col, row, top, left;
+        Qt::Key key;
+        int ecol, erow, kind, etop, eleft;
+    };
+    const Case cases[] = {
+        {"Right in the frozen columns scrolls back", 10, 2, 0, 0, 3, 0, 3, Qt::Key_Right, 1, 3, kScrollCols, 0, 0},
+        {"Right in the frozen columns, unscrolled", 10, 2, 0, 0, 3, 0, 0, Qt::Key_Right, 1, 3, kScrollNone, 0, 0},
+        {"Right out of the frozen columns", 10, 2, 0, 1, 3, 0, 3, Qt::Key_Right, 2, 3, kScrollCols, 0, 0},
+        {"Left past the frozen columns", 10, 2, 0, 5, 3, 0, 3, Qt::Key_Left, 4, 3, kScrollCols, 0, 2},
+        {"Enter wraps below the page to column 0", 10, 0, 1, 9, 19, 0, 4, Qt::Key_Return, 0, 20, kScrollBoth, 1, 0},
+        {"Left wraps above the page to the last column", 10, 0, 1, 0, 5, 5, 0, Qt::Key_Left, 9, 4, kScrollBoth, 4, 4},
+        {"PgUp above the page", 3, 0, 0, 1, 30, 25, 0, Qt::Key_PageUp, 1, 11, kScrollRows, 11, 0},
+    };
+    for (const Case& c : cases) {
+        MyGlobal->SetEditMoveRet(c.moveRet);
+        MakeGrid(c.cols, 60, 50);
+        db_.SetFixCol(c.fixCol);
+        sheet_.SetDB(3, &db_, 0, 1);
+        SetView(c.col, c.row, c.top, c.left);
+        m = MOVE_REC{};
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+        QApplication::sendEvent(pane_.get(), &press);
+        EXPECT_EQ(sheet_.GetCurCol(), c.ecol) << c.what;
+        EXPECT_EQ(sheet_.GetCurRow(), c.erow) << c.what;
+        EXPECT_EQ(m.moved, 1) << c.what;
+        EXPECT_EQ(m.kind, c.kind) << c.what;
+        EXPECT_EQ(m.topRow, c.etop) << c.what;
+        EXPECT_EQ(m.leftCol, c.eleft) << c.what;
     }
 }
 
