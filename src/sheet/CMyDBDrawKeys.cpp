@@ -91,6 +91,132 @@ int CMyDBDraw::FindMarkCol(int direction, int col) const {
 
 // ---- keys ---------------------------------------------------------------------------------
 
+namespace {
+
+// A navigation key's move being planned: the sheet as the key finds it, the
+// cursor and view to come, and what of the view the move scrolls.
+struct KeyMove {
+    const SheetGeometry& g;  // the view before the key
+    bool wrap;               // Right and Left go on to the next or previous row
+    bool editing;            // a row is being edited
+    int col, row;            // the cursor to come
+    int leftCol, topRow;     // the view to come
+    int scrolled = kScrollNone;
+
+    int Rows() const { return g.rowCount; }
+    int LastCol() const { return g.colCount - 1; }
+    int Page() const { return g.PageRows(); }
+    void ScrollRowsTo(int r) {
+        topRow = r;
+        scrolled |= kScrollRows;
+    }
+    void ScrollColsTo(int c) {
+        leftCol = c;
+        scrolled |= kScrollCols;
+    }
+    bool InPage(int r) const { return r >= g.topRow && r <= g.topRow + Page() - 1; }
+    bool IsDrawn(int c) const {
+        int x = 0, w = 0;
+        return g.ColPos(c, x, w);
+    }
+    // Scrolling up: the row becomes the top row.
+    void ShowAbove(int r) {
+        if (!InPage(r)) ScrollRowsTo(r);
+    }
+    // Scrolling down: the row becomes the last of the page.
+    void ShowBelow(int r) {
+        if (!InPage(r)) ScrollRowsTo(std::max(r - Page() + 1, 0));
+    }
+    // A column moved to by Right, Enter or End.
+    void ShowRightward(int c) {
+        if (c < g.fixCol) {
+            if (g.leftCol != 0) ScrollColsTo(0);
+        } else if (!g.IsColWhollyShown(c)) {
+            ScrollColsTo(g.CalcLeftCol(c));
+        }
+    }
+    // A page key always moves.
+    int PageStep() const { return std::max(Page() - 1, 1); }
+};
+
+// Right and Enter: the next column, or at the last one the first column of
+// the next row (not for Enter in an edited row).
+void MoveRight(KeyMove& m, int key) {
+    if (m.Rows() <= 0) return;
+    if (m.col < m.LastCol()) {
+        m.ShowRightward(++m.col);
+    } else if (m.col == m.LastCol() && m.wrap && m.row < m.Rows() - 1 && !(key == VK_RETURN && m.editing)) {
+        m.col = 0;
+        m.ShowBelow(++m.row);
+        if (!m.IsDrawn(0)) m.ScrollColsTo(0);
+    }
+}
+
+void MoveEnd(KeyMove& m, int) {
+    if (m.Rows() <= 0 || m.col >= m.LastCol()) return;
+    m.col = std::max(m.LastCol(), 0);
+    m.ShowRightward(m.col);
+}
+
+// Left: the column before, or at the first one the last column of the row above.
+void MoveLeft(KeyMove& m, int) {
+    if (m.Rows() <= 0) return;
+    if (m.col > 0) {
+        --m.col;
+        if (!m.IsDrawn(m.col)) m.ScrollColsTo(std::max(m.col - m.g.fixCol, 0));
+    } else if (m.col == 0 && m.wrap && m.row > 0) {
+        m.col = std::max(m.LastCol(), 0);
+        m.ShowAbove(--m.row);
+        if (!m.g.IsColWhollyShown(m.col)) m.ScrollColsTo(m.g.CalcLeftCol(m.col));
+    }
+}
+
+void MoveHome(KeyMove& m, int) {
+    if (m.Rows() <= 0 || m.col <= 0) return;
+    m.col = 0;
+    if (!m.IsDrawn(0)) m.ScrollColsTo(0);
+}
+
+void MoveUp(KeyMove& m, int) {
+    if (m.row > 0) m.ShowAbove(--m.row);
+}
+
+void MovePageUp(KeyMove& m, int) {
+    if (m.row <= 0) return;
+    m.row = std::max(m.row - m.PageStep(), 0);
+    m.ShowAbove(m.row);
+}
+
+void MoveDown(KeyMove& m, int) {
+    if (m.row < m.Rows() - 1) m.ShowBelow(++m.row);
+}
+
+void MovePageDown(KeyMove& m, int) {
+    if (m.row >= m.Rows() - 1) return;
+    m.row = std::max(std::min(m.row + m.PageStep(), m.Rows() - 1), 0);
+    m.ShowBelow(m.row);
+}
+
+using KeyStep = void (*)(KeyMove& m, int key);
+struct KeyAction {
+    int key;
+    KeyStep step;
+};
+constexpr KeyAction kKeyActions[] = {
+    {VK_RIGHT, MoveRight}, {VK_RETURN, MoveRight}, {VK_END, MoveEnd},
+    {VK_LEFT, MoveLeft},   {VK_HOME, MoveHome},
+    {VK_UP, MoveUp},       {VK_PRIOR, MovePageUp},
+    {VK_DOWN, MoveDown},   {VK_NEXT, MovePageDown},
+};
+
+KeyStep FindKeyStep(int key) {
+    for (const KeyAction& a : kKeyActions)
+        if (a.key == key) return a.step;
+    return nullptr;
+}
+
+}  // namespace
+
 const MOVE_REC& CMyDBDraw::KeyDown(int key, int shift) {
     move_ = MOVE_REC{};
     move_.leftCol = leftCol_;
@@ -98,127 +224,45 @@ const MOVE_REC& CMyDBDraw::KeyDown(int key, int shift) {
     if (!db_) return move_;
     const bool shiftHeld = (shift & ssShift) != 0;
     if (!shiftHeld && selShown_) SetSel(curCol_, curRow_, 0);
-
-    int c = curCol_, r = curRow_;
-    const int n = GetRowCount();
-    const int last = ColCount() - 1;
-    const SheetGeometry g = Geometry();
-    const int page = g.PageRows();
-    const int step = std::max(page - 1, 1);  // a page key always moves
-    // The view to come and what of it the move scrolls.
-    int leftCol = leftCol_, topRow = topRow_;
-    int scrolled = kScrollNone;
-    auto scrollRowsTo = [&](int row) {
-        topRow = row;
-        scrolled |= kScrollRows;
-    };
-    auto scrollColsTo = [&](int col) {
-        leftCol = col;
-        scrolled |= kScrollCols;
-    };
     const bool editing = db_->IsEditing();
-    auto inPage = [&](int row) { return row >= topRow_ && row <= topRow_ + page - 1; };
-    auto isDrawn = [&g](int col) {
-        int x = 0, w = 0;
-        return g.ColPos(col, x, w);
-    };
-    auto showAbove = [&](int row) {  // scrolling up: the row becomes the top row
-        if (!inPage(row)) scrollRowsTo(row);
-    };
-    auto showBelow = [&](int row) {  // scrolling down: the row becomes the last of the page
-        if (!inPage(row)) scrollRowsTo(std::max(row - page + 1, 0));
-    };
-    // A column moved to by Right, Enter or End.
-    auto showRightward = [&](int col) {
-        if (col < fixCol_) {
-            if (leftCol_ != 0) scrollColsTo(0);
-        } else if (!g.IsColWhollyShown(col)) {
-            scrollColsTo(g.CalcLeftCol(col));
+    if (key == VK_ESCAPE) {
+        if (editing) {
+            db_->CancelEdit();
+            move_.kind = kScrollBoth;  // the window repaints the sheet whole
         }
-    };
-
-    switch (key) {
-        case VK_RIGHT:
-        case VK_RETURN:
-            if (n > 0 && c < last) {
-                ++c;
-                showRightward(c);
-            } else if (n > 0 && c == last && MoveRet() != 0 && r < n - 1 && !(key == VK_RETURN && editing)) {
-                ++r;
-                c = 0;
-                showBelow(r);
-                if (!isDrawn(0)) scrollColsTo(0);
-            }
-            break;
-        case VK_END:
-            if (n > 0 && c < last) {
-                c = std::max(last, 0);
-                showRightward(c);
-            }
-            break;
-        case VK_LEFT:
-            if (n > 0 && c > 0) {
-                --c;
-                if (!isDrawn(c)) scrollColsTo(std::max(c - fixCol_, 0));
-            } else if (n > 0 && c == 0 && MoveRet() != 0 && r > 0) {
-                --r;
-                c = std::max(last, 0);
-                showAbove(r);
-                if (!g.IsColWhollyShown(c)) scrollColsTo(g.CalcLeftCol(c));
-            }
-            break;
-        case VK_HOME:
-            if (n > 0 && c > 0) {
-                c = 0;
-                if (!isDrawn(0)) scrollColsTo(0);
-            }
-            break;
-        case VK_UP:
-            if (r > 0) showAbove(--r);
-            break;
-        case VK_PRIOR:
-            if (r > 0) {
-                r = std::max(r - step, 0);
-                showAbove(r);
-            }
-            break;
-        case VK_DOWN:
-            if (r < n - 1) showBelow(++r);
-            break;
-        case VK_NEXT:
-            if (r < n - 1) {
-                r = std::max(std::min(r + step, n - 1), 0);
-                showBelow(r);
-            }
-            break;
-        case VK_ESCAPE:
-            if (editing) {
-                db_->CancelEdit();
-                move_.kind = kScrollBoth;  // the window repaints the sheet whole
-            }
-            return move_;
-        default:
-            return move_;
+        return move_;
     }
+    const KeyStep step = FindKeyStep(key);
+    if (!step) return move_;
+
+    const SheetGeometry g = Geometry();
+    KeyMove m{.g = g,
+              .wrap = MoveRet() != 0,
+              .editing = editing,
+              .col = curCol_,
+              .row = curRow_,
+              .leftCol = leftCol_,
+              .topRow = topRow_};
+    step(m, key);
 
     // Leaving an edited row writes it; a failed write keeps the cursor there.
-    if (editing && r != curRow_ && CommitRow() < 0) return move_;
-    if (c == curCol_ && r == curRow_) return move_;
+    if (editing && m.row != curRow_ && CommitRow() < 0) return move_;
+    if (m.col == curCol_ && m.row == curRow_) return move_;
 
     move_.moved = 1;
-    move_.kind = scrolled;
-    move_.leftCol = leftCol;
-    move_.topRow = topRow;
-    if (scrolled == kScrollNone) {
-        MoveFrame(c, r);
+    move_.kind = m.scrolled;
+    move_.leftCol = m.leftCol;
+    move_.topRow = m.topRow;
+    if (m.scrolled == kScrollNone) {
+        MoveFrame(m.col, m.row);
     } else {
         // The window repaints with the new view; the frame goes there.
-        curCol_ = c;
-        curRow_ = r;
-        leftCol_ = leftCol;
-        topRow_ = topRow;
+        curCol_ = m.col;
+        curRow_ = m.row;
+        leftCol_ = m.leftCol;
+        topRow_ = m.topRow;
     }
-    SetSel(c, r, shiftHeld ? 1 : 0);
+    SetSel(m.col, m.row, shiftHeld ? 1 : 0);
     return move_;
 }
 
