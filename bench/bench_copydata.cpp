@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     DB = std::make_unique<TDB>();
     Store().Login(*DB);
     InstallFetchWindow(*DB);
-    if (mainWindow->OpenDataForm(0, u"BENCH", true, OBJ_TABLE, u"WIDE", u"WIDE") != 0) return 1;
+    if (mainWindow->OpenDataForm(0, u"BENCH", true, OBJ_TABLE, u"WIDE", u"WIDE") != RunResult::Done) return 1;
     g_form = dynamic_cast<TfrmData*>(mainWindow->GetDataForm(0));
     if (!g_form) return 1;
     // The whole sheet selected, as a click on the corner does.

@@ -73,7 +73,7 @@ void BM_BareLoad(benchmark::State& state) {
 
 void BM_OpenDataForm(benchmark::State& state) {
     for (auto _ : state) {
-        if (g_main->OpenDataForm(0, u"BENCH", true, OBJ_TABLE, u"BIG_TABLE", u"BIG_TABLE") != 0)
+        if (g_main->OpenDataForm(0, u"BENCH", true, OBJ_TABLE, u"BIG_TABLE", u"BIG_TABLE") != RunResult::Done)
             state.SkipWithError("open failed");
         auto* form = dynamic_cast<TfrmData*>(g_main->GetDataForm(0));
         if (!form) {

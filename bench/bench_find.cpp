@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     DB = std::make_unique<TDB>();
     store.Login(*DB);
     InstallFetchWindow(*DB);
-    if (mainWindow->OpenDataForm(0, u"BENCH", true, OBJ_TABLE, u"GEN", u"GEN") != 0) return 1;
+    if (mainWindow->OpenDataForm(0, u"BENCH", true, OBJ_TABLE, u"GEN", u"GEN") != RunResult::Done) return 1;
     g_form = dynamic_cast<TfrmData*>(mainWindow->GetDataForm(0));
     if (!g_form || !g_form->CurrentDB() || g_form->CurrentDB()->GetRecordCount() != kRows) return 1;
     MyGlobal->SetFindText(kMissing);

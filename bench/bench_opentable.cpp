@@ -176,7 +176,7 @@ void BM_Open(benchmark::State& state) {
         ResetPeakRss();
         const double cpu = ProcessCpuSeconds();
         state.ResumeTiming();
-        if (g_main->OpenDataForm(0, u"BENCH", true, OBJ_TABLE, name, name) != 0) state.SkipWithError("open failed");
+        if (g_main->OpenDataForm(0, u"BENCH", true, OBJ_TABLE, name, name) != RunResult::Done) state.SkipWithError("open failed");
         auto* form = dynamic_cast<TfrmData*>(g_main->GetDataForm(0));
         if (!form) {
             state.SkipWithError("no window");

@@ -113,7 +113,7 @@ void BM_WindowRun(benchmark::State& state) {
         frmSql->SetSqlName(u"BENCH");
         frmSql->SetFileName(u"BENCH");
         frmSql->SetSaveFlag(true);
-        frmSql->SetSqlKind(-1);
+        frmSql->SetSqlKind(SqlKind::NotRun);
         frmSql->txt_Sql->setPlainText(script);
         frmSql->show();
         frmSql->txt_Sql->setPlainText(script);  // the stored copy read by the show is replaced

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include "model/SqlKind.h"
 #include "platform/GccWarnings.h"
 
 // One item of the object list (a fixed-size record of the list's CMyLine).
@@ -19,7 +20,7 @@ struct OBJ_REC {
     char16_t name[kNameUnits] = {};
     char16_t comment[kCommentUnits] = {};
     std::int32_t mark = 0;         // 1 marked
-    std::int32_t sqlKind = 0;      // own SQL: 0 not run yet, 1 SELECT, 2 action
+    SqlKind sqlKind = SqlKind::NotRun;  // own SQL: how it last ran
     std::int32_t ddlWritten = 0;   // 1 once its definition file was written in this run
 };
 

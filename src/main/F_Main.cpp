@@ -226,7 +226,7 @@ int TfrmMain::LoadMyList() {
         if (name.empty()) continue;
         CopyField(rec.name, name);
         CopyField(rec.comment, file.GetField(2));
-        rec.sqlKind = U16ToInt(file.GetField(3));
+        rec.sqlKind = SqlKindFromNumber(U16ToInt(file.GetField(3)));
         if (AddObj(rec)) ++added;
     }
     file.Close();
@@ -243,7 +243,7 @@ bool TfrmMain::SaveMyList() {
             file.WriteFieldInt(rec->type);
             file.WriteField(FieldText(rec->name, OBJ_REC::kNameUnits));
             file.WriteField(FieldText(rec->comment, OBJ_REC::kCommentUnits));
-            file.WriteFieldInt(rec->sqlKind);
+            file.WriteFieldInt(SqlKindNumber(rec->sqlKind));
             file.WriteEol();
         }
         ok = file.Close();

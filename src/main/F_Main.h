@@ -209,21 +209,19 @@ public:
     void Panel6MouseMove();
 
     // ---- opening objects in data windows (F_MainOpen.cpp) ----
-    // 0 opened; -1 refused or failed; -2 opened with the data module's error flag set.
-    int OpenDataForm(int slot, std::u16string_view owner, bool newSheet, OBJ_TYPE type, std::u16string_view alias,
+    RunResult OpenDataForm(int slot, std::u16string_view owner, bool newSheet, OBJ_TYPE type, std::u16string_view alias,
                      std::u16string_view name);
-    // True with the window slot and tab of the open sheet; else false with the
-    // slot of the "フォーム" box and tab 0.
-    bool FindDataSheet(std::u16string_view name, int& tab, int& slot, OBJ_TYPE type) override;
+    // The window slot and tab of the open sheet of the login user, if any.
+    std::optional<SheetPlace> FindDataSheet(std::u16string_view name, OBJ_TYPE type) override;
     void OpenObj(int row, bool newSheet);
     void pai_ObjDblClick();
     void mnusDataViewClick();
     // Writes the pending rows of every open data window; false when a write
     // failed (that row stays pending and the caller stops).
     bool CommitDataForms();
-    // The SQL window for a stored or a new SQL (F_MainSqlForm.cpp); kind -1
-    // none, 0 SELECT, 1 action.
-    void OpenSqlForm(std::u16string_view name, std::u16string_view fileName, int kind,
+    // The SQL window for a stored or a new SQL that last ran as kind
+    // (F_MainSqlForm.cpp).
+    void OpenSqlForm(std::u16string_view name, std::u16string_view fileName, SqlKind kind,
                      std::optional<std::u16string_view> text, bool saveDefault, bool isNew) override;
 
     // ---- definition files and the compile (F_MainTeigi.cpp) ----
@@ -280,16 +278,16 @@ public:
     void PasteFmt(QPlainTextEdit* memo, int tag) override;
 
     // ---- own-SQL list and the SQL window's services (F_MainMySql.cpp) ----
-    // Runs a registered own SQL: action SQL through the data module (0 done,
-    // -1 failed), a SELECT into a data window (OpenDataForm's result); an open
+    // Runs a registered own SQL: action SQL through the data module (done or
+    // failed), a SELECT into a data window (OpenDataForm's result); an open
     // sheet of the old name is re-read in place. An empty file name is the name.
-    int RunMySql(std::u16string_view oldName, std::u16string_view name, bool action,
+    RunResult RunMySql(std::u16string_view oldName, std::u16string_view name, bool action,
                  std::u16string_view fileName = {}) override;
     // Renames the own SQL of the old name, or appends a new one; with
     // registerOnly an open sheet of the old name takes the new name too.
     void SetMySql(std::u16string_view oldName, std::u16string_view newName, bool registerOnly) override;
-    // Own-SQL kind of the entry: 1 SELECT, 2 action.
-    void SetMySqlKind(std::u16string_view name, int kind) override;
+    // How the entry's SQL last ran.
+    void SetMySqlKind(std::u16string_view name, SqlKind kind) override;
     // No own SQL, no open own-SQL sheet and no saved SQL file has the name
     // (a file left by a run that ended before its list entry was written
     // counts); the file keptFile, the caller's own, does not count.
@@ -499,8 +497,8 @@ private:
     // crashed) keeps every registered SQL.
     void MyListChanged();
     // Writes the dependency list file of the names and runs it into a data
-    // window; -1 when the file could not be written (after the notice).
-    int RunDependency(const std::vector<std::u16string>& names);
+    // window; failed when the file could not be written (after the notice).
+    RunResult RunDependency(const std::vector<std::u16string>& names);
 
     // ---- the window's state ----
     bool scrollSetting_ = false;               // scroll bars being recomputed

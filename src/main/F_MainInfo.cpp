@@ -28,29 +28,29 @@ constexpr std::u16string_view kCaution = u"注意";
 void TfrmMain::mnuDataTableListClick(int tag) {
     const std::u16string text = MakeInfoSql(tag);
     if (text.empty()) return;
-    OpenSqlForm(u"", u"", 0, text, false, true);
+    OpenSqlForm(u"", u"", SqlKind::Select, text, false, true);
 }
 
 void TfrmMain::mnusMakeSqlIzonClick() {
     const OBJ_REC* rec = GetSelObj(true);
     if (!rec) return;
-    OpenSqlForm(u"", u"", 0, MakeDependSql(RecText(rec->name)), false, true);
+    OpenSqlForm(u"", u"", SqlKind::Select, MakeDependSql(RecText(rec->name)), false, true);
 }
 
 void TfrmMain::mnusMakeSqlFieldClick() {
     const OBJ_REC* rec = GetSelObj(true);
     if (!rec) return;
     const bool viaDba = rec->type == OBJ_SYNONYM && DB && DB->IsDbaOn();
-    OpenSqlForm(u"", u"", 0, MakeFieldListSql(RecText(rec->name), viaDba), false, true);
+    OpenSqlForm(u"", u"", SqlKind::Select, MakeFieldListSql(RecText(rec->name), viaDba), false, true);
 }
 
 // ---- dependency runs ----------------------------------------------------------------
 
-int TfrmMain::RunDependency(const std::vector<std::u16string>& names) {
+RunResult TfrmMain::RunDependency(const std::vector<std::u16string>& names) {
     std::u16string error;
     if (WriteObjListSqlFile(OwnSqlFilePath(kObjListSqlName), names, &error) != 0) {
         MsgBox(kCaution, error);
-        return -1;
+        return RunResult::Failed;
     }
     return RunMySql(kObjListSqlName, kObjListSqlName, false, kObjListSqlName);
 }
@@ -82,8 +82,8 @@ void TfrmMain::tbt_ObjListClick() {
             if (!rec) continue;
             std::u16string type = GetObjTypeName(rec->type);
             if (rec->type == OBJ_MYSQL) {
-                if (rec->sqlKind == 1) type += u"(SELECT)";
-                if (rec->sqlKind == 2) type += u"(ACTION)";
+                if (rec->sqlKind == SqlKind::Select) type += u"(SELECT)";
+                if (rec->sqlKind == SqlKind::Action) type += u"(ACTION)";
             }
             dialog.SetCell(0, r, IntToU16(r));
             dialog.SetCell(1, r, RecText(rec->name));

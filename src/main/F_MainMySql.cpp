@@ -39,8 +39,7 @@ bool TfrmMain::IsMySqlNameUsed(std::u16string_view name, int type) {
         const OBJ_REC* rec = GetObj(i);
         if (rec && rec->type == type && RecText(rec->name) == name) return true;
     }
-    int tab = 0, slot = 0;
-    return FindDataSheet(name, tab, slot, OBJ_MYSQL);
+    return FindDataSheet(name, OBJ_MYSQL).has_value();
 }
 
 bool TfrmMain::IsNewMySqlName(std::u16string_view name, std::u16string_view keptFile) {
@@ -57,21 +56,22 @@ void TfrmMain::MyListChanged() {
     SaveMyList();
 }
 
-int TfrmMain::RunMySql(std::u16string_view oldName, std::u16string_view name, bool action,
-                       std::u16string_view fileName) {
+RunResult TfrmMain::RunMySql(std::u16string_view oldName, std::u16string_view name, bool action,
+                             std::u16string_view fileName) {
     if (fileName.empty()) fileName = name;
-    if (!DB) return -1;
+    if (!DB) return RunResult::Failed;
     // The file written by the registration is the one that runs; for action
     // SQL (always saved under its own name) it is the name's file.
-    if (action) return DB->RunSqlFile(fileName);
-    int tab = 0, slot = 0;
+    if (action) return DB->RunSqlFile(fileName) == 0 ? RunResult::Done : RunResult::Failed;
+    int slot = 0;
     bool newSheet = false;
-    if (FindDataSheet(oldName, tab, slot, OBJ_MYSQL)) {
+    if (const std::optional<SheetPlace> place = FindDataSheet(oldName, OBJ_MYSQL)) {
+        slot = place->slot;
         if (auto* form = dynamic_cast<TfrmData*>(GetDataForm(slot))) {
             form->show();
             form->raise();
             form->activateWindow();
-            if (!form->SelectTab(tab)) return -1;  // the sheet shown kept its pending row
+            if (!form->SelectTab(place->tab)) return RunResult::Failed;  // the sheet shown kept its pending row
         }
     } else {
         newSheet = chk_NewSheet->isChecked();
@@ -115,18 +115,17 @@ void TfrmMain::SetMySql(std::u16string_view oldName, std::u16string_view newName
     }
 
     if (registerOnly && !newName.empty()) {
-        int tab = 0, slot = 0;
-        if (FindDataSheet(oldName, tab, slot, OBJ_MYSQL)) {
-            if (auto* form = dynamic_cast<TfrmData*>(GetDataForm(slot))) {
-                form->tab_Main->setTabText(tab, QStr(newName));
-                if (DB) DB->SetDBName(form->GetTabDB(tab), newName);
+        if (const std::optional<SheetPlace> place = FindDataSheet(oldName, OBJ_MYSQL)) {
+            if (auto* form = dynamic_cast<TfrmData*>(GetDataForm(place->slot))) {
+                form->tab_Main->setTabText(place->tab, QStr(newName));
+                if (DB) DB->SetDBName(form->GetTabDB(place->tab), newName);
                 form->tab_Main->Invalidate();
             }
         }
     }
 }
 
-void TfrmMain::SetMySqlKind(std::u16string_view name, int kind) {
+void TfrmMain::SetMySqlKind(std::u16string_view name, SqlKind kind) {
     for (int i = 0; objList_ && i < GetObjCount(); ++i) {
         OBJ_REC* rec = ObjAt(*objList_, i);
         if (rec && rec->type == OBJ_MYSQL && RecText(rec->name) == name) {
@@ -167,7 +166,7 @@ void TfrmMain::PasteFmt(QPlainTextEdit* memo, int tag) {
 
 // ---- list commands -----------------------------------------------------------------
 
-void TfrmMain::tbt_NewSqlClick() { OpenSqlForm(u"", u"", -1, std::nullopt, true, true); }
+void TfrmMain::tbt_NewSqlClick() { OpenSqlForm(u"", u"", SqlKind::NotRun, std::nullopt, true, true); }
 
 void TfrmMain::mnusDelSqlClick() {
     const OBJ_REC* rec = GetSelObj(true);
@@ -178,8 +177,7 @@ void TfrmMain::mnusDelSqlClick() {
     }
     const std::u16string name(RecText(rec->name));
     const int index = GetObjVisibleIndex(selRow_);
-    int tab = 0, slot = 0;
-    if (FindDataSheet(name, tab, slot, OBJ_MYSQL)) {
+    if (FindDataSheet(name, OBJ_MYSQL)) {
         MsgBox(kCaution, u"開いているため削除できません。");
         return;
     }

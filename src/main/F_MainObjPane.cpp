@@ -70,8 +70,8 @@ constexpr std::u16string_view kTitles[] = {u"名前", u"タイプ", u"コメン�
 // The type column: own SQL shows its kind after "MY".
 std::u16string_view TypeText(const OBJ_REC& rec) {
     if (rec.type == OBJ_MYSQL) {
-        if (rec.sqlKind == 1) return u"MY(SELECT)";
-        if (rec.sqlKind == 2) return u"MY(ACTION)";
+        if (rec.sqlKind == SqlKind::Select) return u"MY(SELECT)";
+        if (rec.sqlKind == SqlKind::Action) return u"MY(ACTION)";
         return u"MY";
     }
     return ObjTypeName(rec.type);
@@ -185,7 +185,7 @@ void TfrmMain::pai_ObjPaint(Canvas& dc) {
     int y = kHeader;
     for (int row = ObjTopRow(); row < count; ++row) {
         const OBJ_REC* rec = ObjAt(*objList_, visibleObj_[static_cast<std::size_t>(row)]);
-        if (rec && rec->type == OBJ_MYSQL) dc.SetTextColor(rec->sqlKind == 2 ? kActionText : kBlack);
+        if (rec && rec->type == OBJ_MYSQL) dc.SetTextColor(rec->sqlKind == SqlKind::Action ? kActionText : kBlack);
         const std::uint32_t back = rec && rec->mark == 1 ? kMarkedBack : kRowBack;
         int cx = left;
         for (int c = 0; c < cols; ++c) {

@@ -22,26 +22,26 @@ bool IsOpenForm(int slot) { return MyGlobal && MyGlobal->GetWinUse(slot); }
 
 }  // namespace
 
-int TfrmMain::OpenDataForm(int slot, std::u16string_view owner, bool newSheet, OBJ_TYPE type,
-                           std::u16string_view alias, std::u16string_view name) {
+RunResult TfrmMain::OpenDataForm(int slot, std::u16string_view owner, bool newSheet, OBJ_TYPE type,
+                                 std::u16string_view alias, std::u16string_view name) {
     if (slot < 0 || slot >= kDataSlots) {
         MsgBox(u"注意", u"それ以上フォームを開くことはできません。");
-        return -1;
+        return RunResult::Failed;
     }
-    if (!DB) return -1;
+    if (!DB) return RunResult::Failed;
     auto* form = dynamic_cast<TfrmData*>(GetDataForm(slot));
     const bool open = IsOpenForm(slot) && form;
     if (!open) newSheet = true;
     // The sheet shown gives up its open cell edit and its pending row before
     // another one replaces it or is added beside it; a refused value or a
     // failed write keeps the sheet, its editor and its row.
-    if (open && !form->CommitPending(false)) return -1;
+    if (open && !form->CommitPending(false)) return RunResult::Failed;
     int dbSlot = 0;
     if (newSheet) {
         dbSlot = DB->FindDB(u"", u"", 1);
         if (dbSlot < 0) {
             MsgBox(u"注意", u"これ以上、取得できません。");
-            return -1;
+            return RunResult::Failed;
         }
     } else {
         dbSlot = form->GetDBNo();
@@ -51,7 +51,7 @@ int TfrmMain::OpenDataForm(int slot, std::u16string_view owner, bool newSheet, O
         HourglassCursor hourglass;
         loaded = DB->MakeDB(dbSlot, owner, name, alias, type);
     }
-    if (loaded < 0) return -1;
+    if (loaded < 0) return RunResult::Failed;
 
     if (!open) {
         form = new TfrmData(this, this);  // owned by the main window as a Qt child
@@ -63,29 +63,23 @@ int TfrmMain::OpenDataForm(int slot, std::u16string_view owner, bool newSheet, O
     form->show();
     form->tab_Main->Invalidate();
     form->pai_Sheet->Invalidate();
-    return DB->GetErrFlag() ? -2 : 0;
+    return DB->GetErrFlag() ? RunResult::DoneWithDbError : RunResult::Done;
 }
 
-bool TfrmMain::FindDataSheet(std::u16string_view name, int& tab, int& slot, OBJ_TYPE type) {
-    if (DB) {
-        for (int s = 0; s < kDataSlots; ++s) {
-            const auto* form = dynamic_cast<const TfrmData*>(GetDataForm(s));
-            if (!form || !IsOpenForm(s)) continue;
-            for (int t = 0;; ++t) {
-                const int dbSlot = form->GetTabDB(t);
-                if (dbSlot < 0) break;
-                const CMyDB* db = DB->GetMyDB(dbSlot);
-                if (db && db->GetName() == name && db->GetType() == type && db->GetOwner() == DB->GetUserId()) {
-                    tab = t;
-                    slot = s;
-                    return true;
-                }
-            }
+std::optional<SheetPlace> TfrmMain::FindDataSheet(std::u16string_view name, OBJ_TYPE type) {
+    if (!DB) return std::nullopt;
+    for (int s = 0; s < kDataSlots; ++s) {
+        const auto* form = dynamic_cast<const TfrmData*>(GetDataForm(s));
+        if (!form || !IsOpenForm(s)) continue;
+        for (int t = 0;; ++t) {
+            const int dbSlot = form->GetTabDB(t);
+            if (dbSlot < 0) break;
+            const CMyDB* db = DB->GetMyDB(dbSlot);
+            if (db && db->GetName() == name && db->GetType() == type && db->GetOwner() == DB->GetUserId())
+                return SheetPlace{s, t};
         }
     }
-    slot = cbo_FormNo->currentIndex();
-    tab = 0;
-    return false;
+    return std::nullopt;
 }
 
 void TfrmMain::OpenObj(int row, bool newSheet) {
@@ -103,20 +97,19 @@ void TfrmMain::OpenObj(int row, bool newSheet) {
     const OBJ_TYPE type = rec->type;
     const bool tableKind = type == OBJ_TABLE || type == OBJ_VIEW || type == OBJ_SYNONYM;
     if (tableKind) {
-        int tab = 0, found = 0;
-        if (FindDataSheet(name, tab, found, type)) {
+        if (const std::optional<SheetPlace> place = FindDataSheet(name, type)) {
             const int answer = MsgBox(u"確認", u"既に開かれています。ＤＢの読み直しをしますか？", MsgStyle::YesNo, this);
-            auto* form = dynamic_cast<TfrmData*>(GetDataForm(found));
+            auto* form = dynamic_cast<TfrmData*>(GetDataForm(place->slot));
             if (form) {
                 form->show();
                 form->raise();
                 form->activateWindow();
                 // A sheet that cannot give up its pending row keeps the window as it is.
-                if (!form->SelectTab(tab)) return;
+                if (!form->SelectTab(place->tab)) return;
             }
             if (answer != IDYES) return;
             newSheet = false;
-            slot = found;
+            slot = place->slot;
         }
     }
     switch (type) {
@@ -126,10 +119,9 @@ void TfrmMain::OpenObj(int row, bool newSheet) {
             OpenDataForm(slot, DB ? DB->GetUserId() : std::u16string(), newSheet, type, name, name);
             break;
         case OBJ_MYSQL: {
-            // A registered SQL that never ran has no stored kind yet, so that
-            // the SQL window can still run it as an action.
-            const int kind = rec->sqlKind == 2 ? 1 : rec->sqlKind == 1 ? 0 : -1;
-            OpenSqlForm(name, name, kind, std::nullopt, true, false);
+            // A registered SQL that never ran has no kind yet, so that the
+            // SQL window can still run it as an action.
+            OpenSqlForm(name, name, rec->sqlKind, std::nullopt, true, false);
             break;
         }
         case OBJ_PACKAGE:

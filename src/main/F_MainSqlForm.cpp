@@ -23,7 +23,7 @@ std::u16string TfrmMain::ProposeTmpSqlName() {
     return name;
 }
 
-void TfrmMain::OpenSqlForm(std::u16string_view name, std::u16string_view fileName, int kind,
+void TfrmMain::OpenSqlForm(std::u16string_view name, std::u16string_view fileName, SqlKind kind,
                            std::optional<std::u16string_view> text, bool saveDefault, bool isNew) {
     if (!frmSql) return;
     if (frmSql->isVisible()) {

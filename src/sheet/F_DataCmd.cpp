@@ -242,7 +242,7 @@ void TfrmData::tbtn_SqlClick() {
     }
     SaveTab();
     const std::u16string name(curDB_->GetName()), key(curDB_->GetAlias());
-    if (host_) host_->OpenSqlForm(name, key, 0, std::nullopt, name == key, false);
+    if (host_) host_->OpenSqlForm(name, key, SqlKind::Select, std::nullopt, name == key, false);
 }
 
 void TfrmData::mnuFileWhereClick() {

@@ -33,7 +33,7 @@ std::optional<InfoColumnList> SelectedColumnList(const TfrmData& w, bool hasTab,
 }
 
 void OpenNewSql(MainHost* host, std::u16string_view text) {
-    if (host) host->OpenSqlForm(u"", u"", 0, text, false, true);
+    if (host) host->OpenSqlForm(u"", u"", SqlKind::Select, text, false, true);
 }
 
 }  // namespace

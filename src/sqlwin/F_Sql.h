@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/SqlKind.h"
 #include "platform/Form.h"
 
 class QAction;
@@ -54,14 +55,14 @@ public:
     void SetSqlName(std::u16string_view name) { sqlName_ = name; }
     void SetFileName(std::u16string_view name) { fileName_ = name; }
     void SetSaveFlag(bool save) { saveFlag_ = save; }
-    void SetSqlKind(int kind) { sqlKind_ = kind; }
+    void SetSqlKind(SqlKind kind) { sqlKind_ = kind; }
 
     bool GetKeepText() const { return keepText_; }
     bool GetNewFlag() const { return newFlag_; }
     const std::u16string& GetSqlName() const { return sqlName_; }
     const std::u16string& GetFileName() const { return fileName_; }
     bool GetSaveFlag() const { return saveFlag_; }
-    int GetSqlKind() const { return sqlKind_; }
+    SqlKind GetSqlKind() const { return sqlKind_; }
     int GetTabWidth() const { return tabWidth_; }
     bool GetUndoAvailable() const { return undoAvailable_; }
 
@@ -200,7 +201,7 @@ private:
     bool newFlag_ = false;       // the SQL has not been registered yet
     bool keepText_ = false;      // the opener put the text into txt_Sql: neither clear it nor read the file
     bool saveFlag_ = true;       // initial state of "保存する"
-    int sqlKind_ = -1;           // stored kind: -1 none, 0 SELECT, 1 action
+    SqlKind sqlKind_ = SqlKind::NotRun;  // how the list says it last ran
     std::u16string sqlName_;     // name in the own-SQL list and in open sheets
     std::u16string fileName_;    // name part of its saved SQL file
     std::u16string unlistedFile_;  // saved SQL file this window wrote for a run that failed (not in the list yet)

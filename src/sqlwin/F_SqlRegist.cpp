@@ -154,7 +154,7 @@ bool TfrmSql::PlanRegistRun(Regist& r) {
         }
     }
     if (r.action) {
-        if (sqlKind_ == 0) {
+        if (sqlKind_ == SqlKind::Select) {
             Notice(this, u"SELECT処理からアクション処理に変更することは出来ません。");
             return false;
         }
@@ -164,11 +164,10 @@ bool TfrmSql::PlanRegistRun(Regist& r) {
         }
         return Ask(this, u"ＤＢを更新します。よろしいですか？", MsgStyle::YesNoQuestion);
     }
-    if (sqlKind_ == 1 &&
+    if (sqlKind_ == SqlKind::Action &&
         !Ask(this, u"アクション処理からSELECT処理に変更しようとしています。\nよろしいですか？", MsgStyle::YesNoExclamation))
         return false;
-    int tab = 0, slot = 0;
-    return newFlag_ || !host_ || !host_->FindDataSheet(r.oldName, tab, slot, OBJ_MYSQL) ||
+    return newFlag_ || !host_ || !host_->FindDataSheet(r.oldName, OBJ_MYSQL) ||
            Ask(this, u"既に開かれています。ＤＢの読み直しをしますか？", MsgStyle::YesNo);
 }
 
@@ -200,13 +199,13 @@ bool TfrmSql::RunRegistered(Regist& r) {
         }
         return true;
     }
-    const int result = host_ ? host_->RunMySql(r.oldName, r.newName, r.action, r.fileName) : -1;
-    if (result == -1) {
+    const RunResult result = host_ ? host_->RunMySql(r.oldName, r.newName, r.action, r.fileName) : RunResult::Failed;
+    if (result == RunResult::Failed) {
         ShowErrLog();
         return false;
     }
     // Opened, but the data module's error flag is set: registered, the window stays.
-    if (result < 0) {
+    if (result == RunResult::DoneWithDbError) {
         ShowErrLog();
         r.closeAfter = false;
     }
@@ -216,7 +215,7 @@ bool TfrmSql::RunRegistered(Regist& r) {
 void TfrmSql::FinishRegist(Regist& r) {
     if (!r.temporary && host_) host_->SetMySql(r.oldName, r.newName, r.mode == 0);
     unlistedFile_.clear();
-    if (r.mode == 1 && host_) host_->SetMySqlKind(r.newName, r.action ? 2 : 1);
+    if (r.mode == 1 && host_) host_->SetMySqlKind(r.newName, r.action ? SqlKind::Action : SqlKind::Select);
     const std::u16string oldPath = OwnSqlFilePath(r.oldName);
     if (!oldPath.empty() && oldPath != r.newPath) RemoveFile(oldPath);
     // The window now shows the registered SQL.

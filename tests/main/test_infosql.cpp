@@ -59,7 +59,7 @@ std::u16string Rows(const CMyDB* rs) {
 class InfoSqlTest : public MySqlTest {
 protected:
     // Runs a text as the SQL window runs a registered SELECT.
-    int RunText(std::u16string_view name, std::u16string_view text) {
+    RunResult RunText(std::u16string_view name, std::u16string_view text) {
         EXPECT_EQ(WriteOwnSqlFile(OwnSqlFilePath(name), SqlHead::None, Lines(text)), 0);
         return main_->RunMySql(name, name, false);
     }
@@ -90,23 +90,23 @@ TEST_F(InfoSqlTest, EveryInformationItemOpensItsTextAsATemporarySql) {
 TEST_F(InfoSqlTest, EveryInformationSqlRunsOnTheDemoStoreAndTheUserListNeedsTheDbaViews) {
     for (int tag : kInfoTags) {
         const std::u16string name = u"info" + IntToU16(tag);
-        ASSERT_EQ(RunText(name, MakeInfoSql(tag)), 0) << tag;
+        ASSERT_EQ(RunText(name, MakeInfoSql(tag)), RunResult::Done) << tag;
         ASSERT_NE(Sheet(), nullptr);
         EXPECT_GT(Sheet()->GetRecordCount(), 0) << tag;
     }
-    EXPECT_EQ(RunText(u"dep", MakeDependSql(u"EMP_PKG")), 0);
+    EXPECT_EQ(RunText(u"dep", MakeDependSql(u"EMP_PKG")), RunResult::Done);
     EXPECT_EQ(Rows(Sheet()).substr(0, 22), u"1|EMP_PKG|→|TABLE|DEMO");
-    EXPECT_EQ(RunText(u"fields", MakeFieldListSql(u"ITEM", true)), 0);
+    EXPECT_EQ(RunText(u"fields", MakeFieldListSql(u"ITEM", true)), RunResult::Done);
     EXPECT_EQ(Sheet()->GetValue(0, 0), u"ITEM_MASTER");
     // The version list orders by its first column.
-    ASSERT_EQ(RunText(u"ver", MakeInfoSql(41)), 0);
+    ASSERT_EQ(RunText(u"ver", MakeInfoSql(41)), RunResult::Done);
     EXPECT_EQ(Sheet()->GetValue(0, 0), u"NLSRTL Version 11.2.0.4.0 - Production");
     EXPECT_EQ(boxes_.Count(), 0u);
 
     // A user without the DBA views gets the database's notice.
     ASSERT_EQ(DB->Connect(u"TESTDB", u"DEMO2", u"demo2"), 1);
     ASSERT_FALSE(DB->IsDbaOn());
-    EXPECT_EQ(RunText(u"users", MakeInfoSql(40)), -1);
+    EXPECT_EQ(RunText(u"users", MakeInfoSql(40)), RunResult::Failed);
     ASSERT_EQ(boxes_.Count(), 1u);
     EXPECT_EQ(boxes_.Last().caption, u"注意");
     EXPECT_EQ(boxes_.Last().text.substr(0, 4), u"ORA-");
@@ -191,9 +191,9 @@ TEST_F(InfoSqlTest, ObjectListWindowRunsTheSelectedRowsAndASecondRunReReadsTheSh
 
 TEST_F(InfoSqlTest, ObjectListWindowShowsTheRowsSelectsByFixedCellsAndCopies) {
     Register(u"Q1");
-    main_->SetMySqlKind(u"Q1", 1);
+    main_->SetMySqlKind(u"Q1", SqlKind::Select);
     Register(u"Q2");
-    main_->SetMySqlKind(u"Q2", 2);
+    main_->SetMySqlKind(u"Q2", SqlKind::Action);
     Register(u"Q3");
     ModalDriver driver;
     driver.Then<TfrmObjMainSel>([&](TfrmObjMainSel& d) {

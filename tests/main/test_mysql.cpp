@@ -25,7 +25,7 @@ TEST_F(MySqlTest, ProposedNamesSkipNamesTakenByTheListOrByAnOpenSheet) {
     EXPECT_TRUE(sql_->GetNewFlag());
     EXPECT_FALSE(sql_->GetKeepText());
     EXPECT_TRUE(sql_->GetSaveFlag());
-    EXPECT_EQ(sql_->GetSqlKind(), -1);
+    EXPECT_EQ(sql_->GetSqlKind(), SqlKind::NotRun);
     EXPECT_EQ(boxes_.Count(), 0u);
     main_->mnuFileNewSql->trigger();  // the window is still open
     EXPECT_EQ(boxes_.Last().text, u"SQL編集画面はオープン中です。");
@@ -36,7 +36,7 @@ TEST_F(MySqlTest, ProposedNamesSkipNamesTakenByTheListOrByAnOpenSheet) {
     // A sheet of an own SQL that is not in the list takes its name too.
     ASSERT_EQ(WriteOwnSqlFile(OwnSqlFilePath(u"新規SQL2"), SqlHead::None, std::vector<std::u16string>{u"select 1 from DUAL"}),
               0);
-    ASSERT_EQ(main_->RunMySql(u"新規SQL2", u"新規SQL2", false), 0);
+    ASSERT_EQ(main_->RunMySql(u"新規SQL2", u"新規SQL2", false), RunResult::Done);
     ASSERT_TRUE(RemoveFile(OwnSqlFilePath(u"新規SQL2")));  // the sheet alone takes it
     EXPECT_FALSE(main_->IsNewMySqlName(u"新規SQL2"));
     EXPECT_EQ(main_->ProposeNewSqlName(), u"新規SQL3");
@@ -51,7 +51,7 @@ TEST_F(MySqlTest, ProposedNamesSkipNamesTakenByTheListOrByAnOpenSheet) {
     EXPECT_TRUE(sql_->GetNewFlag());
     EXPECT_TRUE(sql_->GetKeepText());
     EXPECT_FALSE(sql_->GetSaveFlag());
-    EXPECT_EQ(sql_->GetSqlKind(), 0);
+    EXPECT_EQ(sql_->GetSqlKind(), SqlKind::Select);
     EXPECT_EQ(MyGlobal->TmpCount(0), 2);
     CloseSql();
     Register(u"一時SQL3");
@@ -119,13 +119,13 @@ TEST_F(MySqlTest, RegisteredSqlsOutliveAKilledProgramAndNoSavedFileIsWrittenOver
 
 TEST_F(MySqlTest, StoredSqlOpensWithItsNamesAndNoText) {
     Register(u"Q1");
-    main_->OpenSqlForm(u"Q1", u"Q1", 0, std::nullopt, true, false);
+    main_->OpenSqlForm(u"Q1", u"Q1", SqlKind::Select, std::nullopt, true, false);
     ASSERT_TRUE(sql_->isVisible());
     EXPECT_FALSE(sql_->GetNewFlag());
     EXPECT_FALSE(sql_->GetKeepText());
     EXPECT_EQ(sql_->GetSqlName(), u"Q1");
     EXPECT_EQ(sql_->GetFileName(), u"Q1");
-    EXPECT_EQ(sql_->GetSqlKind(), 0);
+    EXPECT_EQ(sql_->GetSqlKind(), SqlKind::Select);
 }
 
 TEST_F(MySqlTest, RegistrationAppendsAndSelectsARenameKeepsItsPlaceAndRenamesItsSheet) {
@@ -136,7 +136,7 @@ TEST_F(MySqlTest, RegistrationAppendsAndSelectsARenameKeepsItsPlaceAndRenamesIts
     EXPECT_EQ(main_->GetObjSelRow(), 2);
     EXPECT_EQ(main_->GetShownObjName(), u"C");
 
-    ASSERT_EQ(main_->RunMySql(u"B", u"B", false), 0);
+    ASSERT_EQ(main_->RunMySql(u"B", u"B", false), RunResult::Done);
     ASSERT_NE(Form(0), nullptr);
     Select(0);
     main_->SetMySql(u"B", u"B2", true);
@@ -152,14 +152,14 @@ TEST_F(MySqlTest, RegistrationAppendsAndSelectsARenameKeepsItsPlaceAndRenamesIts
     // A run of the renamed SQL re-reads its open sheet in place under the new
     // name; another SQL opens a new sheet.
     ASSERT_EQ(WriteOwnSqlFile(OwnSqlFilePath(u"B3"), SqlHead::None, std::vector<std::u16string>{u"select 'B3' as WHO from DUAL"}), 0);
-    ASSERT_EQ(main_->RunMySql(u"B2", u"B3", false), 0);
+    ASSERT_EQ(main_->RunMySql(u"B2", u"B3", false), RunResult::Done);
     EXPECT_EQ(Captions(*Form(0)), std::vector<std::u16string>{u"B3"});
     EXPECT_EQ(DB->GetMyDB(Form(0)->GetDBNo())->GetValue(0, 0), u"B3");
-    ASSERT_EQ(main_->RunMySql(u"C", u"C", false), 0);
+    ASSERT_EQ(main_->RunMySql(u"C", u"C", false), RunResult::Done);
     EXPECT_EQ(Captions(*Form(0)), (std::vector<std::u16string>{u"B3", u"C"}));
 
-    main_->SetMySqlKind(u"C", 2);
-    EXPECT_EQ(VisibleObj(*main_, 2)->sqlKind, 2);
+    main_->SetMySqlKind(u"C", SqlKind::Action);
+    EXPECT_EQ(VisibleObj(*main_, 2)->sqlKind, SqlKind::Action);
     EXPECT_EQ(boxes_.Count(), 0u);
 }
 
@@ -169,7 +169,7 @@ TEST_F(MySqlTest, DeleteIsRefusedWhileItsSheetIsOpenThenRemovesItsFile) {
     Register(u"A");
     Register(u"B");
     const std::u16string file = OwnSqlFilePath(u"A");
-    ASSERT_EQ(main_->RunMySql(u"A", u"A", false), 0);
+    ASSERT_EQ(main_->RunMySql(u"A", u"A", false), RunResult::Done);
     Select(RowOf(u"A"));
     main_->mnusDelSqlClick();
     EXPECT_EQ(boxes_.Last().text, u"開いているため削除できません。");
@@ -209,7 +209,7 @@ TEST_F(MySqlTest, MovesExchangeNeighboursStopAtTheEdgesAndTheFilterSeesTheNewOrd
     EXPECT_EQ(boxes_.Last().text, u"移動できません。");
     main_->mnusUpSql->trigger();
     EXPECT_EQ(Names(*main_), (std::vector<std::u16string>{u"B", u"A", u"C"}));
-    main_->SetMySqlKind(u"C", 2);
+    main_->SetMySqlKind(u"C", SqlKind::Action);
     EXPECT_EQ(SavedList(), (std::vector<std::u16string>{u"B\t0", u"A\t0", u"C\t2"}));  // the list file follows at once
 
     // Typing a filter after a move shows the entries where they now stand.
@@ -254,7 +254,7 @@ TEST_F(MySqlTest, PasteMenusOfTheSqlWindowAndTheFilterBuilderPasteTheClipboard) 
     EXPECT_EQ(SqlText(), u"  10\n, 20\n");
     CloseSql();
 
-    ASSERT_EQ(Open(u"EMP"), 0);
+    ASSERT_EQ(Open(u"EMP"), RunResult::Done);
     std::u16string pasted;
     ModalDriver driver;
     driver.Then<TfrmWhere>([&](TfrmWhere& d) {
@@ -295,7 +295,7 @@ TEST_F(MySqlTest, TextFromAnotherProgramKeepsItsLeadingFeffWhereverItIsPasted) {
     EXPECT_EQ(SqlText(), u"  '" + text + u"'\n");
     CloseSql();
 
-    ASSERT_EQ(Open(u"DEPT"), 0);
+    ASSERT_EQ(Open(u"DEPT"), RunResult::Done);
     TfrmData* f = Form();
     EditModeOn(*f);
     MoveTo(*f, 2, 0);  // LOCATION

@@ -18,7 +18,7 @@ namespace {
 class ObjPaneTest : public ObjListTest {
 protected:
     // Own SQL entries Q100, Q101, ... shown on the "MY" tab.
-    static void AddOwnSql(TfrmMain& w, int n, int kind = 0) {
+    static void AddOwnSql(TfrmMain& w, int n, SqlKind kind = SqlKind::NotRun) {
         for (int i = 0; i < n; ++i) {
             OBJ_REC own;
             own.type = OBJ_MYSQL;
@@ -107,8 +107,8 @@ TEST_F(ObjPaneTest, PaintedRowsHeaderMarksSelectionAndTheAreaBelow) {
 
 TEST_F(ObjPaneTest, OwnSqlActionIsRedAndTheMyTabHasTwoColumns) {
     auto w = StartLoggedIn();
-    AddOwnSql(*w, 1, 2);
-    AddOwnSql(*w, 1, 1);
+    AddOwnSql(*w, 1, SqlKind::Action);
+    AddOwnSql(*w, 1, SqlKind::Select);
     ASSERT_EQ(w->GetObjVisibleCount(), 2);
     EXPECT_EQ(w->GetObjColCount(), 2);
     w->pai_Obj->Repaint();

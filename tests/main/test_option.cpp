@@ -292,8 +292,8 @@ namespace {
 class OptionColourTest : public DataFormTest {};
 
 TEST_F(OptionColourTest, ChangedColoursRepaintEveryOpenDataWindow) {
-    ASSERT_EQ(Open(u"DEPT", OBJ_TABLE, 0), 0);
-    ASSERT_EQ(Open(u"EMP", OBJ_TABLE, 2), 0);
+    ASSERT_EQ(Open(u"DEPT", OBJ_TABLE, 0), RunResult::Done);
+    ASSERT_EQ(Open(u"EMP", OBJ_TABLE, 2), RunResult::Done);
     TfrmData* forms[] = {Form(0), Form(2)};
     auto header = [](TfrmData* f) {
         return ColorToRef(f->pai_Sheet->Image().pixelColor(f->Painter()->GetRowNumWidth() + 3, 2));

@@ -36,7 +36,7 @@ TEST_F(ScreenshotTest, MainDataAndSqlWindows) {
 
     // EMP in a data window, edit mode on, a name typed over and Enter pressed:
     // the row waits to be written until the cursor leaves it.
-    ASSERT_EQ(Open(u"EMP"), 0);
+    ASSERT_EQ(Open(u"EMP"), RunResult::Done);
     TfrmData& data = *Form();
     data.resize(640, 300);
     EditModeOn(data);

@@ -81,7 +81,7 @@ TEST_F(StartupTest, FirstStartChoosesFolderLogsInSavesAndNextStartSkipsTheFolder
         std::u16string_view comment = u"売上";
         std::copy(comment.begin(), comment.end(), own.comment);
         own.type = OBJ_MYSQL;
-        own.sqlKind = 1;
+        own.sqlKind = SqlKind::Select;
         ASSERT_TRUE(window->AddObj(own));
         window->FileExit1Execute();
         EXPECT_FALSE(window->isVisible());
@@ -111,7 +111,7 @@ TEST_F(StartupTest, FirstStartChoosesFolderLogsInSavesAndNextStartSkipsTheFolder
     ASSERT_EQ(window->GetObjCount(), 1);
     EXPECT_EQ(std::u16string_view(window->GetObj(0)->name), u"一覧");
     EXPECT_EQ(std::u16string_view(window->GetObj(0)->comment), u"売上");
-    EXPECT_EQ(window->GetObj(0)->sqlKind, 1);
+    EXPECT_EQ(window->GetObj(0)->sqlKind, SqlKind::Select);
     window->close();
 }
 
@@ -241,24 +241,25 @@ TEST_F(StartupTest, ProjectFolderGoesToTheShellWithoutTrailingSeparator) {
     EXPECT_EQ(ProjectFolderForShell(), Work() + u"/Project/p");
 }
 
-TEST_F(StartupTest, BrokenOwnSqlListLinesAreSkippedAndLongNamesCut) {
+TEST_F(StartupTest, BrokenOwnSqlListLinesAreSkippedLongNamesCutAndUnknownKindsNotRun) {
     UseWorkFolder();
     std::filesystem::create_directories(WorkPath("Project/p"));
     SetProjectPath(Work() + u"/Project/p");
     const std::u16string longName(80, u'名');
     std::ofstream(WorkPath("Project/p/mylist.lst"), std::ios::binary)
-        << Utf16Bytes(u"9\tq1\t\t2\r\n\r\n9\t" + longName + u"\tc\r\n9\tq3");
+        << Utf16Bytes(u"9\tq1\t\t2\r\n\r\n9\t" + longName + u"\tc\r\n9\tq3\t\t7");
     TfrmMain window(nullptr, ExePath());
     SetBasePath(Work());
     SetProjectPath(Work() + u"/Project/p");
     EXPECT_EQ(window.LoadMyList(), 3);
     ASSERT_EQ(window.GetObjCount(), 3);
     EXPECT_EQ(std::u16string_view(window.GetObj(0)->name), u"q1");
-    EXPECT_EQ(window.GetObj(0)->sqlKind, 2);
+    EXPECT_EQ(window.GetObj(0)->sqlKind, SqlKind::Action);
     EXPECT_EQ(window.GetObj(0)->fdLast, -1);
     EXPECT_EQ(std::u16string_view(window.GetObj(1)->name), longName.substr(0, 61));
-    EXPECT_EQ(window.GetObj(1)->sqlKind, 0);
+    EXPECT_EQ(window.GetObj(1)->sqlKind, SqlKind::NotRun);
     EXPECT_EQ(std::u16string_view(window.GetObj(2)->name), u"q3");
+    EXPECT_EQ(window.GetObj(2)->sqlKind, SqlKind::NotRun);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ protected:
     }
 
     // Opens a sheet of the login user into a window slot.
-    int Open(std::u16string_view name, OBJ_TYPE type = OBJ_TABLE, int slot = 0, bool newSheet = true) {
+    RunResult Open(std::u16string_view name, OBJ_TYPE type = OBJ_TABLE, int slot = 0, bool newSheet = true) {
         return main_->OpenDataForm(slot, u"DEMO", newSheet, type, name, name);
     }
     TfrmData* Form(int slot = 0) const { return dynamic_cast<TfrmData*>(main_->GetDataForm(slot)); }

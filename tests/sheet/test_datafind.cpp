@@ -105,7 +105,7 @@ TEST_F(DataFindTest, FindDialogStoresItsTextOnlyOnASearchAndKeepsIt) {
 
 TEST_F(DataFindTest, F3OpensTheDialogOnceThenSearchesFromTheCursorWithoutIt) {
     MakeNotes();
-    ASSERT_EQ(Open(u"NOTES"), 0);
+    ASSERT_EQ(Open(u"NOTES"), RunResult::Done);
     TfrmData* f = Form();
     EXPECT_EQ(f->mnuDataFind->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
     EXPECT_EQ(f->mnuDataFindDown->shortcut(), QKeySequence(Qt::Key_F3));
@@ -165,7 +165,7 @@ TEST_F(DataFindTest, F3OpensTheDialogOnceThenSearchesFromTheCursorWithoutIt) {
 
 TEST_F(DataFindTest, ASearchInsideASelectionStopsAtItsEnd) {
     MakeNotes();
-    ASSERT_EQ(Open(u"NOTES"), 0);
+    ASSERT_EQ(Open(u"NOTES"), RunResult::Done);
     TfrmData* f = Form();
     MyGlobal->SetFindText(u"e");
     // Rows 0-2 of TITLE and BODY selected, the cursor at the start.
@@ -185,7 +185,7 @@ TEST_F(DataFindTest, ASearchInsideASelectionStopsAtItsEnd) {
 
 TEST_F(DataFindTest, AFoundCellOutOfViewScrollsTheSheetAndTheBarsFollow) {
     FillBigTable(300);
-    ASSERT_EQ(Open(u"BIG_TABLE"), 0);
+    ASSERT_EQ(Open(u"BIG_TABLE"), RunResult::Done);
     TfrmData* f = Form();
     MyGlobal->SetFindText(u"row 250");
     f->mnuDataFindDownClick();
@@ -197,7 +197,7 @@ TEST_F(DataFindTest, AFoundCellOutOfViewScrollsTheSheetAndTheBarsFollow) {
 
 TEST_F(DataFindTest, ACellThatCannotBeShownIsReportedAndTheCursorStays) {
     MakeNotes();
-    ASSERT_EQ(Open(u"NOTES"), 0);
+    ASSERT_EQ(Open(u"NOTES"), RunResult::Done);
     TfrmData* f = Form();
     // ID and TITLE frozen, ID wider than the window: TITLE can never be shown.
     f->CurrentDB()->SetFdWidth(0, 5000);
@@ -213,7 +213,7 @@ TEST_F(DataFindTest, ACellThatCannotBeShownIsReportedAndTheCursorStays) {
 }
 
 TEST_F(DataFindTest, ColumnSearchMatchesNamesAndAliasesAndWrapsToTheCursorColumn) {
-    ASSERT_EQ(Open(u"EMP"), 0);
+    ASSERT_EQ(Open(u"EMP"), RunResult::Done);
     TfrmData* f = Form();
     // EMP_NO EMP_NAME KANA_NAME MAIL DEPT_CD HIRE_DATE SALARY BONUS_RATE UPDATED_AT
     f->CurrentDB()->GetField(6)->SetAlias(u"給与額");
@@ -265,7 +265,7 @@ TEST_F(DataFindTest, ColumnSearchMatchesNamesAndAliasesAndWrapsToTheCursorColumn
 
 TEST_F(DataFindTest, CellViewerShowsLineFeedPartsAsLines) {
     MakeNotes();
-    ASSERT_EQ(Open(u"NOTES"), 0);
+    ASSERT_EQ(Open(u"NOTES"), RunResult::Done);
     TfrmData* f = Form();
     MoveTo(*f, 2, 2);
     ASSERT_EQ(f->Painter()->GetCurValue(), u"a\nb\nc");
@@ -281,9 +281,9 @@ TEST_F(DataFindTest, CellViewerShowsLineFeedPartsAsLines) {
 
 TEST_F(DataFindTest, ProvisionalKeysAreChosenSavedWithTheLayoutAndCanBeTakenAway) {
     MakeNotes();
-    ASSERT_EQ(Open(u"EMP"), 0);
+    ASSERT_EQ(Open(u"EMP"), RunResult::Done);
     EXPECT_FALSE(Form()->CanSetKariKey());  // a primary key is never replaced
-    ASSERT_EQ(Open(u"NOTES"), 0);
+    ASSERT_EQ(Open(u"NOTES"), RunResult::Done);
     TfrmData* f = Form();
     ASSERT_TRUE(f->CanSetKariKey());
     EXPECT_FALSE(f->tbtn_Edit->isEnabled());
@@ -320,7 +320,7 @@ TEST_F(DataFindTest, ProvisionalKeysAreChosenSavedWithTheLayoutAndCanBeTakenAway
 
     // The keys go with the sheet's layout and are in force at the next opening.
     f->close();
-    ASSERT_EQ(Open(u"NOTES"), 0);
+    ASSERT_EQ(Open(u"NOTES"), RunResult::Done);
     f = Form();
     EXPECT_EQ(f->CurrentDB()->GetKeyMode(), 2);
     EXPECT_EQ(f->CurrentDB()->GetField(0)->key, 2);
@@ -354,7 +354,7 @@ namespace {
 
 TEST_F(DataFindTest, APendingRowIsWrittenBeforeASearchMovesOrTheKeysChange) {
     // A refused write keeps the cursor and shows only the database's notice.
-    ASSERT_EQ(Open(u"EMP"), 0);
+    ASSERT_EQ(Open(u"EMP"), RunResult::Done);
     TfrmData* f = Form();
     EditModeOn(*f);
     MoveTo(*f, 1, 0);  // EMP_NAME is required
@@ -375,7 +375,7 @@ TEST_F(DataFindTest, APendingRowIsWrittenBeforeASearchMovesOrTheKeysChange) {
 
     // The keys a pending row was read with write it before they can change.
     MakeNotes();
-    ASSERT_EQ(Open(u"NOTES"), 0);
+    ASSERT_EQ(Open(u"NOTES"), RunResult::Done);
     f = Form();
     f->CurrentDB()->GetField(0)->key = 2;
     f->CurrentDB()->SetKeyMode(2);

@@ -7,7 +7,7 @@
 #include "DataFormFixture.h"
 
 TEST_F(DataFormTest, SheetsBindToTabsAsNewTabsOrInPlaceOfTheCurrentOne) {
-    ASSERT_EQ(Open(u"EMP"), 0);
+    ASSERT_EQ(Open(u"EMP"), RunResult::Done);
     TfrmData* f = Form();
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(f->isVisible());
@@ -15,12 +15,12 @@ TEST_F(DataFormTest, SheetsBindToTabsAsNewTabsOrInPlaceOfTheCurrentOne) {
     EXPECT_TRUE(MyGlobal->GetWinUse(0));
     // The design tab "Sheet1" took the first sheet.
     EXPECT_EQ(Captions(*f), (std::vector<std::u16string>{u"EMP"}));
-    ASSERT_EQ(Open(u"DEPT"), 0);
+    ASSERT_EQ(Open(u"DEPT"), RunResult::Done);
     EXPECT_EQ(Captions(*f), (std::vector<std::u16string>{u"EMP", u"DEPT"}));
     EXPECT_EQ(f->tab_Main->currentIndex(), 1);
     // Replacing keeps the tab count and reuses the slot of the current sheet.
     const int slot = f->GetDBNo();
-    ASSERT_EQ(Open(u"SALES", OBJ_TABLE, 0, false), 0);
+    ASSERT_EQ(Open(u"SALES", OBJ_TABLE, 0, false), RunResult::Done);
     EXPECT_EQ(Captions(*f), (std::vector<std::u16string>{u"EMP", u"SALES"}));
     EXPECT_EQ(f->GetDBNo(), slot);
     EXPECT_EQ(f->GetTabDB(1), slot);
@@ -31,7 +31,7 @@ TEST_F(DataFormTest, SheetsBindToTabsAsNewTabsOrInPlaceOfTheCurrentOne) {
               u"行:1/" + IntToU16(f->CurrentDB()->GetRecordCount()) + u" 列:1");
     EXPECT_EQ(f->StatusBar1->PanelText(2), u"");
     // A slot outside 0-4 is refused.
-    EXPECT_EQ(Open(u"EMP", OBJ_TABLE, 5), -1);
+    EXPECT_EQ(Open(u"EMP", OBJ_TABLE, 5), RunResult::Failed);
     EXPECT_EQ(boxes_.Last().text, u"それ以上フォームを開くことはできません。");
     f->SetColor(4, 0);
     EXPECT_EQ(boxes_.Last().text, u"P)対象外です");
@@ -47,11 +47,11 @@ TEST_F(DataFormTest, EditModeFollowsTheOptionsAndTheKeys) {
     for (const Case c : {Case{false, 0, false}, Case{false, 1, true}, Case{true, 0, false}}) {
         MyGlobal->SetEditModeOff(c.editOff);
         MyGlobal->SetEditModeKB(c.editKb);
-        ASSERT_EQ(Open(u"EMP"), 0);
+        ASSERT_EQ(Open(u"EMP"), RunResult::Done);
         TfrmData* f = Form();
         f->tbtn_Edit->setChecked(true);
         EXPECT_TRUE(f->IsEditMode());
-        ASSERT_EQ(Open(u"DEPT"), 0);
+        ASSERT_EQ(Open(u"DEPT"), RunResult::Done);
         // A new tab under "EDIT-MODE_OFF" starts with edit mode off.
         EXPECT_EQ(f->IsEditMode(), !c.editOff) << c.editOff << c.editKb;
         f->tbtn_Edit->setChecked(false);
@@ -63,7 +63,7 @@ TEST_F(DataFormTest, EditModeFollowsTheOptionsAndTheKeys) {
     }
     // A view without key columns can never be edited.
     MyGlobal->SetEditModeOff(false);
-    ASSERT_EQ(Open(u"EMP_VIEW", OBJ_VIEW), 0);
+    ASSERT_EQ(Open(u"EMP_VIEW", OBJ_VIEW), RunResult::Done);
     TfrmData* f = Form();
     EXPECT_FALSE(f->tbtn_Edit->isEnabled());
     f->tbtn_Edit->setChecked(true);
@@ -71,7 +71,7 @@ TEST_F(DataFormTest, EditModeFollowsTheOptionsAndTheKeys) {
 }
 
 TEST_F(DataFormTest, ClosingATabShowsItsNeighbourAndFreesItsSlot) {
-    for (auto name : {u"EMP", u"DEPT", u"SALES"}) ASSERT_EQ(Open(name), 0);
+    for (auto name : {u"EMP", u"DEPT", u"SALES"}) ASSERT_EQ(Open(name), RunResult::Done);
     TfrmData* f = Form();
     ASSERT_TRUE(f->SelectTab(0));
     const int empSlot = f->GetTabDB(0);
@@ -91,7 +91,7 @@ TEST_F(DataFormTest, ClosingATabShowsItsNeighbourAndFreesItsSlot) {
 }
 
 TEST_F(DataFormTest, DraggingTabZeroOntoTabThreeOfFiveMovesItThereWithItsRecord) {
-    for (auto name : {u"EMP", u"DEPT", u"SALES", u"EMP_HISTORY", u"TYPE_SAMPLE"}) ASSERT_EQ(Open(name), 0);
+    for (auto name : {u"EMP", u"DEPT", u"SALES", u"EMP_HISTORY", u"TYPE_SAMPLE"}) ASSERT_EQ(Open(name), RunResult::Done);
     TfrmData* f = Form();
     f->resize(900, 400);
     QCoreApplication::processEvents();
@@ -133,8 +133,8 @@ TEST_F(DataFormTest, DraggingTabZeroOntoTabThreeOfFiveMovesItThereWithItsRecord)
 }
 
 TEST_F(DataFormTest, TabsAndSheetArePaintedInTheirColours) {
-    ASSERT_EQ(Open(u"EMP"), 0);
-    ASSERT_EQ(Open(u"DEPT"), 0);
+    ASSERT_EQ(Open(u"EMP"), RunResult::Done);
+    ASSERT_EQ(Open(u"DEPT"), RunResult::Done);
     TfrmData* f = Form();
     QCoreApplication::processEvents();
     const QImage tabs = f->tab_Main->grab().toImage();
@@ -153,7 +153,7 @@ TEST_F(DataFormTest, TabsAndSheetArePaintedInTheirColours) {
 }
 
 TEST_F(DataFormTest, AShortSheetDisablesTheVerticalBarAndTheWheel) {
-    ASSERT_EQ(Open(u"DEPT"), 0);
+    ASSERT_EQ(Open(u"DEPT"), RunResult::Done);
     TfrmData* f = Form();
     ASSERT_LT(f->CurrentDB()->GetRecordCount() + 1, f->Painter()->GetPageRows());
     EXPECT_FALSE(f->scr_Right->isEnabled());

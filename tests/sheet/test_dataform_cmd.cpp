@@ -70,7 +70,7 @@ std::vector<std::string> Files(const std::filesystem::path& folder) {
 
 TEST_F(DataFormTest, PasteFillsACellOrRunsTheJobAsTheClipboardTextSays) {
     FillBigTable(3);
-    ASSERT_EQ(Open(u"BIG_TABLE"), 0);
+    ASSERT_EQ(Open(u"BIG_TABLE"), RunResult::Done);
     TfrmData* f = Form();
     const int beeps = BeepCount();
     SetClipboardText(u"x");
@@ -154,7 +154,7 @@ TEST_F(DataFormTest, CopyThenPasteGivesTheSameCells) {
         ASSERT_EQ(DB->ExecSQL(u"INSERT INTO AWKWARD (K, V) VALUES (" + IntToU16(i) + u", " +
                               expression(values[static_cast<std::size_t>(i)]) + u")"),
                   0);
-    ASSERT_EQ(Open(u"AWKWARD"), 0);
+    ASSERT_EQ(Open(u"AWKWARD"), RunResult::Done);
     TfrmData* f = Form();
     ASSERT_EQ(Column(*f->CurrentDB(), 1), values);
     EditModeOn(*f);
@@ -184,7 +184,7 @@ TEST_F(DataFormTest, CopyThenPasteGivesTheSameCells) {
 
 TEST_F(DataFormTest, ARolledBackPasteIsFollowedByAReRead) {
     FillBigTable(2);
-    ASSERT_EQ(Open(u"BIG_TABLE"), 0);
+    ASSERT_EQ(Open(u"BIG_TABLE"), RunResult::Done);
     TfrmData* f = Form();
     EditModeOn(*f);
     MoveTo(*f, kName, 0);
@@ -206,7 +206,7 @@ TEST_F(DataFormTest, ARolledBackPasteIsFollowedByAReRead) {
 // own rows with it; a pending row the database refuses stops the job.
 TEST_F(DataFormTest, APendingRowIsWrittenBeforeAPasteJobAndOutlivesItsRollback) {
     constexpr int kDeptName = 1, kLocation = 2;
-    ASSERT_EQ(Open(u"DEPT"), 0);
+    ASSERT_EQ(Open(u"DEPT"), RunResult::Done);
     TfrmData* f = Form();
     EditModeOn(*f);
     auto typePending = [f](int col, int row, const QString& text) {
@@ -259,7 +259,7 @@ TEST_F(DataFormTest, APendingRowIsWrittenBeforeAPasteJobAndOutlivesItsRollback) 
 
 TEST_F(DataFormTest, AFailedPasteShowsItsDatabaseErrorAboveTheProgressWindow) {
     FillBigTable(2);
-    ASSERT_EQ(Open(u"BIG_TABLE"), 0);
+    ASSERT_EQ(Open(u"BIG_TABLE"), RunResult::Done);
     TfrmData* f = Form();
     EditModeOn(*f);
     MoveTo(*f, kId, 0);
@@ -308,7 +308,7 @@ TEST_F(DataFormTest, DeletingRowsAsksAndBacksUpAsTheSelectionSays) {
         ASSERT_EQ(DB->ExecSQL(u"DELETE FROM BIG_TABLE"), 0);
         FillBigTable(4);
         std::filesystem::remove_all(Databak());
-        ASSERT_EQ(Open(u"BIG_TABLE"), 0);
+        ASSERT_EQ(Open(u"BIG_TABLE"), RunResult::Done);
         TfrmData* f = Form();
         if (!c.filter.empty()) {
             f->CurrentDB()->GetWhere(1)->SetStr(0, c.filter);
@@ -336,7 +336,7 @@ TEST_F(DataFormTest, DeletingRowsAsksAndBacksUpAsTheSelectionSays) {
 TEST_F(DataFormTest, EveryDeleteOfACompleteTableWritesAFreshBackupAndAFailedOneDeletesNothing) {
     FixedClock clock({2024, 1, 5, 7, 8, 9, 0});
     FillBigTable(2);
-    ASSERT_EQ(Open(u"BIG_TABLE"), 0);
+    ASSERT_EQ(Open(u"BIG_TABLE"), RunResult::Done);
     TfrmData* f = Form();
     EditModeOn(*f);
     // Today's copy exists: the next takes the time form, then a counter.
@@ -368,7 +368,7 @@ TEST_F(DataFormTest, EveryDeleteOfACompleteTableWritesAFreshBackupAndAFailedOneD
 
 TEST_F(DataFormTest, DeleteAllEmptiesTheTableWhateverTheFilterAndWritesNoBackup) {
     FillBigTable(5);
-    ASSERT_EQ(Open(u"BIG_TABLE"), 0);
+    ASSERT_EQ(Open(u"BIG_TABLE"), RunResult::Done);
     TfrmData* f = Form();
     f->CurrentDB()->GetWhere(1)->SetStr(0, u"ID <= 2");
     ASSERT_EQ(f->ReQuery(), 0);
@@ -406,7 +406,7 @@ TEST_F(DataFormTest, DeleteAllOfALimitedSheetLeavesNoStaleCountInTheStatusBar) {
     MyGlobal->SetLimitCu(3);
     MyGlobal->SetLimitView(2);
     boxes_.Queue(IDNO);  // "件数を絞って出力"
-    ASSERT_EQ(Open(u"BIG_TABLE"), 0);
+    ASSERT_EQ(Open(u"BIG_TABLE"), RunResult::Done);
     TfrmData* f = Form();
     ASSERT_EQ(f->CurrentDB()->GetRecordCount(), 2);
     EXPECT_EQ(f->StatusBar1->PanelText(2), u"DB件数5(制限抽出)");
@@ -425,7 +425,7 @@ TEST_F(DataFormTest, ALimitedSheetsDatabaseCountFollowsTheRowsItDeletesAndAdds) 
     MyGlobal->SetLimitCu(3);
     MyGlobal->SetLimitView(3);
     boxes_.Queue(IDNO);  // "件数を絞って出力"
-    ASSERT_EQ(Open(u"BIG_TABLE"), 0);
+    ASSERT_EQ(Open(u"BIG_TABLE"), RunResult::Done);
     TfrmData* f = Form();
     ASSERT_EQ(f->CurrentDB()->GetRecordCount(), 3);
     EXPECT_EQ(f->StatusBar1->PanelText(2), u"DB件数6(制限抽出)");
@@ -458,7 +458,7 @@ TEST_F(DataFormTest, ALimitedSheetsDatabaseCountFollowsTheRowsItDeletesAndAdds) 
 
 TEST_F(DataFormTest, ClearingCellsOfOneRowChangesOnlyTheEditBuffer) {
     FillBigTable(3);
-    ASSERT_EQ(Open(u"BIG_TABLE"), 0);
+    ASSERT_EQ(Open(u"BIG_TABLE"), RunResult::Done);
     TfrmData* f = Form();
     EditModeOn(*f);
     Select(*f, kName, 1, kAmount, 1);
@@ -492,7 +492,7 @@ TEST_F(DataFormTest, ClearingCellsOfOneRowChangesOnlyTheEditBuffer) {
 
 TEST_F(DataFormTest, AReReadKeepsTheScrollPositionsAndCutsTheCursorRow) {
     FillBigTable(200);
-    ASSERT_EQ(Open(u"BIG_TABLE"), 0);
+    ASSERT_EQ(Open(u"BIG_TABLE"), RunResult::Done);
     TfrmData* f = Form();
     EditModeOn(*f);
     f->scr_Right->setValue(50);
@@ -527,7 +527,7 @@ TEST_F(DataFormTest, AReReadKeepsTheScrollPositionsAndCutsTheCursorRow) {
 }
 
 TEST_F(DataFormTest, ASecondLocalSortPutsItsColumnsFirst) {
-    ASSERT_EQ(Open(u"EMP"), 0);
+    ASSERT_EQ(Open(u"EMP"), RunResult::Done);
     TfrmData* f = Form();
     Select(*f, 4, -1, 4, 0);  // DEPT_CD
     f->SortData(1);
@@ -547,7 +547,7 @@ TEST_F(DataFormTest, ASecondLocalSortPutsItsColumnsFirst) {
 }
 
 TEST_F(DataFormTest, ExportAddsTxtOnlyToANameWithoutExtensionAndAsksBeforeReplacing) {
-    ASSERT_EQ(Open(u"DEPT"), 0);
+    ASSERT_EQ(Open(u"DEPT"), RunResult::Done);
     TfrmData* f = Form();
     const std::string dir = U16ToUtf8(Work());
     auto exportTo = [&](const std::string& name) {
@@ -578,7 +578,7 @@ TEST_F(DataFormTest, ExportAddsTxtOnlyToANameWithoutExtensionAndAsksBeforeReplac
 // ---- the filter builder ------------------------------------------------------------------
 
 TEST_F(DataFormTest, TheFilterBuildersReadMakesTheSheetAndARefusedConditionOpensItAgain) {
-    ASSERT_EQ(Open(u"EMP"), 0);
+    ASSERT_EQ(Open(u"EMP"), RunResult::Done);
     TfrmData* f = Form();
     ModalDriver driver;
     driver.Then<TfrmWhere>([](TfrmWhere& d) {
@@ -615,7 +615,7 @@ TEST_F(DataFormTest, TheFilterBuildersReadMakesTheSheetAndARefusedConditionOpens
 }
 
 TEST_F(DataFormTest, AConditionTypedWithItsOwnOperatorFailsTheReadAndSaysWhereToLook) {
-    ASSERT_EQ(Open(u"EMP"), 0);
+    ASSERT_EQ(Open(u"EMP"), RunResult::Done);
     TfrmData* f = Form();
     MoveTo(*f, 6, 0);  // SALARY: the builder opens on its condition cell
     ModalDriver driver;
@@ -663,7 +663,7 @@ TEST_F(DataFormTest, AConditionTypedWithItsOwnOperatorFailsTheReadAndSaysWhereTo
 // ---- copy --------------------------------------------------------------------------------
 
 TEST_F(DataFormTest, CopyPutsCaptionHeaderAndDataAsItsFlagsSay) {
-    ASSERT_EQ(Open(u"DEPT"), 0);
+    ASSERT_EQ(Open(u"DEPT"), RunResult::Done);
     TfrmData* f = Form();
     Select(*f, 0, 0, 1, 1);
     struct Case {
@@ -695,7 +695,7 @@ TEST_F(DataFormTest, EveryNumberAColumnHoldsIsCopiedAndCanBeTyped) {
                           u"BD BINARY_DOUBLE)"),
               0);
     ASSERT_EQ(DB->ExecSQL(u"INSERT INTO FRACTIONS VALUES (1, 0.5, -0.99, 0.142857142857143)"), 0);
-    ASSERT_EQ(Open(u"FRACTIONS"), 0);
+    ASSERT_EQ(Open(u"FRACTIONS"), RunResult::Done);
     TfrmData* f = Form();
     Select(*f, 1, 0, 3, 0);
     Key(*f, Qt::Key_C, Qt::ControlModifier);
@@ -719,7 +719,7 @@ TEST_F(DataFormTest, EveryNumberAColumnHoldsIsCopiedAndCanBeTyped) {
 }
 
 TEST_F(DataFormTest, InformationQueriesAndTheFilterRefuseASavedSqlSheet) {
-    ASSERT_EQ(Open(u"DEPT"), 0);
+    ASSERT_EQ(Open(u"DEPT"), RunResult::Done);
     TfrmData* f = Form();
     f->popRightColPopup();
     EXPECT_TRUE(f->mnusMakeSqlGroup->isEnabled());
@@ -784,7 +784,7 @@ TEST_F(DataFormTest, InformationQueriesOpenInTheSqlWindowWithTheColumnsThatFit) 
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(U16ToUtf8(k.sql));
-        ASSERT_EQ(Open(k.table), 0) << U16ToUtf8(boxes_.Last().text);
+        ASSERT_EQ(Open(k.table), RunResult::Done) << U16ToUtf8(boxes_.Last().text);
         TfrmData* f = Form();
         Select(*f, k.c1, -1, k.c2, 0);
         f->popRightColPopup();

@@ -23,7 +23,7 @@ std::vector<bool> CommandStates(const TfrmData& f) {
 }  // namespace
 
 TEST_F(DataFormTest, ATypedCellIsCommittedByDownAndWrittenToTheDatabase) {
-    ASSERT_EQ(Open(u"EMP"), 0);
+    ASSERT_EQ(Open(u"EMP"), RunResult::Done);
     TfrmData* f = Form();
     EditModeOn(*f);
     MoveTo(*f, kName, 0);
@@ -57,7 +57,7 @@ TEST_F(DataFormTest, ATypedCellIsCommittedByDownAndWrittenToTheDatabase) {
 }
 
 TEST_F(DataFormTest, RefusedValuesAndCellsLeaveTheSheetAsItWas) {
-    ASSERT_EQ(Open(u"EMP"), 0);
+    ASSERT_EQ(Open(u"EMP"), RunResult::Done);
     TfrmData* f = Form();
     EditModeOn(*f);
     const std::u16string before(f->CurrentDB()->GetValue(kHireDate, 0));
@@ -87,7 +87,7 @@ TEST_F(DataFormTest, RefusedValuesAndCellsLeaveTheSheetAsItWas) {
     EXPECT_FALSE(f->Editor()->IsEditing());
 
     // A column the sheet cannot edit (a CLOB): F2 starts nothing.
-    ASSERT_EQ(Open(u"TYPE_SAMPLE"), 0);
+    ASSERT_EQ(Open(u"TYPE_SAMPLE"), RunResult::Done);
     EditModeOn(*f);
     int other = -1;
     for (int c = 0; c < f->CurrentDB()->GetFieldCount() && other < 0; ++c)
@@ -101,8 +101,8 @@ TEST_F(DataFormTest, RefusedValuesAndCellsLeaveTheSheetAsItWas) {
 }
 
 TEST_F(DataFormTest, APendingRowSurvivesAFailedCloseOfTheWindowAndOfItsTab) {
-    ASSERT_EQ(Open(u"DEPT"), 0);
-    ASSERT_EQ(Open(u"EMP"), 0);
+    ASSERT_EQ(Open(u"DEPT"), RunResult::Done);
+    ASSERT_EQ(Open(u"EMP"), RunResult::Done);
     TfrmData* f = Form();
     EditModeOn(*f);
     // The name is required: an empty one cannot be written.
@@ -128,7 +128,7 @@ TEST_F(DataFormTest, APendingRowSurvivesAFailedCloseOfTheWindowAndOfItsTab) {
     EXPECT_TRUE(f->IsEditMode());
     EXPECT_TRUE(f->CurrentDB()->IsEditing());
     // Nor is the sheet replaced or the program closed under it.
-    EXPECT_EQ(Open(u"SALES", OBJ_TABLE, 0, false), -1);
+    EXPECT_EQ(Open(u"SALES", OBJ_TABLE, 0, false), RunResult::Failed);
     EXPECT_EQ(f->CurrentDB()->GetName(), u"EMP");
     EXPECT_FALSE(main_->CommitDataForms());
     // Escape drops the row; a good one is written as edit mode ends.
@@ -148,7 +148,7 @@ TEST_F(DataFormTest, APendingRowSurvivesAFailedCloseOfTheWindowAndOfItsTab) {
 }
 
 TEST_F(DataFormTest, TheInputMethodComposesAtTheIdleCellAndItsTextStartsTheEdit) {
-    ASSERT_EQ(Open(u"EMP"), 0);
+    ASSERT_EQ(Open(u"EMP"), RunResult::Done);
     TfrmData* f = Form();
     EditModeOn(*f);
     MoveTo(*f, kName, 1);
@@ -175,7 +175,7 @@ TEST_F(DataFormTest, TheInputMethodComposesAtTheIdleCellAndItsTextStartsTheEdit)
 TEST_F(DataFormTest, ASurrogatePairTypedAtTheLimitGoesInWholeOrNotAtAll) {
     ASSERT_EQ(DB->ExecSQL(u"CREATE TABLE PAIRS (K NUMBER(2) PRIMARY KEY, S VARCHAR2(4))"), 0);
     ASSERT_EQ(DB->ExecSQL(u"INSERT INTO PAIRS VALUES (1, NULL)"), 0);
-    ASSERT_EQ(Open(u"PAIRS"), 0);
+    ASSERT_EQ(Open(u"PAIRS"), RunResult::Done);
     TfrmData* f = Form();
     EditModeOn(*f);
     const QString pair = QString::fromUtf16(u"\U0002000B");  // 𠀋
@@ -210,7 +210,7 @@ TEST_F(DataFormTest, ASurrogatePairTypedAtTheLimitGoesInWholeOrNotAtAll) {
 
 TEST_F(DataFormTest, TheDragTimerSpeedsUpWhileTheMouseStaysAndSlowsWhenItComesBack) {
     FillBigTable(200);
-    ASSERT_EQ(Open(u"BIG_TABLE"), 0);
+    ASSERT_EQ(Open(u"BIG_TABLE"), RunResult::Done);
     TfrmData* f = Form();
     ASSERT_TRUE(f->scr_Right->isEnabled());
     // A row selection from a row number, dragged below the sheet.

@@ -80,15 +80,15 @@ TEST_F(OpenObjTest, UncheckedNewSheetReplacesAndTheFirstSlotShowingATableWins) {
     EXPECT_EQ(Captions(*Form(2)), (std::vector<std::u16string>{u"SALES"}));
     main_->chk_NewSheet->setChecked(true);
     DoubleClick(u"EMP");
-    int tab = -1, slot = -1;
-    EXPECT_TRUE(main_->FindDataSheet(u"SALES", tab, slot, OBJ_TABLE));
-    EXPECT_EQ(slot, 2);
+    const std::optional<SheetPlace> sales = main_->FindDataSheet(u"SALES", OBJ_TABLE);
+    ASSERT_TRUE(sales);
+    EXPECT_EQ(sales->slot, 2);
     // EMP is now shown in slots 2 and 0; slot 0 is found first.
-    EXPECT_TRUE(main_->FindDataSheet(u"EMP", tab, slot, OBJ_TABLE));
-    EXPECT_EQ(slot, 0);
-    EXPECT_EQ(tab, 0);
-    EXPECT_FALSE(main_->FindDataSheet(u"EMP", tab, slot, OBJ_VIEW));
-    EXPECT_EQ(slot, 2);  // the "フォーム" box
+    const std::optional<SheetPlace> emp = main_->FindDataSheet(u"EMP", OBJ_TABLE);
+    ASSERT_TRUE(emp);
+    EXPECT_EQ(emp->slot, 0);
+    EXPECT_EQ(emp->tab, 0);
+    EXPECT_FALSE(main_->FindDataSheet(u"EMP", OBJ_VIEW));
 }
 
 TEST_F(OpenObjTest, WithEveryDataSlotTakenANewSheetIsRefusedButAReReadWorks) {

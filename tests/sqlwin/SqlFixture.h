@@ -83,7 +83,7 @@ protected:
         sql_->SetKeepText(false);
         sql_->SetSqlName(name);
         sql_->SetFileName(name);
-        sql_->SetSqlKind(-1);
+        sql_->SetSqlKind(SqlKind::NotRun);
         sql_->show();
     }
     std::u16string Text() const { return U16(sql_->txt_Sql->toPlainText()); }

@@ -14,14 +14,16 @@ namespace {
 // Records the pastes it is asked for; every other call answers as an empty list would.
 class PasteRecorder : public MainHost {
 public:
-    void OpenSqlForm(std::u16string_view, std::u16string_view, int, std::optional<std::u16string_view>, bool,
+    void OpenSqlForm(std::u16string_view, std::u16string_view, SqlKind, std::optional<std::u16string_view>, bool,
                      bool) override {}
     void PasteFmt(QPlainTextEdit* memo, int tag) override { pastes.emplace_back(memo, tag); }
     bool IsNewMySqlName(std::u16string_view, std::u16string_view) override { return true; }
-    bool FindDataSheet(std::u16string_view, int&, int&, OBJ_TYPE) override { return false; }
-    int RunMySql(std::u16string_view, std::u16string_view, bool, std::u16string_view) override { return 0; }
+    std::optional<SheetPlace> FindDataSheet(std::u16string_view, OBJ_TYPE) override { return std::nullopt; }
+    RunResult RunMySql(std::u16string_view, std::u16string_view, bool, std::u16string_view) override {
+        return RunResult::Done;
+    }
     void SetMySql(std::u16string_view, std::u16string_view, bool) override {}
-    void SetMySqlKind(std::u16string_view, int) override {}
+    void SetMySqlKind(std::u16string_view, SqlKind) override {}
 
     std::vector<std::pair<QPlainTextEdit*, int>> pastes;
 };

@@ -68,17 +68,17 @@ protected:
     // mode; nullptr when either did not open.
     TfrmData* QuerySheetBesideEditedEmp() {
         Register(u"Q");
-        main_->SetMySqlKind(u"Q", 1);
-        if (main_->RunMySql(u"Q", u"Q", false) != 0 || Open(u"EMP") != 0) return nullptr;
+        main_->SetMySqlKind(u"Q", SqlKind::Select);
+        if (main_->RunMySql(u"Q", u"Q", false) != RunResult::Done || Open(u"EMP") != RunResult::Done) return nullptr;
         TfrmData* f = Form();
         EditModeOn(*f);
         return f;
     }
-    int KindOf(std::u16string_view name) const {
+    std::optional<SqlKind> KindOf(std::u16string_view name) const {
         for (int i = 0; i < main_->GetObjCount(); ++i)
             if (const OBJ_REC* rec = main_->GetObj(i); rec && rec->type == OBJ_MYSQL && RecText(rec->name) == name)
                 return rec->sqlKind;
-        return -1;
+        return std::nullopt;
     }
 };
 
@@ -224,16 +224,16 @@ TEST_F(SqlRegistTest, SemicolonOrColonTakesTheAnalyserPath) {
     EXPECT_FALSE(sql_->isVisible());
     EXPECT_EQ(FileLines(OwnSqlFilePath(u"M")),
               (std::vector<std::u16string>{u"--&&ANA_SEL", u"--&&SQL", u"select * from DEPT;"}));
-    EXPECT_EQ(KindOf(u"M"), 1);
+    EXPECT_EQ(KindOf(u"M"), SqlKind::Select);
 
     // Two SELECTs: one multi-select sheet.
     NewSql(u"M2", u"select * from DEPT;\nselect * from EMP");
     sql_->cmd_OkClick();
     EXPECT_FALSE(sql_->isVisible());
     EXPECT_EQ(FileLines(OwnSqlFilePath(u"M2")).front(), u"--&&ANA_SEL");
-    int tab = 0, slot = 0;
-    ASSERT_TRUE(main_->FindDataSheet(u"M2", tab, slot, OBJ_MYSQL));
-    const CMyDB* db = DB->GetMyDB(Form(slot)->GetTabDB(tab));
+    const std::optional<SheetPlace> place = main_->FindDataSheet(u"M2", OBJ_MYSQL);
+    ASSERT_TRUE(place);
+    const CMyDB* db = DB->GetMyDB(Form(place->slot)->GetTabDB(place->tab));
     ASSERT_NE(db, nullptr);
     EXPECT_TRUE(db->IsStatusRow(0));
 
@@ -252,7 +252,7 @@ TEST_F(SqlRegistTest, SemicolonOrColonTakesTheAnalyserPath) {
     EXPECT_EQ(FileLines(OwnSqlFilePath(u"U")).front(), u"--&&ANA_AC");
     EXPECT_EQ(Location(0), u"札幌");
     EXPECT_EQ(Location(1), u"仙台");
-    EXPECT_EQ(KindOf(u"U"), 2);
+    EXPECT_EQ(KindOf(u"U"), SqlKind::Action);
     EXPECT_EQ(ListNames(), (std::vector<std::u16string>{u"M", u"M2", u"C", u"U"}));
 }
 
@@ -317,21 +317,21 @@ TEST_F(SqlRegistTest, RegisteredOnlyUpdateRunsFromTheListAfterTheQuestion) {
     sql_->cmd_OkClick();
     EXPECT_FALSE(sql_->isVisible());
     EXPECT_EQ(Location(0), u"札幌");
-    EXPECT_EQ(KindOf(u"U1"), 2);
+    EXPECT_EQ(KindOf(u"U1"), SqlKind::Action);
     EXPECT_EQ(FileLines(OwnSqlFilePath(u"U1")),
               (std::vector<std::u16string>{u"--&&SQL", u"update DEPT set LOCATION = '札幌' where DEPT_CD = 'D010'"}));
 }
 
 TEST_F(SqlRegistTest, StoredKindsAskBeforeChangingAndBeforeReReadingAnOpenSheet) {
     Register(u"Q");
-    main_->SetMySqlKind(u"Q", 1);  // ran as a SELECT
+    main_->SetMySqlKind(u"Q", SqlKind::Select);  // ran as a SELECT
     OpenFromList(u"Q");
-    EXPECT_EQ(sql_->GetSqlKind(), 0);
+    EXPECT_EQ(sql_->GetSqlKind(), SqlKind::Select);
     sql_->txt_Sql->setPlainText(QStringLiteral("delete from DEPT"));
     sql_->cmd_OkClick();
     EXPECT_EQ(boxes_.Last().text, u"SELECT処理からアクション処理に変更することは出来ません。");
 
-    main_->SetMySqlKind(u"Q", 2);  // ran as action SQL
+    main_->SetMySqlKind(u"Q", SqlKind::Action);  // ran as action SQL
     OpenFromList(u"Q");
     boxes_.Clear();
     boxes_.Queue(IDNO);
@@ -340,7 +340,7 @@ TEST_F(SqlRegistTest, StoredKindsAskBeforeChangingAndBeforeReReadingAnOpenSheet)
     EXPECT_EQ(boxes_.Last().style, MsgStyle::YesNoExclamation);
     EXPECT_TRUE(sql_->isVisible());
 
-    ASSERT_EQ(main_->RunMySql(u"Q", u"Q", false), 0);  // its sheet is open
+    ASSERT_EQ(main_->RunMySql(u"Q", u"Q", false), RunResult::Done);  // its sheet is open
     boxes_.Clear();
     boxes_.Queue(IDYES);
     boxes_.Queue(IDNO);
@@ -358,7 +358,7 @@ TEST_F(SqlRegistTest, StoredKindsAskBeforeChangingAndBeforeReReadingAnOpenSheet)
     EXPECT_EQ(boxes_.Count(), 2u);
     EXPECT_FALSE(sql_->isVisible());
     EXPECT_EQ(Captions(*Form(0)), std::vector<std::u16string>{u"Q"});
-    EXPECT_EQ(KindOf(u"Q"), 1);
+    EXPECT_EQ(KindOf(u"Q"), SqlKind::Select);
 }
 
 TEST_F(SqlRegistTest, ARunWritesTheCellBeingTypedToItsOwnRowBeforeItsSheetIsReRead) {
@@ -388,15 +388,15 @@ TEST_F(SqlRegistTest, PaneAndItsMenuOpenEntriesWithTheirStoredKind) {
     NewSql(u"U", u"update DEPT set LOCATION = '那覇' where DEPT_CD = 'D010'");
     sql_->cmd_SaveClick();
     ASSERT_FALSE(sql_->isVisible());
-    ASSERT_EQ(KindOf(u"U"), 0);
+    ASSERT_EQ(KindOf(u"U"), SqlKind::NotRun);
     Register(u"S");
     Register(u"A");
-    main_->SetMySqlKind(u"S", 1);
-    main_->SetMySqlKind(u"A", 2);
+    main_->SetMySqlKind(u"S", SqlKind::Select);
+    main_->SetMySqlKind(u"A", SqlKind::Action);
     const struct {
         const char16_t* name;
-        int windowKind;
-    } cases[] = {{u"U", -1}, {u"S", 0}, {u"A", 1}};
+        SqlKind windowKind;
+    } cases[] = {{u"U", SqlKind::NotRun}, {u"S", SqlKind::Select}, {u"A", SqlKind::Action}};
     for (const auto& c : cases) {
         for (bool byMenu : {false, true}) {
             SCOPED_TRACE(U16ToUtf8(c.name) + (byMenu ? " menu" : " double click"));
@@ -491,7 +491,7 @@ TEST_F(SqlRegistTest, AnOwnerlessBoxOpensAboveTheWindowTheUserActedIn) {
     main_->mnusDelSql->trigger();
     expectOwner(main_.get(), u"選択してください。");
 
-    ASSERT_EQ(Open(u"DEPT"), 0);
+    ASSERT_EQ(Open(u"DEPT"), RunResult::Done);
     TfrmData* f = Form();
     ASSERT_TRUE(activate(f));
     f->CurrentDB()->SetType(OBJ_MYSQL);
