@@ -273,9 +273,11 @@ TEST_F(DumpToolTest, ImportOfABigDumpKeepsOneRowInMemory) {
                                                             "table_exists_action=truncate\n")});
     ASSERT_EQ(run.code, 0) << run.out;
     EXPECT_NE(run.out.find(". . 表 BIG の行を入れ替え中: 12000 行"), std::string::npos) << run.out;
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's allocator holds freed blocks back: its peak says nothing
     rusage children{};
     ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
     EXPECT_LT(children.ru_maxrss * 1024L, size / 2) << "peak of the tools run, against a dump of " << size;
+#endif
     std::unique_ptr<DbCursor> c = session_->Prepare("SELECT (SELECT COUNT(*) FROM BIG), CL FROM BIG WHERE ID = 12000");
     ASSERT_TRUE(c->Step());
     EXPECT_EQ(c->Integer(0), kRows);
