@@ -38,7 +38,7 @@ public:
             edit_.Paint();
         };
         pane_.OnKeyDown = [this](int key, int shift) { edit_.KeyDown(key, shift); };
-        edit_.SendKeyDown = pane_.OnKeyDown;
+        edit_.Model().SendKeyDown = pane_.OnKeyDown;
         edit_.Init(&pane_);
         pane_.grab();
         Start();
@@ -47,7 +47,7 @@ public:
     void Start() {
         edit_.EndEdit();
         edit_.BeginEdit(10, 20, kCellW - 1, kRowH, kCellW - 1, kRowH, value_, 0, 0);
-        edit_.PlaceCaret(static_cast<int>(value_.size()) / 2);
+        edit_.Model().PlaceCaret(static_cast<int>(value_.size()) / 2);
     }
     CMyEdit& Edit() { return edit_; }
 

@@ -1,259 +1,156 @@
-// The cell editor's life cycle and text model: starting and ending an edit,
-// the lines and the line buffer, and the inner operations on them.
+// The cell editor's visible side: the font and its measures, drawing the
+// model's box through the off-screen surface, and the pane's caret with the
+// input method.
 #include "sheet/CMyEdit.h"
 
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
 #include <algorithm>
 
-CMyEdit::CMyEdit() { SetFont(12); }
+
+namespace {
+
+constexpr int kSurfaceHeight = 64;   // height of a fresh off-screen surface
+constexpr int kNumericExtra = 4;     // a numeric box is drawn this much wider than its width
+
+}  // namespace
+
+CMyEdit::CMyEdit() {
+    model_.SetView(this);
+    SetFont(12);
+}
 
 CMyEdit::~CMyEdit() {
-    if (editing_) EndEdit();
+    if (model_.IsEditing()) model_.EndEdit();
+    model_.SetView(nullptr);
 }
 
-// ---- starting and ending ----------------------------------------------------
+// ---- font and surface -------------------------------------------------------------
 
-void CMyEdit::ResetView() {
-    topLine_ = 0;
-    hOffset_ = 0;
-    caret_ = 0;
-    caretLine_ = 0;
-    longest_ = 0;
-    anchorPos_ = -1;
-    anchorLine_ = 0;
-    justTyped_ = false;
-    highWritten_ = false;
-    mouseSelecting_ = false;
+void CMyEdit::SetFont(int height) {
+    font_ = MapFont(u"ＭＳ ゴシック(True Type)", height);
+    model_.Remeasure();
 }
 
-void CMyEdit::PlaceBox(int x, int y, int width, int height, int flags) {
-    numeric_ = (flags & kNumeric) != 0;
-    boxX_ = x + 2;
-    boxY_ = y + 1;
-    boxW_ = std::max(1, width - (numeric_ ? 6 : 3));
-    boxH_ = std::max(height - 2, charH_);
-    visCols_ = std::max(1, boxW_ / charW_);
-    visLines_ = std::max(1, (boxH_ + 2) / lineH_);
+int CMyEdit::CharWidth() const { return QFontMetrics(font_).horizontalAdvance(QLatin1Char('W')); }
+
+int CMyEdit::CharHeight() const { return QFontMetrics(font_).height(); }
+
+void CMyEdit::Init(PaintBox* window) {
+    window_ = window;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int width = screen ? screen->size().width() : 1024;
+    surface_ = QImage(std::max(width, 1), kSurfaceHeight, QImage::Format_RGB32);
+    surface_.fill(Qt::white);
 }
 
-int CMyEdit::BeginEdit(int x, int y, int width, int height, int maxWidth, int maxHeight, std::u16string_view text,
-                       int flags, int limit) {
-    editing_ = true;
-    ResetView();
-    PlaceBox(x, y, width, height, flags);
-    maxW_ = numeric_ ? boxW_ : std::max(maxWidth, boxW_);
-    maxH_ = std::max(maxHeight, boxH_);
-    typedStart_ = (flags & kTypedStart) != 0;
-    limit_ = limit < 1 || limit > kMaxLen ? kMaxLen : limit;
-    if (text.size() > static_cast<std::size_t>(kMaxLen)) {
-        // Refused whole: a cut value must never come back to be stored.
-        SetText(u"");
-        editing_ = false;
-        if (window_) window_->HideCaret();
-        return -1;
-    }
-    SetText(text);
-    if (flags & kCaretAtEnd) MoveCaretTo(LineLen());
-    SetCaret(true);
-    Draw();
-    return 0;
+void CMyEdit::EnsureSurface() {
+    // The box can grow past a fresh surface (line breaks, wide columns).
+    const QRect box = model_.BoxRect();
+    const int w = box.width() + kNumericExtra, h = std::max(box.height(), 1);
+    if (surface_.width() >= w && surface_.height() >= h) return;
+    QImage next(std::max(surface_.width(), w), std::max(surface_.height(), h), QImage::Format_RGB32);
+    next.fill(Qt::white);
+    surface_ = std::move(next);
 }
 
-int CMyEdit::MoveEdit(int x, int y, int width, int height, std::u16string_view text, int flags) {
-    if (editing_) return 0;
-    ResetView();
-    PlaceBox(x, y, width, height, flags);
-    maxW_ = numeric_ ? boxW_ : std::max(maxW_, boxW_);
-    maxH_ = std::max(maxH_, boxH_);
-    const bool tooLong = text.size() > static_cast<std::size_t>(kMaxLen);
-    SetText(tooLong ? std::u16string_view() : text);
-    if (!tooLong && (flags & kCaretAtEnd)) {
-        caret_ = LineLen();
-        if (!numeric_) hOffset_ = FitBackward(maxW_, caret_);
-    }
-    SetCaret(false);
-    return tooLong ? -1 : 0;
-}
+// ---- drawing ------------------------------------------------------------------------
 
-void CMyEdit::EndEdit() {
-    StoreLine();
-    anchorPos_ = -1;
-    mouseSelecting_ = false;
-    if (window_) window_->HideCaret();
-    editing_ = false;
-}
-
-// ---- whole text ---------------------------------------------------------------
-
-int CMyEdit::SetText(std::u16string_view text) {
-    total_ = 0;
-    lastLine_ = 0;
-    curLine_ = 0;
-    topLine_ = 0;
-    lines_.Clear();
-    buf_.clear();
-    modified_ = false;
-    int widest = 0, longestLen = 0;
-    auto note = [&] {
-        widest = std::max(widest, GetWidth(buf_));
-        longestLen = std::max(longestLen, LineLen());
-    };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c == u'\r') {
-            lines_.SetStr(lastLine_, buf_);
-            note();
-            ++lastLine_;
-            total_ += 2;
-            buf_.clear();
-            if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-            continue;
+// Characters stand on the grid, one W per half-width unit, and only the
+// visible ones are drawn: a keystroke costs by the box, not by the value.
+void CMyEdit::DrawLine(Canvas& dc, std::u16string_view text, int y) {
+    const int n = static_cast<int>(text.size());
+    const int charW = model_.CharWidth(), boxW = model_.BoxRect().width(), hOffset = model_.HOffset();
+    if (!model_.IsNumeric()) {
+        for (int i = hOffset, x = 0; i < n && x < boxW;) {
+            const int step = EditModel::StepAt(text, i);
+            dc.TextOut(x, y, text.substr(static_cast<std::size_t>(i), static_cast<std::size_t>(step)));
+            x += EditModel::WidthAt(text, i) * charW;
+            i += step;
         }
-        if (LineLen() >= kMaxLen) break;  // the rest of the text is dropped
-        buf_.push_back(c);
-        ++total_;
+        return;
     }
-    lines_.SetStr(lastLine_, buf_);
-    note();
-    longest_ = longestLen + 1;
-    if (widest * charW_ > boxW_) {
-        boxW_ = std::max(boxW_, std::min(widest * charW_, maxW_));
-        visCols_ = std::max(1, boxW_ / charW_);
+    if (n < hOffset || n == hOffset) return;
+    const int end = n - hOffset;  // the last visible character ends at the box width
+    int i = end, x = boxW;
+    while (i > 0 && x > 0) {
+        i -= EditModel::StepBefore(text, i);
+        x -= EditModel::WidthAt(text, i) * charW;
     }
-    if (lastLine_ > 0) buf_ = lines_.GetStr(0);  // the buffer holds line 0, the current line
-    caret_ = std::min(caret_, LineLen());
-    return lastLine_;
-}
-
-std::u16string CMyEdit::GetText() const {
-    std::u16string text;
-    for (int i = 0; i <= lastLine_; ++i) {
-        if (i > 0) text += u"\r\n";
-        text += LineText(i);
+    while (i < end) {
+        const int step = EditModel::StepAt(text, i);
+        dc.TextOut(x, y, text.substr(static_cast<std::size_t>(i), static_cast<std::size_t>(step)));
+        x += EditModel::WidthAt(text, i) * charW;
+        i += step;
     }
-    if (text.size() > static_cast<std::size_t>(kMaxLen)) text.resize(kMaxLen);
-    return text;
 }
 
-int CMyEdit::GetTextLen() {
-    int total = 2 * lastLine_;
-    for (int i = 0; i <= lastLine_; ++i) total += static_cast<int>(LineText(i).size());
-    total_ = total;
-    return total_;
-}
-
-// ---- lines and the line buffer ------------------------------------------------
-
-std::u16string_view CMyEdit::LineText(int line) const {
-    return line == curLine_ ? std::u16string_view(buf_) : lines_.GetStr(line);
-}
-
-char16_t CMyEdit::CharAt(int position) const {
-    return position >= 0 && position < LineLen() ? buf_[position] : u'\0';
-}
-
-int CMyEdit::StepRight(int position) const {
-    return SurrogateKind(CharAt(position)) == 1 && SurrogateKind(CharAt(position + 1)) == 2 ? 2 : 1;
-}
-
-int CMyEdit::StepLeft(int position) const {
-    return position >= 2 && SurrogateKind(CharAt(position - 1)) == 2 && SurrogateKind(CharAt(position - 2)) == 1 ? 2
-                                                                                                                : 1;
-}
-
-void CMyEdit::StoreLine() {
-    if (!modified_) return;
-    lines_.SetStr(curLine_, buf_);
-    modified_ = false;
-}
-
-void CMyEdit::LoadLine() {
-    buf_ = lines_.GetStr(curLine_);
-    modified_ = false;
-    const int n = LineLen();
-    if (numeric_)
-        caret_ = std::clamp(n - (visCols_ - caret_) - hOffset_, 0, n);
-    else
-        caret_ = std::min(caret_, n);
-    if (caret_ > 0 && caret_ < n && SurrogateKind(buf_[caret_]) == 2 && SurrogateKind(buf_[caret_ - 1]) == 1)
-        --caret_;
-}
-
-void CMyEdit::ShowCurrentLine() {
-    if (curLine_ < topLine_)
-        topLine_ = curLine_;
-    else if (curLine_ >= topLine_ + visLines_)
-        topLine_ = curLine_ - visLines_ + 1;
-    caretLine_ = curLine_ - topLine_;
-}
-
-void CMyEdit::GotoLine(int column, int line) {
-    StoreLine();
-    curLine_ = std::clamp(line, 0, lastLine_);
-    LoadLine();
-    ShowCurrentLine();
-    MoveCaretTo(column);
-}
-
-void CMyEdit::GrowLine() {
-    boxH_ += lineH_;
-    ++visLines_;
-}
-
-// ---- inner editing operations -------------------------------------------------
-
-void CMyEdit::InsertChars(int position, std::u16string_view chars, bool insert) {
-    const int n = LineLen();
-    if (position < 0 || position > n || chars.empty()) return;
-    const int count = static_cast<int>(chars.size());
-    if (insert) {
-        buf_.insert(static_cast<std::size_t>(position), chars);
-        total_ += count;
+void CMyEdit::DrawSelection(Canvas& dc, std::u16string_view text, int line, int y) {
+    EditModel::TextPos s, e;
+    if (!model_.SelectionRange(s, e) || line < s.line || line > e.line) return;
+    const int from = line == s.line ? s.pos : 0;
+    const int to = line == e.line ? e.pos : static_cast<int>(text.size());
+    if (from >= to) return;
+    const int charW = model_.CharWidth(), hOffset = model_.HOffset();
+    int x, w;
+    if (model_.IsNumeric()) {
+        x = model_.BoxRect().width() - model_.ColumnIn(text, from) * charW;
+        w = (model_.ColumnIn(text, from) - model_.ColumnIn(text, to)) * charW;
     } else {
-        // Overwriting past the line end lengthens the line by what stands beyond it.
-        const int over = std::min(count, n - position);
-        buf_.replace(static_cast<std::size_t>(position), static_cast<std::size_t>(over), chars);
-        total_ += count - over;
+        x = from < hOffset ? 0 : EditModel::RangeWidth(text, hOffset, from) * charW;
+        w = to < hOffset ? 0 : EditModel::RangeWidth(text, std::max(from, hOffset), to) * charW;
     }
-    modified_ = true;
-    GrowWidth(LineLen());
+    if (w > 0) dc.InvertRect(x, y, w, model_.CharHeight());
 }
 
-void CMyEdit::DeleteChars(int position, int count) {
-    const int n = LineLen();
-    if (position < 0 || position >= n || count <= 0) return;
-    count = std::min(count, n - position);
-    buf_.erase(static_cast<std::size_t>(position), static_cast<std::size_t>(count));
-    total_ -= count;
-    modified_ = true;
+void CMyEdit::Draw() {
+    if (!window_) return;
+    EnsureSurface();
+    const QRect box = model_.BoxRect();
+    const int width = box.width() + (model_.IsNumeric() ? kNumericExtra : 0);
+    {
+        Canvas dc(surface_);
+        dc.SetBkMode(BkMode::Transparent);
+        dc.SetFont(font_);
+        dc.SetTextColor(textColor_);
+        dc.FillRect(0, 0, width, box.height(), backColor_);
+        const int lineH = model_.LineHeight();
+        for (int i = model_.FirstVisibleLine(), y = 0; i <= model_.LastLine() && y < box.height(); ++i, y += lineH) {
+            const std::u16string_view text = model_.LineText(i);
+            DrawLine(dc, text, y);
+            DrawSelection(dc, text, i, y);
+        }
+    }
+    if (!model_.IsEditing()) return;
+    window_->HideCaret();
+    {
+        Canvas wc = window_->GetCanvas();
+        wc.CopyFrom(surface_, 0, 0, width, box.height(), box.x(), box.y());
+    }
+    window_->ShowCaret();
 }
 
-void CMyEdit::SplitLine() {
-    std::u16string rest = buf_.substr(static_cast<std::size_t>(std::min(caret_, LineLen())));
-    buf_.resize(static_cast<std::size_t>(std::min(caret_, LineLen())));
-    lines_.SetStr(curLine_, buf_);
-    lines_.InsertLines(curLine_ + 1, 1);
-    ++curLine_;
-    buf_ = std::move(rest);
-    lines_.SetStr(curLine_, buf_);
-    caret_ = 0;
-    hOffset_ = 0;
-    ++lastLine_;
-    total_ += 2;
-    modified_ = true;
-    // Each break makes room for its line, beyond the maximum height if need be.
-    if (boxH_ < (lastLine_ + 1) * lineH_ + 2) GrowLine();
-    ShowCurrentLine();
+void CMyEdit::Paint() {
+    if (window_ && model_.IsEditing()) Draw();
 }
 
-bool CMyEdit::JoinNextLine() {
-    if (curLine_ >= lastLine_) return false;
-    const std::u16string_view next = lines_.GetStr(curLine_ + 1);
-    // A line never exceeds the longest value; such a join is not made.
-    if (buf_.size() + next.size() > static_cast<std::size_t>(kMaxLen)) return false;
-    buf_ += next;
-    lines_.Delete(curLine_ + 1);
-    --lastLine_;
-    total_ -= 2;
-    modified_ = true;
-    return true;
+// ---- caret --------------------------------------------------------------------------
+
+void CMyEdit::RemakeCaret(bool show) {
+    if (!window_) return;
+    window_->DestroyCaret();
+    const QRect caret = model_.CaretRect();
+    window_->CreateCaret(caret.width(), caret.height());
+    window_->SetImeFont(font_);  // the composition is drawn in the editor font
+    window_->SetCaretPos(caret.x(), caret.y());
+    if (show) window_->ShowCaret();
+}
+
+void CMyEdit::ShowCaret(bool show) {
+    if (!window_) return;
+    if (show)
+        window_->ShowCaret();
+    else
+        window_->HideCaret();
 }

@@ -43,9 +43,9 @@ void TfrmData::EditStart(bool keepText, bool byTyping, bool caretAtEnd) {
     if (editCell_.result > 0) SetScrollPos(editCell_.leftCol, editCell_.topRow);
 
     int flags = 0;
-    if (editCell_.type == FIELD_NUMBER) flags |= CMyEdit::kNumeric | CMyEdit::kCaretAtEnd;
-    if (byTyping) flags |= CMyEdit::kTypedStart;
-    if (caretAtEnd) flags |= CMyEdit::kCaretAtEnd;
+    if (editCell_.type == FIELD_NUMBER) flags |= EditModel::kNumeric | EditModel::kCaretAtEnd;
+    if (byTyping) flags |= EditModel::kTypedStart;
+    if (caretAtEnd) flags |= EditModel::kCaretAtEnd;
     const std::u16string text = keepText ? editCell_.text : std::u16string();
     const int y = editCell_.y - SheetTop();
     const int w = editCell_.width - 1, h = editCell_.rowHeight;

@@ -45,7 +45,7 @@ inline int RunOps(CMyEdit& e, const std::vector<Op>& ops) {
 // passes it: width - 1, the row height, the same as maxima.
 constexpr int kCellX = 10, kCellY = 20, kCellW = 100, kRowH = 18;
 
-inline int Begin(CMyEdit& e, std::u16string_view text, int flags, int limit = CMyEdit::kMaxLen) {
+inline int Begin(CMyEdit& e, std::u16string_view text, int flags, int limit = EditModel::kMaxLen) {
     return e.BeginEdit(kCellX, kCellY, kCellW - 1, kRowH, kCellW - 1, kRowH, text, flags, limit);
 }
 
@@ -61,7 +61,7 @@ protected:
         };
         pane_.OnKeyDown = [this](int key, int shift) { lastKey_ = edit_.KeyDown(key, shift); };
         pane_.OnKeyPress = [this](char16_t ch) { edit_.CharInput(ch); };
-        edit_.SendKeyDown = pane_.OnKeyDown;
+        edit_.Model().SendKeyDown = pane_.OnKeyDown;
         edit_.Init(&pane_);
         pane_.grab();  // the first paint
     }

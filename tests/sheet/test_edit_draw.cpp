@@ -20,65 +20,65 @@ constexpr int kBoxX = kCellX + 2, kBoxY = kCellY + 1;
 
 TEST(EditBox, GeometryFollowsTheCellAndGrows) {
     CMyEdit e;
-    ASSERT_EQ(e.CharWidth(), 6);
-    ASSERT_EQ(e.LineHeight(), 15);
+    ASSERT_EQ(e.Model().CharWidth(), 6);
+    ASSERT_EQ(e.Model().LineHeight(), 15);
     Begin(e, u"", 0);
-    EXPECT_EQ(e.BoxRect(), QRect(kBoxX, kBoxY, 96, 16));  // 100-pixel cell, row height 18
-    EXPECT_EQ(e.VisibleColumns(), 16);
-    EXPECT_EQ(e.VisibleLines(), 1);
+    EXPECT_EQ(e.Model().BoxRect(), QRect(kBoxX, kBoxY, 96, 16));  // 100-pixel cell, row height 18
+    EXPECT_EQ(e.Model().VisibleColumns(), 16);
+    EXPECT_EQ(e.Model().VisibleLines(), 1);
     for (int i = 0; i < 3; ++i) e.KeyDown(VK_RETURN, ssCtrl);
-    EXPECT_EQ(e.BoxRect().height(), 16 + 3 * 15);  // beyond the maximum height
-    EXPECT_EQ(e.CaretScreenLine(), 3);
-    EXPECT_EQ(e.FirstVisibleLine(), 0);
+    EXPECT_EQ(e.Model().BoxRect().height(), 16 + 3 * 15);  // beyond the maximum height
+    EXPECT_EQ(e.Model().CaretScreenLine(), 3);
+    EXPECT_EQ(e.Model().FirstVisibleLine(), 0);
 
     // One visible line: Down and Up scroll the view a line at a time.
     Begin(e, u"ab\r\ncd", 0);
     e.KeyDown(VK_DOWN, 0);
-    EXPECT_EQ(e.FirstVisibleLine(), 1);
-    EXPECT_EQ(e.CaretScreenLine(), 0);
+    EXPECT_EQ(e.Model().FirstVisibleLine(), 1);
+    EXPECT_EQ(e.Model().CaretScreenLine(), 0);
     e.KeyDown(VK_UP, 0);
-    EXPECT_EQ(e.FirstVisibleLine(), 0);
+    EXPECT_EQ(e.Model().FirstVisibleLine(), 0);
 
-    Begin(e, u"12", CMyEdit::kNumeric | CMyEdit::kCaretAtEnd);
-    EXPECT_EQ(e.BoxRect(), QRect(kBoxX, kBoxY, 93, 16));
-    EXPECT_EQ(e.MaxWidth(), 93);  // a numeric box never widens
+    Begin(e, u"12", EditModel::kNumeric | EditModel::kCaretAtEnd);
+    EXPECT_EQ(e.Model().BoxRect(), QRect(kBoxX, kBoxY, 93, 16));
+    EXPECT_EQ(e.Model().MaxWidth(), 93);  // a numeric box never widens
 }
 
 TEST(EditBox, TypingPastTheEdgeScrollsAndHomeComesBack) {
     CMyEdit e;
     Begin(e, u"", 0);
     for (int i = 0; i < 20; ++i) e.CharInput(u'a');
-    EXPECT_EQ(e.BoxRect().width(), 99);  // grown to the maximum
-    EXPECT_EQ(e.HOffset(), 4);
-    EXPECT_LE(e.CaretColumn(e.CaretPos()) * e.CharWidth(), e.BoxRect().width());
+    EXPECT_EQ(e.Model().BoxRect().width(), 99);  // grown to the maximum
+    EXPECT_EQ(e.Model().HOffset(), 4);
+    EXPECT_LE(e.Model().CaretColumn(e.Model().CaretPos()) * e.Model().CharWidth(), e.Model().BoxRect().width());
     e.KeyDown(VK_HOME, 0);
-    EXPECT_EQ(e.HOffset(), 0);
-    EXPECT_EQ(e.CaretPos(), 0);
+    EXPECT_EQ(e.Model().HOffset(), 0);
+    EXPECT_EQ(e.Model().CaretPos(), 0);
 
     // A number longer than the box shows its end; Home shows its beginning.
     const std::u16string number = u"1234567890123456789012345";
-    Begin(e, number, CMyEdit::kNumeric | CMyEdit::kCaretAtEnd);
-    EXPECT_EQ(e.HOffset(), 0);
-    EXPECT_EQ(e.CaretColumn(e.CaretPos()), 0);
+    Begin(e, number, EditModel::kNumeric | EditModel::kCaretAtEnd);
+    EXPECT_EQ(e.Model().HOffset(), 0);
+    EXPECT_EQ(e.Model().CaretColumn(e.Model().CaretPos()), 0);
     e.KeyDown(VK_HOME, 0);
-    EXPECT_EQ(e.HOffset(), 10);  // 15 characters fit below 93 pixels
-    EXPECT_EQ(e.CaretColumn(0), 15);
+    EXPECT_EQ(e.Model().HOffset(), 10);  // 15 characters fit below 93 pixels
+    EXPECT_EQ(e.Model().CaretColumn(0), 15);
     // Delete in a number scrolled to its beginning steps the hidden part back by
     // the deleted character's width: after deleting a full-width digit the
     // seven left fit, so none stays hidden.
-    Begin(e, u"１２３４５６７８", CMyEdit::kNumeric | CMyEdit::kCaretAtEnd);
+    Begin(e, u"１２３４５６７８", EditModel::kNumeric | EditModel::kCaretAtEnd);
     e.KeyDown(VK_HOME, 0);
-    ASSERT_EQ(e.HOffset(), 1);
+    ASSERT_EQ(e.Model().HOffset(), 1);
     e.KeyDown(VK_DELETE, 0);
     EXPECT_EQ(e.GetText(), u"２３４５６７８");
-    EXPECT_EQ(e.HOffset(), 0);
+    EXPECT_EQ(e.Model().HOffset(), 0);
 
     // Full-width characters count two columns, a pair two.
-    EXPECT_EQ(CMyEdit::GetWidth(u"aあｱ𠮷"), 1 + 2 + 1 + 2);
+    EXPECT_EQ(EditModel::GetWidth(u"aあｱ𠮷"), 1 + 2 + 1 + 2);
 }
 
 TEST_F(EditPaneTest, BoxIsFilledAndTextStartsAtItsCorner) {
-    ASSERT_EQ(Begin(edit_, u"W", CMyEdit::kCaretAtEnd), 0);
+    ASSERT_EQ(Begin(edit_, u"W", EditModel::kCaretAtEnd), 0);
     const QImage shot = Shot();
     ExpectPixels(shot, {
         {"the box's last pixel", kBoxX + 95, kBoxY + 15, kBack},
@@ -101,7 +101,7 @@ TEST_F(EditPaneTest, BoxIsFilledAndTextStartsAtItsCorner) {
     // A number stands at the right, and its box is drawn 4 pixels wider.
     edit_.EndEdit();
     pane_.Repaint();
-    ASSERT_EQ(Begin(edit_, u"1", CMyEdit::kNumeric | CMyEdit::kCaretAtEnd), 0);
+    ASSERT_EQ(Begin(edit_, u"1", EditModel::kNumeric | EditModel::kCaretAtEnd), 0);
     const QImage num = Shot();
     const QRect digit = InkBox(num, QRect(kBoxX, kBoxY, 93, 13));
     ASSERT_FALSE(digit.isEmpty());
@@ -113,7 +113,7 @@ TEST_F(EditPaneTest, BoxIsFilledAndTextStartsAtItsCorner) {
 }
 
 TEST_F(EditPaneTest, SelectionIsInvertedOverTheCharacterHeight) {
-    ASSERT_EQ(Begin(edit_, u"WWW", CMyEdit::kCaretAtEnd), 0);
+    ASSERT_EQ(Begin(edit_, u"WWW", EditModel::kCaretAtEnd), 0);
     edit_.KeyDown(VK_LEFT, ssShift);
     edit_.KeyDown(VK_LEFT, ssShift);  // the last two W, x 6 .. 17 of the box
     const QImage shot = Shot();
@@ -156,7 +156,7 @@ TEST_F(EditPaneTest, CaretWidthFollowsModeAndCharacter) {
 }
 
 TEST_F(EditPaneTest, CompositionAppearsAtTheCaretAndCommitsUnitByUnit) {
-    ASSERT_EQ(Begin(edit_, u"", CMyEdit::kTypedStart), 0);
+    ASSERT_EQ(Begin(edit_, u"", EditModel::kTypedStart), 0);
     QInputMethodEvent compose(QString::fromUtf16(u"にほん"), {});
     QApplication::sendEvent(&pane_, &compose);
     const QRect at = pane_.inputMethodQuery(Qt::ImCursorRectangle).toRect();
@@ -172,7 +172,7 @@ TEST_F(EditPaneTest, CompositionAppearsAtTheCaretAndCommitsUnitByUnit) {
     commit.setCommitString(QString::fromUtf16(u"日本"));
     QApplication::sendEvent(&pane_, &commit);
     EXPECT_EQ(edit_.GetText(), u"日本");
-    EXPECT_EQ(edit_.CaretPos(), 2);
+    EXPECT_EQ(edit_.Model().CaretPos(), 2);
     EXPECT_EQ(pane_.CaretRect().left(), kBoxX + 24);
     EXPECT_TRUE(edit_.IsEditing());  // the steps never end an edit started by typing
 
@@ -180,8 +180,8 @@ TEST_F(EditPaneTest, CompositionAppearsAtTheCaretAndCommitsUnitByUnit) {
     pair.setCommitString(QString::fromUtf16(u"𠮷"));
     QApplication::sendEvent(&pane_, &pair);
     EXPECT_EQ(edit_.GetText(), u"日本𠮷");
-    EXPECT_EQ(edit_.CaretPos(), 4);
-    EXPECT_EQ(edit_.TotalLength(), 4);
+    EXPECT_EQ(edit_.Model().CaretPos(), 4);
+    EXPECT_EQ(edit_.Model().TotalLength(), 4);
     EXPECT_EQ(pane_.CaretRect().left(), kBoxX + 36);
 
     // Idle on another cell, the composition waits there.
@@ -196,13 +196,13 @@ TEST_F(EditPaneTest, CompositionAppearsAtTheCaretAndCommitsUnitByUnit) {
 TEST_F(EditPaneTest, MousePlacesTheCaretAndDragsASelection) {
     ASSERT_EQ(edit_.BeginEdit(kCellX, kCellY, 99, 33, 99, 33, u"ab\r\ncd", 0, 0), 0);  // two lines show
     EXPECT_EQ(edit_.MouseDown(kBoxX + 60, kBoxY + 3), 1);  // right of line 0's end
-    EXPECT_EQ(edit_.CurrentLine(), 0);
-    EXPECT_EQ(edit_.CaretPos(), 2);
-    EXPECT_FALSE(edit_.HasSelection());  // an empty selection at the caret
+    EXPECT_EQ(edit_.Model().CurrentLine(), 0);
+    EXPECT_EQ(edit_.Model().CaretPos(), 2);
+    EXPECT_FALSE(edit_.Model().HasSelection());  // an empty selection at the caret
     edit_.MouseUp();
     EXPECT_EQ(edit_.MouseDown(kBoxX + 7, kBoxY + 30), 1);  // below the last line
-    EXPECT_EQ(edit_.CurrentLine(), 1);
-    EXPECT_EQ(edit_.CaretPos(), 1);
+    EXPECT_EQ(edit_.Model().CurrentLine(), 1);
+    EXPECT_EQ(edit_.Model().CaretPos(), 1);
     edit_.MouseUp();
     edit_.KeyDown(VK_DELETE, 0);  // the empty selection counts as none
     EXPECT_EQ(edit_.GetText(), u"ab\r\nc");

@@ -9,7 +9,7 @@ using namespace edit_test;
 
 namespace {
 
-constexpr int kNum = CMyEdit::kNumeric, kTyped = CMyEdit::kTypedStart, kEnd = CMyEdit::kCaretAtEnd;
+constexpr int kNum = EditModel::kNumeric, kTyped = EditModel::kTypedStart, kEnd = EditModel::kCaretAtEnd;
 
 struct Case {
     const char* name;
@@ -76,10 +76,10 @@ TEST(EditText, ScriptedEditsGiveTextCaretLengthAndResult) {
         ASSERT_EQ(Begin(e, c.start, c.flags, c.limit), 0);
         EXPECT_EQ(RunOps(e, c.ops), c.result);
         EXPECT_EQ(U16ToUtf8(e.GetText()), U16ToUtf8(c.text));
-        EXPECT_EQ(e.CaretPos(), c.caret);
-        EXPECT_EQ(e.CurrentLine(), c.line);
+        EXPECT_EQ(e.Model().CaretPos(), c.caret);
+        EXPECT_EQ(e.Model().CurrentLine(), c.line);
         // The length kept while typing agrees with a recount and with the text.
-        EXPECT_EQ(e.TotalLength(), static_cast<int>(c.text.size()));
+        EXPECT_EQ(e.Model().TotalLength(), static_cast<int>(c.text.size()));
         EXPECT_EQ(e.GetTextLen(), static_cast<int>(c.text.size()));
     }
 }
@@ -89,13 +89,13 @@ TEST(EditText, ScriptedEditsGiveTextCaretLengthAndResult) {
 TEST(EditText, StepAfterTypedCharacterNeverSelectsNorEnds) {
     CMyEdit e;
     int stepResult = 0;
-    e.SendKeyDown = [&](int key, int shift) { stepResult = e.KeyDown(key, shift | ssShift); };
+    e.Model().SendKeyDown = [&](int key, int shift) { stepResult = e.KeyDown(key, shift | ssShift); };
     ASSERT_EQ(Begin(e, u"", kTyped), 0);
     e.CharInput(u'a');
     EXPECT_EQ(stepResult, 1);
     EXPECT_TRUE(e.IsEditing());
-    EXPECT_FALSE(e.HasSelection());
-    EXPECT_EQ(e.CaretPos(), 1);
+    EXPECT_FALSE(e.Model().HasSelection());
+    EXPECT_EQ(e.Model().CaretPos(), 1);
     EXPECT_EQ(e.KeyDown(VK_RIGHT, 0), 2);  // a real arrow now ends it
 }
 
@@ -107,8 +107,8 @@ TEST(EditText, LineEndSelectionCopiesBreakAndDeletesIntoOneLine) {
     EXPECT_EQ(e.CopySel(), u"\r\ncd");
     EXPECT_EQ(e.DeleteSel(), 1);
     EXPECT_EQ(e.GetText(), u"ab\r\nef");
-    EXPECT_EQ(e.CaretPos(), 2);
-    EXPECT_EQ(e.CurrentLine(), 0);
+    EXPECT_EQ(e.Model().CaretPos(), 2);
+    EXPECT_EQ(e.Model().CurrentLine(), 0);
     EXPECT_EQ(e.DeleteSel(), 0);
 
     // Over three lines, from the middle of the first to the middle of the last.
@@ -119,12 +119,12 @@ TEST(EditText, LineEndSelectionCopiesBreakAndDeletesIntoOneLine) {
     EXPECT_EQ(e.CopySel(), u"bc\r\ndef\r\ng");
     e.CharInput(u'X');
     EXPECT_EQ(e.GetText(), u"aXhi");
-    EXPECT_EQ(e.TotalLength(), 4);
+    EXPECT_EQ(e.Model().TotalLength(), 4);
 }
 
 TEST(EditText, TooLongValueIsRefusedWholeAndTheLimitIsClamped) {
     CMyEdit e;
-    const std::u16string longest(CMyEdit::kMaxLen, u'x');
+    const std::u16string longest(EditModel::kMaxLen, u'x');
     EXPECT_EQ(Begin(e, longest + u"y", 0), -1);
     EXPECT_FALSE(e.IsEditing());
     EXPECT_EQ(e.GetText(), u"");
@@ -145,9 +145,9 @@ TEST(EditText, PasteReplacesTheSelectionAndEmptyPasteOnlyDeletesIt) {
     e.KeyDown(VK_LEFT, ssShift);
     e.Paste(u"XYZ");
     EXPECT_EQ(e.GetText(), u"abXYZ");
-    EXPECT_EQ(e.CaretPos(), 5);
+    EXPECT_EQ(e.Model().CaretPos(), 5);
     e.KeyDown(VK_HOME, ssShift);
     e.Paste(u"");
     EXPECT_EQ(e.GetText(), u"");
-    EXPECT_EQ(e.TotalLength(), 0);
+    EXPECT_EQ(e.Model().TotalLength(), 0);
 }

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/EditModel.h"
 #include "platform/Input.h"
-#include "sheet/CMyEdit.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ std::vector<std::u16string> PasteLines(std::u16string_view text) {
 
 // ---- selection ------------------------------------------------------------------
 
-bool CMyEdit::SelectionRange(TextPos& start, TextPos& end) const {
+bool EditModel::SelectionRange(TextPos& start, TextPos& end) const {
     if (anchorPos_ < 0 || anchorLine_ < 0 || anchorLine_ > lastLine_) return false;
     const TextPos anchor{anchorLine_, std::min(anchorPos_, static_cast<int>(LineText(anchorLine_).size()))};
     const TextPos caret{curLine_, caret_};
@@ -38,12 +38,12 @@ bool CMyEdit::SelectionRange(TextPos& start, TextPos& end) const {
     return true;
 }
 
-bool CMyEdit::HasSelection() const {
+bool EditModel::HasSelection() const {
     TextPos s, e;
     return SelectionRange(s, e);
 }
 
-void CMyEdit::ShiftSelect(bool shift) {
+void EditModel::ShiftSelect(bool shift) {
     if (!shift) {
         anchorPos_ = -1;
     } else if (anchorPos_ < 0) {
@@ -52,7 +52,7 @@ void CMyEdit::ShiftSelect(bool shift) {
     }
 }
 
-int CMyEdit::DeleteSelText() {
+int EditModel::DeleteSelText() {
     TextPos s, e;
     if (!SelectionRange(s, e)) return 0;
     StoreLine();
@@ -79,7 +79,7 @@ int CMyEdit::DeleteSelText() {
     return 1;
 }
 
-std::u16string CMyEdit::CopySel() const {
+std::u16string EditModel::CopySel() const {
     TextPos s, e;
     std::u16string text;
     if (!SelectionRange(s, e)) return text;
@@ -93,14 +93,14 @@ std::u16string CMyEdit::CopySel() const {
     return text;
 }
 
-int CMyEdit::DeleteSel() {
+int EditModel::DeleteSel() {
     const int deleted = DeleteSelText();
     SetCaret(true);
     Draw();
     return deleted;
 }
 
-void CMyEdit::Paste(std::u16string_view text) {
+void EditModel::Paste(std::u16string_view text) {
     const std::vector<std::u16string> parts = PasteLines(text);
     int pasted = 2 * static_cast<int>(parts.size() - 1);
     for (const std::u16string& p : parts) pasted += static_cast<int>(p.size());
@@ -141,7 +141,7 @@ void CMyEdit::Paste(std::u16string_view text) {
 
 // ---- caret steps ------------------------------------------------------------------
 
-void CMyEdit::CaretLeft(bool shift) {
+void EditModel::CaretLeft(bool shift) {
     if (caret_ == 0 && curLine_ > 0) {
         StoreLine();
         --curLine_;
@@ -154,7 +154,7 @@ void CMyEdit::CaretLeft(bool shift) {
     MoveCaretTo(caret_ - StepLeft(caret_));
 }
 
-void CMyEdit::CaretRight(bool shift) {
+void EditModel::CaretRight(bool shift) {
     if (caret_ < LineLen()) {
         ShiftSelect(shift);
         MoveCaretTo(caret_ + StepRight(caret_));
@@ -172,7 +172,7 @@ void CMyEdit::CaretRight(bool shift) {
 
 // At the box's left edge with characters hidden to the left, the view
 // scrolls one character left.
-void CMyEdit::ScrollLeftEdge(bool shift) {
+void EditModel::ScrollLeftEdge(bool shift) {
     if (numeric_ || hOffset_ == 0 || caret_ != hOffset_) return;
     CaretLeft(shift);
     CaretRight(shift);
@@ -180,7 +180,7 @@ void CMyEdit::ScrollLeftEdge(bool shift) {
 
 // ---- keys -----------------------------------------------------------------------
 
-void CMyEdit::HomeKey(bool shift) {
+void EditModel::HomeKey(bool shift) {
     ShiftSelect(shift);
     caret_ = 0;
     hOffset_ = numeric_ ? std::max(0, LineLen() - FitForward(boxW_, 0, FirstNotFitting)) : 0;
@@ -188,12 +188,12 @@ void CMyEdit::HomeKey(bool shift) {
     Draw();
 }
 
-void CMyEdit::EndKey(bool shift) {
+void EditModel::EndKey(bool shift) {
     ShiftSelect(shift);
     MoveCaretTo(LineLen());
 }
 
-void CMyEdit::VerticalKey(bool up, bool shift) {
+void EditModel::VerticalKey(bool up, bool shift) {
     if (up ? curLine_ == 0 : curLine_ >= lastLine_) return;
     ShiftSelect(shift);
     StoreLine();
@@ -206,7 +206,7 @@ void CMyEdit::VerticalKey(bool up, bool shift) {
     SetCaret(true);
 }
 
-void CMyEdit::DeleteKey() {
+void EditModel::DeleteKey() {
     if (HasSelection()) {
         DeleteSelText();
     } else {
@@ -225,7 +225,7 @@ void CMyEdit::DeleteKey() {
     Draw();
 }
 
-int CMyEdit::KeyDown(int key, int shiftState) {
+int EditModel::KeyDown(int key, int shiftState) {
     if (!editing_) return 0;
     if (justTyped_) shiftState &= ~ssShift;  // the step after a typed character never selects
     const bool shift = (shiftState & ssShift) != 0;
@@ -311,7 +311,7 @@ int CMyEdit::KeyDown(int key, int shiftState) {
 
 // ---- typed characters ---------------------------------------------------------
 
-void CMyEdit::CharInput(char16_t ch) {
+void EditModel::CharInput(char16_t ch) {
     if (!editing_ || ch == u'\r' || ch == u'\b' || ch == u'\t') return;
     const bool afterHigh = highWritten_;
     highWritten_ = false;
