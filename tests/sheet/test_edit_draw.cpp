@@ -1,5 +1,5 @@
-// The cell editor's box, drawing, caret, input method and mouse, on an
-// offscreen pane (IPAGothic 12 px: W = 6, full-width 12, height 13).
+// The cell editor's drawing, caret, input method and mouse, on an offscreen
+// pane (IPAGothic 12 px: W = 6, full-width 12, height 13).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,68 +14,8 @@ namespace {
 constexpr std::uint32_t kBack = 0xC8FFFF;       // the editor's background
 constexpr std::uint32_t kBackInv = 0x370000;    // the same inverted
 constexpr std::uint32_t kWhite = 0xFFFFFF;      // the "sheet" under the box
-constexpr int kBoxX = kCellX + 2, kBoxY = kCellY + 1;
 
 }  // namespace
-
-TEST(EditBox, GeometryFollowsTheCellAndGrows) {
-    CMyEdit e;
-    ASSERT_EQ(e.Model().CharWidth(), 6);
-    ASSERT_EQ(e.Model().LineHeight(), 15);
-    Begin(e, u"", 0);
-    EXPECT_EQ(e.Model().BoxRect(), QRect(kBoxX, kBoxY, 96, 16));  // 100-pixel cell, row height 18
-    EXPECT_EQ(e.Model().VisibleColumns(), 16);
-    EXPECT_EQ(e.Model().VisibleLines(), 1);
-    for (int i = 0; i < 3; ++i) e.KeyDown(VK_RETURN, ssCtrl);
-    EXPECT_EQ(e.Model().BoxRect().height(), 16 + 3 * 15);  // beyond the maximum height
-    EXPECT_EQ(e.Model().CaretScreenLine(), 3);
-    EXPECT_EQ(e.Model().FirstVisibleLine(), 0);
-
-    // One visible line: Down and Up scroll the view a line at a time.
-    Begin(e, u"ab\r\ncd", 0);
-    e.KeyDown(VK_DOWN, 0);
-    EXPECT_EQ(e.Model().FirstVisibleLine(), 1);
-    EXPECT_EQ(e.Model().CaretScreenLine(), 0);
-    e.KeyDown(VK_UP, 0);
-    EXPECT_EQ(e.Model().FirstVisibleLine(), 0);
-
-    Begin(e, u"12", EditModel::kNumeric | EditModel::kCaretAtEnd);
-    EXPECT_EQ(e.Model().BoxRect(), QRect(kBoxX, kBoxY, 93, 16));
-    EXPECT_EQ(e.Model().MaxWidth(), 93);  // a numeric box never widens
-}
-
-TEST(EditBox, TypingPastTheEdgeScrollsAndHomeComesBack) {
-    CMyEdit e;
-    Begin(e, u"", 0);
-    for (int i = 0; i < 20; ++i) e.CharInput(u'a');
-    EXPECT_EQ(e.Model().BoxRect().width(), 99);  // grown to the maximum
-    EXPECT_EQ(e.Model().HOffset(), 4);
-    EXPECT_LE(e.Model().CaretColumn(e.Model().CaretPos()) * e.Model().CharWidth(), e.Model().BoxRect().width());
-    e.KeyDown(VK_HOME, 0);
-    EXPECT_EQ(e.Model().HOffset(), 0);
-    EXPECT_EQ(e.Model().CaretPos(), 0);
-
-    // A number longer than the box shows its end; Home shows its beginning.
-    const std::u16string number = u"1234567890123456789012345";
-    Begin(e, number, EditModel::kNumeric | EditModel::kCaretAtEnd);
-    EXPECT_EQ(e.Model().HOffset(), 0);
-    EXPECT_EQ(e.Model().CaretColumn(e.Model().CaretPos()), 0);
-    e.KeyDown(VK_HOME, 0);
-    EXPECT_EQ(e.Model().HOffset(), 10);  // 15 characters fit below 93 pixels
-    EXPECT_EQ(e.Model().CaretColumn(0), 15);
-    // Delete in a number scrolled to its beginning steps the hidden part back by
-    // the deleted character's width: after deleting a full-width digit the
-    // seven left fit, so none stays hidden.
-    Begin(e, u"１２３４５６７８", EditModel::kNumeric | EditModel::kCaretAtEnd);
-    e.KeyDown(VK_HOME, 0);
-    ASSERT_EQ(e.Model().HOffset(), 1);
-    e.KeyDown(VK_DELETE, 0);
-    EXPECT_EQ(e.GetText(), u"２３４５６７８");
-    EXPECT_EQ(e.Model().HOffset(), 0);
-
-    // Full-width characters count two columns, a pair two.
-    EXPECT_EQ(EditModel::GetWidth(u"aあｱ𠮷"), 1 + 2 + 1 + 2);
-}
 
 TEST_F(EditPaneTest, BoxIsFilledAndTextStartsAtItsCorner) {
     ASSERT_EQ(Begin(edit_, u"W", EditModel::kCaretAtEnd), 0);

@@ -1,9 +1,15 @@
-// The cell editor's text, keys, typed characters, selection and clipboard,
-// driven without a pane.
+// The cell editor's text model without a window: text, keys, typed
+// characters, selection and clipboard, the box's geometry and scrolling, and
+// what it takes from and tells its view.
 #include <gtest/gtest.h>
 
-#include "EditFixture.h"
+#include <QRect>
+
+#include "core/EditModel.h"
+#include "core/EditView.h"
+#include "platform/Input.h"
 #include "platform/Text.h"
+#include "support/EditScript.h"
 
 using namespace edit_test;
 
@@ -72,14 +78,14 @@ TEST(EditText, ScriptedEditsGiveTextCaretLengthAndResult) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CMyEdit e;
+        EditModel e;
         ASSERT_EQ(Begin(e, c.start, c.flags, c.limit), 0);
         EXPECT_EQ(RunOps(e, c.ops), c.result);
         EXPECT_EQ(U16ToUtf8(e.GetText()), U16ToUtf8(c.text));
-        EXPECT_EQ(e.Model().CaretPos(), c.caret);
-        EXPECT_EQ(e.Model().CurrentLine(), c.line);
+        EXPECT_EQ(e.CaretPos(), c.caret);
+        EXPECT_EQ(e.CurrentLine(), c.line);
         // The length kept while typing agrees with a recount and with the text.
-        EXPECT_EQ(e.Model().TotalLength(), static_cast<int>(c.text.size()));
+        EXPECT_EQ(e.TotalLength(), static_cast<int>(c.text.size()));
         EXPECT_EQ(e.GetTextLen(), static_cast<int>(c.text.size()));
     }
 }
@@ -87,28 +93,28 @@ TEST(EditText, ScriptedEditsGiveTextCaretLengthAndResult) {
 // The sent right-arrow step is a plain step even while Shift is held, and
 // never ends an edit that typing started.
 TEST(EditText, StepAfterTypedCharacterNeverSelectsNorEnds) {
-    CMyEdit e;
+    EditModel e;
     int stepResult = 0;
-    e.Model().SendKeyDown = [&](int key, int shift) { stepResult = e.KeyDown(key, shift | ssShift); };
+    e.SendKeyDown = [&](int key, int shift) { stepResult = e.KeyDown(key, shift | ssShift); };
     ASSERT_EQ(Begin(e, u"", kTyped), 0);
     e.CharInput(u'a');
     EXPECT_EQ(stepResult, 1);
     EXPECT_TRUE(e.IsEditing());
-    EXPECT_FALSE(e.Model().HasSelection());
-    EXPECT_EQ(e.Model().CaretPos(), 1);
+    EXPECT_FALSE(e.HasSelection());
+    EXPECT_EQ(e.CaretPos(), 1);
     EXPECT_EQ(e.KeyDown(VK_RIGHT, 0), 2);  // a real arrow now ends it
 }
 
 TEST(EditText, LineEndSelectionCopiesBreakAndDeletesIntoOneLine) {
-    CMyEdit e;
+    EditModel e;
     ASSERT_EQ(Begin(e, u"ab\r\ncd\r\nef", kEnd), 0);
     EXPECT_EQ(e.CopySel(), u"");
     e.KeyDown(VK_DOWN, ssShift);  // from the end of line 0 to position 2 of line 1
     EXPECT_EQ(e.CopySel(), u"\r\ncd");
     EXPECT_EQ(e.DeleteSel(), 1);
     EXPECT_EQ(e.GetText(), u"ab\r\nef");
-    EXPECT_EQ(e.Model().CaretPos(), 2);
-    EXPECT_EQ(e.Model().CurrentLine(), 0);
+    EXPECT_EQ(e.CaretPos(), 2);
+    EXPECT_EQ(e.CurrentLine(), 0);
     EXPECT_EQ(e.DeleteSel(), 0);
 
     // Over three lines, from the middle of the first to the middle of the last.
@@ -119,11 +125,11 @@ TEST(EditText, LineEndSelectionCopiesBreakAndDeletesIntoOneLine) {
     EXPECT_EQ(e.CopySel(), u"bc\r\ndef\r\ng");
     e.CharInput(u'X');
     EXPECT_EQ(e.GetText(), u"aXhi");
-    EXPECT_EQ(e.Model().TotalLength(), 4);
+    EXPECT_EQ(e.TotalLength(), 4);
 }
 
 TEST(EditText, TooLongValueIsRefusedWholeAndTheLimitIsClamped) {
-    CMyEdit e;
+    EditModel e;
     const std::u16string longest(EditModel::kMaxLen, u'x');
     EXPECT_EQ(Begin(e, longest + u"y", 0), -1);
     EXPECT_FALSE(e.IsEditing());
@@ -139,15 +145,118 @@ TEST(EditText, TooLongValueIsRefusedWholeAndTheLimitIsClamped) {
 }
 
 TEST(EditText, PasteReplacesTheSelectionAndEmptyPasteOnlyDeletesIt) {
-    CMyEdit e;
+    EditModel e;
     ASSERT_EQ(Begin(e, u"abcd", kEnd), 0);
     e.KeyDown(VK_LEFT, ssShift);
     e.KeyDown(VK_LEFT, ssShift);
     e.Paste(u"XYZ");
     EXPECT_EQ(e.GetText(), u"abXYZ");
-    EXPECT_EQ(e.Model().CaretPos(), 5);
+    EXPECT_EQ(e.CaretPos(), 5);
     e.KeyDown(VK_HOME, ssShift);
     e.Paste(u"");
     EXPECT_EQ(e.GetText(), u"");
-    EXPECT_EQ(e.Model().TotalLength(), 0);
+    EXPECT_EQ(e.TotalLength(), 0);
+}
+
+TEST(EditBox, GeometryFollowsTheCellAndGrows) {
+    EditModel e;
+    ASSERT_EQ(e.CharWidth(), 6);
+    ASSERT_EQ(e.LineHeight(), 15);
+    Begin(e, u"", 0);
+    EXPECT_EQ(e.BoxRect(), QRect(kBoxX, kBoxY, 96, 16));  // 100-pixel cell, row height 18
+    EXPECT_EQ(e.VisibleColumns(), 16);
+    EXPECT_EQ(e.VisibleLines(), 1);
+    for (int i = 0; i < 3; ++i) e.KeyDown(VK_RETURN, ssCtrl);
+    EXPECT_EQ(e.BoxRect().height(), 16 + 3 * 15);  // beyond the maximum height
+    EXPECT_EQ(e.CaretScreenLine(), 3);
+    EXPECT_EQ(e.FirstVisibleLine(), 0);
+
+    // One visible line: Down and Up scroll the view a line at a time.
+    Begin(e, u"ab\r\ncd", 0);
+    e.KeyDown(VK_DOWN, 0);
+    EXPECT_EQ(e.FirstVisibleLine(), 1);
+    EXPECT_EQ(e.CaretScreenLine(), 0);
+    e.KeyDown(VK_UP, 0);
+    EXPECT_EQ(e.FirstVisibleLine(), 0);
+
+    Begin(e, u"12", EditModel::kNumeric | EditModel::kCaretAtEnd);
+    EXPECT_EQ(e.BoxRect(), QRect(kBoxX, kBoxY, 93, 16));
+    EXPECT_EQ(e.MaxWidth(), 93);  // a numeric box never widens
+}
+
+TEST(EditBox, TypingPastTheEdgeScrollsAndHomeComesBack) {
+    EditModel e;
+    Begin(e, u"", 0);
+    for (int i = 0; i < 20; ++i) e.CharInput(u'a');
+    EXPECT_EQ(e.BoxRect().width(), 99);  // grown to the maximum
+    EXPECT_EQ(e.HOffset(), 4);
+    EXPECT_LE(e.CaretColumn(e.CaretPos()) * e.CharWidth(), e.BoxRect().width());
+    e.KeyDown(VK_HOME, 0);
+    EXPECT_EQ(e.HOffset(), 0);
+    EXPECT_EQ(e.CaretPos(), 0);
+
+    // A number longer than the box shows its end; Home shows its beginning.
+    const std::u16string number = u"1234567890123456789012345";
+    Begin(e, number, EditModel::kNumeric | EditModel::kCaretAtEnd);
+    EXPECT_EQ(e.HOffset(), 0);
+    EXPECT_EQ(e.CaretColumn(e.CaretPos()), 0);
+    e.KeyDown(VK_HOME, 0);
+    EXPECT_EQ(e.HOffset(), 10);  // 15 characters fit below 93 pixels
+    EXPECT_EQ(e.CaretColumn(0), 15);
+    // Delete in a number scrolled to its beginning steps the hidden part back by
+    // the deleted character's width: after deleting a full-width digit the
+    // seven left fit, so none stays hidden.
+    Begin(e, u"１２３４５６７８", EditModel::kNumeric | EditModel::kCaretAtEnd);
+    e.KeyDown(VK_HOME, 0);
+    ASSERT_EQ(e.HOffset(), 1);
+    e.KeyDown(VK_DELETE, 0);
+    EXPECT_EQ(e.GetText(), u"２３４５６７８");
+    EXPECT_EQ(e.HOffset(), 0);
+
+    // Full-width characters count two columns, a pair two.
+    EXPECT_EQ(EditModel::GetWidth(u"aあｱ𠮷"), 1 + 2 + 1 + 2);
+}
+
+namespace {
+
+// A view with measures of its own (10 x 20 pixels), keeping whether it shows
+// the caret.
+class MeasuringView final : public EditView {
+public:
+    int CharWidth() const override { return 10; }
+    int CharHeight() const override { return 20; }
+    void Redraw() override {}
+    void RemakeCaret(bool show) override { shown = show; }
+    void ShowCaret(bool show) override { shown = show; }
+    bool shown = false;
+};
+
+}  // namespace
+
+// The box, its columns and the caret's box follow the view's measures; the
+// view is told to show the caret while editing and to hide it at the end.
+TEST(EditModelView, MeasuresComeFromTheViewAndTheCaretFollows) {
+    MeasuringView view;
+    EditModel e;
+    e.SetView(&view);
+    e.Remeasure();
+    EXPECT_EQ(e.LineHeight(), 22);
+    ASSERT_EQ(Begin(e, u"aあ", 0), 0);
+    EXPECT_TRUE(view.shown);
+    EXPECT_EQ(e.BoxRect(), QRect(kBoxX, kBoxY, 96, 20));  // at least one character high
+    EXPECT_EQ(e.VisibleColumns(), 9);
+    EXPECT_EQ(e.CaretRect(), QRect(kBoxX, kBoxY, 2, 20));  // insert mode
+    e.KeyDown(VK_INSERT, 0);
+    e.KeyDown(VK_RIGHT, 0);  // overwriting, on the full-width character
+    EXPECT_EQ(e.CaretRect(), QRect(kBoxX + 10, kBoxY, 20, 20));
+    e.EndEdit();
+    EXPECT_FALSE(view.shown);
+
+    // A number's caret counts from the box's right edge; at the end it stays
+    // narrow even when overwriting.
+    ASSERT_EQ(Begin(e, u"12", EditModel::kNumeric | EditModel::kCaretAtEnd), 0);
+    EXPECT_EQ(e.CaretRect(), QRect(kBoxX + 93, kBoxY, 2, 20));
+    e.KeyDown(VK_LEFT, 0);
+    EXPECT_EQ(e.CaretRect(), QRect(kBoxX + 83, kBoxY, 10, 20));
+    e.SetView(nullptr);
 }
