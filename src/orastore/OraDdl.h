@@ -74,6 +74,11 @@ void RemakeForValueOrder(const OraDdlContext& context);
 // triggers come with RemakeTableTriggers.
 void AllowNineDigitTimestamps(const OraDdlContext& context);
 
+// Gives each identity column of the user's tables made before its NOT NULL
+// was a constraint of its own that constraint, named by the system (inside a
+// transaction the caller opened; the column held no NULL before either).
+void ListIdentityNotNull(const OraDdlContext& context);
+
 // SQLite CREATE TABLE text of a catalog table definition.
 struct OraTableDef;
 std::string SqliteCreateTable(const OraTableDef& table, const std::string& schema, const std::string& sqliteName);

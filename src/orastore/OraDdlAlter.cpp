@@ -471,7 +471,8 @@ bool ChangeConstraintState(Alteration& a, const std::string& name, bool enable, 
 
 // [MODIFY CONSTRAINT c | PRIMARY KEY] ENABLE|DISABLE [VALIDATE|NOVALIDATE]
 // [CONSTRAINT c | PRIMARY KEY], or MODIFY CONSTRAINT c | PRIMARY KEY
-// VALIDATE|NOVALIDATE (the constraint stays on or off). As
+// VALIDATE|NOVALIDATE (the constraint stays on or off); after MODIFY, RELY or
+// NORELY before or after those words, or alone. As
 // ChangeConstraintState answers.
 bool ConstraintStateClause(Alteration& a, Tokens& tk) {
     std::string target;
@@ -486,12 +487,16 @@ bool ConstraintStateClause(Alteration& a, Tokens& tk) {
     };
     const bool modify = tk.AcceptWord("MODIFY");
     if (modify) readTarget();
+    // RELY and NORELY tell an optimizer whether to trust a constraint: taken, enforcement unchanged
+    auto readRely = [&]() { return modify && (tk.AcceptWord("RELY") || tk.AcceptWord("NORELY")); };
+    bool rely = readRely();
     // after MODIFY CONSTRAINT c, VALIDATE or NOVALIDATE alone keeps the constraint on or off
     std::optional<bool> enable;
     if (tk.AcceptWord("ENABLE")) enable = true; else if (tk.AcceptWord("DISABLE")) enable = false;
     std::optional<bool> validate;
     if (tk.AcceptWord("VALIDATE")) validate = true; else if (tk.AcceptWord("NOVALIDATE")) validate = false;
-    if (!enable && !(modify && validate)) Fail("ORA-00905: missing keyword");
+    rely = readRely() || rely;
+    if (!enable && !(modify && (validate || rely))) Fail("ORA-00905: missing keyword");
     if (target.empty() && !primary) readTarget();
     if (target.empty() && !primary) {
         if (tk.AcceptWord("ALL")) {  // ALL TRIGGERS: triggers do not fire in the store
@@ -508,6 +513,7 @@ bool ConstraintStateClause(Alteration& a, Tokens& tk) {
     if (it == a.after.constraints.end())
         Fail(primary ? "ORA-02441: Cannot drop nonexistent primary key"
                      : "ORA-02430: cannot enable constraint (" + a.owner + "." + target + ") - no such constraint");
+    if (!enable && !validate) return true;  // RELY or NORELY alone
     return ChangeConstraintState(a, it->name, enable.value_or(it->enabled), validate.value_or(enable.value_or(it->enabled)),
                                  cascade);
 }

@@ -39,6 +39,9 @@ OraConstraintDef ParseTableConstraint(Tokens& tk, const std::string& user, std::
 void ParseIdentity(Tokens& tk, OraColumnDef& c);
 void ParseColumn(Tokens& tk, const std::string& user, OraTableDef& table);
 void ApplyKeyNotNull(OraTableDef& t);
+// The CHECK condition of a column's NOT NULL constraint, and whether the table lists one.
+std::string NotNullCondition(const std::string& column);
+bool HasNotNullCheck(const OraTableDef& t, const std::string& column);
 void CheckTableDef(const OraTableDef& t);
 // Names the constraints from the `first` on, lists a CHECK's columns and
 // resolves references (see OraDdlTable.cpp).

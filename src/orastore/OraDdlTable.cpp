@@ -319,6 +319,7 @@ void ParseColumn(Tokens& tk, const std::string& user, OraTableDef& table) {
         if (c.name == name) Fail("ORA-00957: duplicate column name");
     OraColumnDef c = ParseType(tk, name);
     tk.AcceptWord("SORT");
+    const std::size_t firstConstraint = table.constraints.size();
     for (;;) {
         if (tk.IsWord("GENERATED")) {
             ParseIdentity(tk, c);
@@ -347,7 +348,7 @@ void ParseColumn(Tokens& tk, const std::string& user, OraTableDef& table) {
             OraConstraintDef k;
             k.name = conName;
             k.type = 'C';
-            k.searchCondition = SqlQuoteName(c.name) + " IS NOT NULL";
+            k.searchCondition = NotNullCondition(c.name);
             k.columns = {c.name};
             table.constraints.push_back(std::move(k));
         } else if (tk.AcceptWord("NULL")) {
@@ -374,9 +375,23 @@ void ParseColumn(Tokens& tk, const std::string& user, OraTableDef& table) {
         }
         OraConstraintDef& k = table.constraints.back();
         SkipConstraintState(tk, &k);
-        if (!k.enabled && k.searchCondition == SqlQuoteName(c.name) + " IS NOT NULL") c.nullable = true;
+        if (!k.enabled && k.searchCondition == NotNullCondition(c.name)) c.nullable = true;
+    }
+    // an identity column holds a NOT NULL constraint of its own, named by the system unless declared
+    if (!c.identity.empty() && !HasNotNullCheck(table, c.name)) {
+        table.constraints.insert(table.constraints.begin() + static_cast<std::ptrdiff_t>(firstConstraint),
+                                 OraConstraintDef{{}, 'C', {c.name}, NotNullCondition(c.name), {}, {}, false});
+        c.nullable = false;
     }
     table.columns.push_back(std::move(c));
+}
+
+std::string NotNullCondition(const std::string& column) { return SqlQuoteName(column) + " IS NOT NULL"; }
+
+bool HasNotNullCheck(const OraTableDef& t, const std::string& column) {
+    return std::any_of(t.constraints.begin(), t.constraints.end(), [&](const OraConstraintDef& k) {
+        return k.type == 'C' && k.columns == std::vector<std::string>{column} && k.searchCondition == NotNullCondition(column);
+    });
 }
 
 // Key columns cannot hold NULL, as the dictionary shows (NULLABLE 'N').

@@ -1,7 +1,8 @@
 // A schema file made before NUMBER values were compared and checked by value
 // everywhere (format 2 and older): its tables' precision checks, the values of
 // its narrow NUMBER columns and its views are made as this make makes them.
-// The trigger texts are remade by RemakeTableTriggers.
+// The trigger texts are remade by RemakeTableTriggers. One made while an
+// identity column's NOT NULL was no constraint of its own gets that constraint.
 #include "orastore/OraCatalog.h"
 #include "orastore/OraDdl.h"
 #include "orastore/OraDdlInternal.h"
@@ -139,4 +140,17 @@ void RemakeForValueOrder(const OraDdlContext& context) {
         ShapeNarrowNumbers(context, t);
     }
     RemakeViews(context);
+}
+
+void ListIdentityNotNull(const OraDdlContext& context) {
+    for (OraTableDef& t : UserTables(context)) {
+        bool added = false;
+        for (const OraColumnDef& c : t.columns) {
+            if (c.identity.empty() || HasNotNullCheck(t, c.name)) continue;
+            t.constraints.push_back(
+                OraConstraintDef{CatalogNewConstraintName(context.db), 'C', {c.name}, NotNullCondition(c.name), {}, {}, true});
+            added = true;
+        }
+        if (added) CatalogSaveTable(context.db, t);
+    }
 }

@@ -134,13 +134,17 @@ TEST_F(SampleSchemas, CustomerOrders) {
     Check({
         {kDeclared,
          u"CUSTOMERS|P|1;CUSTOMERS|U|1;INVENTORY|P|1;INVENTORY|R|2;INVENTORY|U|1;ORDERS|C|1;ORDERS|P|1;ORDERS|R|2;"
-         u"ORDER_ITEMS|P|1;ORDER_ITEMS|R|3;ORDER_ITEMS|U|1;PRODUCTS|P|1;SHIPMENTS|C|1;SHIPMENTS|P|1;SHIPMENTS|R|2;"
+         u"ORDER_ITEMS|P|1;ORDER_ITEMS|R|3;ORDER_ITEMS|U|1;PRODUCTS|C|1;PRODUCTS|P|1;SHIPMENTS|C|1;SHIPMENTS|P|1;SHIPMENTS|R|2;"
          u"STORES|C|1;STORES|P|1;STORES|U|1;"},
         {u"insert into orders (order_tms, customer_id, order_status, store_id) values (systimestamp, 9, 'OPEN', 1)",
          u"ORA-02291: integrity constraint (CO.ORDERS_CUSTOMER_ID_FK) violated - parent key not found"},
         {u"insert into orders (order_tms, customer_id, order_status, store_id) values (systimestamp, 1, 'LOST', 1)",
          u"ORA-02290: check constraint (CO.ORDERS_STATUS_C) violated"},
         {u"insert into stores (store_name) values ('Nowhere')", u"ORA-02290: check constraint (CO.STORE_AT_LEAST_ONE_ADDRESS_C) violated"},
+        {u"insert into products (product_name, product_details) values ('Cap', utl_raw.cast_to_raw('{\"colour\": \"red\"}'))",
+         u"ok 1"},
+        {u"insert into products (product_name, product_details) values ('Hat', utl_raw.cast_to_raw('red'))",
+         u"ORA-02290: check constraint (CO.PRODUCTS_JSON_C) violated"},
         {u"insert into order_items values (1, 3, 1, 1, 1, null)", u"ORA-00001: unique constraint (CO.ORDER_ITEMS_PRODUCT_U) violated"},
         {u"delete from products where product_id = 2",
          u"ORA-02292: integrity constraint (CO.ORDER_ITEMS_PRODUCT_ID_FK) violated - child record found"},
@@ -204,7 +208,8 @@ TEST_F(ColumnChanges, ChecksFollowRenamedAndDroppedColumns) {
 }
 
 // A CHECK names only columns the table has; MODIFY CONSTRAINT takes VALIDATE
-// or NOVALIDATE alone, the constraint staying on or off.
+// or NOVALIDATE alone, the constraint staying on or off, and RELY or NORELY,
+// which change nothing the store enforces.
 TEST_F(ColumnChanges, CheckConditionsAndTheirStates) {
     Check({
         {u"create table u (a number check (zz > 0))", u"ORA-00904: \"ZZ\": invalid identifier"},
@@ -221,6 +226,10 @@ TEST_F(ColumnChanges, CheckConditionsAndTheirStates) {
         {u"alter table u modify constraint u_ck validate", u"ok 0"},
         {u"select status, validated from user_constraints where constraint_name = 'U_CK'", u"ENABLED|VALIDATED;"},
         {u"alter table u modify constraint u_ck novalidate", u"ok 0"},
+        {u"select status, validated from user_constraints where constraint_name = 'U_CK'", u"ENABLED|NOT VALIDATED;"},
+        {u"alter table u modify constraint u_ck rely", u"ok 0"},
+        {u"alter table u modify constraint u_ck norely enable novalidate", u"ok 0"},
+        {u"alter table u modify constraint u_ck enable novalidate rely", u"ok 0"},
         {u"select status, validated from user_constraints where constraint_name = 'U_CK'", u"ENABLED|NOT VALIDATED;"},
         {u"insert into u values (-1)", u"ORA-02290: check constraint (DEMO.U_CK) violated"},
         {u"alter table u modify constraint u_ck disable", u"ok 0"},

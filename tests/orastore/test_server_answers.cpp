@@ -601,3 +601,26 @@ TEST_F(OlderSchemaFile, TimestampColumnsOfTheEarlierMakeTakeNineDigits) {
          u"3|<null>|00:00.123457000|00:00.123456789|<null>;"},
     });
 }
+
+// A schema file made while an identity column's NOT NULL was no constraint of
+// its own: opening it lists one for each such column, as a new table has.
+TEST_F(OlderSchemaFile, IdentityColumnsGetTheirNotNullConstraint) {
+    Run({u"create table IDS (ID number generated always as identity primary key, V varchar2(5) not null)"});
+    c_.Close();
+    {
+        // as the earlier make left it: the column NOT NULL, no constraint saying so
+        SqliteHandle catalog = OpenSqliteFile(StoreCatalogPath(store_), false, "no catalog");
+        const std::string identity = "FROM \"VELMO$CONSTRAINTS\" WHERE TABLE_NAME = 'IDS' AND SEARCH_CONDITION = '\"ID\" IS NOT NULL'";
+        SqlExec(catalog.get(), "DELETE FROM \"VELMO$CONS_COLUMNS\" WHERE CONSTRAINT_NAME IN (SELECT CONSTRAINT_NAME " + identity + ")");
+        SqlExec(catalog.get(), "DELETE " + identity);
+        SqlExec(RawFile().get(), "PRAGMA user_version = 5");
+    }
+    Connect(c_);
+    Check({
+        {u"select constraint_type, search_condition, generated from user_constraints where table_name = 'IDS' order by 1, 2",
+         u"C|\"ID\" IS NOT NULL|GENERATED NAME;C|\"V\" IS NOT NULL|GENERATED NAME;P|<null>|GENERATED NAME;"},
+        {u"select count(*) from user_cons_columns where table_name = 'IDS' and column_name = 'ID'", u"2;"},
+        {u"insert into IDS (V) values ('a')", u"ok 1"},
+        {u"select ID, V from IDS", u"1|a;"},
+    });
+}

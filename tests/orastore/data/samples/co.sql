@@ -78,6 +78,8 @@ alter table stores add constraint store_at_least_one_address_c
   );
 
 alter table products add constraint products_pk primary key (product_id);
+alter table products add constraint products_json_c
+  check ( product_details is json );
 
 alter table orders add constraint orders_pk primary key (order_id);
 alter table orders add constraint orders_customer_id_fk
