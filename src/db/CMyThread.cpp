@@ -1,10 +1,9 @@
 #include "db/CMyThread.h"
 
-#include <QLabel>
-#include <QString>
 #include <algorithm>
 
 #include "db/DB_Main.h"
+#include "db/UserSinks.h"
 #include "model/CMyDB.h"
 #include "platform/MsgBox.h"
 #include "platform/Text.h"
@@ -19,12 +18,12 @@ constexpr std::u16string_view kCancelQuestion =
     u"処理を取り消しますか？\n「はい」：処理を取り消します。\n「いいえ」：中断するまでの内容を反映します。";
 
 // A pasted value that its column refuses (too long for it, or not a date).
-void RefusedValueNotice(QWidget* owner, const CMyDB& rs, int col, int row) {
+void RefusedValueNotice(NoticeSink* notices, const CMyDB& rs, int col, int row) {
     const FIELD_REC* f = rs.GetField(col);
-    MsgBox(kCaution,
-           u"値が項目に入らないため書き込みませんでした。\n項目：" + std::u16string(f ? f->Name() : u"") + u"\n行：" +
-               IntToU16(row + 1),
-           MsgStyle::OkExclamation, owner);
+    ShowNotice(notices, kCaution,
+               u"値が項目に入らないため書き込みませんでした。\n項目：" + std::u16string(f ? f->Name() : u"") +
+                   u"\n行：" + IntToU16(row + 1),
+               MsgStyle::OkExclamation);
 }
 
 }  // namespace
@@ -88,9 +87,9 @@ CMyThread::~CMyThread() { Shutdown(); }
 
 TDB& CMyThread::Db() const { return db_ ? *db_ : *DB; }
 
-void CMyThread::SetOwner(QWidget* owner, QLabel* counter) {
-    owner_ = owner;
-    counter_ = counter;
+void CMyThread::SetSinks(ProgressSink* progress, NoticeSink* notices) {
+    progress_ = progress;
+    notices_ = notices;
 }
 
 CMyThread::Job CMyThread::Job::Fetch(int slot, CMySqlAnalyze* analyzer) {
@@ -170,7 +169,7 @@ void CMyThread::Step() {
 
 void CMyThread::ShowProgress() {
     shownCount_.store(processed_, std::memory_order_relaxed);
-    if (!counter_) return;
+    if (!progress_) return;
     // Rows come much faster than anyone reads a counter: a repaint per row
     // would cost the GUI thread more than the fetch. Later counts only
     // replace the number the next update shows; the end shows the last one.
@@ -180,13 +179,13 @@ void CMyThread::ShowProgress() {
     if (showPending_.exchange(true)) return;
     Queue([this] {
         showPending_.store(false);
-        counter_->setText(QString::number(shownCount_.load(std::memory_order_relaxed)));
+        progress_->ShowCount(IntToU16(shownCount_.load(std::memory_order_relaxed)));
     });
 }
 
 void CMyThread::AskRollback(JobTransaction& trans, bool afterError) {
-    const int answer = afterError ? MsgBox(kConfirm, kErrorQuestion, MsgStyle::YesNoExclamation, owner_)
-                                  : MsgBox(kConfirm, kCancelQuestion, MsgStyle::YesNoQuestion, owner_);
+    const int answer = afterError ? ShowNotice(notices_, kConfirm, kErrorQuestion, MsgStyle::YesNoExclamation)
+                                  : ShowNotice(notices_, kConfirm, kCancelQuestion, MsgStyle::YesNoQuestion);
     if (answer == IDYES) {
         trans.Rollback();
         rolledBack_ = true;
@@ -245,10 +244,10 @@ bool CMyThread::WriteEdit(CMyDB& rs, JobTransaction& trans, int refusedCol) {
     TDB& db = Db();
     int result = -1;
     if (refusedCol >= 0) {
-        RefusedValueNotice(owner_, rs, refusedCol, rs.GetEditRow() < 0 ? rs.GetRecordCount() : rs.GetEditRow());
+        RefusedValueNotice(notices_, rs, refusedCol, rs.GetEditRow() < 0 ? rs.GetRecordCount() : rs.GetEditRow());
     } else {
         trans.Begin();
-        result = rs.GetEditRow() == -1 ? db.InsertRow(owner_, job_.slot) : db.UpdateRow(owner_, job_.slot);
+        result = rs.GetEditRow() == -1 ? db.InsertRow(notices_, job_.slot) : db.UpdateRow(notices_, job_.slot);
         if (result == 0 && rs.StoreRow() != 0) result = -1;
     }
     if (result != 0) {
@@ -360,7 +359,7 @@ int CMyThread::DoPaste() {
         if (!writeRow()) return 0;
     } else if (refused >= 0) {
         // A single line stays in the edit buffer; say which value it lacks.
-        RefusedValueNotice(owner_, *rs, refused, rs->GetEditRow() < 0 ? rs->GetRecordCount() : rs->GetEditRow());
+        RefusedValueNotice(notices_, *rs, refused, rs->GetEditRow() < 0 ? rs->GetRecordCount() : rs->GetEditRow());
     }
     if (!trans.Commit()) rolledBack_ = true;
     return 0;
@@ -383,7 +382,7 @@ int CMyThread::DoClear() {
     for (int r = std::max(0, job_.firstRow); r <= lastRow; ++r) {
         rs->LoadRow(r);
         for (int c = firstCol; c <= lastCol; ++c) rs->SetValue(c, u"");
-        if (db.UpdateRow(owner_, job_.slot) != 0 || rs->StoreRow() != 0) {
+        if (db.UpdateRow(notices_, job_.slot) != 0 || rs->StoreRow() != 0) {
             rs->CancelEdit();
             AskRollback(trans, true);
             return 0;

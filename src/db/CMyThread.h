@@ -5,9 +5,9 @@
 // when the user stops them, or a write fails, the user chooses between
 // rolling everything back and keeping what was done.
 //
-// The worker touches no window: the counter reaches the progress window
-// through calls queued into the GUI thread, and its questions are message
-// boxes owned by that window, shown by the GUI thread.
+// The worker touches no window: the counter reaches its progress sink
+// through calls queued into the GUI thread, and its notices and questions go
+// to its notice sink (the progress window's boxes, shown by the GUI thread).
 #pragma once
 
 #include <atomic>
@@ -20,8 +20,8 @@
 
 class CMyDB;
 class CMySqlAnalyze;
-class QLabel;
-class QWidget;
+class NoticeSink;
+class ProgressSink;
 class TDB;
 
 class CMyThread : public WorkerThread {
@@ -63,9 +63,10 @@ public:
         static Job Work(std::function<void(const std::function<bool()>& step)> work);
     };
 
-    // The progress window (owner of the job's questions and of the row
-    // writers' notices) and its counter label, which only the GUI thread touches.
-    void SetOwner(QWidget* owner, QLabel* counter);
+    // Where the job's counter goes (only in the GUI thread) and where its
+    // questions and the row writers' notices go; either may be null (no
+    // counter shown; boxes of no window).
+    void SetSinks(ProgressSink* progress, NoticeSink* notices);
     void SetJob(const Job& job) { job_ = job; }
 
     bool IsRolledBack() const { return rolledBack_; }
@@ -111,8 +112,8 @@ private:
     bool interrupted_ = false;
     bool rolledBack_ = false;
     int processed_ = 0;
-    QWidget* owner_ = nullptr;
-    QLabel* counter_ = nullptr;
+    ProgressSink* progress_ = nullptr;
+    NoticeSink* notices_ = nullptr;
 
     std::chrono::steady_clock::time_point lastShown_{};  // worker only
     std::atomic<int> shownCount_{0};

@@ -37,7 +37,7 @@ class CMyFile;
 class CMyLine;
 class CMySqlAnalyze;
 class ConditionList;
-class QWidget;
+class NoticeSink;
 
 // What the data module does after a database error. The notice (caption
 // "注意", OK, exclamation, no owner) shows the error text, or the fixed text
@@ -205,8 +205,9 @@ public:
 
     // ---- row writes (DB_Write.cpp) ----
     static std::u16string MakeValueText(FIELD_TYPE type, std::u16string_view text);
-    int InsertRow(QWidget* owner, int slot);
-    int UpdateRow(QWidget* owner, int slot);
+    // The row writers' notices go to notices (null: boxes of no window).
+    int InsertRow(NoticeSink* notices, int slot);
+    int UpdateRow(NoticeSink* notices, int slot);
     int DeleteRow(int slot, int row);
     int DeleteRows(int slot, int useFilter);
     int SaveToFile(int slot, std::u16string_view path, int code);

@@ -4,6 +4,7 @@
 // as a literal of its column type.
 #include "db/DB_Main.h"
 
+#include "db/UserSinks.h"
 #include "model/CMyDB.h"
 #include "model/ConditionList.h"
 #include "platform/MsgBox.h"
@@ -64,11 +65,11 @@ bool NumberValueOk(FIELD_TYPE type, std::u16string_view text) {
 }
 
 // The notice for a number column whose value is not a number; nothing is sent.
-void NotANumber(QWidget* owner, const FIELD_REC& f, std::u16string_view text) {
-    MsgBox(kCaution,
-           u"数値項目に数値以外の値が指定されているため書き込みませんでした。\n項目：" + std::u16string(f.Name()) +
-               u"\n値：" + std::u16string(text),
-           MsgStyle::OkExclamation, owner);
+void NotANumber(NoticeSink* notices, const FIELD_REC& f, std::u16string_view text) {
+    ShowNotice(notices, kCaution,
+               u"数値項目に数値以外の値が指定されているため書き込みませんでした。\n項目：" + std::u16string(f.Name()) +
+                   u"\n値：" + std::u16string(text),
+               MsgStyle::OkExclamation);
 }
 
 std::vector<std::u16string> Lines(const DbSqlLines& sql) {
@@ -122,17 +123,17 @@ std::u16string TDB::MakeValueText(FIELD_TYPE type, std::u16string_view text) {
     }
 }
 
-int TDB::InsertRow(QWidget* owner, int slot) {
+int TDB::InsertRow(NoticeSink* notices, int slot) {
     CMyDB* db = GetMyDB(slot);
     if (!db) {
-        MsgBox(kCaution, u"DBが存在しません。", MsgStyle::OkExclamation, owner);
+        ShowNotice(notices, kCaution, u"DBが存在しません。", MsgStyle::OkExclamation);
         return -1;
     }
     const int n = db->GetFieldCount();
     for (int i = 0; i < n; ++i) {
         const FIELD_REC& f = *db->GetField(i);
         if (!NumberValueOk(f.type, db->GetEditValue(i))) {
-            NotANumber(owner, f, db->GetEditValue(i));
+            NotANumber(notices, f, db->GetEditValue(i));
             return -1;
         }
     }
@@ -151,10 +152,10 @@ int TDB::InsertRow(QWidget* owner, int slot) {
     return done ? 0 : -1;
 }
 
-int TDB::UpdateRow(QWidget* owner, int slot) {
+int TDB::UpdateRow(NoticeSink* notices, int slot) {
     CMyDB* db = GetMyDB(slot);
     if (!db) {
-        MsgBox(kCaution, u"DBが存在しません。", MsgStyle::OkExclamation, owner);
+        ShowNotice(notices, kCaution, u"DBが存在しません。", MsgStyle::OkExclamation);
         return -1;
     }
     const int row = db->GetEditRow();
@@ -170,7 +171,7 @@ int TDB::UpdateRow(QWidget* owner, int slot) {
         const std::u16string& old = stored[static_cast<std::size_t>(i)];
         if (edit != old) {
             if (!NumberValueOk(f.type, edit)) {
-                NotANumber(owner, f, edit);
+                NotANumber(notices, f, edit);
                 return -1;
             }
             VELMO_STRING_COPY_WARNINGS_OFF  // GCC 12 false positive (platform/GccWarnings.h)
@@ -184,7 +185,7 @@ int TDB::UpdateRow(QWidget* owner, int slot) {
         if (f.key != 1 && f.key != 2) continue;
         const std::u16string& old = stored[static_cast<std::size_t>(i)];
         if (!NumberValueOk(f.type, old)) {
-            NotANumber(owner, f, old);
+            NotANumber(notices, f, old);
             return -1;
         }
         where.push_back((where.empty() ? u" WHERE " : u" AND ") + std::u16string(u" ") + QuotedName(f.Name()) +
@@ -196,7 +197,7 @@ int TDB::UpdateRow(QWidget* owner, int slot) {
     dbRun.SQL.Add(u"update " + QuotedName(db->GetName()) + u" set ");
     for (const std::u16string& line : set) dbRun.SQL.Add(line);
     if (where.empty()) {
-        MsgBox(kCaution, u"更新キーが存在しないため更新しませんでした。", MsgStyle::OkExclamation, owner);
+        ShowNotice(notices, kCaution, u"更新キーが存在しないため更新しませんでした。", MsgStyle::OkExclamation);
         dbRun.Close();
         return -1;
     }

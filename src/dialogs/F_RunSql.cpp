@@ -82,7 +82,7 @@ void TfrmRunSql::FormShow() {
     LogWrite(u"RunSql:Show");
     lbl_Count->setText(QStringLiteral("1"));
     thread_ = std::make_unique<CMyThread>(db_);
-    thread_->SetOwner(this, lbl_Count);
+    thread_->SetSinks(this, &notices_);
     thread_->SetJob(job_);
     if (job_.kind == CMyThread::kJobPaste || job_.kind == CMyThread::kJobClear || job_.kind == CMyThread::kJobDelete)
         paintHold_ = std::make_unique<PaintHold>(this);
@@ -90,6 +90,10 @@ void TfrmRunSql::FormShow() {
     thread_->OnTerminate = [this] { ThreadEnd(); };
     running_ = true;
     thread_->Start();
+}
+
+void TfrmRunSql::ShowCount(std::u16string_view text) {
+    lbl_Count->setText(QString::fromStdU16String(std::u16string(text)));
 }
 
 void TfrmRunSql::cmd_CancelClick() {

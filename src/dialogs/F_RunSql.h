@@ -13,6 +13,8 @@
 #include <string>
 
 #include "db/CMyThread.h"
+#include "db/UserSinks.h"
+#include "dialogs/WindowNotices.h"
 #include "platform/Form.h"
 
 class CMySqlAnalyze;
@@ -20,7 +22,7 @@ class QLabel;
 class QPushButton;
 class TDB;
 
-class TfrmRunSql : public VelmoDialog {
+class TfrmRunSql : public VelmoDialog, private ProgressSink {
 public:
     // db null means the global data module.
     explicit TfrmRunSql(QWidget* owner = nullptr, TDB* db = nullptr);
@@ -68,7 +70,11 @@ protected:
 private:
     class PaintHold;
 
+    // The job's counter, in lbl_Count.
+    void ShowCount(std::u16string_view text) override;
+
     TDB* db_;
+    WindowNotices notices_{this};  // the job's questions and notices are this window's
     std::unique_ptr<CMyThread> thread_;
     std::unique_ptr<PaintHold> paintHold_;
     CMyThread::Job job_;                  // handed to the worker when the window shows

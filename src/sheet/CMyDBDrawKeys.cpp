@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "db/DB_Main.h"
+#include "dialogs/WindowNotices.h"
 #include "model/CMyDB.h"
 #include "platform/Input.h"
 #include "platform/Paint.h"
@@ -325,9 +326,9 @@ void CMyDBDraw::EndEdit() {
 int CMyDBDraw::CommitRow() {
     if (!db_ || !db_->IsEditing()) return 0;
     if (!DB) return -1;
-    QWidget* owner = window_ ? window_->window() : nullptr;
+    WindowNotices notices(window_ ? window_->window() : nullptr);
     const bool insert = db_->GetEditRow() < 0;
-    const int written = insert ? DB->InsertRow(owner, slot_) : DB->UpdateRow(owner, slot_);
+    const int written = insert ? DB->InsertRow(&notices, slot_) : DB->UpdateRow(&notices, slot_);
     if (written < 0) return -1;
     if (db_->StoreRow() < 0) return -1;
     Repaint(leftCol_, topRow_, 0);

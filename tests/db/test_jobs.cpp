@@ -3,8 +3,14 @@
 #include "JobsFixture.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QKeyEvent>
+#include <QThread>
 #include <QWidget>
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include "db/UserSinks.h"
 #include "platform/GccWarnings.h"
 
 namespace {
@@ -62,6 +68,40 @@ TEST(RunSqlWindow, ParseField) {
 }
 
 // ---- fetch ----------------------------------------------------------------
+
+// The counter reaches its sink only in the GUI thread, in order, and its last
+// count is shown however the counts in between were thinned out.
+TEST(JobCounter, ReachesItsSinkInTheGuiThreadUpToTheLastCount) {
+    struct Counter : ProgressSink {
+        std::vector<std::u16string> texts;
+        bool offGuiThread = false;
+        void ShowCount(std::u16string_view text) override {
+            offGuiThread = offGuiThread || QThread::currentThread() != qApp->thread();
+            texts.emplace_back(text);
+        }
+    } counter;
+    CMyThread thread;
+    thread.SetSinks(&counter, nullptr);
+    thread.SetJob(CMyThread::Job::Work([](const std::function<bool()>& step) {
+        // A burst of steps (thinned out), then a last one well after the one before.
+        for (int i = 0; i < 11; ++i) step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        step();
+    }));
+    QEventLoop loop;
+    thread.OnTerminate = [&loop] { loop.quit(); };
+    thread.Start();
+    loop.exec();
+    thread.WaitFor();
+    ASSERT_FALSE(counter.texts.empty());
+    EXPECT_EQ(counter.texts.back(), u"12");
+    EXPECT_TRUE(std::is_sorted(counter.texts.begin(), counter.texts.end(),
+                               [](const std::u16string& a, const std::u16string& b) {
+                                   return std::stoi(U16ToUtf8(a)) < std::stoi(U16ToUtf8(b));
+                               }));
+    EXPECT_FALSE(counter.offGuiThread);
+    EXPECT_EQ(thread.GetProcessed(), 12);
+}
 
 TEST_F(JobTest, FetchOf25RowsCountsFrom20AndEndsByItself) {
     MakeTable(u"T25", 25);
