@@ -1,5 +1,7 @@
 #include "OracleSqlFixture.h"
 
+#include <sqlite3.h>
+
 #include <new>
 #include <stdexcept>
 
@@ -90,4 +92,73 @@ TEST_F(OracleErrors, RefusedFormsGiveTheServersCodeOrNameWhatIsUnsupported) {
         {u"select F1(a) from T1", u"ORA-03001: unimplemented feature (calling PL/SQL F1)"},
         {u"create table sqlite_x (a number)", u"ORA-03001: unimplemented feature (names beginning with SQLITE_)"},
     });
+}
+
+namespace {
+
+std::u16string Repeated(std::u16string_view item, std::u16string_view between, int n) {
+    std::u16string s;
+    for (int i = 0; i < n; ++i) s += (i ? std::u16string(between) : std::u16string()) + std::u16string(item);
+    return s;
+}
+
+// The limit the store's SQLite is built with, as its error texts quote it.
+std::u16string SqliteLimit(int limit) {
+    sqlite3* db = nullptr;
+    sqlite3_open(":memory:", &db);
+    const int value = sqlite3_limit(db, limit, -1);
+    sqlite3_close(db);
+    return Utf8ToU16(std::to_string(value));
+}
+
+}  // namespace
+
+// More of SQLite's refusals, each in a server's words: a dotted name, HAVING
+// without grouping, a write through a view, a RANGE offset over two keys, the
+// limits SQLite is built with, and a form it names in its own words.
+TEST_F(OracleErrors, MoreRefusalsGiveTheServersCodeOrNameTheLimit) {
+    Run({u"create table T1 (A number, B varchar2(10))", u"insert into T1 values (1, 'x')",
+         u"create view V1 as select a from T1"});
+    const std::u16string unsupported = u"ORA-03001: unimplemented feature (";
+    Check({
+        {u"select x.T1.nosuch from T1", u"ORA-00904: \"X\".\"T1\".\"NOSUCH\": invalid identifier"},
+        {u"select a from T1 having a > 1", u"ORA-00979: not a GROUP BY expression"},
+        {u"insert into V1 values (2)", u"ORA-01732: data manipulation operation not legal on this view"},
+        {u"select sum(a) over (order by a, b range between 1 preceding and current row) from T1",
+         u"ORA-30486: invalid window aggregation group in the window specification"},
+        {u"select greatest(" + Repeated(u"1", u",", 1100) + u") from dual",
+         unsupported + u"a call with more than " + SqliteLimit(SQLITE_LIMIT_FUNCTION_ARG) + u" arguments)"},
+        {Repeated(u"select 1 from dual", u" union all ", 1100),
+         unsupported + u"more than " + SqliteLimit(SQLITE_LIMIT_COMPOUND_SELECT) +
+             u" queries joined by UNION, INTERSECT or MINUS)"},
+        {u"select " + Repeated(u"(", u"", 1100) + u"1" + Repeated(u")", u"", 1100) + u" from dual",
+         unsupported + u"expressions nested deeper than " + SqliteLimit(SQLITE_LIMIT_EXPR_DEPTH) + u" levels)"},
+        {u"select 1 from " + Repeated(u"T1", u", ", 70), unsupported + u"more than 64 tables in one query)"},
+        {u"select 1 from T1 where b like '" + std::u16string(60000, u'%') + u"'",
+         unsupported + u"LIKE patterns longer than " + SqliteLimit(SQLITE_LIMIT_LIKE_PATTERN_LENGTH) + u" bytes)"},
+        {u"select raise(ignore) from dual", unsupported + u"RAISE() may only be used within a trigger-program)"},
+    });
+}
+
+// Failures of the file or the session rather than of the statement are told
+// by SQLite's result code, whatever its message; a code of none of them is
+// the store's internal error.
+TEST(OraErrorTextOfCode, FileAndSessionFailuresByTheirCode) {
+    const struct {
+        int code;
+        const char* text;
+    } cases[] = {
+        {SQLITE_BUSY, "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired"},
+        {SQLITE_LOCKED_SHAREDCACHE, "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired"},
+        {SQLITE_READONLY, "ORA-16000: database or pluggable database open for read-only access"},
+        {SQLITE_CORRUPT, "ORA-01578: ORACLE data block corrupted"},
+        {SQLITE_NOTADB, "ORA-01578: ORACLE data block corrupted"},
+        {SQLITE_FULL, "ORA-01653: unable to extend table"},
+        {SQLITE_NOMEM, "ORA-04030: out of process memory"},
+        {SQLITE_INTERRUPT, "ORA-01013: user requested cancel of current operation"},
+        {SQLITE_TOOBIG, "ORA-01489: result of string concatenation is too large"},
+        {SQLITE_AUTH, "ORA-01031: insufficient privileges"},
+        {SQLITE_IOERR_READ, "ORA-00600: internal error code, arguments: [store], [disk I/O error]"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OraErrorText(c.code, "a message of no rule", OraErrorContext{}), c.text) << c.code;
 }
