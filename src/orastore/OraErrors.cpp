@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -116,184 +117,264 @@ bool IsQueryWord(const OraErrorContext& ctx) {
     return t[0].kind == OraTokKind::Symbol && t[0].text == "(";
 }
 
+
+// ---- SQLite's refusals in Oracle's words ----
+
+// One failure of SQLite, as the rules below read it.
+struct SqliteFailure {
+    int primary;                 // SQLite's primary result code
+    std::string_view msg;        // SQLite's message
+    std::string_view rest;       // the message after the prefix its rule matched
+    const OraErrorContext& ctx;
+};
+
+using TextOf = std::string (*)(const SqliteFailure&);
+
+// A message starting with `prefix` and holding `part` (each when given), or a
+// failure with the primary code `primary`, gets `text` or what `build` makes.
+struct ErrorRule {
+    std::string_view prefix, part;
+    int primary = 0;
+    const char* text = nullptr;
+    TextOf build = nullptr;
+};
+
+constexpr ErrorRule Prefix(std::string_view prefix, const char* text) { return {prefix, {}, 0, text, nullptr}; }
+constexpr ErrorRule Prefix(std::string_view prefix, TextOf build) { return {prefix, {}, 0, nullptr, build}; }
+constexpr ErrorRule Holds(std::string_view part, const char* text) { return {{}, part, 0, text, nullptr}; }
+constexpr ErrorRule Holds(std::string_view part, TextOf build) { return {{}, part, 0, nullptr, build}; }
+constexpr ErrorRule PrefixHolds(std::string_view prefix, std::string_view part, const char* text) {
+    return {prefix, part, 0, text, nullptr};
+}
+constexpr ErrorRule Code(int primary, const char* text) { return {{}, {}, primary, text, nullptr}; }
+constexpr ErrorRule Code(int primary, TextOf build) { return {{}, {}, primary, nullptr, build}; }
+
+bool Matches(const ErrorRule& rule, const SqliteFailure& f) {
+    if (rule.primary) return f.primary == rule.primary;
+    return StartsWith(f.msg, rule.prefix) && (rule.part.empty() || f.msg.find(rule.part) != std::string_view::npos);
+}
+
+// "no such column: t.c": a function a server calls without parentheses, else
+// the name quoted part by part.
+std::string NoSuchColumnText(const SqliteFailure& f) {
+    std::string name = Upper(f.rest);
+    for (std::string_view niladic : {"DBTIMEZONE", "SESSIONTIMEZONE", "UID"})
+        if (name == niladic) return Unsupported("function " + name);
+    std::string quoted;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t dot = name.find('.', start);
+        VELMO_STRING_COPY_WARNINGS_OFF  // GCC 12 false positive (platform/GccWarnings.h)
+        quoted += "\"" + name.substr(start, dot - start) + "\"";
+        VELMO_STRING_COPY_WARNINGS_ON
+        if (dot == std::string::npos) break;
+        quoted += ".";
+        start = dot + 1;
+    }
+    return "ORA-00904: " + quoted + ": invalid identifier";
+}
+
+std::string UniqueText(const SqliteFailure& f) {
+    std::string table;
+    std::vector<std::string> columns;
+    SplitColumns(f.rest, table, columns);
+    auto [owner, target] = TargetTable(f.ctx);
+    if (!target.empty()) table = target;
+    std::optional<std::string> name;
+    try {
+        name = CatalogFindKeyConstraint(f.ctx.db, owner, table, columns);
+    } catch (const DbProviderError&) {
+        // The text names the table instead: the statement has failed already.
+    }
+    return "ORA-00001: unique constraint (" + (name ? *name : owner + "." + table) + ") violated";
+}
+
+std::string NotNullText(const SqliteFailure& f) {
+    std::string table;
+    std::vector<std::string> columns;
+    SplitColumns(f.rest, table, columns);
+    auto [owner, target] = TargetTable(f.ctx);
+    if (!target.empty()) table = target;
+    const std::string column = columns.empty() ? std::string() : columns.front();
+    if (IsUpdate(f.ctx)) return "ORA-01407: cannot update (" + Quoted(owner, table, column) + ") to NULL";
+    return "ORA-01400: cannot insert NULL into (" + Quoted(owner, table, column) + ")";
+}
+
+// The store's own checks say by their name's head which rule of a column
+// failed; any other check is the user's constraint.
+std::string CheckText(const SqliteFailure& f) {
+    const std::string name(f.rest);
+    auto [owner, table] = TargetTable(f.ctx);
+    if (StartsWith(name, "VELMO$N$")) return "ORA-01722: invalid number";
+    if (StartsWith(name, "VELMO$P$")) return "ORA-01438: value larger than specified precision allowed for this column";
+    if (StartsWith(name, "VELMO$D$")) return "ORA-01861: literal does not match format string";
+    if (StartsWith(name, "VELMO$L$")) {
+        const std::string column = name.substr(8);
+        std::string text = "ORA-12899: value too large for column " + Quoted(owner, table, column);
+        if (auto max = CharLength(f.ctx.db, owner, table, column)) text += " (maximum: " + std::to_string(*max) + ")";
+        return text;
+    }
+    return "ORA-02290: check constraint (" + owner + "." + name + ") violated";
+}
+
+// "table T has N columns but M values were supplied" / "M values for N columns"
+std::string ValueCountText(const SqliteFailure& f) {
+    const std::string_view msg = f.msg;
+    std::size_t i = 0;
+    auto nextNumber = [&]() -> long long {
+        while (i < msg.size() && !(msg[i] >= '0' && msg[i] <= '9')) ++i;
+        long long v = -1;
+        while (i < msg.size() && msg[i] >= '0' && msg[i] <= '9') v = (v < 0 ? 0 : v) * 10 + (msg[i++] - '0');
+        return v;
+    };
+    const long long a = nextNumber();
+    const long long b = nextNumber();
+    const bool tooFew = msg.find("values were supplied") != std::string_view::npos ? b < a : a < b;
+    return tooFew ? "ORA-00947: not enough values" : "ORA-00913: too many values";
+}
+
+// "sub-select returns N columns - expected M"
+std::string SubSelectText(const SqliteFailure& f) {
+    const long long got = std::atoll(std::string(f.rest).c_str());
+    const std::size_t at = f.msg.find("expected ");
+    const long long expected = at == std::string_view::npos ? 0 : std::atoll(std::string(f.msg.substr(at + 9)).c_str());
+    return got < expected ? "ORA-00947: not enough values" : "ORA-00913: too many values";
+}
+
+std::string SyntaxText(const SqliteFailure& f) {
+    return SyntaxErrorText(f.ctx.oracleSql, IsQueryWord(f.ctx),
+                           f.msg.find("unrecognized token") != std::string_view::npos);
+}
+
+// "name() may not be used as a window function": an aggregate of a server is
+// analytic there too.
+std::string WindowAggregateText(const SqliteFailure& f) {
+    const std::string name = Upper(f.msg.substr(0, f.msg.find('(')));
+    if (oradialect::IsOracleAggregateFunction(name)) return Unsupported(name + " as an analytic function");
+    return "ORA-00923: FROM keyword not found where expected";
+}
+
+std::string InvalidIdentifier(std::string_view name) { return "ORA-00904: \"" + Upper(name) + "\": invalid identifier"; }
+
+std::string ExpressionDepthText(const SqliteFailure& f) {
+    return Unsupported("expressions nested deeper than " + Limit(f.ctx, SQLITE_LIMIT_EXPR_DEPTH) + " levels");
+}
+
+// Anything else SQLite refuses in a statement is a form the store does not
+// take: named by SQLite's own words, which say what it was.
+std::string RefusedFormText(const SqliteFailure& f) {
+    return IsQueryWord(f.ctx) ? Unsupported(f.msg) : "ORA-00900: invalid SQL statement";
+}
+
+// In order: the first rule that matches gives the text.
+constexpr ErrorRule kErrorRules[] = {
+    Prefix("ORA-", [](const SqliteFailure& f) { return std::string(f.msg); }),
+    Prefix("no such table: ", "ORA-00942: table or view does not exist"),
+    Prefix("no such view: ", "ORA-00942: table or view does not exist"),
+    Prefix("no such column: ", NoSuchColumnText),
+    Prefix("no such function: ", [](const SqliteFailure& f) { return UnknownFunctionText(f.rest, f.ctx); }),
+    Prefix("ambiguous column name", "ORA-00918: column ambiguously defined"),
+    Prefix("wrong number of arguments", "ORA-00909: invalid number of arguments"),
+    Prefix("UNIQUE constraint failed: ", UniqueText),
+    Prefix("NOT NULL constraint failed: ", NotNullText),
+    Prefix("CHECK constraint failed: ", CheckText),
+    Holds("values were supplied", ValueCountText),
+    Holds(" values for ", ValueCountText),
+    Holds("incomplete input", SyntaxText),
+    Holds("syntax error", SyntaxText),
+    Holds("unrecognized token", SyntaxText),
+    Prefix("misuse of aggregate", "ORA-00934: group function is not allowed here"),
+    Holds("aggregate functions are not allowed", "ORA-00934: group function is not allowed here"),
+    Prefix("misuse of window function", "ORA-30483: window  functions are not allowed here"),
+    Holds(" has no column named ", [](const SqliteFailure& f) { return InvalidIdentifier(f.msg.substr(f.msg.rfind(' ') + 1)); }),
+    Holds("ORDER BY term out of range", "ORA-01785: ORDER BY item must be the number of a SELECT-list expression"),
+    Holds("ORDER BY term does not match", "ORA-01785: ORDER BY item must be the number of a SELECT-list expression"),
+    Holds("do not have the same number of result columns", "ORA-01789: query block has incorrect number of result columns"),
+    Prefix("sub-select returns ", SubSelectText),
+    Prefix("row value misused", "ORA-00913: too many values"),
+    Prefix("only a single result allowed", "ORA-00913: too many values"),
+    Holds("HAVING clause on a non-aggregate query", "ORA-00979: not a GROUP BY expression"),
+    Holds("GROUP BY clause is required before HAVING", "ORA-00979: not a GROUP BY expression"),
+    Prefix("DISTINCT aggregates must have exactly one argument", "ORA-00909: invalid number of arguments"),
+    Holds("circularly defined", "ORA-01731: circular view definition encountered"),
+    PrefixHolds("cannot modify ", "because it is a view", "ORA-01732: data manipulation operation not legal on this view"),
+    Holds("may not be modified", "ORA-01031: insufficient privileges"),
+    Holds("already exists", "ORA-00955: name is already used by an existing object"),
+    Prefix("no such index", "ORA-01418: specified index does not exist"),
+    Holds("NATURAL join may not have", "ORA-00933: SQL command not properly ended"),
+    Holds("clause should come after", "ORA-00933: SQL command not properly ended"),
+    Prefix("unknown join type", "ORA-00905: missing keyword"),
+    Prefix("unknown or unsupported join type", "ORA-00905: missing keyword"),
+    Prefix("cannot join using column ", [](const SqliteFailure& f) { return InvalidIdentifier(f.rest.substr(0, f.rest.find(' '))); }),
+    Prefix("ESCAPE expression must be a single character", "ORA-01425: escape character must be character string of length 1"),
+    PrefixHolds("expected ", " columns for ", "ORA-01730: invalid number of column names specified"),
+    Holds("may not be used as a window function", WindowAggregateText),
+    Prefix("DISTINCT is not supported for window functions",
+           [](const SqliteFailure&) { return Unsupported("DISTINCT in an analytic function"); }),
+    Prefix("RANGE with offset PRECEDING/FOLLOWING requires one ORDER BY expression",
+           "ORA-30486: invalid window aggregation group in the window specification"),
+    Prefix("recursive aggregate queries not supported",
+           "ORA-32486: unsupported operation in recursive branch of recursive WITH clause"),
+    Prefix("multiple references to recursive table",
+           "ORA-32486: unsupported operation in recursive branch of recursive WITH clause"),
+    Prefix("multiple recursive references", "ORA-32486: unsupported operation in recursive branch of recursive WITH clause"),
+    Prefix("too many columns", "ORA-01792: maximum number of columns in a table or view is 1000"),
+    Prefix("too many levels of trigger recursion", "ORA-00036: maximum number of recursive SQL levels (50) exceeded"),
+    Prefix("there is already another table or index with this name", "ORA-00955: name is already used by an existing object"),
+    // The limits SQLite is built with, beyond which a server still goes on.
+    Prefix("too many arguments on function ",
+           [](const SqliteFailure& f) {
+               return Unsupported("a call with more than " + Limit(f.ctx, SQLITE_LIMIT_FUNCTION_ARG) + " arguments");
+           }),
+    Prefix("too many terms in compound SELECT",
+           [](const SqliteFailure& f) {
+               return Unsupported("more than " + Limit(f.ctx, SQLITE_LIMIT_COMPOUND_SELECT) +
+                                  " queries joined by UNION, INTERSECT or MINUS");
+           }),
+    Prefix("Expression tree is too large", ExpressionDepthText),
+    Prefix("parser stack overflow", ExpressionDepthText),
+    Prefix("too many FROM clause terms", [](const SqliteFailure&) { return Unsupported("more than 64 tables in one query"); }),
+    Prefix("at most 64 tables in a join", [](const SqliteFailure&) { return Unsupported("more than 64 tables in one query"); }),
+    Prefix("LIKE or GLOB pattern too complex",
+           [](const SqliteFailure& f) {
+               return Unsupported("LIKE patterns longer than " + Limit(f.ctx, SQLITE_LIMIT_LIKE_PATTERN_LENGTH) + " bytes");
+           }),
+    Prefix("too many SQL variables",
+           [](const SqliteFailure& f) {
+               return Unsupported("more than " + Limit(f.ctx, SQLITE_LIMIT_VARIABLE_NUMBER) + " bind variables");
+           }),
+    Prefix("no such collation sequence: ", [](const SqliteFailure& f) { return Unsupported("COLLATE " + Upper(f.rest)); }),
+    Prefix("object name reserved for internal use",
+           [](const SqliteFailure&) { return Unsupported("names beginning with SQLITE_"); }),
+    Prefix("no tables specified", "ORA-00923: FROM keyword not found where expected"),
+    Prefix("no such savepoint", "ORA-01086: savepoint never established in this session or is invalid"),
+    Holds("string or blob too big", "ORA-01489: result of string concatenation is too large"),
+    Code(SQLITE_TOOBIG, "ORA-01489: result of string concatenation is too large"),
+    Holds("not authorized", "ORA-01031: insufficient privileges"),
+    Code(SQLITE_AUTH, "ORA-01031: insufficient privileges"),
+    Holds("integer overflow", "ORA-01426: numeric overflow"),
+    Code(SQLITE_BUSY, "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired"),
+    Code(SQLITE_LOCKED, "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired"),
+    Code(SQLITE_READONLY, "ORA-16000: database or pluggable database open for read-only access"),
+    Code(SQLITE_CORRUPT, "ORA-01578: ORACLE data block corrupted"),
+    Code(SQLITE_NOTADB, "ORA-01578: ORACLE data block corrupted"),
+    Code(SQLITE_FULL, "ORA-01653: unable to extend table"),
+    Code(SQLITE_NOMEM, "ORA-04030: out of process memory"),
+    Code(SQLITE_INTERRUPT, "ORA-01013: user requested cancel of current operation"),
+    Code(SQLITE_ERROR, RefusedFormText),
+    Code(SQLITE_RANGE, RefusedFormText),
+    Code(SQLITE_MISMATCH, RefusedFormText),
+    Code(SQLITE_CONSTRAINT, RefusedFormText),
+};
+
 }  // namespace
 
 std::string OraErrorText(int code, std::string_view msg, const OraErrorContext& ctx) {
-    if (StartsWith(msg, "ORA-")) return std::string(msg);
-    const int primary = code & 0xff;
-    if (StartsWith(msg, "no such table: ") || StartsWith(msg, "no such view: "))
-        return "ORA-00942: table or view does not exist";
-    if (StartsWith(msg, "no such column: ")) {
-        std::string name = Upper(msg.substr(16));
-        // a function a server calls without parentheses
-        for (std::string_view niladic : {"DBTIMEZONE", "SESSIONTIMEZONE", "UID"})
-            if (name == niladic) return Unsupported("function " + name);
-        std::string quoted;
-        std::size_t start = 0;
-        for (;;) {
-            const std::size_t dot = name.find('.', start);
-            VELMO_STRING_COPY_WARNINGS_OFF  // GCC 12 false positive (platform/GccWarnings.h)
-            quoted += "\"" + name.substr(start, dot - start) + "\"";
-            VELMO_STRING_COPY_WARNINGS_ON
-            if (dot == std::string::npos) break;
-            quoted += ".";
-            start = dot + 1;
-        }
-        return "ORA-00904: " + quoted + ": invalid identifier";
+    for (const ErrorRule& rule : kErrorRules) {
+        const SqliteFailure f{code & 0xff, msg, msg.substr(std::min(rule.prefix.size(), msg.size())), ctx};
+        if (!Matches(rule, f)) continue;
+        return rule.build ? rule.build(f) : std::string(rule.text);
     }
-    if (StartsWith(msg, "no such function: ")) return UnknownFunctionText(msg.substr(18), ctx);
-    if (StartsWith(msg, "ambiguous column name")) return "ORA-00918: column ambiguously defined";
-    if (StartsWith(msg, "wrong number of arguments")) return "ORA-00909: invalid number of arguments";
-    if (StartsWith(msg, "UNIQUE constraint failed: ")) {
-        std::string table;
-        std::vector<std::string> columns;
-        SplitColumns(msg.substr(26), table, columns);
-        auto [owner, target] = TargetTable(ctx);
-        if (!target.empty()) table = target;
-        std::optional<std::string> name;
-        try {
-            name = CatalogFindKeyConstraint(ctx.db, owner, table, columns);
-        } catch (const DbProviderError&) {
-            // The text names the table instead: the statement has failed already.
-        }
-        return "ORA-00001: unique constraint (" + (name ? *name : owner + "." + table) + ") violated";
-    }
-    if (StartsWith(msg, "NOT NULL constraint failed: ")) {
-        std::string table;
-        std::vector<std::string> columns;
-        SplitColumns(msg.substr(28), table, columns);
-        auto [owner, target] = TargetTable(ctx);
-        if (!target.empty()) table = target;
-        const std::string column = columns.empty() ? std::string() : columns.front();
-        if (IsUpdate(ctx)) return "ORA-01407: cannot update (" + Quoted(owner, table, column) + ") to NULL";
-        return "ORA-01400: cannot insert NULL into (" + Quoted(owner, table, column) + ")";
-    }
-    if (StartsWith(msg, "CHECK constraint failed: ")) {
-        const std::string name(msg.substr(25));
-        auto [owner, table] = TargetTable(ctx);
-        if (StartsWith(name, "VELMO$N$")) return "ORA-01722: invalid number";
-        if (StartsWith(name, "VELMO$P$")) return "ORA-01438: value larger than specified precision allowed for this column";
-        if (StartsWith(name, "VELMO$D$")) return "ORA-01861: literal does not match format string";
-        if (StartsWith(name, "VELMO$L$")) {
-            const std::string column = name.substr(8);
-            std::string text = "ORA-12899: value too large for column " + Quoted(owner, table, column);
-            if (auto max = CharLength(ctx.db, owner, table, column)) text += " (maximum: " + std::to_string(*max) + ")";
-            return text;
-        }
-        return "ORA-02290: check constraint (" + owner + "." + name + ") violated";
-    }
-    if (msg.find("values were supplied") != std::string_view::npos || msg.find(" values for ") != std::string_view::npos) {
-        // "table T has N columns but M values were supplied" / "M values for N columns"
-        long long a = -1, b = -1;
-        std::size_t i = 0;
-        auto nextNumber = [&]() -> long long {
-            while (i < msg.size() && !(msg[i] >= '0' && msg[i] <= '9')) ++i;
-            long long v = -1;
-            while (i < msg.size() && msg[i] >= '0' && msg[i] <= '9') v = (v < 0 ? 0 : v) * 10 + (msg[i++] - '0');
-            return v;
-        };
-        a = nextNumber();
-        b = nextNumber();
-        const bool tooFew = msg.find("values were supplied") != std::string_view::npos ? b < a : a < b;
-        return tooFew ? "ORA-00947: not enough values" : "ORA-00913: too many values";
-    }
-    if (msg.find("incomplete input") != std::string_view::npos || msg.find("syntax error") != std::string_view::npos ||
-        msg.find("unrecognized token") != std::string_view::npos)
-        return SyntaxErrorText(ctx.oracleSql, IsQueryWord(ctx), msg.find("unrecognized token") != std::string_view::npos);
-    if (StartsWith(msg, "misuse of aggregate") || msg.find("aggregate functions are not allowed") != std::string_view::npos)
-        return "ORA-00934: group function is not allowed here";
-    if (StartsWith(msg, "misuse of window function")) return "ORA-30483: window  functions are not allowed here";
-    if (msg.find(" has no column named ") != std::string_view::npos)
-        return "ORA-00904: \"" + Upper(msg.substr(msg.rfind(' ') + 1)) + "\": invalid identifier";
-    if (msg.find("ORDER BY term out of range") != std::string_view::npos ||
-        msg.find("ORDER BY term does not match") != std::string_view::npos)
-        return "ORA-01785: ORDER BY item must be the number of a SELECT-list expression";
-    if (msg.find("do not have the same number of result columns") != std::string_view::npos)
-        return "ORA-01789: query block has incorrect number of result columns";
-    if (StartsWith(msg, "sub-select returns ")) {
-        // "sub-select returns N columns - expected M"
-        const long long got = std::atoll(std::string(msg.substr(19)).c_str());
-        const std::size_t at = msg.find("expected ");
-        const long long expected = at == std::string_view::npos ? 0 : std::atoll(std::string(msg.substr(at + 9)).c_str());
-        return got < expected ? "ORA-00947: not enough values" : "ORA-00913: too many values";
-    }
-    if (StartsWith(msg, "row value misused") || StartsWith(msg, "only a single result allowed"))
-        return "ORA-00913: too many values";
-    if (msg.find("HAVING clause on a non-aggregate query") != std::string_view::npos ||
-        msg.find("GROUP BY clause is required before HAVING") != std::string_view::npos)
-        return "ORA-00979: not a GROUP BY expression";
-    if (StartsWith(msg, "DISTINCT aggregates must have exactly one argument")) return "ORA-00909: invalid number of arguments";
-    if (msg.find("circularly defined") != std::string_view::npos) return "ORA-01731: circular view definition encountered";
-    if (StartsWith(msg, "cannot modify ") && msg.find("because it is a view") != std::string_view::npos)
-        return "ORA-01732: data manipulation operation not legal on this view";
-    if (msg.find("may not be modified") != std::string_view::npos) return "ORA-01031: insufficient privileges";
-    if (msg.find("already exists") != std::string_view::npos) return "ORA-00955: name is already used by an existing object";
-    if (StartsWith(msg, "no such index")) return "ORA-01418: specified index does not exist";
-    if (msg.find("NATURAL join may not have") != std::string_view::npos ||
-        msg.find("clause should come after") != std::string_view::npos)
-        return "ORA-00933: SQL command not properly ended";
-    if (StartsWith(msg, "unknown join type") || StartsWith(msg, "unknown or unsupported join type"))
-        return "ORA-00905: missing keyword";
-    if (StartsWith(msg, "cannot join using column ")) {
-        const std::string_view rest = msg.substr(25);
-        return "ORA-00904: \"" + Upper(rest.substr(0, rest.find(' '))) + "\": invalid identifier";
-    }
-    if (StartsWith(msg, "ESCAPE expression must be a single character"))
-        return "ORA-01425: escape character must be character string of length 1";
-    if (StartsWith(msg, "expected ") && msg.find(" columns for ") != std::string_view::npos)
-        return "ORA-01730: invalid number of column names specified";
-    if (msg.find("may not be used as a window function") != std::string_view::npos) {
-        // "name() may not be used ...": an aggregate of a server is analytic there too
-        const std::string name = Upper(msg.substr(0, msg.find('(')));
-        if (oradialect::IsOracleAggregateFunction(name)) return Unsupported(name + " as an analytic function");
-        return "ORA-00923: FROM keyword not found where expected";
-    }
-    if (StartsWith(msg, "DISTINCT is not supported for window functions"))
-        return Unsupported("DISTINCT in an analytic function");
-    if (StartsWith(msg, "RANGE with offset PRECEDING/FOLLOWING requires one ORDER BY expression"))
-        return "ORA-30486: invalid window aggregation group in the window specification";
-    if (StartsWith(msg, "recursive aggregate queries not supported") ||
-        StartsWith(msg, "multiple references to recursive table") || StartsWith(msg, "multiple recursive references"))
-        return "ORA-32486: unsupported operation in recursive branch of recursive WITH clause";
-    if (StartsWith(msg, "too many columns")) return "ORA-01792: maximum number of columns in a table or view is 1000";
-    if (StartsWith(msg, "too many levels of trigger recursion"))
-        return "ORA-00036: maximum number of recursive SQL levels (50) exceeded";
-    if (StartsWith(msg, "there is already another table or index with this name"))
-        return "ORA-00955: name is already used by an existing object";
-    // The limits SQLite is built with, beyond which a server still goes on.
-    if (StartsWith(msg, "too many arguments on function "))
-        return Unsupported("a call with more than " + Limit(ctx, SQLITE_LIMIT_FUNCTION_ARG) + " arguments");
-    if (StartsWith(msg, "too many terms in compound SELECT"))
-        return Unsupported("more than " + Limit(ctx, SQLITE_LIMIT_COMPOUND_SELECT) +
-                           " queries joined by UNION, INTERSECT or MINUS");
-    if (StartsWith(msg, "Expression tree is too large") || StartsWith(msg, "parser stack overflow"))
-        return Unsupported("expressions nested deeper than " + Limit(ctx, SQLITE_LIMIT_EXPR_DEPTH) + " levels");
-    if (StartsWith(msg, "too many FROM clause terms") || StartsWith(msg, "at most 64 tables in a join"))
-        return Unsupported("more than 64 tables in one query");
-    if (StartsWith(msg, "LIKE or GLOB pattern too complex"))
-        return Unsupported("LIKE patterns longer than " + Limit(ctx, SQLITE_LIMIT_LIKE_PATTERN_LENGTH) + " bytes");
-    if (StartsWith(msg, "too many SQL variables"))
-        return Unsupported("more than " + Limit(ctx, SQLITE_LIMIT_VARIABLE_NUMBER) + " bind variables");
-    if (StartsWith(msg, "no such collation sequence: ")) return Unsupported("COLLATE " + Upper(msg.substr(28)));
-    if (StartsWith(msg, "object name reserved for internal use")) return Unsupported("names beginning with SQLITE_");
-    if (StartsWith(msg, "no tables specified")) return "ORA-00923: FROM keyword not found where expected";
-    if (StartsWith(msg, "no such savepoint")) return "ORA-01086: savepoint never established in this session or is invalid";
-    if (msg.find("string or blob too big") != std::string_view::npos || primary == SQLITE_TOOBIG)
-        return "ORA-01489: result of string concatenation is too large";
-    if (msg.find("not authorized") != std::string_view::npos || primary == SQLITE_AUTH)
-        return "ORA-01031: insufficient privileges";
-    if (msg.find("integer overflow") != std::string_view::npos) return "ORA-01426: numeric overflow";
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-        return "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired";
-    if (primary == SQLITE_READONLY) return "ORA-16000: database or pluggable database open for read-only access";
-    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) return "ORA-01578: ORACLE data block corrupted";
-    if (primary == SQLITE_FULL) return "ORA-01653: unable to extend table";
-    if (primary == SQLITE_NOMEM) return "ORA-04030: out of process memory";
-    if (primary == SQLITE_INTERRUPT) return "ORA-01013: user requested cancel of current operation";
-    // Anything else SQLite refuses in a statement is a form the store does not
-    // take: named by SQLite's own words, which say what it was.
-    if (primary == SQLITE_ERROR || primary == SQLITE_RANGE || primary == SQLITE_MISMATCH || primary == SQLITE_CONSTRAINT)
-        return IsQueryWord(ctx) ? Unsupported(msg) : "ORA-00900: invalid SQL statement";
     return std::string("ORA-00600: internal error code, arguments: [store], [") + sqlite3_errstr(code) + "]";
 }
 
