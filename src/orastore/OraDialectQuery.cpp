@@ -364,75 +364,97 @@ void RewriteTailClauses(Seq& rest) {
     }
 }
 
-// (+) joins, DUAL and rownum of one SELECT block; returns the new block.
-Seq RewriteBlock(const Seq& seq, const Block& b, bool inCompound) {
+// One SELECT block taken apart, its clauses as the steps below rewrite them.
+struct BlockParts {
+    Seq head;                     // SELECT [DISTINCT] list
+    std::size_t listAt = 0;       // where the list starts within head
+    Seq list;                     // the list as written
+    bool hasFrom = false;
+    Seq fromBody;                 // after FROM, up to WHERE or the rest
+    std::vector<FromItem> items;  // FROM's items, while it is a plain list of them
+    bool itemsValid = false;      // items describe FROM (no JOIN words, each item read)
+    std::vector<Seq> conds;       // WHERE's conditions joined by AND
+    Seq where;                    // the WHERE left once rownum is taken out
+    Seq rest;                     // GROUP BY, HAVING, ORDER BY ... in SQLite's words
+    bool SingleTable() const { return itemsValid && items.size() == 1; }
+};
+
+BlockParts ReadBlockParts(const Seq& seq, const Block& b) {
+    BlockParts p;
     const std::size_t listEnd = ListEnd(b);
-    Seq head = Slice(seq, b.begin, listEnd);  // SELECT [DISTINCT] list
-    const Seq list = Slice(seq, b.listBegin, listEnd);
+    p.head = Slice(seq, b.begin, listEnd);
+    p.listAt = b.listBegin - b.begin;
+    p.list = Slice(seq, b.listBegin, listEnd);
+    p.hasFrom = b.from != SIZE_MAX;
     const std::size_t fromEnd = std::min({b.where, b.rest, b.end});
-    const std::size_t whereEnd = std::min(b.rest, b.end);
-    Seq fromBody = b.from != SIZE_MAX ? Slice(seq, b.from + 1, fromEnd) : Seq{};
-    std::vector<Seq> conds;
+    if (p.hasFrom) p.fromBody = Slice(seq, b.from + 1, fromEnd);
     if (b.where != SIZE_MAX) {
-        conds = SplitConjuncts(Slice(seq, b.where + 1, whereEnd));
-        std::erase_if(conds, [](const Seq& c) { return c.empty(); });
+        p.conds = SplitConjuncts(Slice(seq, b.where + 1, std::min(b.rest, b.end)));
+        std::erase_if(p.conds, [](const Seq& c) { return c.empty(); });
     }
-    Seq rest = b.rest != SIZE_MAX ? Slice(seq, b.rest, b.end) : Seq{};
-    RewriteTailClauses(rest);
+    if (b.rest != SIZE_MAX) p.rest = Slice(seq, b.rest, b.end);
+    RewriteTailClauses(p.rest);
 
-    const bool hasJoinWords = std::any_of(fromBody.begin(), fromBody.end(), [](const Node& n) { return IsKw(n, "JOIN"); });
-    std::vector<FromItem> items;
-    bool itemsValid = b.from != SIZE_MAX && !hasJoinWords;
-    if (itemsValid) {
-        for (const Seq& part : SplitCommas(fromBody)) {
-            items.push_back(ReadFromItem(part));
-            itemsValid = itemsValid && items.back().valid;
+    const bool hasJoinWords = std::any_of(p.fromBody.begin(), p.fromBody.end(), [](const Node& n) { return IsKw(n, "JOIN"); });
+    p.itemsValid = p.hasFrom && !hasJoinWords;
+    if (p.itemsValid) {
+        for (const Seq& part : SplitCommas(p.fromBody)) {
+            p.items.push_back(ReadFromItem(part));
+            p.itemsValid = p.itemsValid && p.items.back().valid;
         }
     }
+    return p;
+}
 
-    // DUAL: a one-row table of its own, whatever the store holds.
-    if (itemsValid && items.size() == 1 && items[0].table == "DUAL") {
-        Seq dual{MakeWord("SELECT"), MakeTok(TokKind::String, "'X'"), MakeWord("AS"), MakeWord("DUMMY")};
-        std::string ref = items[0].ref;
-        items[0].nodes = Seq{MakeGroup(dual), MakeTok(TokKind::QuotedName, SqlQuoteName(ref))};
-        fromBody = items[0].nodes;
-    }
+// DUAL: a one-row table of its own, whatever the store holds.
+void MakeDualOwnRow(BlockParts& p) {
+    if (!p.itemsValid || p.items.size() != 1 || p.items[0].table != "DUAL") return;
+    Seq dual{MakeWord("SELECT"), MakeTok(TokKind::String, "'X'"), MakeWord("AS"), MakeWord("DUMMY")};
+    std::string ref = p.items[0].ref;
+    p.items[0].nodes = Seq{MakeGroup(dual), MakeTok(TokKind::QuotedName, SqlQuoteName(ref))};
+    p.fromBody = p.items[0].nodes;
+}
 
-    // (+) outer joins
-    bool outer = false;
-    for (const Seq& c : conds) outer = outer || HasOuterMark(c);
-    if (outer && itemsValid) {
-        std::vector<Seq> trial = conds;
-        if (auto joined = BuildOuterJoins(items, trial)) {
-            fromBody = std::move(*joined);
-            conds = std::move(trial);
-            itemsValid = false;  // now a join
-            // The join may list the tables in another order: a bare * keeps
-            // Oracle's column order as t1.*, t2.*, ... in FROM order.
-            const std::size_t listAt = b.listBegin - b.begin;
-            const bool named = std::all_of(items.begin(), items.end(), [](const FromItem& it) { return !it.ref.empty(); });
-            for (std::size_t k = listAt; named && k < head.size(); ++k) {
-                const bool bare = IsSym(head[k], "*") && (k == listAt || IsSym(head[k - 1], ",")) &&
-                                  (k + 1 == head.size() || IsSym(head[k + 1], ","));
-                if (!bare) continue;
-                Seq stars;
-                for (const FromItem& it : items) {
-                    if (!stars.empty()) stars.push_back(MakeSym(","));
-                    stars.push_back(MakeTok(TokKind::QuotedName, SqlQuoteName(it.ref)));
-                    stars.push_back(MakeSym("."));
-                    stars.push_back(MakeSym("*"));
-                }
-                head.erase(head.begin() + static_cast<std::ptrdiff_t>(k));
-                head.insert(head.begin() + static_cast<std::ptrdiff_t>(k), stars.begin(), stars.end());
-                break;
-            }
+// A join may list the tables in another order: a bare * keeps Oracle's
+// column order as t1.*, t2.*, ... in FROM order.
+void ExpandBareStar(Seq& head, std::size_t listAt, const std::vector<FromItem>& items) {
+    const bool named = std::all_of(items.begin(), items.end(), [](const FromItem& it) { return !it.ref.empty(); });
+    for (std::size_t k = listAt; named && k < head.size(); ++k) {
+        const bool bare = IsSym(head[k], "*") && (k == listAt || IsSym(head[k - 1], ",")) &&
+                          (k + 1 == head.size() || IsSym(head[k + 1], ","));
+        if (!bare) continue;
+        Seq stars;
+        for (const FromItem& it : items) {
+            if (!stars.empty()) stars.push_back(MakeSym(","));
+            stars.push_back(MakeTok(TokKind::QuotedName, SqlQuoteName(it.ref)));
+            stars.push_back(MakeSym("."));
+            stars.push_back(MakeSym("*"));
         }
+        head.erase(head.begin() + static_cast<std::ptrdiff_t>(k));
+        head.insert(head.begin() + static_cast<std::ptrdiff_t>(k), stars.begin(), stars.end());
+        return;
     }
+}
 
-    // rownum in WHERE
+// (+) outer joins: FROM becomes the join, and its conditions leave WHERE.
+void RewriteOuterJoins(BlockParts& p) {
+    const bool outer = std::any_of(p.conds.begin(), p.conds.end(), [](const Seq& c) { return HasOuterMark(c); });
+    if (!outer || !p.itemsValid) return;
+    std::vector<Seq> trial = p.conds;
+    auto joined = BuildOuterJoins(p.items, trial);
+    if (!joined) return;
+    p.fromBody = std::move(*joined);
+    p.conds = std::move(trial);
+    p.itemsValid = false;  // now a join
+    ExpandBareStar(p.head, p.listAt, p.items);
+}
+
+// rownum in WHERE: its conditions leave WHERE and give the least limit of
+// them; -1 when none limits the rows.
+long long TakeRownumLimit(BlockParts& p, bool distinct) {
     long long limit = -1;
     std::vector<Seq> others, rownumConds;
-    for (Seq& c : conds) {
+    for (Seq& c : p.conds) {
         if (auto l = RownumLimit(c)) {
             rownumConds.push_back(std::move(c));
             if (*l >= 0) limit = limit < 0 ? *l : std::min(limit, *l);
@@ -440,57 +462,50 @@ Seq RewriteBlock(const Seq& seq, const Block& b, bool inCompound) {
             others.push_back(std::move(c));
         }
     }
-    const bool singleTable = itemsValid && items.size() == 1;
-    const bool grouped = b.distinct || HasAggregate(list) ||
-                         ContainsDeep(rest, [](const Node& n) { return IsKw(n, "GROUP") || IsKw(n, "HAVING"); });
-    if (limit >= 0 && !singleTable && grouped) {
+    const bool grouped = distinct || HasAggregate(p.list) ||
+                         ContainsDeep(p.rest, [](const Node& n) { return IsKw(n, "GROUP") || IsKw(n, "HAVING"); });
+    if (limit >= 0 && !p.SingleTable() && grouped) {
         // rownum before grouping over a join: left for SQLite to refuse
         others.insert(others.end(), rownumConds.begin(), rownumConds.end());
         limit = -1;
     }
-    Seq where = JoinWith(others, MakeWord("AND"));
-    ReplaceRownum(head);  // rownum in the select list numbers the rows
+    p.where = JoinWith(others, MakeWord("AND"));
+    return limit;
+}
 
-    auto appendFromWhere = [&](Seq& to) {
-        if (b.from != SIZE_MAX) {
-            to.push_back(MakeWord("FROM"));
-            to.insert(to.end(), fromBody.begin(), fromBody.end());
-        }
-        if (!where.empty()) {
-            to.push_back(MakeWord("WHERE"));
-            to.insert(to.end(), where.begin(), where.end());
-        }
-    };
-    // OFFSET 0 keeps SQLite from merging the limited subquery into the outer
-    // query, which would sort before limiting.
-    auto limitNodes = [&] {
-        return Seq{MakeWord("LIMIT"), MakeTok(TokKind::Number, std::to_string(limit)), MakeWord("OFFSET"),
-                   MakeTok(TokKind::Number, "0")};
-    };
+// OFFSET 0 keeps SQLite from merging the limited subquery into the outer
+// query, which would sort before limiting.
+Seq LimitNodes(long long limit) {
+    return Seq{MakeWord("LIMIT"), MakeTok(TokKind::Number, std::to_string(limit)), MakeWord("OFFSET"),
+               MakeTok(TokKind::Number, "0")};
+}
 
-    Seq out = head;
-    if (limit >= 0 && singleTable) {
-        // Number the rows of the one table before anything else happens:
-        // FROM (SELECT * FROM t WHERE ... LIMIT n) "T".
-        Seq inner{MakeWord("SELECT"), MakeSym("*"), MakeWord("FROM")};
-        inner.insert(inner.end(), items[0].nodes.begin(), items[0].nodes.end());
-        if (!where.empty()) {
-            inner.push_back(MakeWord("WHERE"));
-            inner.insert(inner.end(), where.begin(), where.end());
-        }
-        const Seq lim = limitNodes();
-        inner.insert(inner.end(), lim.begin(), lim.end());
-        out.push_back(MakeWord("FROM"));
-        out.push_back(MakeGroup(std::move(inner)));
-        if (!items[0].ref.empty()) out.push_back(MakeTok(TokKind::QuotedName, SqlQuoteName(items[0].ref)));
-        out.insert(out.end(), rest.begin(), rest.end());
-        return out;
-    }
-    appendFromWhere(out);
-    if (limit < 0) {
-        out.insert(out.end(), rest.begin(), rest.end());
-        return out;
-    }
+void AppendWhere(const Seq& where, Seq& to) {
+    if (where.empty()) return;
+    to.push_back(MakeWord("WHERE"));
+    to.insert(to.end(), where.begin(), where.end());
+}
+
+// Number the rows of the one table before anything else happens:
+// FROM (SELECT * FROM t WHERE ... LIMIT n) "T".
+Seq LimitOneTable(const BlockParts& p, long long limit) {
+    Seq inner{MakeWord("SELECT"), MakeSym("*"), MakeWord("FROM")};
+    inner.insert(inner.end(), p.items[0].nodes.begin(), p.items[0].nodes.end());
+    AppendWhere(p.where, inner);
+    const Seq lim = LimitNodes(limit);
+    inner.insert(inner.end(), lim.begin(), lim.end());
+    Seq out = p.head;
+    out.push_back(MakeWord("FROM"));
+    out.push_back(MakeGroup(std::move(inner)));
+    if (!p.items[0].ref.empty()) out.push_back(MakeTok(TokKind::QuotedName, SqlQuoteName(p.items[0].ref)));
+    out.insert(out.end(), p.rest.begin(), p.rest.end());
+    return out;
+}
+
+// The limit of a join or a subquery goes before its ORDER BY; the limited
+// rows are then sorted.
+Seq LimitBeforeOrder(const BlockParts& p, Seq out, long long limit, bool inCompound) {
+    const Seq& rest = p.rest;
     std::size_t orderPos = rest.size();
     for (std::size_t k = 0; k + 1 < rest.size(); ++k)
         if (IsKw(rest[k], "ORDER") && IsKw(rest[k + 1], "BY")) {
@@ -498,22 +513,41 @@ Seq RewriteBlock(const Seq& seq, const Block& b, bool inCompound) {
             break;
         }
     out.insert(out.end(), rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(orderPos));
-    const Seq lim = limitNodes();
+    const Seq lim = LimitNodes(limit);
     out.insert(out.end(), lim.begin(), lim.end());
     if (orderPos == rest.size()) {
         // SQLite takes no LIMIT inside a member of UNION/MINUS/INTERSECT.
         if (inCompound) return Seq{MakeWord("SELECT"), MakeSym("*"), MakeWord("FROM"), MakeGroup(std::move(out))};
         return out;
     }
-    // A join with ORDER BY: limit first, then sort the limited rows.
-    const std::size_t listAt = b.listBegin - b.begin;
-    if (auto sorted = LimitThenSort(Slice(head, 0, listAt), SplitCommas(Slice(head, listAt, head.size())),
-                                    Slice(out, head.size(), out.size()), Slice(rest, orderPos + 2, rest.size())))
+    const Seq& head = p.head;
+    const std::vector<Seq> listItems = SplitCommas(Slice(head, p.listAt, head.size()));
+    const Seq orderBody = Slice(rest, orderPos + 2, rest.size());
+    if (auto sorted = LimitThenSort(Slice(head, 0, p.listAt), listItems, Slice(out, head.size(), out.size()), orderBody))
         return *sorted;
     Seq wrapped{MakeWord("SELECT"), MakeSym("*"), MakeWord("FROM"), MakeGroup(std::move(out)), MakeWord("ORDER"), MakeWord("BY")};
-    const Seq mapped = OrderByPositions(Slice(rest, orderPos + 2, rest.size()), SplitCommas(Slice(head, listAt, head.size())));
+    const Seq mapped = OrderByPositions(orderBody, listItems);
     wrapped.insert(wrapped.end(), mapped.begin(), mapped.end());
     return wrapped;
+}
+
+// (+) joins, DUAL and rownum of one SELECT block; returns the new block.
+Seq RewriteBlock(const Seq& seq, const Block& b, bool inCompound) {
+    BlockParts p = ReadBlockParts(seq, b);
+    MakeDualOwnRow(p);
+    RewriteOuterJoins(p);
+    const long long limit = TakeRownumLimit(p, b.distinct);
+    ReplaceRownum(p.head);  // rownum in the select list numbers the rows
+    if (limit >= 0 && p.SingleTable()) return LimitOneTable(p, limit);
+    Seq out = p.head;
+    if (p.hasFrom) {
+        out.push_back(MakeWord("FROM"));
+        out.insert(out.end(), p.fromBody.begin(), p.fromBody.end());
+    }
+    AppendWhere(p.where, out);
+    if (limit >= 0) return LimitBeforeOrder(p, std::move(out), limit, inCompound);
+    out.insert(out.end(), p.rest.begin(), p.rest.end());
+    return out;
 }
 
 }  // namespace
