@@ -406,6 +406,111 @@ SqliteHandle OpenFile(const std::string& file, int flags, int busyMs) {
 
 bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
+// ---- setting up the readers ----
+
+// Opens one read-only connection a reader and starts its read transaction,
+// each on the state of the file the caller's lock holds still.
+bool OpenReaders(const std::string& file, const KeyRangeOptions& options, OraSessionSettings& settings,
+                 std::vector<Reader>& readers) {
+    for (Reader& reader : readers) {
+        reader.db = OpenFile(file, SQLITE_OPEN_READONLY, 5000);
+        if (!reader.db) return false;
+        sqlite3_db_config(reader.db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(reader.db.get(), SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+        // The table's generated columns may call the dialect's functions.
+        if (!RegisterOracleFunctions(reader.db.get(), &settings)) return false;
+        if (!Exec(reader.db.get(), "BEGIN; SELECT count(*) FROM sqlite_schema")) return false;
+        if (&reader == &readers.front() && options.whileReadersStart) options.whileReadersStart();
+    }
+    return true;
+}
+
+// The table's name as the file spells it.
+std::optional<std::string> StoredTableName(sqlite3* db, const std::string& name) {
+    StmtHandle st = PrepareOn(db, "SELECT name FROM main.sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+    if (!st) return std::nullopt;
+    sqlite3_bind_text(st.get(), 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(st.get()) != SQLITE_ROW) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+}
+
+// The order's columns by name (a position by the name the statement's column has).
+std::optional<std::vector<std::string>> OrderColumns(const Shape& shape, const DbCursor& single, int columns) {
+    std::vector<std::string> order;
+    for (const OrderTerm& term : shape.order) {
+        if (term.position > columns) return std::nullopt;
+        order.push_back(term.position ? U16ToUtf8(single.ColumnName(term.position - 1)) : term.name);
+    }
+    return order;
+}
+
+// Only a primary key without NULLs orders every row in one way, and only a
+// column of it has every row within the ranges of its values: the key's
+// columns all in the order, the order's first one of them.
+bool KeyOrdersEveryRow(sqlite3* db, const std::string& table, const std::vector<std::string>& order) {
+    StmtHandle st = PrepareOn(db, "SELECT name, \"notnull\", type FROM pragma_table_info(?1, 'main') WHERE pk > 0");
+    if (!st) return false;
+    sqlite3_bind_text(st.get(), 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    std::vector<std::string> keyColumns;
+    bool nullable = false;
+    while (sqlite3_step(st.get()) == SQLITE_ROW) {
+        keyColumns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+        const char* type = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 2));
+        if (!sqlite3_column_int(st.get(), 1) && !SameName(type ? type : "", "INTEGER")) nullable = true;
+    }
+    if (keyColumns.empty() || nullable) return false;
+    for (const std::string& k : keyColumns)
+        if (std::none_of(order.begin(), order.end(), [&](const std::string& o) { return SameName(o, k); })) return false;
+    const std::string& key = order.front();
+    return std::any_of(keyColumns.begin(), keyColumns.end(), [&](const std::string& k) { return SameName(key, k); });
+}
+
+// A first order column sorted on its number keys must hold no BLOB (SQLite
+// puts BLOBs last, so its last value would be one): then its own order is
+// that of its values, and its index serves the readers.
+bool KeySortsByItsValues(sqlite3* db, const std::string& table, const std::string& key, bool keyed) {
+    return !keyed || IntegerOf(db, "SELECT typeof(" + SqlQuoteName(key) + ") = 'blob' FROM " + SqlQuoteName(table) +
+                                       " ORDER BY " + SqlQuoteName(key) + " DESC LIMIT 1")
+                             .value_or(0) == 0;
+}
+
+// The ranges: about equal counts of rows, cut at values of the key's first
+// column as SQLite orders them (any class of value alike). None for a table
+// too small to split.
+std::vector<KeyValue> RangeCuts(sqlite3* db, const std::string& table, const std::string& key,
+                                const KeyRangeOptions& options) {
+    const std::int64_t rows = IntegerOf(db, "SELECT count(*) FROM " + SqlQuoteName(table)).value_or(0);
+    const std::int64_t minRows = options.minRows > 0 ? options.minRows : kMinRowsDefault;
+    const std::int64_t rangeRows = options.rangeRows > 0 ? options.rangeRows : kRangeRowsDefault;
+    if (rows < minRows || rows <= rangeRows) return {};
+    return KeyCuts(db, table, key, rows, rangeRows);
+}
+
+// Every reader's statements: the same one within a range of the key, in the
+// key's own order (see KeySortsByItsValues); and the columns' kinds by their
+// declared types.
+bool PrepareRangeReads(std::vector<Reader>& readers, const Shape& shape, const std::string& table, const std::string& key,
+                       int columns, std::vector<DbFieldKind>& kinds) {
+    std::string orderText;
+    for (const OrderTerm& term : shape.order)
+        orderText += (orderText.empty() ? " ORDER BY " : ", ") + (orderText.empty() ? term.nativeText : term.text);
+    const std::string select = "SELECT * FROM " + SqlQuoteName(table) + " WHERE " + SqlQuoteName(key) + " >= ?1";
+    for (Reader& reader : readers) {
+        reader.bounded = PrepareOn(reader.db.get(), select + " AND " + SqlQuoteName(key) + " < ?2" + orderText);
+        reader.open = PrepareOn(reader.db.get(), select + orderText);
+        if (!reader.bounded || !reader.open || sqlite3_column_count(reader.bounded.get()) != columns) return false;
+    }
+    for (int i = 0; i < columns; ++i) {
+        // A column of no declared type takes its kind from its values: one statement must read it.
+        const char* decl = sqlite3_column_decltype(readers.front().bounded.get(), i);
+        if (!decl) return false;
+        kinds.push_back(KindOfDeclared(decl));
+    }
+    return true;
+}
+
+// ---- the cursor ----
+
 class KeyRangeCursor final : public DbCursor {
 public:
     KeyRangeCursor(std::unique_ptr<DbCursor> single, std::function<std::int64_t()> finished)
@@ -518,6 +623,9 @@ private:
         if (whenRead_) whenRead_(report);
     }
 
+    // Hands every reader its thread; false (and none runs) when threads cannot be had.
+    bool StartReaders(std::vector<Reader>& readers);
+
     void StopReaders() {
         for (std::jthread& t : threads_) t.request_stop();  // all at once, then each joined
         threads_.clear();
@@ -549,88 +657,20 @@ bool KeyRangeCursor::Start(const KeyRangeStatement& statement, const Shape& shap
     auto shared = std::make_unique<Shared>();
     shared->settings = statement.settings;
     std::vector<Reader> readers(count);
-    for (Reader& reader : readers) {
-        reader.db = OpenFile(statement.file, SQLITE_OPEN_READONLY, 5000);
-        if (!reader.db) return false;
-        sqlite3_db_config(reader.db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-        sqlite3_db_config(reader.db.get(), SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
-        // The table's generated columns may call the dialect's functions.
-        if (!RegisterOracleFunctions(reader.db.get(), &shared->settings)) return false;
-        if (!Exec(reader.db.get(), "BEGIN; SELECT count(*) FROM sqlite_schema")) return false;
-        if (&reader == &readers.front() && options.whileReadersStart) options.whileReadersStart();
-    }
+    if (!OpenReaders(statement.file, options, shared->settings, readers)) return false;
     sqlite3* first = readers.front().db.get();
 
     // The table, and its primary key within the order.
-    std::string table;
-    {
-        StmtHandle st = PrepareOn(first, "SELECT name FROM main.sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
-        if (!st) return false;
-        sqlite3_bind_text(st.get(), 1, shape.table.c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(st.get()) != SQLITE_ROW) return false;
-        table = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
-    }
-    std::vector<std::string> order;
-    for (const OrderTerm& term : shape.order) {
-        if (term.position > columns) return false;
-        order.push_back(term.position ? U16ToUtf8(single_->ColumnName(term.position - 1)) : term.name);
-    }
-    const std::string& key = order.front();
-    {
-        StmtHandle st = PrepareOn(first, "SELECT name, \"notnull\", type FROM pragma_table_info(?1, 'main') WHERE pk > 0");
-        if (!st) return false;
-        sqlite3_bind_text(st.get(), 1, table.c_str(), -1, SQLITE_TRANSIENT);
-        std::vector<std::string> keyColumns;
-        bool nullable = false;
-        while (sqlite3_step(st.get()) == SQLITE_ROW) {
-            keyColumns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
-            const char* type = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 2));
-            if (!sqlite3_column_int(st.get(), 1) && !SameName(type ? type : "", "INTEGER")) nullable = true;
-        }
-        // Only a key without NULLs orders every row in one way, and only a
-        // column of it has every row within the ranges of its values.
-        if (keyColumns.empty() || nullable) return false;
-        for (const std::string& k : keyColumns)
-            if (std::none_of(order.begin(), order.end(), [&](const std::string& o) { return SameName(o, k); })) return false;
-        if (std::none_of(keyColumns.begin(), keyColumns.end(), [&](const std::string& k) { return SameName(key, k); }))
-            return false;
-    }
+    const std::optional<std::string> table = StoredTableName(first, shape.table);
+    if (!table) return false;
+    const std::optional<std::vector<std::string>> order = OrderColumns(shape, *single_, columns);
+    if (!order || !KeyOrdersEveryRow(first, *table, *order)) return false;
+    const std::string& key = order->front();
+    if (!KeySortsByItsValues(first, *table, key, shape.order.front().keyed)) return false;
 
-    // A first order column sorted on its number keys must hold no BLOB
-    // (SQLite puts BLOBs last, so its last value would be one): then its own
-    // order is that of its values, and its index serves the readers.
-    if (shape.order.front().keyed &&
-        IntegerOf(first, "SELECT typeof(" + SqlQuoteName(key) + ") = 'blob' FROM " + SqlQuoteName(table) + " ORDER BY " +
-                             SqlQuoteName(key) + " DESC LIMIT 1")
-                .value_or(0) != 0)
-        return false;
-
-    // The ranges: about equal counts of rows, cut at values of the key's
-    // first column as SQLite orders them (any class of value alike).
-    const std::int64_t rows = IntegerOf(first, "SELECT count(*) FROM " + SqlQuoteName(table)).value_or(0);
-    const std::int64_t minRows = options.minRows > 0 ? options.minRows : kMinRowsDefault;
-    const std::int64_t rangeRows = options.rangeRows > 0 ? options.rangeRows : kRangeRowsDefault;
-    if (rows < minRows || rows <= rangeRows) return false;
-    shared->cuts = KeyCuts(first, table, key, rows, rangeRows);
+    shared->cuts = RangeCuts(first, *table, key, options);
     if (shared->cuts.size() < 2) return false;
-
-    // Every reader's statements: the same one within a range of the key, in
-    // the key's own order (see above).
-    std::string orderText;
-    for (const OrderTerm& term : shape.order)
-        orderText += (orderText.empty() ? " ORDER BY " : ", ") + (orderText.empty() ? term.nativeText : term.text);
-    const std::string select = "SELECT * FROM " + SqlQuoteName(table) + " WHERE " + SqlQuoteName(key) + " >= ?1";
-    for (Reader& reader : readers) {
-        reader.bounded = PrepareOn(reader.db.get(), select + " AND " + SqlQuoteName(key) + " < ?2" + orderText);
-        reader.open = PrepareOn(reader.db.get(), select + orderText);
-        if (!reader.bounded || !reader.open || sqlite3_column_count(reader.bounded.get()) != columns) return false;
-    }
-    for (int i = 0; i < columns; ++i) {
-        // A column of no declared type takes its kind from its values: one statement must read it.
-        const char* decl = sqlite3_column_decltype(readers.front().bounded.get(), i);
-        if (!decl) return false;
-        shared->kinds.push_back(KindOfDeclared(decl));
-    }
+    if (!PrepareRangeReads(readers, shape, *table, key, columns, shared->kinds)) return false;
     Exec(guard.get(), "ROLLBACK");
     guard.reset();
 
@@ -640,6 +680,10 @@ bool KeyRangeCursor::Start(const KeyRangeStatement& statement, const Shape& shap
     shared->lookahead = 2 * count + 2;
     shared_ = std::move(shared);
     whenRead_ = options.whenRead;
+    return StartReaders(readers);
+}
+
+bool KeyRangeCursor::StartReaders(std::vector<Reader>& readers) {
     try {
         for (Reader& reader : readers)
             threads_.emplace_back([s = shared_.get(), r = std::move(reader)](std::stop_token stop) mutable {
