@@ -961,7 +961,9 @@ void KeepDigits(OraDecimal& d, int keep) {
 // X masks: the value rounded to a whole number, in hexadecimal right-aligned
 // in the mask's width (0 positions filled with zeros); '#' for a negative or
 // too large value. Lower-case x gives lower-case digits.
-bool FormatHex(const OraDecimal& value, std::string_view mask, bool fm, std::string& out) {
+bool FormatHex(const OraDecimal& value, const OraNumberMask& m, std::string& out) {
+    const std::string_view mask = m.hex;
+    const bool fm = m.fm;
     OraDecimal d = value;
     KeepDigits(d, d.pointPos);
     std::string dec;  // decimal digits of the whole number
@@ -998,7 +1000,9 @@ bool FormatHex(const OraDecimal& value, std::string_view mask, bool fm, std::str
 
 // 9.99EEEE: one digit before the point, the mask's fraction digits after it,
 // then E+nn (three digits from 100 on).
-bool FormatScientific(const OraDecimal& value, int frac, bool fm, bool leadSign, std::string& out) {
+bool FormatScientific(const OraDecimal& value, const OraNumberMask& m, std::string& out) {
+    const int frac = static_cast<int>(m.fracPart.size());
+    const bool fm = m.fm, leadSign = m.leadSign;
     OraDecimal d = value;
     KeepDigits(d, 1 + frac);
     int exponent = d.IsZero() ? 0 : d.pointPos - 1;
@@ -1014,53 +1018,47 @@ bool FormatScientific(const OraDecimal& value, int frac, bool fm, bool leadSign,
     return true;
 }
 
-}  // namespace
+// ---- to_char by a plain mask ----
 
-bool FormatNumberByMask(const OraDecimal& value, std::string_view maskText, std::string& out, std::string& error) {
-    OraNumberMask mask;
-    if (!CompileNumberMask(maskText, mask, error)) return false;
-    const bool fm = mask.fm, leadSign = mask.leadSign, trailSign = mask.trailSign, trailMi = mask.trailMi,
-               trailPr = mask.trailPr, dollar = mask.dollar;
-    const std::string& currency = mask.currency;
-    if (mask.kind == OraNumberMask::Kind::Hex) return FormatHex(value, mask.hex, fm, out);
-    if (mask.kind == OraNumberMask::Kind::Scientific)
-        return FormatScientific(value, static_cast<int>(mask.fracPart.size()), fm, leadSign, out);
-    const std::string& intPart = mask.intPart;
-    const std::string& fracPart = mask.fracPart;
-    const std::size_t point = mask.point ? intPart.size() : std::string::npos;
-    const std::size_t bodySize = intPart.size() + (mask.point ? 1 + fracPart.size() : 0);
-    const int intSlots = static_cast<int>(std::count_if(intPart.begin(), intPart.end(), [](char c) { return c != ','; }));
-    const int fracSlots = static_cast<int>(fracPart.size());
+// The value rounded to the mask's fraction places (half away from zero): the
+// digits before the point, and one after it for each place.
+struct PlacedDigits {
+    std::string whole, fraction;
+    bool negative = false;
+};
 
-    // Round the value to fracSlots decimals (half away from zero) as digit strings.
+PlacedDigits RoundToPlaces(const OraDecimal& value, int fracSlots) {
     OraDecimal d = value;
     KeepDigits(d, d.pointPos + fracSlots);
-    std::string intDigits, fracDigits;
-    for (int k = 0; k < d.pointPos; ++k) intDigits += k < static_cast<int>(d.digits.size()) ? d.digits[static_cast<std::size_t>(k)] : '0';
+    PlacedDigits p;
+    p.negative = d.negative;
+    for (int k = 0; k < d.pointPos; ++k) p.whole += k < static_cast<int>(d.digits.size()) ? d.digits[static_cast<std::size_t>(k)] : '0';
     for (int k = 0; k < fracSlots; ++k) {
         const int idx = d.pointPos + k;
-        fracDigits += (idx >= 0 && idx < static_cast<int>(d.digits.size())) ? d.digits[static_cast<std::size_t>(idx)] : '0';
+        p.fraction += (idx >= 0 && idx < static_cast<int>(d.digits.size())) ? d.digits[static_cast<std::size_t>(idx)] : '0';
     }
-    const int width = static_cast<int>(bodySize) + (dollar ? 1 : 0) + 1;
-    if (static_cast<int>(intDigits.size()) > intSlots) {
-        out.assign(static_cast<std::size_t>(width), '#');
-        return true;
-    }
-    // Integer part, right to left.
-    const std::size_t firstZero = intPart.find('0');
-    int di = static_cast<int>(intDigits.size()) - 1;
+    return p;
+}
+
+// The places before the point, filled right to left: a digit, else a zero
+// from the mask's first 0 on, else a blank; a group separator stands where
+// more digits or zeros follow to its left, else a blank. Oracle prints a
+// zero units digit when nothing else shows and the mask has no fraction.
+std::string WholePlaces(std::string_view places, std::string_view digits, bool fractionPlaces) {
+    const std::size_t firstZero = places.find('0');
+    int di = static_cast<int>(digits.size()) - 1;
     bool printedAny = false;
     std::string rev;
-    for (int k = static_cast<int>(intPart.size()) - 1; k >= 0; --k) {
-        const char m = intPart[static_cast<std::size_t>(k)];
-        const bool forced = firstZero != std::string::npos && static_cast<std::size_t>(k) >= firstZero;
+    for (int k = static_cast<int>(places.size()) - 1; k >= 0; --k) {
+        const char m = places[static_cast<std::size_t>(k)];
+        const bool forced = firstZero != std::string_view::npos && static_cast<std::size_t>(k) >= firstZero;
         if (m == ',') {
-            const bool more = di >= 0 || (firstZero != std::string::npos && static_cast<std::size_t>(k) > firstZero);
+            const bool more = di >= 0 || (firstZero != std::string_view::npos && static_cast<std::size_t>(k) > firstZero);
             rev += more ? ',' : ' ';
             continue;
         }
         if (di >= 0) {
-            rev += intDigits[static_cast<std::size_t>(di--)];
+            rev += digits[static_cast<std::size_t>(di--)];
             printedAny = true;
         } else if (forced) {
             rev += '0';
@@ -1069,8 +1067,7 @@ bool FormatNumberByMask(const OraDecimal& value, std::string_view maskText, std:
             rev += ' ';
         }
     }
-    // Oracle prints a zero units digit when nothing else shows.
-    if (!printedAny && fracSlots == 0 && !rev.empty()) {
+    if (!printedAny && !fractionPlaces && !rev.empty()) {
         for (char& c : rev)
             if (c == ' ') {
                 c = '0';
@@ -1078,45 +1075,101 @@ bool FormatNumberByMask(const OraDecimal& value, std::string_view maskText, std:
             }
     }
     std::reverse(rev.begin(), rev.end());
-    std::string number = rev;
-    if (point != std::string::npos) {
-        std::string frac = fracDigits;
-        if (fm) {
-            // Fill mode drops trailing zeros in 9 positions.
-            std::size_t lastZeroSlot = fracPart.rfind('0');
-            std::size_t minLen = lastZeroSlot == std::string::npos ? 0 : lastZeroSlot + 1;
-            while (frac.size() > minLen && frac.back() == '0') frac.pop_back();
-        }
-        number += '.';
-        number += frac;
+    return rev;
+}
+
+// The places after the point; fill mode drops trailing zeros in 9 places.
+std::string FractionPlaces(std::string_view places, std::string digits, bool fm) {
+    if (fm) {
+        const std::size_t lastZeroSlot = places.rfind('0');
+        const std::size_t minLen = lastZeroSlot == std::string_view::npos ? 0 : lastZeroSlot + 1;
+        while (digits.size() > minLen && digits.back() == '0') digits.pop_back();
     }
-    // Sign and currency go right before the first non-blank.
+    return digits;
+}
+
+// The sign and the currency go right before the first non-blank, a trailing
+// sign (S, MI, PR) after the number; a positive value without a sign element
+// keeps a blank for the sign.
+void AddSignAndCurrency(std::string& number, const OraNumberMask& m, bool neg) {
     std::size_t firstChar = number.find_first_not_of(' ');
     if (firstChar == std::string::npos) firstChar = number.size();
+    const bool trailing = m.trailSign || m.trailMi || m.trailPr;
     std::string prefix;
-    const bool neg = d.negative;
-    if (leadSign) prefix += neg ? '-' : '+';
-    else if (!trailSign && !trailMi && !trailPr && neg) prefix += '-';
-    if (trailPr && neg) prefix += '<';
-    if (dollar) prefix += '$';
-    if (!currency.empty()) prefix += currency;
+    if (m.leadSign) prefix += neg ? '-' : '+';
+    else if (!trailing && neg) prefix += '-';
+    if (m.trailPr && neg) prefix += '<';
+    if (m.dollar) prefix += '$';
+    if (!m.currency.empty()) prefix += m.currency;
     number.insert(firstChar, prefix);
     // The currency's field holds 10 characters; the sign is one of them.
-    if (!currency.empty() && !fm) number.insert(0, std::string(9, ' '));
-    if (trailSign) number += neg ? '-' : '+';
-    if (trailMi) number += neg ? '-' : ' ';
-    if (trailPr) number += neg ? '>' : ' ';
-    if (!leadSign && !trailSign && !trailMi && !trailPr && !neg) number.insert(0, " ");
+    if (!m.currency.empty() && !m.fm) number.insert(0, std::string(9, ' '));
+    if (m.trailSign) number += neg ? '-' : '+';
+    if (m.trailMi) number += neg ? '-' : ' ';
+    if (m.trailPr) number += neg ? '>' : ' ';
+    if (!m.leadSign && !trailing && !neg) number.insert(0, " ");
+}
+
+// Fill mode trims the blanks; else the text keeps the mask's fixed width,
+// blanks from the left where a sign place was not used.
+void FitWidth(std::string& number, bool fm, int width) {
     if (fm) {
         const std::size_t a = number.find_first_not_of(' ');
         const std::size_t b = number.find_last_not_of(' ');
         number = a == std::string::npos ? std::string() : number.substr(a, b - a + 1);
     } else {
-        // Keep the fixed width: blanks from the left when a sign slot was not used.
         while (static_cast<int>(number.size()) < width) number.insert(number.begin(), ' ');
     }
+}
+
+// 9 0 , . $ L S MI PR: the digits in the places, '#' over the whole width
+// when the whole part has more digits than places.
+bool FormatPlain(const OraDecimal& value, const OraNumberMask& m, std::string& out) {
+    const int intSlots = static_cast<int>(std::count_if(m.intPart.begin(), m.intPart.end(), [](char c) { return c != ','; }));
+    const int fracSlots = static_cast<int>(m.fracPart.size());
+    const PlacedDigits digits = RoundToPlaces(value, fracSlots);
+    const std::size_t bodySize = m.intPart.size() + (m.point ? 1 + m.fracPart.size() : 0);
+    const int width = static_cast<int>(bodySize) + (m.dollar ? 1 : 0) + 1;
+    if (static_cast<int>(digits.whole.size()) > intSlots) {
+        out.assign(static_cast<std::size_t>(width), '#');
+        return true;
+    }
+    std::string number = WholePlaces(m.intPart, digits.whole, fracSlots > 0);
+    if (m.point) {
+        number += '.';
+        number += FractionPlaces(m.fracPart, digits.fraction, m.fm);
+    }
+    AddSignAndCurrency(number, m, digits.negative);
+    FitWidth(number, m.fm, width);
     out = number;
     return true;
+}
+
+// The formatter of each form of mask, found by index when a number is shown.
+using NumberFormatter = bool (*)(const OraDecimal&, const OraNumberMask&, std::string&);
+struct NumberFormSpec {
+    OraNumberMask::Kind kind;
+    NumberFormatter format;
+};
+constexpr NumberFormSpec kNumberForms[] = {
+    {OraNumberMask::Kind::Plain, FormatPlain},
+    {OraNumberMask::Kind::Hex, FormatHex},
+    {OraNumberMask::Kind::Scientific, FormatScientific},
+};
+constexpr auto kFormatterOf = [] {
+    std::array<NumberFormatter, static_cast<std::size_t>(OraNumberMask::Kind::Scientific) + 1> formatters{};
+    for (const NumberFormSpec& spec : kNumberForms) formatters[static_cast<std::size_t>(spec.kind)] = spec.format;
+    return formatters;
+}();
+static_assert(std::ranges::none_of(kFormatterOf, [](NumberFormatter f) { return f == nullptr; }),
+              "a form of number mask without a formatter");
+
+}  // namespace
+
+bool FormatNumberByMask(const OraDecimal& value, std::string_view maskText, std::string& out, std::string& error) {
+    OraNumberMask mask;
+    if (!CompileNumberMask(maskText, mask, error)) return false;
+    return kFormatterOf[static_cast<std::size_t>(mask.kind)](value, mask, out);
 }
 
 }  // namespace oradialect
