@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <utility>
 #include <vector>
 #include "platform/GccWarnings.h"
 
@@ -174,30 +175,38 @@ std::string NoSuchColumnText(const SqliteFailure& f) {
     return "ORA-00904: " + quoted + ": invalid identifier";
 }
 
-std::string UniqueText(const SqliteFailure& f) {
-    std::string table;
+// The owner, table and columns of a failed constraint ("T.A, T.B" after the
+// message's prefix), the table as the statement names it where it does.
+struct FailedColumns {
+    std::string owner, table;
     std::vector<std::string> columns;
-    SplitColumns(f.rest, table, columns);
+};
+
+FailedColumns FailedColumnsOf(const SqliteFailure& f) {
+    FailedColumns c;
+    SplitColumns(f.rest, c.table, c.columns);
     auto [owner, target] = TargetTable(f.ctx);
-    if (!target.empty()) table = target;
+    c.owner = std::move(owner);
+    if (!target.empty()) c.table = std::move(target);
+    return c;
+}
+
+std::string UniqueText(const SqliteFailure& f) {
+    const FailedColumns c = FailedColumnsOf(f);
     std::optional<std::string> name;
     try {
-        name = CatalogFindKeyConstraint(f.ctx.db, owner, table, columns);
+        name = CatalogFindKeyConstraint(f.ctx.db, c.owner, c.table, c.columns);
     } catch (const DbProviderError&) {
         // The text names the table instead: the statement has failed already.
     }
-    return "ORA-00001: unique constraint (" + (name ? *name : owner + "." + table) + ") violated";
+    return "ORA-00001: unique constraint (" + (name ? *name : c.owner + "." + c.table) + ") violated";
 }
 
 std::string NotNullText(const SqliteFailure& f) {
-    std::string table;
-    std::vector<std::string> columns;
-    SplitColumns(f.rest, table, columns);
-    auto [owner, target] = TargetTable(f.ctx);
-    if (!target.empty()) table = target;
-    const std::string column = columns.empty() ? std::string() : columns.front();
-    if (IsUpdate(f.ctx)) return "ORA-01407: cannot update (" + Quoted(owner, table, column) + ") to NULL";
-    return "ORA-01400: cannot insert NULL into (" + Quoted(owner, table, column) + ")";
+    const FailedColumns c = FailedColumnsOf(f);
+    const std::string column = c.columns.empty() ? std::string() : c.columns.front();
+    if (IsUpdate(f.ctx)) return "ORA-01407: cannot update (" + Quoted(c.owner, c.table, column) + ") to NULL";
+    return "ORA-01400: cannot insert NULL into (" + Quoted(c.owner, c.table, column) + ")";
 }
 
 // The store's own checks say by their name's head which rule of a column
