@@ -82,6 +82,7 @@ void DbConnection::Open() {
     login.provider = resolved->provider;
     login.store = resolved->store;
     login.odbc = resolved->odbc;
+    login.loginTimeout = resolved->loginTimeout;
     login.service = U16ToUtf8(TrimView(service));
     login.servicesFile = servicesFile;
     login.user = U16ToUtf8(ConnStringValue(*items, u"User ID").value_or(u""));

@@ -66,6 +66,7 @@ struct DbLogin {
     std::string user;      // as given in the connection string
     std::string password;
     std::u16string servicesFile{};  // resolves the services of database links (embedded provider)
+    std::string loginTimeout{};     // seconds, as the services file gives them; empty for the default (ODBC provider)
 };
 
 std::unique_ptr<DbSession> OpenDbSession(const DbLogin& login);

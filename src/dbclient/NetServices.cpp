@@ -56,7 +56,7 @@ std::optional<NetService> ResolveNetService(std::u16string_view servicesFile, st
     const std::vector<std::string> lines = ReadLines(servicesFile);
     bool inSection = false, found = false;
     NetService service;
-    bool haveProvider = false, haveStore = false, haveOdbc = false;
+    bool haveProvider = false, haveStore = false, haveOdbc = false, haveTimeout = false;
     for (const std::string& raw : lines) {
         std::string_view line = Trim(raw);
         if (line.empty() || line.front() == ';' || line.front() == '#') continue;
@@ -80,6 +80,9 @@ std::optional<NetService> ResolveNetService(std::u16string_view servicesFile, st
         } else if (SameName(key, u"odbc") && !haveOdbc) {
             service.odbc = value;
             haveOdbc = true;
+        } else if (SameName(key, u"login_timeout") && !haveTimeout) {
+            service.loginTimeout = value;
+            haveTimeout = true;
         }
     }
     if (!found) return std::nullopt;
@@ -91,7 +94,8 @@ bool RegisterNetService(std::u16string_view servicesFile, std::u16string_view na
     if (sectionName.empty() || sectionName.find_first_of("[]\r\n") != std::string::npos) return false;
     if (service.store.find_first_of("\r\n") != std::string::npos ||
         service.provider.find_first_of("\r\n") != std::string::npos ||
-        service.odbc.find_first_of("\r\n") != std::string::npos)
+        service.odbc.find_first_of("\r\n") != std::string::npos ||
+        service.loginTimeout.find_first_of("\r\n") != std::string::npos)
         return false;
     std::vector<std::string> lines = ReadLines(servicesFile);
     // Drop every section of that name, then append the new one.
@@ -107,6 +111,7 @@ bool RegisterNetService(std::u16string_view servicesFile, std::u16string_view na
     if (!kept.empty()) out << '\n';
     out << '[' << sectionName << "]\nprovider=" << service.provider << "\nstore=" << service.store << '\n';
     if (!service.odbc.empty()) out << "odbc=" << service.odbc << '\n';
+    if (!service.loginTimeout.empty()) out << "login_timeout=" << service.loginTimeout << '\n';
 
     // Make the folders of the file when they are missing.
     const std::string path = NativePath(servicesFile);

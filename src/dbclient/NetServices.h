@@ -13,11 +13,13 @@
 // are taken as written after the first '=' (trimmed). provider is
 // "embedded" or "odbc"; store is the absolute path of the store folder;
 // odbc is the ODBC connection string of a real server, without user and
-// password (the login adds them):
+// password (the login adds them); login_timeout bounds an ODBC login in
+// seconds (a whole number, 0 for no bound; missing: the provider's default):
 //
 //     [PROD]
 //     provider=odbc
 //     odbc=Driver=OracleODBC;DBQ=dbhost:1521/ORCLPDB1
+//     login_timeout=30
 #pragma once
 
 #include <optional>
@@ -28,6 +30,7 @@ struct NetService {
     std::string provider;
     std::string store;
     std::string odbc{};
+    std::string loginTimeout{};  // as written; empty when the key is missing
 };
 
 // The per-user default path of the services file.

@@ -8,7 +8,9 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -468,6 +470,21 @@ std::u16string AttributeValue(std::u16string_view value) {
     return Enclosed(value, u'{', u'}');
 }
 
+// The seconds a login may wait for the server: login_timeout of the service
+// (0 for no bound, as ODBC reads it), else the driver manager's usual 15.
+// Without a bound, a server that takes the connection and never answers
+// holds the login for ever.
+SQLULEN LoginTimeout(const DbLogin& login, const std::u16string& service) {
+    if (login.loginTimeout.empty()) return SQL_LOGIN_TIMEOUT_DEFAULT;
+    const std::string& text = login.loginTimeout;
+    std::uint32_t seconds = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (error != std::errc() || end != text.data() + text.size() || seconds > INT32_MAX)
+        Fail(u"ORA-12154: TNS:could not resolve the connect identifier specified (the login_timeout= of " + service +
+             u" must be a whole number of seconds, 0 for no bound)");
+    return seconds;
+}
+
 }  // namespace
 
 std::u16string OdbcTypeText(int sqlType, unsigned long size, int digits, DbFieldKind& kind) {
@@ -503,6 +520,7 @@ std::unique_ptr<DbSession> OpenOdbcSession(const DbLogin& login) {
     if (OdbcConnStringHasLogin(odbc))
         Fail(u"ORA-12154: TNS:could not resolve the connect identifier specified (the odbc= connection string of " +
              service + u" must not hold UID or PWD; the login gives them)");
+    const SQLULEN loginTimeout = LoginTimeout(login, service);
 
     auto core = std::make_shared<OdbcCore>();
     core->env = OdbcHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
@@ -511,6 +529,10 @@ std::unique_ptr<DbSession> OpenOdbcSession(const DbLogin& login) {
           core->env, u"SQLSetEnvAttr");
     core->dbc = OdbcHandle(SQL_HANDLE_DBC, core->env.Get());
     if (!core->dbc) FailOn(core->env, u"SQLAllocHandle");
+    // Set before the connect, the driver gets it with the connection. A driver
+    // that cannot bound its login keeps its own way, so a refusal is no failure.
+    SQLSetConnectAttrW(core->dbc.Get(), SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(loginTimeout),
+                       SQL_IS_UINTEGER);
 
     // The driver manager's trace writes a connection string with most of a
     // braced password in the clear: it is off while the login is handed over.

@@ -40,8 +40,10 @@ std::u16string OdbcTypeText(int sqlType, unsigned long size, int digits, DbField
 // when it sets UID or PWD itself): a string that names only a
 // data source ("DSN=PROD") through SQLConnect with the user and the password
 // as separate arguments; any other through SQLDriverConnect with UID and PWD
-// added (MakeOdbcConnString). Throws DbProviderError with the driver
-// manager's or the driver's diagnostic text.
+// added (MakeOdbcConnString). The login waits for the server at most the
+// login's loginTimeout seconds (15 when empty; 0 without a bound; any other
+// text is refused). Throws DbProviderError with the driver manager's or the
+// driver's diagnostic text, a login that timed out with the driver's own.
 std::unique_ptr<DbSession> OpenOdbcSession(const DbLogin& login);
 
 // Registers OpenOdbcSession as the provider "odbc".

@@ -3,6 +3,7 @@
 // driver as one attribute each.
 #include "OdbcFixture.h"
 
+#include "db/DbFixture.h"
 #include "dbclient/OdbcHandle.h"
 #include "dbclient/OdbcProvider.h"
 #include "support/TestFiles.h"
@@ -117,6 +118,81 @@ TEST_F(OdbcTest, TheDriverReceivesUserAndPasswordAsOneAttributeEach) {
     }
     EXPECT_EQ(FileText(record), "Driver=Recorder;Extra=1;UID={ odd;user};PWD=tiger;");
     unsetenv("VELMO_ODBC_RECORD");
+}
+
+// Every ODBC login is bounded: the driver gets the service's login_timeout
+// (15 seconds when the services file gives none) before its connect, on both
+// ways of connecting; a value that is no whole number of seconds is refused
+// before any driver is reached. The recording driver here stands for a server
+// that takes the connection and never answers.
+TEST_F(OdbcTest, EveryLoginReachesTheDriverWithItsTimeout) {
+    const std::string record = temp_.Path() + "/record.txt";
+    SetEnv("VELMO_ODBC_RECORD", record);
+    SetEnv("VELMO_ODBC_HANG", "1");
+    const struct {
+        std::string odbc, timeout;
+        std::string recorded;  // empty: refused before the driver
+    } cases[] = {
+        {"Driver=Recorder", "", "login timeout=15"},
+        {"DSN=RECORDER", "", "login timeout=15"},
+        {"DSN=RECORDER", "1", "login timeout=1"},
+        {"Driver=Recorder;Extra=1", "120", "login timeout=120"},
+        {"Driver=Recorder", "2147483647", "login timeout=2147483647"},
+        {"Driver=Recorder", "abc", ""},
+        {"Driver=Recorder", "-1", ""},
+        {"Driver=Recorder", "1.5", ""},
+        {"DSN=RECORDER", "15s", ""},
+        {"Driver=Recorder", "2147483648", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.odbc + " login_timeout=" + c.timeout);
+        ASSERT_TRUE(Register(u"HUNG", NetService{"odbc", "", c.odbc, c.timeout}));
+        std::filesystem::remove(record);
+        const std::u16string error = ConnectError(u"HUNG");
+        if (c.recorded.empty()) {
+            EXPECT_EQ(error, u"ORA-12154: TNS:could not resolve the connect identifier specified (the login_timeout= "
+                             u"of net service \"HUNG\" must be a whole number of seconds, 0 for no bound)");
+            EXPECT_FALSE(std::filesystem::exists(record));
+        } else {
+            // The driver's own text, as any refused login gives it.
+            EXPECT_EQ(error, u"Login timeout expired");
+            EXPECT_EQ(FileText(record), c.recorded);
+        }
+    }
+    // 0 asks for no bound, which ODBC reads as waiting for ever.
+    ASSERT_TRUE(Register(u"HUNG", NetService{"odbc", "", "Driver=Recorder", "0"}));
+    EXPECT_EQ(ConnectError(u"HUNG"), u"No login timeout: this login would never end");
+    EXPECT_EQ(FileText(record), "login timeout=0");
+}
+
+// The data module's login (what the login window's connect runs) to a server
+// that never answers ends as a refused login does: the same notice, and the
+// driver's own text in "VelmoErr.log" for the user to look up.
+class OdbcLoginTest : public DbModuleTest {
+protected:
+    void TearDown() override {
+        unsetenv("VELMO_ODBC_HANG");
+        DbModuleTest::TearDown();
+    }
+};
+
+TEST_F(OdbcLoginTest, ATimedOutLoginEndsAsARefusedLoginDoes) {
+    OdbcTestSetup::Get();
+    ASSERT_TRUE(RegisterNetService(services_, u"HUNG", NetService{"odbc", "", "Driver=Recorder", "1"}));
+    auto failedLogin = [&](std::u16string_view reason) {
+        boxes_.Clear();
+        EXPECT_EQ(db_.Connect(u"HUNG", u"SCOTT", u"tiger"), 0);
+        EXPECT_FALSE(db_.IsConnected());
+        EXPECT_NE(ReadBytes(WorkFile(u"VelmoErr.log")).find(Utf16Le(reason)), std::string::npos) << U16ToUtf8(reason);
+        EXPECT_EQ(boxes_.Count(), 1u);
+        return boxes_.Last();
+    };
+    const MsgRequest refused = failedLogin(u"ORA-12541: TNS:no listener (recorded)");
+    setenv("VELMO_ODBC_HANG", "1", 1);
+    const MsgRequest timedOut = failedLogin(u"Login timeout expired");
+    EXPECT_EQ(timedOut.caption, refused.caption);
+    EXPECT_EQ(timedOut.text, refused.text);
+    EXPECT_EQ(timedOut.style, refused.style);
 }
 
 // A server's long text reaches the user whole, in every language, from a

@@ -11,7 +11,8 @@
 // With VELMO_ODBC_HANG set it stands for a server that accepts the connection
 // and never answers: its connect records only the login timeout it was given
 // before the connect ("login timeout=N", or "login timeout=none") and fails as
-// a driver does when that time is up.
+// a driver does when that time is up. Without a timeout (none or 0) a real
+// login would wait for ever; this one fails at once with a text that says so.
 //
 // Its diagnostics copy what drivers do: with VELMO_ODBC_LONG=N the server's
 // text is N characters long ("ORA-20000: " and letters, or the character
@@ -170,7 +171,13 @@ SQLRETURN Refuse(const char* state, std::string text) {
 // ends when its timeout is up.
 SQLRETURN Hang() {
     Record("login timeout=" + (loginTimeout < 0 ? std::string("none") : std::to_string(loginTimeout)));
+    if (loginTimeout <= 0) return Refuse("HY000", "[Velmo][Recorder]No login timeout: this login would never end");
     return Refuse("HYT00", "[Velmo][Recorder]Login timeout expired");
+}
+
+SQLRETURN SetConnectAttr(SQLINTEGER attribute, SQLPOINTER value) {
+    if (attribute == SQL_ATTR_LOGIN_TIMEOUT) loginTimeout = static_cast<long>(reinterpret_cast<SQLULEN>(value));
+    return SQL_SUCCESS;
 }
 
 }  // namespace
@@ -200,12 +207,14 @@ SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC, SQLHWND, SQLWCHAR* in, SQLSMALLINT 
 }
 
 SQLRETURN SQL_API SQLDisconnect(SQLHDBC) { return SQL_SUCCESS; }
+// The driver manager hands attributes set before the connect to either
+// entry. Neither calls the other by its exported name: that name resolves to
+// the driver manager's own function, which refuses the driver's handle.
 SQLRETURN SQL_API SQLSetConnectAttrW(SQLHDBC, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER) {
-    if (attribute == SQL_ATTR_LOGIN_TIMEOUT) loginTimeout = static_cast<long>(reinterpret_cast<SQLULEN>(value));
-    return SQL_SUCCESS;
+    return SetConnectAttr(attribute, value);
 }
-SQLRETURN SQL_API SQLSetConnectAttr(SQLHDBC dbc, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER length) {
-    return SQLSetConnectAttrW(dbc, attribute, value, length);
+SQLRETURN SQL_API SQLSetConnectAttr(SQLHDBC, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER) {
+    return SetConnectAttr(attribute, value);
 }
 SQLRETURN SQL_API SQLGetConnectAttrW(SQLHDBC, SQLINTEGER, SQLPOINTER value, SQLINTEGER, SQLINTEGER*) {
     if (value) *static_cast<SQLUINTEGER*>(value) = 0;
