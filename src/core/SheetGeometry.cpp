@@ -1,6 +1,7 @@
 #include "core/SheetGeometry.h"
 
 #include <algorithm>
+#include <cassert>
 
 // ---- columns ---------------------------------------------------------------------
 
@@ -49,6 +50,7 @@ int SheetGeometry::CalcLeftCol(int col) const {
 // ---- the view ----------------------------------------------------------------------
 
 int SheetGeometry::BringIntoView(int col, int row, int& toLeftCol, int& toTopRow) const {
+    assert(rowHeight > 0);
     int scrolled = kScrollNone;
     const int page = PageRows();
     if (row < toTopRow) {
@@ -73,6 +75,7 @@ int SheetGeometry::HitRow(int y) const {
     const int d = y - sheetY;
     if (d < headHeight - 2) return -1;
     if (d < headHeight + 2) return -2;
+    assert(rowHeight > 0);
     return std::min(topRow + (d - headHeight) / rowHeight, rowCount - 1);
 }
 

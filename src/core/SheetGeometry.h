@@ -13,6 +13,7 @@
 
 #include <QRect>
 #include <array>
+#include <cassert>
 #include <functional>
 #include <vector>
 
@@ -92,6 +93,7 @@ struct SheetGeometry {
 
 template <class Visit>
 void SheetGeometry::ForDrawnColumns(Visit&& visit) const {
+    assert(fixCol >= 0 && leftCol >= 0);
     int x = rowNumWidth;
     int drawn = 0;
     for (int c = fixCol > 0 ? 0 : leftCol; c < colCount && drawn < kMaxDrawnCols && x < sheetW; ++drawn) {

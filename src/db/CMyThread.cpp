@@ -139,6 +139,7 @@ CMyThread::Job CMyThread::Job::Work(std::function<void(const std::function<bool(
 }
 
 void CMyThread::Execute() {
+    const TDB::WorkerUse use(db_ ? db_ : DB.get());  // a job of the opener's own may run without a module
     interrupted_ = false;
     rolledBack_ = false;
     try {

@@ -5,6 +5,7 @@
 #include "db/DB_Main.h"
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
 
 #include "files/MyLog.h"
@@ -322,6 +323,7 @@ int TDB::Close() {
             db.SetSqlSheet(true);
         }
         if (objListKind_ > 0) db.SetObjListKind(objListKind_);
+        assert(loadSlot_ >= 0 && loadSlot_ < kSlots);  // StartLoad took only a slot of the table
         std::unique_ptr<CMyDB>& target = slots_[static_cast<std::size_t>(loadSlot_)];
         if (target) {
             if (target->IsLayoutChanged()) SaveLayout(target.get());

@@ -16,6 +16,8 @@
 
 #include <sodium.h>
 
+#include <cassert>
+
 std::unique_ptr<TDB> DB;
 
 namespace {
@@ -124,6 +126,16 @@ int TDB::Connect(std::u16string_view dataSource, std::u16string_view userId, std
     busy.reset();
     connected_ = true;
     return 1;
+}
+
+TDB::WorkerUse::WorkerUse(TDB* db) : db_(db) {
+    if (db_ == nullptr) return;
+    [[maybe_unused]] const bool busy = db_->workerBusy_.exchange(true);
+    assert(!busy && "a second worker on the data module");
+}
+
+TDB::WorkerUse::~WorkerUse() {
+    if (db_ != nullptr) db_->workerBusy_.store(false);
 }
 
 CMyDB* TDB::GetMyDB(int slot) const {

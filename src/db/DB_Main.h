@@ -18,6 +18,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -231,6 +232,19 @@ public:
     // True when a line had to be broken by force.
     bool GetDDL(CMyFile& file, std::u16string_view kind, std::u16string_view name);
 
+    // Held by a background job for as long as it works on the module: the
+    // module serves one worker at a time (asserted where assertions are on).
+    class WorkerUse {
+    public:
+        explicit WorkerUse(TDB* db);  // none: nothing to hold
+        ~WorkerUse();
+        WorkerUse(const WorkerUse&) = delete;
+        WorkerUse& operator=(const WorkerUse&) = delete;
+
+    private:
+        TDB* db_;
+    };
+
 protected:
     // ---- failure handling ----
     struct DbFailure {
@@ -284,6 +298,7 @@ protected:
     int objListNext_ = 0;
     std::unique_ptr<CMyLine> objNames_;
     FetchJob fetchJob_;                   // set by the job layer; empty: fetch in this thread
+    std::atomic<bool> workerBusy_{false};  // a WorkerUse is held
 };
 
 template <class Work>

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -358,6 +359,7 @@ std::size_t CMyDB::PackEditBuffer() {
         out[n++] = 0;
     }
     out[n++] = kTagEnd;
+    assert(n <= need);  // every value fits the room counted for it wide
     return n;
 }
 

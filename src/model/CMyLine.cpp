@@ -1,6 +1,7 @@
 #include "model/CMyLine.h"
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -154,7 +155,9 @@ bool CMyLine::NewBlock(int size) {
 }
 
 void CMyLine::FreeBlock(int index) {
+    assert(index > 0 && index < GetBlockCount());  // block 0 lives as long as the list
     Block& b = blocks_[index];
+    assert(b.slab < static_cast<int>(slabs_.size()));
     if (b.slab >= 0) {
         Slab& s = slabs_[static_cast<std::size_t>(b.slab)];
         // The last slab still gives room to new blocks; it goes with the list.
@@ -171,6 +174,7 @@ void CMyLine::FreeBlock(int index) {
 void CMyLine::ReleaseFrom(int block) {
     if (block < 0 || block >= static_cast<int>(blocks_.size())) return;
     Block& b = blocks_[block];
+    assert(b.items > 0 && b.data);  // the released item lay in this live block
     if (b.items > 0) --b.items;
     if (b.items == 0 && block != 0 && block != current_) FreeBlock(block);
 }
@@ -238,12 +242,14 @@ int CMyLine::Store(int index, const void* data, int dataLen, int len, int textLe
         p = e.ptr;  // fits where it is
     } else {
         const int need = len + kSlack;
+        assert(current_ >= 0 && current_ < GetBlockCount());
         int start = AlignUp(blocks_[current_].used);
         if (!blocks_[current_].data || start > blocks_[current_].size || need > blocks_[current_].size - start) {
             if (!NewBlock(std::max(need, minBlock_))) return 0;
             start = 0;
         }
         Block& b = blocks_[current_];
+        assert(b.data && start >= 0 && start % kAlign == 0 && need <= b.size - start);  // the item fits its block
         p = b.data + start;
         b.used = start + need;
         ++b.items;

@@ -7,6 +7,7 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <condition_variable>
 #include <mutex>
@@ -298,6 +299,7 @@ struct Reader {
 
 void AddRow(Piece& piece, sqlite3_stmt* st, const std::vector<DbFieldKind>& kinds) {
     const int n = static_cast<int>(kinds.size());
+    assert(piece.cells.size() == static_cast<std::size_t>(piece.rows) * kinds.size());  // a row's cells are columns apart
     for (int i = 0; i < n; ++i) {
         const ColumnValue v = ReadColumn(st, i);
         const std::size_t at = piece.text.size();
@@ -355,6 +357,7 @@ void ReadRanges(std::stop_token stop, Reader reader, Shared& s) {
             if (stop.stop_requested() || s.next >= s.ranges.size() || s.next > s.failedAt) return;
             r = s.next++;
         }
+        assert(s.cuts.size() == s.ranges.size() && r < s.cuts.size());  // range r runs from cut r to cut r + 1
         const bool last = r + 1 == s.cuts.size();
         sqlite3_stmt* st = last ? reader.open.get() : reader.bounded.get();
         std::string error;
@@ -557,6 +560,7 @@ public:
         const Cell& c = piece_->cells[At(i)];
         if (!IntegerFollows(piece_->types[At(i)])) return TextToInt64(Shown(c));
         std::int64_t integer = 0;
+        assert(std::size_t{c.at} + c.size + sizeof integer <= piece_->text.size());
         std::memcpy(&integer, piece_->text.data() + c.at + c.size, sizeof integer);
         return integer;
     }
@@ -565,7 +569,10 @@ public:
 private:
     enum class State { Split, Ended, Single };
 
-    std::size_t At(int i) const { return static_cast<std::size_t>(row_) * shared_->kinds.size() + static_cast<std::size_t>(i); }
+    std::size_t At(int i) const {
+        assert(piece_ && row_ >= 0 && row_ < piece_->rows && i >= 0 && static_cast<std::size_t>(i) < shared_->kinds.size());
+        return static_cast<std::size_t>(row_) * shared_->kinds.size() + static_cast<std::size_t>(i);
+    }
     std::string_view Shown(const Cell& c) const { return std::string_view(piece_->text).substr(c.at, c.size); }
 
     bool NextPiece() {
@@ -576,6 +583,7 @@ private:
             s.spare.push_back(std::move(piece_));
         }
         for (;;) {
+            assert(s.current < s.ranges.size());  // the client stops at the last range's end
             Range& range = s.ranges[s.current];
             if (range.Waiting()) {
                 const bool full = range.Waiting() == kPiecesPerRange;  // its reader may wait for room
