@@ -236,7 +236,6 @@ CMyWord::QuoteEnd CMyWord::ScanQuote(std::u16string_view s, std::size_t pos, cha
 
 void CMyWord::ScanTokens(std::u16string_view s, std::size_t pos, bool lineMode, bool afterWord) {
     const std::size_t n = s.size();
-    const bool keep = mode_ == kKeepComments;
     // afterWord: the token stands directly after a text or number word
     for (;;) {
         if (pos < n && IsBlank(s[pos])) afterWord = false;
@@ -246,144 +245,158 @@ void CMyWord::ScanTokens(std::u16string_view s, std::size_t pos, bool lineMode, 
         // A number may start with its point (.5) where no word stands before it;
         // split apart it would be sent as ". 5".
         if (!afterWord && s[pos] == u'.' && pos + 1 < n && IsDigit(s[pos + 1])) t = {Cls::Digit, 1};
+        TokenEnd e{n, false};
         switch (t.cls) {
             case Cls::End:
             case Cls::Blank: return;  // not reached: blanks were skipped
-            case Cls::Digit: {
-                std::size_t j = pos;
-                bool point = false, letter = false, numeric = true;
-                if (s[pos] == u'.') {  // .5
-                    point = true;
-                    ++j;
-                }
-                while (j < n) {
-                    const char16_t c = s[j];
-                    if (IsDigit(c)) {
-                        ++j;
-                    } else if (IsLetter(c) || IsOtherWordChar(c)) {
-                        // 1.5e-3: the exponent's sign stays in the word, else the
-                        // statement would be sent as "1.5e - 3".
-                        if ((c == u'e' || c == u'E') && numeric && j + 2 < n && (s[j + 1] == u'+' || s[j + 1] == u'-') &&
-                            IsDigit(s[j + 2])) {
-                            j += 3;
-                        } else {
-                            ++j;
-                        }
-                        letter = true;
-                        numeric = false;
-                    } else if (c == u'.' && !point) {
-                        point = true;
-                        ++j;
-                    } else if (letter && (c == u'$' || c == u'#')) {
-                        ++j;  // a name after its digits goes on as a name does (3.emp#no)
-                    } else {
-                        break;
-                    }
-                }
-                AddWord(letter ? kText : kNumber, s.substr(pos, j - pos));
-                pos = j;
-                afterWord = true;
-                break;
-            }
+            case Cls::Digit: e = ScanNumber(s, pos); break;
             case Cls::Letter:
-            case Cls::OtherWord: {
-                // "$" and "#" continue a name (v$session, order#), as the server reads names.
-                std::size_t j = pos + 1;
-                while (j < n && (IsWordChar(s[j]) || s[j] == u'$' || s[j] == u'#')) ++j;
-                const std::u16string_view w = s.substr(pos, j - pos);
-                char16_t close = 0;
-                std::size_t from = 0;
-                if (j < n && s[j] == u'\'') {
-                    if (IsNationalPrefix(w)) {
-                        from = j + 1;
-                    } else if (IsAltQuotePrefix(w) && j + 1 < n && !IsBlank(s[j + 1])) {
-                        close = AltClose(s[j + 1]);
-                        from = j + 2;
-                    }
-                }
-                if (from == 0) {
-                    AddWord(kText, w);
-                    pos = j;
-                } else {
-                    // The prefix and its quoted text are one word (N'...', q'[...]').
-                    const QuoteEnd r = ScanQuote(s, from, u'\'', close);
-                    if (!r.closed && lineMode) {
-                        quote_ = u'\'';
-                        quoteClose_ = close;
-                        StorePending(s.substr(pos));
-                        return;
-                    }
-                    AddWord(kText, s.substr(pos, r.end - pos));
-                    pos = r.end;
-                }
-                afterWord = true;
-                break;
+            case Cls::OtherWord: e = ScanName(s, pos, lineMode); break;
+            case Cls::Quote: e = ScanQuoted(s, pos, lineMode); break;
+            case Cls::LineComment: e = ScanLineComment(s, pos); break;
+            case Cls::BlockComment: e = ScanBlockComment(s, pos, lineMode); break;
+            case Cls::Symbol: e = ScanSymbol(s, pos, t.len, afterWord); break;
+        }
+        pos = e.next;
+        afterWord = e.afterWord;
+    }
+}
+
+// A number from pos (a digit, or the point of .5). Letters after its digits
+// make it a text word (12ab, 1e5).
+CMyWord::TokenEnd CMyWord::ScanNumber(std::u16string_view s, std::size_t pos) {
+    const std::size_t n = s.size();
+    std::size_t j = pos;
+    bool point = false, letter = false, numeric = true;
+    if (s[pos] == u'.') {  // .5
+        point = true;
+        ++j;
+    }
+    while (j < n) {
+        const char16_t c = s[j];
+        if (IsDigit(c)) {
+            ++j;
+        } else if (IsLetter(c) || IsOtherWordChar(c)) {
+            // 1.5e-3: the exponent's sign stays in the word, else the
+            // statement would be sent as "1.5e - 3".
+            if ((c == u'e' || c == u'E') && numeric && j + 2 < n && (s[j + 1] == u'+' || s[j + 1] == u'-') &&
+                IsDigit(s[j + 2])) {
+                j += 3;
+            } else {
+                ++j;
             }
-            case Cls::Quote: {
-                const char16_t q = s[pos];
-                const QuoteEnd r = ScanQuote(s, pos + 1, q, 0);
-                if (!r.closed && lineMode && q != u'#') {
-                    quote_ = q;
-                    quoteClose_ = 0;
-                    StorePending(s.substr(pos));
-                    return;
-                }
-                AddWord(kText, s.substr(pos, r.end - pos));
-                pos = r.end;
-                afterWord = true;
-                break;
-            }
-            case Cls::LineComment: {
-                // Runs to the line's end: CR LF or a lone LF, which is consumed.
-                std::size_t j = pos + 2, next = n;
-                for (; j < n; ++j) {
-                    if (s[j] == u'\n') {
-                        next = j + 1;
-                        break;
-                    }
-                    if (s[j] == u'\r' && j + 1 < n && s[j + 1] == u'\n') {
-                        next = j + 2;
-                        break;
-                    }
-                }
-                if (keep) AddWord(kComment, s.substr(pos, j - pos));
-                pos = next;
-                afterWord = false;
-                break;
-            }
-            case Cls::BlockComment: {
-                const std::size_t close = s.find(u"*/", pos + 2);
-                if (close == std::u16string_view::npos) {
-                    if (lineMode) {
-                        inComment_ = 1;
-                        if (keep) StorePending(s.substr(pos));
-                        return;
-                    }
-                    if (keep) AddWord(kComment, s.substr(pos));
-                    return;
-                }
-                if (keep) AddWord(kComment, s.substr(pos, close + 2 - pos));
-                pos = close + 2;
-                afterWord = false;
-                break;
-            }
-            case Cls::Symbol: {
-                char16_t kind = kSymbol;
-                if (t.len == 1) {
-                    const char16_t c = s[pos];
-                    bool candidate = (afterWord && IsJoiner(c)) || IsHostPrefix(s, pos);
-                    // The end of the text counts as blank: a line handed over
-                    // alone ends where the whole text has its line break.
-                    if (candidate && (pos + 1 >= n || IsBlank(s[pos + 1]))) candidate = false;
-                    if (candidate) kind = afterWord ? kJoiner : kHost;
-                }
-                AddWord(kind, s.substr(pos, t.len));
-                pos += t.len;
-                afterWord = false;
-                break;
-            }
+            letter = true;
+            numeric = false;
+        } else if (c == u'.' && !point) {
+            point = true;
+            ++j;
+        } else if (letter && (c == u'$' || c == u'#')) {
+            ++j;  // a name after its digits goes on as a name does (3.emp#no)
+        } else {
+            break;
         }
     }
+    AddWord(letter ? kText : kNumber, s.substr(pos, j - pos));
+    return {j, true};
+}
+
+// A name from pos; with a literal's prefix right before a quote (N'...',
+// q'[...]'), the prefix and its quoted text as one word.
+CMyWord::TokenEnd CMyWord::ScanName(std::u16string_view s, std::size_t pos, bool lineMode) {
+    const std::size_t n = s.size();
+    // "$" and "#" continue a name (v$session, order#), as the server reads names.
+    std::size_t j = pos + 1;
+    while (j < n && (IsWordChar(s[j]) || s[j] == u'$' || s[j] == u'#')) ++j;
+    const std::u16string_view w = s.substr(pos, j - pos);
+    char16_t close = 0;
+    std::size_t from = 0;
+    if (j < n && s[j] == u'\'') {
+        if (IsNationalPrefix(w)) {
+            from = j + 1;
+        } else if (IsAltQuotePrefix(w) && j + 1 < n && !IsBlank(s[j + 1])) {
+            close = AltClose(s[j + 1]);
+            from = j + 2;
+        }
+    }
+    if (from == 0) {
+        AddWord(kText, w);
+        return {j, true};
+    }
+    const QuoteEnd r = ScanQuote(s, from, u'\'', close);
+    if (!r.closed && lineMode) return KeepQuoteOpen(s, pos, u'\'', close);
+    AddWord(kText, s.substr(pos, r.end - pos));
+    return {r.end, true};
+}
+
+// A quoted text opened at pos. A "#" date left open is not carried to the
+// next line.
+CMyWord::TokenEnd CMyWord::ScanQuoted(std::u16string_view s, std::size_t pos, bool lineMode) {
+    const char16_t q = s[pos];
+    const QuoteEnd r = ScanQuote(s, pos + 1, q, 0);
+    if (!r.closed && lineMode && q != u'#') return KeepQuoteOpen(s, pos, q, 0);
+    AddWord(kText, s.substr(pos, r.end - pos));
+    return {r.end, true};
+}
+
+// A quoted text still open at the line's end: it goes on with the next line.
+CMyWord::TokenEnd CMyWord::KeepQuoteOpen(std::u16string_view s, std::size_t pos, char16_t q, char16_t close) {
+    quote_ = q;
+    quoteClose_ = close;
+    StorePending(s.substr(pos));
+    return {s.size(), false};
+}
+
+// "--" runs to the line's end: CR LF or a lone LF, which is consumed.
+CMyWord::TokenEnd CMyWord::ScanLineComment(std::u16string_view s, std::size_t pos) {
+    const std::size_t n = s.size();
+    std::size_t j = pos + 2, next = n;
+    for (; j < n; ++j) {
+        if (s[j] == u'\n') {
+            next = j + 1;
+            break;
+        }
+        if (s[j] == u'\r' && j + 1 < n && s[j + 1] == u'\n') {
+            next = j + 2;
+            break;
+        }
+    }
+    if (mode_ == kKeepComments) AddWord(kComment, s.substr(pos, j - pos));
+    return {next, false};
+}
+
+// "/*" to its "*/"; left open, it goes on with the next line or, in a whole
+// text, runs to its end.
+CMyWord::TokenEnd CMyWord::ScanBlockComment(std::u16string_view s, std::size_t pos, bool lineMode) {
+    const bool keep = mode_ == kKeepComments;
+    const std::size_t close = s.find(u"*/", pos + 2);
+    if (close == std::u16string_view::npos) {
+        if (lineMode) {
+            inComment_ = 1;
+            if (keep) StorePending(s.substr(pos));
+        } else if (keep) {
+            AddWord(kComment, s.substr(pos));
+        }
+        return {s.size(), false};
+    }
+    if (keep) AddWord(kComment, s.substr(pos, close + 2 - pos));
+    return {close + 2, false};
+}
+
+// A symbol of len characters. A joiner right after a word, or a host prefix,
+// binds to what follows unless a blank or the text's end comes next.
+CMyWord::TokenEnd CMyWord::ScanSymbol(std::u16string_view s, std::size_t pos, int len, bool afterWord) {
+    const std::size_t n = s.size();
+    char16_t kind = kSymbol;
+    if (len == 1) {
+        const char16_t c = s[pos];
+        bool candidate = (afterWord && IsJoiner(c)) || IsHostPrefix(s, pos);
+        // The end of the text counts as blank: a line handed over
+        // alone ends where the whole text has its line break.
+        if (candidate && (pos + 1 >= n || IsBlank(s[pos + 1]))) candidate = false;
+        if (candidate) kind = afterWord ? kJoiner : kHost;
+    }
+    AddWord(kind, s.substr(pos, static_cast<std::size_t>(len)));
+    return {pos + static_cast<std::size_t>(len), false};
 }
 
 // ---------------------------------------------------------------------------

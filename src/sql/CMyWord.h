@@ -85,6 +85,20 @@ private:
     // text or block comment stays open for the next line. afterWord: a text
     // word ends right at pos (a quoted text continued from an earlier line).
     void ScanTokens(std::u16string_view s, std::size_t pos, bool lineMode, bool afterWord);
+    // One token's scan, its word stored: where the next token may start (the
+    // text's end when the rest stays open for the next line) and whether the
+    // token was a word that a joiner may follow.
+    struct TokenEnd {
+        std::size_t next;
+        bool afterWord;
+    };
+    TokenEnd ScanNumber(std::u16string_view s, std::size_t pos);
+    TokenEnd ScanName(std::u16string_view s, std::size_t pos, bool lineMode);
+    TokenEnd ScanQuoted(std::u16string_view s, std::size_t pos, bool lineMode);
+    TokenEnd KeepQuoteOpen(std::u16string_view s, std::size_t pos, char16_t q, char16_t close);
+    TokenEnd ScanLineComment(std::u16string_view s, std::size_t pos);
+    TokenEnd ScanBlockComment(std::u16string_view s, std::size_t pos, bool lineMode);
+    TokenEnd ScanSymbol(std::u16string_view s, std::size_t pos, int len, bool afterWord);
     CharType GetCharType(std::u16string_view s, std::size_t pos) const;
     static bool IsBlank(char16_t c) { return c <= 32; }
     static std::size_t SkipBlanks(std::u16string_view s, std::size_t pos);
