@@ -39,6 +39,7 @@ class CMyLine;
 class CMySqlAnalyze;
 class ConditionList;
 class NoticeSink;
+struct OwnSqlContent;
 
 // What the data module does after a database error. The notice (caption
 // "注意", OK, exclamation, no owner) shows the error text, or the fixed text
@@ -272,6 +273,28 @@ protected:
     // dropped, and a new work record set made for the object. Null (its notice
     // shown) when the slot is out of range.
     CMyDB* StartLoad(int slot, std::u16string_view owner, std::u16string_view name, OBJ_TYPE type);
+
+    // ---- the steps of a saved SQL's load (DB_OpenB.cpp) ----
+    // The saved SQL's file; false (its notice shown, the work record set
+    // dropped) when it cannot be read.
+    bool ReadSavedSql(std::u16string_view fileKey, OwnSqlContent& content);
+    void TakeSavedSqlBody(const OwnSqlContent& content);
+    // The analysed body's first statement becomes the query. A body of one
+    // statement is a plain sheet; with more, the analyser stands before the
+    // first again for the run. False (notice shown, nothing of the load left)
+    // when the analyser refuses the text.
+    bool StartSections();
+    // Opens the query and defines the sheet's columns into fields: 0; -1 when
+    // the database failed (its policy handled it), -2 when a column could not
+    // be added; on failure nothing of the load is left. step follows the
+    // columns for the notice of an unexpected failure.
+    int OpenSavedSqlQuery(CMyField& fields, int& step);
+    // The columns of the saved SQL's kind: F1..Fn of a multi-select sheet, the
+    // query's own, or the dependency list's. False when one could not be added.
+    bool DefineSavedSqlColumns(CMyField& fields, int& step);
+    // Anything but the database stopped the load at step: its notice, the
+    // error log, the run state dropped.
+    void NoticeUnexpectedStop(int step);
 
     // ---- fields ----
     std::array<std::unique_ptr<CMyDB>, kSlots> slots_;

@@ -76,11 +76,50 @@ FIELD_TYPE SqlColumnType(const DbField& field) {
     }
 }
 
+// The columns F1..Fn of a multi-select sheet; step follows them for the
+// load's failure notice. False when a column could not be added.
+bool AddSectionColumns(CMyField& fields, int count, int& step) {
+    for (int i = 0; i < count; ++i) {
+        VELMO_STRING_COPY_WARNINGS_OFF  // GCC 12 false positive (platform/GccWarnings.h)
+        const std::u16string column = u"F" + IntToU16(i + 1);
+        VELMO_STRING_COPY_WARNINGS_ON
+        LogWrite(column);
+        step = 20000 + i;
+        if (fields.Add(SqlColumn(column, FIELD_TEXT, kSqlColumnChars)) != 0) return false;
+    }
+    return true;
+}
+
+// The open query's own columns, typed as the provider's field types fall.
+bool AddQueryColumns(CMyField& fields, const DbQuery& query, int& step) {
+    for (int i = 0; i < query.FieldCount(); ++i) {
+        const DbField field = query.Field(i);
+        LogWrite(field.Name());
+        step = 10000 + i;
+        FIELD_REC column = SqlColumn(field.Name(), SqlColumnType(field), kSqlColumnChars);
+        // A decimal stays a text column, but it still reads as a number.
+        column.rightAlign = field.Kind() == DbFieldKind::Number ? 1 : 0;
+        LogWrite(u"set");
+        step = 80;
+        if (fields.Add(column) != 0) return false;
+    }
+    return true;
+}
+
+bool AddObjListColumns(CMyField& fields) {
+    for (const ObjListColumn& c : kObjListColumns) {
+        if (fields.Add(SqlColumn(c.name, c.number ? FIELD_NUMBER : FIELD_TEXT,
+                                 c.number ? kObjListNumberChars : kObjListNameChars)) != 0)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int TDB::OpenB(int slot, std::u16string_view owner, std::u16string_view name, std::u16string_view fileKey,
                OBJ_TYPE type) {
-    int step = 1;
+    int step = 1;  // where an unexpected failure stopped, for its notice
     LogWrite(DbTrace::OpenB);
     LogWrite(name);
     LogWrite(fileKey);
@@ -94,109 +133,17 @@ int TDB::OpenB(int slot, std::u16string_view owner, std::u16string_view name, st
         dbQuery.Close();
         dbQuery.SQL.Clear();
         OwnSqlContent content;
-        if (ReadOwnSqlFile(MakeFileName(FK_SQL, OBJ_MYSQL, fileKey), OwnSqlReader::DataModule, content) != 0) {
-            workDB_.reset();
-            MsgBox(kCaution, u"ファイルのオープンに失敗しました。", MsgStyle::OkExclamation);
-            return -1;
-        }
+        if (!ReadSavedSql(fileKey, content)) return -1;
 
-        // The body goes to the object-name list, the analyser or the query.
         step = 11;
         LogWrite(u"FRead");
-        if (content.objListKind >= 1) {
-            objListKind_ = content.objListKind;
-            objNames_ = std::make_unique<CMyLine>(kObjNamesBlock);
-            dbQuery.SQL.Add(u"select * from dual");
-            for (const std::u16string& line : content.lines)
-                if (!objNames_->SetStr(objNames_->GetCount(), line)) throw std::bad_alloc();
-        } else if (content.anaSel) {
-            analyzer_ = std::make_unique<CMySqlAnalyze>();
-            analyzer_->BeginText(0);
-            for (const std::u16string& line : content.lines) analyzer_->AddText(line);
-        } else {
-            for (const std::u16string& line : content.lines) dbQuery.SQL.Add(line);
-        }
-
-        if (analyzer_) {
-            analyzer_->EndText();
-            auto refuse = [&] {
-                MsgBox(kCaution, analyzer_->GetErrMsg(), MsgStyle::OkExclamation);
-                DropRun();
-                workDB_.reset();
-                return -1;
-            };
-            std::optional<std::u16string_view> statement = analyzer_->NextStatement();
-            if (!statement) return refuse();
-            dbQuery.SQL.Add(*statement);
-            statement = analyzer_->NextStatement();
-            if (!statement) return refuse();
-            if (statement->empty()) {
-                analyzer_.reset();  // one statement: a plain sheet
-            } else {
-                // Back before the first statement, so that its directives are
-                // in force again and the run goes on after it.
-                analyzer_->Reset();
-                analyzer_->NextStatement();
-                selFieldMax_ = analyzer_->GetFieldMax();
-            }
-        }
+        TakeSavedSqlBody(content);
+        if (analyzer_ && !StartSections()) return -1;
 
         step = 20;
         LogWrite(u"OpenB-open");
         CMyField fields;
-        int badField = 0;  // 1 when a column could not be added
-        auto add = [&](const FIELD_REC& f) {
-            if (fields.Add(f) != 0) badField = 1;
-            return badField == 0;
-        };
-        const bool opened = Guarded(DbFail::OpenB, dbQuery, [&] {
-            dbQuery.Open();
-            step = 30;
-            LogWrite(u"OpenB-field");
-            if (analyzer_) {
-                curFieldCount_ = std::min(dbQuery.FieldCount(), selFieldMax_);
-                for (int i = 0; i < selFieldMax_; ++i) {
-                    VELMO_STRING_COPY_WARNINGS_OFF  // GCC 12 false positive (platform/GccWarnings.h)
-                    const std::u16string column = u"F" + IntToU16(i + 1);
-                    VELMO_STRING_COPY_WARNINGS_ON
-                    LogWrite(column);
-                    step = 20000 + i;
-                    if (!add(SqlColumn(column, FIELD_TEXT, kSqlColumnChars))) return;
-                }
-            } else if (objListKind_ < 1) {
-                for (int i = 0; i < dbQuery.FieldCount(); ++i) {
-                    const DbField field = dbQuery.Field(i);
-                    LogWrite(field.Name());
-                    step = 10000 + i;
-                    FIELD_REC column = SqlColumn(field.Name(), SqlColumnType(field), kSqlColumnChars);
-                    // A decimal stays a text column, but it still reads as a number.
-                    column.rightAlign = field.Kind() == DbFieldKind::Number ? 1 : 0;
-                    LogWrite(u"set");
-                    step = 80;
-                    if (!add(column)) return;
-                }
-            } else if (objListKind_ == 1) {
-                for (const ObjListColumn& c : kObjListColumns) {
-                    if (!add(SqlColumn(c.name, c.number ? FIELD_NUMBER : FIELD_TEXT,
-                                       c.number ? kObjListNumberChars : kObjListNameChars)))
-                        return;
-                }
-                objListFieldCount_ = static_cast<int>(std::size(kObjListColumns));
-            }
-        });
-        if (!opened) {
-            dbQuery.Close();
-            workDB_.reset();
-            DropRun();
-            return -1;
-        }
-        if (badField) {
-            MsgBox(kCaution, u"不正なフィールドです。", MsgStyle::OkExclamation);
-            dbQuery.Close();
-            workDB_.reset();
-            DropRun();
-            return -2;
-        }
+        if (const int opened = OpenSavedSqlQuery(fields, step); opened != 0) return opened;
         db.SetFields(fields);
 
         LogWrite(u"OpenB-field_define");
@@ -204,18 +151,99 @@ int TDB::OpenB(int slot, std::u16string_view owner, std::u16string_view name, st
         LoadLayout(&db);
         return 0;
     } catch (...) {
-        // Anything but the database: the step tells where it stopped. The work
-        // record set stays for the next load to report and drop; the run state
-        // goes at once, so that the next load cannot read on from this SQL.
-        DropRun();
-        try {
-            const std::u16string message = u"予期しないエラーの発生(" + IntToU16(step) + u")";
-            MsgBox(u"警告", message, MsgStyle::OkExclamation);
-            if (ErrLogWrite(message, dbQuery.SQL.Text())) ++errLogCount_;
-        } catch (...) {
-            // The notice itself failed (out of memory): the result still says it.
-        }
+        NoticeUnexpectedStop(step);
         return -1;
+    }
+}
+
+bool TDB::ReadSavedSql(std::u16string_view fileKey, OwnSqlContent& content) {
+    if (ReadOwnSqlFile(MakeFileName(FK_SQL, OBJ_MYSQL, fileKey), OwnSqlReader::DataModule, content) == 0) return true;
+    workDB_.reset();
+    MsgBox(kCaution, u"ファイルのオープンに失敗しました。", MsgStyle::OkExclamation);
+    return false;
+}
+
+// The body goes to the object-name list, the analyser or the query.
+void TDB::TakeSavedSqlBody(const OwnSqlContent& content) {
+    if (content.objListKind >= 1) {
+        objListKind_ = content.objListKind;
+        objNames_ = std::make_unique<CMyLine>(kObjNamesBlock);
+        dbQuery.SQL.Add(u"select * from dual");
+        for (const std::u16string& line : content.lines)
+            if (!objNames_->SetStr(objNames_->GetCount(), line)) throw std::bad_alloc();
+    } else if (content.anaSel) {
+        analyzer_ = std::make_unique<CMySqlAnalyze>();
+        analyzer_->BeginText(0);
+        for (const std::u16string& line : content.lines) analyzer_->AddText(line);
+    } else {
+        for (const std::u16string& line : content.lines) dbQuery.SQL.Add(line);
+    }
+}
+
+bool TDB::StartSections() {
+    analyzer_->EndText();
+    auto refuse = [&] {
+        MsgBox(kCaution, analyzer_->GetErrMsg(), MsgStyle::OkExclamation);
+        DropRun();
+        workDB_.reset();
+        return false;
+    };
+    std::optional<std::u16string_view> statement = analyzer_->NextStatement();
+    if (!statement) return refuse();
+    dbQuery.SQL.Add(*statement);
+    statement = analyzer_->NextStatement();
+    if (!statement) return refuse();
+    if (statement->empty()) {
+        analyzer_.reset();  // one statement: a plain sheet
+        return true;
+    }
+    // Back before the first statement, so that its directives are in force
+    // again and the run goes on after it.
+    analyzer_->Reset();
+    analyzer_->NextStatement();
+    selFieldMax_ = analyzer_->GetFieldMax();
+    return true;
+}
+
+int TDB::OpenSavedSqlQuery(CMyField& fields, int& step) {
+    bool badField = false;  // a column could not be added
+    const bool opened = Guarded(DbFail::OpenB, dbQuery, [&] {
+        dbQuery.Open();
+        step = 30;
+        LogWrite(u"OpenB-field");
+        badField = !DefineSavedSqlColumns(fields, step);
+    });
+    if (opened && !badField) return 0;
+    if (badField) MsgBox(kCaution, u"不正なフィールドです。", MsgStyle::OkExclamation);
+    dbQuery.Close();
+    workDB_.reset();
+    DropRun();
+    return badField ? -2 : -1;
+}
+
+bool TDB::DefineSavedSqlColumns(CMyField& fields, int& step) {
+    if (analyzer_) {
+        curFieldCount_ = std::min(dbQuery.FieldCount(), selFieldMax_);
+        return AddSectionColumns(fields, selFieldMax_, step);
+    }
+    if (objListKind_ < 1) return AddQueryColumns(fields, dbQuery, step);
+    if (objListKind_ == 1) {
+        if (!AddObjListColumns(fields)) return false;
+        objListFieldCount_ = static_cast<int>(std::size(kObjListColumns));
+    }
+    return true;
+}
+
+void TDB::NoticeUnexpectedStop(int step) {
+    // The work record set stays for the next load to report and drop; the
+    // run state goes at once, so that the next load cannot read on from this SQL.
+    DropRun();
+    try {
+        const std::u16string message = u"予期しないエラーの発生(" + IntToU16(step) + u")";
+        MsgBox(u"警告", message, MsgStyle::OkExclamation);
+        if (ErrLogWrite(message, dbQuery.SQL.Text())) ++errLogCount_;
+    } catch (...) {
+        // The notice itself failed (out of memory): the result still says it.
     }
 }
 
