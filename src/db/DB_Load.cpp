@@ -32,6 +32,20 @@ int LimitView() { return MyGlobal ? MyGlobal->GetLimitView() : kLimitViewDefault
 
 std::u16string NowText() { return StampDateTime(Now()); }
 
+// A table's rows packed as the record set keeps them, on the thread that reads
+// them (the store reads a big table ahead on threads of its own): the fetch
+// then only stores each row.
+class ReadRowShaper final : public DbRowShaper {
+public:
+    explicit ReadRowShaper(const CMyDB& db) : packer_(db) {}
+    std::unique_ptr<DbRowShaper> Copy() const override { return std::make_unique<ReadRowShaper>(*this); }
+    int Columns() const override { return packer_.Columns(); }
+    void Shape(std::span<std::u16string> texts, std::vector<unsigned char>& out) override { packer_.Pack(texts, out); }
+
+private:
+    CMyDBReadPacker packer_;
+};
+
 std::u16string ManyRowsQuestion(int total, int limit) {
     return u"データが多いですが全件出力します。\nよろしいですか？\n「はい」：全件出力(" + IntToU16(total) +
            u"件)\n「いいえ」：件数を絞って出力(" + IntToU16(limit) + u"件)";
@@ -236,7 +250,7 @@ int TDB::Open(int slot, std::u16string_view owner, std::u16string_view name, OBJ
         db.ReserveRows(limit > 0 ? std::min(limit, total) : total);
         dbQuery.SQL.Add(u" order by ");
         dbQuery.SQL.Add(order.empty() ? std::u16string(u"1") : order.substr(1));
-        dbQuery.Open();
+        dbQuery.Open(ReadRowShaper(db));
     });
     if (!opened) {
         dbQuery.Close();
@@ -272,12 +286,16 @@ int TDB::Read(int slot) {
     int result = 0;
     const bool read = Guarded(DbFail::Read, dbQuery, [&] {
         if (dbQuery.Eof()) return;
-        db.NewRow();
-        // Straight into the record's buffers: one call per row, no copy per value.
-        const std::span<std::u16string> buffers = db.ReadBuffers();
-        dbQuery.RowTextsInto(buffers.first(std::min(static_cast<std::size_t>(std::max(n, 0)), buffers.size())));
-        db.FinishReadRow(n);
-        if (db.StoreRow() != 0) throw std::bad_alloc();
+        if (const std::span<const unsigned char> row = dbQuery.ShapedRow(); !row.empty()) {
+            if (db.StorePackedRow(row) != 0) throw std::bad_alloc();
+        } else {
+            db.NewRow();
+            // Straight into the record's buffers: one call per row, no copy per value.
+            const std::span<std::u16string> buffers = db.ReadBuffers();
+            dbQuery.RowTextsInto(buffers.first(std::min(static_cast<std::size_t>(std::max(n, 0)), buffers.size())));
+            db.FinishReadRow(n);
+            if (db.StoreRow() != 0) throw std::bad_alloc();
+        }
         dbQuery.Next();
         result = 1;
     });

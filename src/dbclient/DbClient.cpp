@@ -160,7 +160,18 @@ std::unique_ptr<DbCursor> DbQuery::Prepare() {
 
 void DbQuery::Open() {
     Close();
+    Start(Prepare());
+}
+
+void DbQuery::Open(const DbRowShaper& shaper) {
+    Close();
     std::unique_ptr<DbCursor> cursor = Prepare();
+    if (cursor->ColumnCount() >= shaper.Columns()) ProviderCall(Connection(), [&] { cursor->ShapeRows(shaper); });
+    Start(std::move(cursor));
+}
+
+// Stands the prepared statement on its first row.
+void DbQuery::Start(std::unique_ptr<DbCursor> cursor) {
     ProviderCall(Connection(), [&] {
         if (cursor->ColumnCount() == 0) {
             // As ADO does: the statement runs, but there is no row set to open.
@@ -229,6 +240,12 @@ void DbQuery::RowTextsInto(std::span<std::u16string> out) const {
             cursor.AppendText(static_cast<int>(i), out[i]);
         }
     });
+}
+
+std::span<const unsigned char> DbQuery::ShapedRow() const {
+    const DbCursor& cursor = Cursor();
+    if (eof_) Connection().Fail(kNoCurrentRow);
+    return cursor.ShapedRow();
 }
 
 DbField DbQuery::FindField(std::u16string_view name, bool& found) const {

@@ -137,6 +137,10 @@ public:
     DbSqlLines SQL;
 
     void Open();                // runs the SELECT and stands on its first row
+    // The same, with the rows in the shaper's form where the provider reads
+    // ahead (ShapedRow); when the SELECT has fewer columns than the shaper,
+    // as Open().
+    void Open(const DbRowShaper& shaper);
     void Close();
     bool Active() const { return cursor_ != nullptr; }
     bool Eof() const;
@@ -151,6 +155,9 @@ public:
     // The current row's first out.size() fields, each as Field(i).TextInto
     // gives it, with the checks made once for the row.
     void RowTextsInto(std::span<std::u16string> out) const;
+    // The current row in the form of the shaper the query was opened with;
+    // empty when the row has none (its fields are read then).
+    std::span<const unsigned char> ShapedRow() const;
 
     // The connection (throws DbError once the connection is gone).
     DbConnection& Connection() const;
@@ -160,6 +167,7 @@ private:
     friend class DbConnection;
     const DbCursor& Cursor() const;
     std::unique_ptr<DbCursor> Prepare();
+    void Start(std::unique_ptr<DbCursor> cursor);
 
     DbConnection* connection_;  // cleared when the connection is destroyed first
     std::unique_ptr<DbCursor> cursor_;

@@ -6,15 +6,33 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class DbFieldKind { Number, Date, Timestamp, Text, Other };
 
 class DbProviderError : public std::runtime_error {
 public:
     explicit DbProviderError(const std::string& description) : std::runtime_error(description) {}
+};
+
+// The client's own form of a row, made from the row's texts on the thread
+// that reads it: a cursor that reads ahead of its client on threads of its
+// own (the store's read of a big table) has its rows ready in the form the
+// client stores, so that the client's thread only stores them. Each thread
+// works with a copy of its own.
+class DbRowShaper {
+public:
+    virtual ~DbRowShaper() = default;
+    virtual std::unique_ptr<DbRowShaper> Copy() const = 0;
+    // The columns it shapes: the statement's first so many.
+    virtual int Columns() const = 0;
+    // Appends the row's form to out. texts: the columns' texts, as AppendText
+    // gives them (the shaper may change them).
+    virtual void Shape(std::span<std::u16string> texts, std::vector<unsigned char>& out) = 0;
 };
 
 // One prepared statement and, for a query, its current row.
@@ -43,6 +61,12 @@ public:
     // statement without that variable, or a provider without bind variables,
     // refuses (ORA-01036).
     virtual void BindText(int number, std::optional<std::string_view> value);
+    // Asked before the first Step, with a shaper of at most ColumnCount()
+    // columns: the cursor may give rows in its form. A row that has one
+    // (ShapedRow not empty) is read by it alone, its fields are not read;
+    // the others by their fields. By default no row has one.
+    virtual void ShapeRows(const DbRowShaper& /*shaper*/) {}
+    virtual std::span<const unsigned char> ShapedRow() const { return {}; }
 };
 
 // One open connection to a database.

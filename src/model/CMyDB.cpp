@@ -24,6 +24,64 @@ std::u16string Cut(std::u16string_view text, int chars) {
     return std::u16string(text.substr(0, std::min<std::size_t>(text.size(), chars)));
 }
 
+// Room for the packed form of a row of these values: each value wide.
+std::size_t PackedRoom(std::span<const std::u16string> values) {
+    std::size_t need = 2;
+    for (const auto& v : values) need += 1 + 2 * (v.size() + 1);
+    return need;
+}
+
+// Packs the values into out (PackedRoom bytes of room); the bytes written.
+std::size_t PackTexts(std::span<const std::u16string> values, unsigned char* out) {
+    std::size_t n = 0;
+    out[n++] = 0;  // row flags
+    for (const auto& v : values) {
+        // One pass: written one byte per character until a character or the
+        // length rules that out, then written again wide.
+        if (v.size() <= static_cast<std::size_t>(CMyDB::kShortValueChars)) {
+            const std::size_t start = n;
+            out[n++] = kTagByte;
+            bool narrow = true;
+            for (char16_t ch : v) {
+                if (ch < 0x14 || ch > 0x7D) {
+                    narrow = false;
+                    break;
+                }
+                out[n++] = static_cast<unsigned char>(ch);
+            }
+            if (narrow) {
+                out[n++] = 0;
+                continue;
+            }
+            n = start;
+        }
+        out[n++] = kTagWide;
+        std::memcpy(out + n, v.data(), v.size() * 2);  // UTF-16LE on this machine
+        n += v.size() * 2;
+        out[n++] = 0;
+        out[n++] = 0;
+    }
+    out[n++] = kTagEnd;
+    assert(n <= PackedRoom(values));  // every value fits the room counted for it wide
+    return n;
+}
+
+// Texts read from the database as a row keeps them: each up to its first
+// zero character, a date or timestamp completed (one that does not read as
+// a date is kept as it came). fields: the columns of the texts, in order.
+template <class Fields>
+void FinishReadTexts(std::span<std::u16string> texts, const Fields& fields, std::u16string_view year,
+                     std::u16string& dateText) {
+    for (std::size_t c = 0; c < texts.size(); ++c) {
+        std::u16string& v = texts[c];
+        v.resize(std::min(v.size(), v.find(u'\0')));  // as PutValue keeps it
+        const int type = fields[c].type;
+        if ((type == FIELD_DATE || type == FIELD_TIMESTAMP) &&
+            NormalizeDateInto(type == FIELD_DATE ? 0 : 1, v, year, dateText))
+            v.swap(dateText);
+    }
+}
+
 }  // namespace
 
 CMyDB::CMyDB() : rows_(CMyLine::kRowsBlock) {}
@@ -290,14 +348,7 @@ int CMyDB::SetReadValue(int c, std::u16string_view text) {
 
 void CMyDB::FinishReadRow(int n) {
     n = std::min({n, GetFieldCount(), static_cast<int>(edit_.size())});
-    for (int c = 0; c < n; ++c) {
-        std::u16string& v = edit_[c];
-        v.resize(std::min(v.size(), v.find(u'\0')));  // as PutValue keeps it
-        const int type = fields_[c].type;
-        if ((type == FIELD_DATE || type == FIELD_TIMESTAMP) &&
-            NormalizeDateInto(type == FIELD_DATE ? 0 : 1, v, year_, dateText_))
-            v.swap(dateText_);
-    }
+    FinishReadTexts(std::span(edit_).first(static_cast<std::size_t>(n)), fields_, year_, dateText_);
 }
 
 int CMyDB::PutValue(int c, std::u16string_view text, bool strict) {
@@ -326,41 +377,9 @@ std::u16string_view CMyDB::GetEditValue(int c) const {
 }
 
 std::size_t CMyDB::PackEditBuffer() {
-    std::size_t need = 2;
-    for (const auto& v : edit_) need += 1 + 2 * (v.size() + 1);
+    const std::size_t need = PackedRoom(edit_);
     if (pack_.size() < need) pack_.resize(need);
-    unsigned char* out = pack_.data();
-    std::size_t n = 0;
-    out[n++] = 0;  // row flags
-    for (const auto& v : edit_) {
-        // One pass: written one byte per character until a character or the
-        // length rules that out, then written again wide.
-        if (v.size() <= static_cast<std::size_t>(kShortValueChars)) {
-            const std::size_t start = n;
-            out[n++] = kTagByte;
-            bool narrow = true;
-            for (char16_t ch : v) {
-                if (ch < 0x14 || ch > 0x7D) {
-                    narrow = false;
-                    break;
-                }
-                out[n++] = static_cast<unsigned char>(ch);
-            }
-            if (narrow) {
-                out[n++] = 0;
-                continue;
-            }
-            n = start;
-        }
-        out[n++] = kTagWide;
-        std::memcpy(out + n, v.data(), v.size() * 2);  // UTF-16LE on this machine
-        n += v.size() * 2;
-        out[n++] = 0;
-        out[n++] = 0;
-    }
-    out[n++] = kTagEnd;
-    assert(n <= need);  // every value fits the room counted for it wide
-    return n;
+    return PackTexts(edit_, pack_.data());
 }
 
 int CMyDB::StoreRow() {
@@ -377,6 +396,26 @@ int CMyDB::StoreRow() {
     Changed();
     editing_ = false;
     return kDone;
+}
+
+int CMyDB::StorePackedRow(std::span<const unsigned char> row) {
+    if (row.empty() || row.size() > static_cast<std::size_t>(INT_MAX / 2)) return -1;
+    if (!rows_.Set(rows_.GetCount(), row.data(), static_cast<int>(row.size()))) return -1;
+    Changed();
+    editing_ = false;
+    return kDone;
+}
+
+CMyDBReadPacker::CMyDBReadPacker(const CMyDB& db) : year_(db.GetYear()) {
+    for (const FIELD_REC& f : db.GetFields()) types_.push_back(ColumnType{f.type});
+}
+
+void CMyDBReadPacker::Pack(std::span<std::u16string> texts, std::vector<unsigned char>& out) {
+    assert(texts.size() == types_.size());
+    FinishReadTexts(texts, types_, year_, dateText_);
+    const std::size_t at = out.size();
+    out.resize(at + PackedRoom(texts));
+    out.resize(at + PackTexts(texts, out.data() + at));
 }
 
 std::optional<std::u16string> CMyDB::NormalizeDate(int mode, std::u16string_view text) const {

@@ -169,6 +169,9 @@ public:
     // off; 0. -1 when the edit row does not exist or memory could not be had
     // (rows unchanged, editing stays on).
     int StoreRow();
+    // Appends a row packed by a CMyDBReadPacker of this record set; editing
+    // off; 0. -1 when memory could not be had (rows unchanged).
+    int StorePackedRow(std::span<const unsigned char> row);
     void CancelEdit() { editing_ = false; }
     bool IsEditing() const { return editing_; }
     int GetEditRow() const { return editRow_; }
@@ -261,4 +264,24 @@ private:
     mutable Cursor cursor_;
     mutable std::u16string convert_;     // a value widened from its one-byte form
     std::u16string dateText_;            // a date being completed, swapped into the edit buffer
+};
+
+// Packs rows read from the database exactly as FinishReadRow and StoreRow
+// would, on any thread: it keeps its own copy of what it needs of the record
+// set (the column types, the year). One packer per thread.
+class CMyDBReadPacker {
+public:
+    explicit CMyDBReadPacker(const CMyDB& db);
+    int Columns() const { return static_cast<int>(types_.size()); }
+    // Appends to out the packed row of the columns' texts (Columns() of them,
+    // completed in place).
+    void Pack(std::span<std::u16string> texts, std::vector<unsigned char>& out);
+
+private:
+    struct ColumnType {
+        int type = 0;
+    };
+    std::vector<ColumnType> types_;
+    std::u16string year_;
+    std::u16string dateText_;
 };

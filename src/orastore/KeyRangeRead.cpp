@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <stop_token>
 #include <system_error>
 #include <thread>
@@ -237,15 +238,22 @@ struct Cell {
     std::uint32_t size = 0;
 };
 
+// A piece holds its rows either as values (text, cells, types) or, when the
+// client gave a shaper, in the client's form (shaped, rowEnds).
 struct Piece {
     std::string text;
     std::vector<Cell> cells;  // rows * columns
     std::vector<unsigned char> types;
+    std::vector<unsigned char> shaped;
+    std::vector<std::uint32_t> rowEnds;  // where each row's form ends in `shaped`
     int rows = 0;
+    std::size_t Bytes() const { return text.size() + shaped.size(); }
     void Clear() {
         text.clear();
         cells.clear();
         types.clear();
+        shaped.clear();
+        rowEnds.clear();
         rows = 0;
     }
 };
@@ -295,6 +303,8 @@ struct Shared {
 struct Reader {
     SqliteHandle db;
     StmtHandle bounded, open;
+    std::unique_ptr<DbRowShaper> shaper;  // the client's, when it gave one
+    std::vector<std::u16string> texts;    // a row's texts for the shaper
 };
 
 void AddRow(Piece& piece, sqlite3_stmt* st, const std::vector<DbFieldKind>& kinds) {
@@ -311,6 +321,20 @@ void AddRow(Piece& piece, sqlite3_stmt* st, const std::vector<DbFieldKind>& kind
             piece.text.append(reinterpret_cast<const char*>(&integer), sizeof integer);
         }
     }
+    ++piece.rows;
+}
+
+// The row's texts, as one statement's cursor gives them, in the client's form.
+void AddShapedRow(Piece& piece, sqlite3_stmt* st, const std::vector<DbFieldKind>& kinds, Reader& reader) {
+    assert(reader.texts.size() <= kinds.size());  // the shaper takes the first columns
+    for (std::size_t i = 0; i < reader.texts.size(); ++i) {
+        std::u16string& text = reader.texts[i];
+        text.clear();
+        AppendColumnText(st, static_cast<int>(i), [&] { return kinds[i]; }, text);
+    }
+    reader.shaper->Shape(reader.texts, piece.shaped);
+    assert(piece.shaped.size() <= UINT32_MAX);  // a piece is cut at kPieceBytes
+    piece.rowEnds.push_back(static_cast<std::uint32_t>(piece.shaped.size()));
     ++piece.rows;
 }
 
@@ -367,8 +391,12 @@ void ReadRanges(std::stop_token stop, Reader reader, Shared& s) {
             if (!last) BindKey(st, 2, s.cuts[r + 1]);
             int rc = SQLITE_ROW;
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-                AddRow(*piece, st, s.kinds);
-                if (piece->rows >= kPieceRows || piece->text.size() >= kPieceBytes) {
+                if (reader.shaper) {
+                    AddShapedRow(*piece, st, s.kinds, reader);
+                } else {
+                    AddRow(*piece, st, s.kinds);
+                }
+                if (piece->rows >= kPieceRows || piece->Bytes() >= kPieceBytes) {
                     if (!Publish(s, r, std::move(piece), stop)) return;
                     piece = s.TakePiece();
                 }
@@ -536,8 +564,29 @@ public:
             state_ = State::Single;
             return single_->Step();
         }
+        if (!readers_.empty() && !StartReaders()) {
+            state_ = State::Single;  // no thread to be had: one cursor reads
+            return single_->Step();
+        }
         if (piece_ && ++row_ < piece_->rows) return true;
         return NextPiece();
+    }
+
+    // The readers have not started yet (they start at the first Step): each
+    // takes its own copy of the shaper.
+    void ShapeRows(const DbRowShaper& shaper) override {
+        if (state_ != State::Split || readers_.empty() || shaper.Columns() > columns_ || shaper.Columns() < 1) return;
+        for (Reader& reader : readers_) {
+            reader.shaper = shaper.Copy();
+            reader.texts.resize(static_cast<std::size_t>(shaper.Columns()));
+        }
+        shaped_ = true;
+    }
+    std::span<const unsigned char> ShapedRow() const override {
+        if (state_ != State::Split || !piece_ || piece_->rowEnds.empty()) return {};
+        assert(row_ >= 0 && row_ < piece_->rows && piece_->rowEnds.size() == static_cast<std::size_t>(piece_->rows));
+        const std::size_t from = row_ ? piece_->rowEnds[static_cast<std::size_t>(row_ - 1)] : 0;
+        return std::span<const unsigned char>(piece_->shaped).subspan(from, piece_->rowEnds[static_cast<std::size_t>(row_)] - from);
     }
 
     void Rewind() override {
@@ -569,8 +618,10 @@ public:
 private:
     enum class State { Split, Ended, Single };
 
+    // A shaped row has no fields to read: its client reads its form alone.
     std::size_t At(int i) const {
         assert(piece_ && row_ >= 0 && row_ < piece_->rows && i >= 0 && static_cast<std::size_t>(i) < shared_->kinds.size());
+        if (!piece_->rowEnds.empty()) throw DbProviderError("ORA-00600: internal error code, arguments: [shaped row read by its fields]");
         return static_cast<std::size_t>(row_) * shared_->kinds.size() + static_cast<std::size_t>(i);
     }
     std::string_view Shown(const Cell& c) const { return std::string_view(piece_->text).substr(c.at, c.size); }
@@ -624,6 +675,7 @@ private:
             std::lock_guard lock(shared_->mutex);
             for (const Range& range : shared_->ranges) report.rangeRows.push_back(range.rows);
             report.mostRowsWaiting = shared_->mostRowsWaiting;
+            report.shaped = shaped_;
         }
         StopReaders();
         state_ = State::Ended;
@@ -632,11 +684,12 @@ private:
     }
 
     // Hands every reader its thread; false (and none runs) when threads cannot be had.
-    bool StartReaders(std::vector<Reader>& readers);
+    bool StartReaders();
 
     void StopReaders() {
         for (std::jthread& t : threads_) t.request_stop();  // all at once, then each joined
         threads_.clear();
+        readers_.clear();
         piece_.reset();
         shared_.reset();
     }
@@ -646,10 +699,12 @@ private:
     std::function<std::int64_t()> finished_;
     std::function<void(const KeyRangeReport&)> whenRead_;
     State state_ = State::Split;
+    bool shaped_ = false;  // the readers shape the rows
     std::int64_t changes_ = 0;
     std::unique_ptr<Shared> shared_;
     std::unique_ptr<Piece> piece_;  // the rows being handed over
     int row_ = 0;
+    std::vector<Reader> readers_;        // set up, waiting for the first Step to start
     std::vector<std::jthread> threads_;  // after shared_: they go first
 };
 
@@ -688,10 +743,13 @@ bool KeyRangeCursor::Start(const KeyRangeStatement& statement, const Shape& shap
     shared->lookahead = 2 * count + 2;
     shared_ = std::move(shared);
     whenRead_ = options.whenRead;
-    return StartReaders(readers);
+    readers_ = std::move(readers);
+    return true;
 }
 
-bool KeyRangeCursor::StartReaders(std::vector<Reader>& readers) {
+bool KeyRangeCursor::StartReaders() {
+    std::vector<Reader> readers = std::move(readers_);
+    readers_.clear();
     try {
         for (Reader& reader : readers)
             threads_.emplace_back([s = shared_.get(), r = std::move(reader)](std::stop_token stop) mutable {

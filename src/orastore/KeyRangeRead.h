@@ -6,7 +6,10 @@
 // threads, each on a read-only connection of its own, read the ranges (next
 // range to the next free reader) and the cursor hands the rows over range
 // after range, so the client meets the rows, their order, their texts and any
-// error exactly as one statement would give them.
+// error exactly as one statement would give them. A client that gives the
+// cursor a row shaper (DbCursor::ShapeRows) has the readers make each row in
+// its own form, so its thread only stores them. The readers start at the
+// cursor's first Step.
 //
 // The rule: all readers read one state of the file. Their read transactions
 // start while a connection of our own holds the file's write lock, so no
@@ -30,10 +33,12 @@
 #include <vector>
 
 // What one read in key ranges did (tests): the rows of each range in the
-// key's order, and the most rows that waited for the client at once.
+// key's order, the most rows that waited for the client at once, and whether
+// the readers shaped the rows for the client.
 struct KeyRangeReport {
     std::vector<std::int64_t> rangeRows;
     std::int64_t mostRowsWaiting = 0;
+    bool shaped = false;  // the rows came in the client's form
 };
 
 struct KeyRangeOptions {

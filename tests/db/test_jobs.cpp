@@ -178,6 +178,36 @@ TEST_F(JobTest, FetchReadInKeyRangesCountsAndCancelsAsOneCursor) {
     EXPECT_EQ(boxes_.Count(), 0u);
 }
 
+// The readers of a table read in key ranges pack its rows for the record set
+// themselves: every value stored as the one cursor's fetch stores it (dates
+// completed, a text cut at a zero character, short and long, wide and
+// narrow values, NULLs). (A table with a TIMESTAMP is read through to_char,
+// by one cursor.)
+TEST_F(JobTest, RowsPackedByTheKeyRangeReadersAreStoredAsOneCursorStoresThem) {
+    Admin(u"CREATE TABLE MIX (ID NUMBER(6) PRIMARY KEY, D DATE, T VARCHAR2(200), "
+          u"N NUMBER(12,2), J NVARCHAR2(20))");
+    Admin(u"INSERT INTO MIX WITH n (i) AS (SELECT 1 FROM DUAL UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+          u"SELECT i, DATE '2026-01-01' + i + MOD(i, 3) / 24, "
+          u"CASE MOD(i, 6) WHEN 0 THEN NULL WHEN 1 THEN 'x' || chr(0) || 'y' WHEN 2 THEN rpad('L', 60, 'l') "
+          u"WHEN 3 THEN 'tab' || chr(9) || i ELSE 'N' || i END, "
+          u"CASE WHEN MOD(i, 5) = 0 THEN NULL ELSE i / 4 END, CASE WHEN MOD(i, 2) = 0 THEN '日本語' || i END FROM n");
+    JobLogin();
+    ASSERT_EQ(LoadTable(0, u"MIX"), 0);
+    KeyRangeReport report;
+    SetEmbeddedKeyRanges(jdb_.dbConnection.Session(), {4, 7, 1, {}, [&](const KeyRangeReport& r) { report = r; }});
+    ASSERT_EQ(LoadTable(1, u"MIX"), 0);
+    EXPECT_EQ(EmbeddedKeyRangeReads(jdb_.dbConnection.Session()), 1);
+    EXPECT_TRUE(report.shaped);
+    ASSERT_EQ(jdb_.GetMyDB(1)->GetRecordCount(), 300);
+    EXPECT_EQ(Rows(1), Rows(0));
+    const CMyDB* rs = jdb_.GetMyDB(1);
+    EXPECT_EQ(rs->GetValue(1, 0).substr(0, 16), u"2026/01/02 01:00");  // the seconds as the settings show them
+    EXPECT_EQ(rs->GetValue(2, 0), u"x");
+    EXPECT_EQ(rs->GetValue(2, 2), u"tab\t3");
+    EXPECT_EQ(rs->GetValue(4, 1), u"日本語2");
+    EXPECT_EQ(boxes_.Count(), 0u);
+}
+
 TEST_F(JobTest, WindowStaysOpenUntilTheJobEnds) {
     MakeTable(u"T50", 50);
     JobLogin();
