@@ -20,8 +20,9 @@
 
 namespace {
 
-// The client takes the rows one by one: a few readers keep ahead of it, more only take processors from it.
-constexpr unsigned kMaxReaders = 4;
+// A client that shapes its rows only stores them: the readers do the work,
+// and on a busy machine each more of them has its share of the processors.
+constexpr unsigned kMaxReaders = 8;
 constexpr std::int64_t kRangeRowsDefault = 4096;
 // A big table's cuts come from a sorted sample of this many rows a range.
 constexpr std::int64_t kSamplesPerRange = 4;
