@@ -2,10 +2,14 @@
 // information queries.
 #include "core/DataCmdText.h"
 
+#include "platform/OraReservedWords.h"
 #include "platform/Quoting.h"
+#include "platform/Text.h"
 
 namespace {
 
+// Upper-case letters, digits, _, $ and # after a letter: the server reads
+// such a name unquoted as itself unless it is a reserved word.
 bool IsPlainUpperName(std::u16string_view name) {
     if (name.empty() || name[0] < u'A' || name[0] > u'Z') return false;
     for (char16_t c : name)
@@ -16,7 +20,8 @@ bool IsPlainUpperName(std::u16string_view name) {
 }  // namespace
 
 std::u16string InfoSqlName(std::u16string_view name) {
-    return IsPlainUpperName(name) ? std::u16string(name) : Enclosed(name, u'"', u'"');
+    const bool plain = IsPlainUpperName(name) && !IsOraReservedWord(name);
+    return plain ? std::u16string(name) : Enclosed(name, u'"', u'"');
 }
 
 PasteKind ScanPasteText(std::u16string& text) {
@@ -86,8 +91,10 @@ std::u16string MakeMinMaxItem(std::u16string_view function, std::u16string_view 
     item += u"(";
     item += InfoSqlName(column);
     item += u") as ";
+    // The server reads an unquoted alias upper-cased: "min" and US make MINUS.
     const std::u16string alias = std::u16string(function) + std::u16string(column);
-    item += IsPlainUpperName(column) ? alias : Enclosed(alias, u'"', u'"');
+    const bool plain = IsPlainUpperName(column) && !IsOraReservedWord(UpperStr(alias));
+    item += plain ? alias : Enclosed(alias, u'"', u'"');
     return item;
 }
 

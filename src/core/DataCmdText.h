@@ -36,9 +36,10 @@ struct InfoColumnList {
 InfoColumnList MakeInfoColumnList(std::span<const std::u16string> items);
 
 // A table or column name as the information queries write it: as it is when
-// it is a plain upper-case identifier (A-Z, then A-Z, 0-9, _, $, #), which the
-// server reads unquoted as the same name; any other in double quotes (inner
-// ones doubled), so that it stays one name whatever it holds.
+// it is a plain upper-case identifier (A-Z, then A-Z, 0-9, _, $, #) and no
+// reserved word (DATE, LEVEL, ORDER...), which the server reads unquoted as
+// the same name; any other in double quotes (inner ones doubled), so that it
+// stays one name whatever it holds.
 std::u16string InfoSqlName(std::u16string_view name);
 
 // "select <list>, count(*) as cu ... group by <list> [having count(*) > 1]
@@ -46,7 +47,9 @@ std::u16string InfoSqlName(std::u16string_view name);
 // list's items are written so already).
 std::u16string MakeGroupSql(std::u16string_view table, std::u16string_view list, bool duplicates);
 // "min(A) as minA" (or max) for one column; a name that needs quotes is
-// quoted in both places ("min("a b") as "mina b"").
+// quoted in both places ("min("a b") as "mina b""), a reserved word only as
+// the column (min("DATE") as minDATE), and an alias only when it would read
+// as a reserved word (min(US) as "minUS").
 std::u16string MakeMinMaxItem(std::u16string_view function, std::u16string_view column);
 // "select <list> from <table>".
 std::u16string MakeMinMaxSql(std::u16string_view table, std::u16string_view list);

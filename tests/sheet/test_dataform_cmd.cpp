@@ -32,6 +32,17 @@ void Select(TfrmData& f, int col1, int row1, int col2, int row2) {
     f.Painter()->SetSel(col2, row2, 1);
 }
 
+// An information query of whole columns col1..col2 from the column menu: the
+// text it opens in the SQL window, without CRs.
+std::u16string InfoQueryText(TfrmData& f, int col1, int col2, const std::function<void(TfrmData&)>& command) {
+    Select(f, col1, -1, col2, 0);
+    f.popRightColPopup();
+    command(f);
+    std::u16string shown = U16(frmSql->txt_Sql->toPlainText());
+    std::erase(shown, u'\r');
+    return shown;
+}
+
 // The cursor to a cell and the selection on it alone, as a click does.
 void Click(TfrmData& f, int col, int row) {
     f.Painter()->SetSel(col, row, 0);
@@ -785,14 +796,8 @@ TEST_F(DataFormTest, InformationQueriesOpenInTheSqlWindowWithTheColumnsThatFit) 
     for (const Case& k : cases) {
         SCOPED_TRACE(U16ToUtf8(k.sql));
         ASSERT_EQ(Open(k.table), RunResult::Done) << U16ToUtf8(boxes_.Last().text);
-        TfrmData* f = Form();
-        Select(*f, k.c1, -1, k.c2, 0);
-        f->popRightColPopup();
         boxes_.Clear();
-        k.command(*f);
-        std::u16string shown = U16(sqlWindow.txt_Sql->toPlainText());
-        std::erase(shown, u'\r');
-        EXPECT_EQ(shown, k.sql);
+        EXPECT_EQ(InfoQueryText(*Form(), k.c1, k.c2, k.command), k.sql);
         EXPECT_TRUE(sqlWindow.isVisible());
         EXPECT_EQ(static_cast<int>(boxes_.Count()), k.notices);
         if (k.notices) {
@@ -809,6 +814,43 @@ TEST_F(DataFormTest, InformationQueriesOpenInTheSqlWindowWithTheColumnsThatFit) 
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->GetValue(1, 0), u"x");
     EXPECT_EQ(DbCount(u"EMP"), emps);
+    sqlWindow.SetHost(nullptr);
+    frmSql = nullptr;
+}
+
+TEST_F(DataFormTest, InformationQueriesQuoteNamesThatAreReservedWordsAndRun) {
+    TfrmSql sqlWindow;
+    frmSql = &sqlWindow;
+    ASSERT_EQ(DB->ExecSQL(u"CREATE TABLE \"ORDER\" (\"DATE\" DATE, \"LEVEL\" NUMBER, US NUMBER)"), 0);
+    ASSERT_EQ(DB->ExecSQL(u"INSERT INTO \"ORDER\" VALUES (DATE '2024-05-06', 3, 7)"), 0);
+    struct Case {
+        std::function<void(TfrmData&)> command;
+        std::u16string sql;  // without CR
+        std::u16string first;  // the first cell of the answer
+    };
+    const Case cases[] = {
+        {[](TfrmData& f) { f.mnusMakeSqlGroup->trigger(); },
+         u"select \"DATE\",\"LEVEL\",US, count(*) as cu\n from \"ORDER\"\n group by \"DATE\",\"LEVEL\",US\n"
+         u" order by \"DATE\",\"LEVEL\",US\n",
+         u"2024/05/06"},
+        // an alias that the server would read as a reserved word (MINUS) is quoted too
+        {[](TfrmData& f) { f.mnusMakeSqlMin->trigger(); },
+         u"select min(\"DATE\") as minDATE,min(\"LEVEL\") as minLEVEL,min(US) as \"minUS\" \n from \"ORDER\"\n",
+         u"2024/05/06"},
+    };
+    sqlWindow.SetHost(main_.get());
+    for (const Case& k : cases) {
+        SCOPED_TRACE(U16ToUtf8(k.sql));
+        ASSERT_EQ(Open(u"ORDER"), RunResult::Done) << U16ToUtf8(boxes_.Last().text);
+        boxes_.Clear();
+        EXPECT_EQ(InfoQueryText(*Form(), 0, 2, k.command), k.sql);
+        sqlWindow.cmd_OkClick();
+        EXPECT_EQ(boxes_.Count(), 0u) << U16ToUtf8(boxes_.Last().text);
+        const CMyDB* result = DB->GetMyDB(Form()->GetDBNo());
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->GetValue(0, 0), k.first);
+        sqlWindow.hide();
+    }
     sqlWindow.SetHost(nullptr);
     frmSql = nullptr;
 }
