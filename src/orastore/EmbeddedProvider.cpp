@@ -1088,9 +1088,10 @@ int SchemaFileFormat(sqlite3* db) {
 // one transaction (RemakeForValueOrder, RemakeTableTriggers), and the file is
 // marked current. Its TIMESTAMP columns, which kept microseconds (3, 4), get
 // the check of the stored text and the shape triggers of nine fractional
-// digits. Its identity columns (5) get their NOT NULL constraints. The
-// rows there are not checked (refusing the file would cut the user off from
-// the data); new writes are. A file that cannot be written, or that this
+// digits. Its identity columns (5) get their NOT NULL constraints. Its
+// indexes (6) move to SQLite names of their own. The rows there are not
+// checked (refusing the file would cut the user off from the data); new
+// writes are. A file that cannot be written, or that this
 // remake fails on, opens as it is.
 void BringSchemaFileUpToDate(SessionCore& core) {
     sqlite3* db = core.db.get();
@@ -1106,6 +1107,7 @@ void BringSchemaFileUpToDate(SessionCore& core) {
         // by value; 5: shape triggers of nine fractional digits
         if (made < 5) RemakeTableTriggers(ddl);
         if (made < 6) ListIdentityNotNull(ddl);
+        if (made < 7) NameIndexesApart(ddl);
         if (made < kSchemaFileFormat) SqlExec(db, "PRAGMA main.user_version = " + std::to_string(kSchemaFileFormat));
         SqlExec(db, "COMMIT");
     } catch (const DbProviderError&) {

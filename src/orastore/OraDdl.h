@@ -79,6 +79,12 @@ void AllowNineDigitTimestamps(const OraDdlContext& context);
 // transaction the caller opened; the column held no NULL before either).
 void ListIdentityNotNull(const OraDdlContext& context);
 
+// Moves the SQLite indexes of the user's indexes made when they had the
+// index's own name to the name of their kind (SqliteIndexName), so that a
+// table, view or synonym may take that name (inside a transaction the
+// caller opened).
+void NameIndexesApart(const OraDdlContext& context);
+
 // SQLite CREATE TABLE text of a catalog table definition.
 struct OraTableDef;
 std::string SqliteCreateTable(const OraTableDef& table, const std::string& schema, const std::string& sqliteName);

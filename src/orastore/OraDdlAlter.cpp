@@ -12,19 +12,17 @@
 
 namespace oraddl {
 
-namespace {
-
 // ---- INDEX ----
+
+std::string SqliteIndexName(const std::string& name) { return "VELMO$INDEX$" + name; }
 
 std::string SqliteCreateIndex(const OraIndexDef& x, const std::string& schema) {
     std::string sql = std::string("CREATE ") + (x.unique ? "UNIQUE " : "") + "INDEX " + SqlQuoteName(schema) + "." +
-                      SqlQuoteName(x.name) + " ON " + SqlQuoteName(x.tableName) + " (";
+                      SqlQuoteName(SqliteIndexName(x.name)) + " ON " + SqlQuoteName(x.tableName) + " (";
     for (std::size_t i = 0; i < x.columns.size(); ++i)
         sql += (i ? ", " : "") + SqlQuoteName(x.columns[i].first) + (x.columns[i].second ? " DESC" : "");
     return sql + ")";
 }
-
-}  // namespace
 
 void CreateIndex(const OraDdlContext& ctx, Tokens& tk) {
     tk.AcceptWord("CREATE");
@@ -62,7 +60,10 @@ void DropIndex(const OraDdlContext& ctx, Tokens& tk) {
     if (!x) Fail("ORA-01418: specified index does not exist");
     if (CatalogIsConstraintIndex(ctx.db, owner, name))
         Fail("ORA-02429: cannot drop index used for enforcement of unique/primary key");
-    RunSql(ctx.db, "DROP INDEX " + SqlQuoteName(ctx.schemaOf(x->tableOwner)) + "." + SqlQuoteName(name));
+    // under its own name, or under the index's name in a file not yet brought up to date
+    const std::string schema = SqlQuoteName(ctx.schemaOf(x->tableOwner)) + ".";
+    RunSql(ctx.db, "DROP INDEX IF EXISTS " + schema + SqlQuoteName(SqliteIndexName(name)));
+    RunSql(ctx.db, "DROP INDEX IF EXISTS " + schema + SqlQuoteName(name));
     CatalogDeleteIndex(ctx.db, owner, name);
     CatalogDropObject(ctx.db, owner, name, "INDEX");
 }

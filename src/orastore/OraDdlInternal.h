@@ -105,6 +105,12 @@ void TruncateTable(const OraDdlContext& ctx, Tokens& tk);
 void Comment(const OraDdlContext& ctx, Tokens& tk);
 
 // ---- indexes, constraints and ALTER TABLE (OraDdlAlter.cpp) ----
+// The SQLite name of an index: one of its own kind, since a server keeps
+// indexes apart from the tables, views and synonyms that may share their
+// names, while SQLite gives them one namespace.
+std::string SqliteIndexName(const std::string& name);
+// SQLite CREATE INDEX text of a catalog index, in the schema.
+std::string SqliteCreateIndex(const OraIndexDef& x, const std::string& schema);
 void CreateIndex(const OraDdlContext& ctx, Tokens& tk);
 void DropIndex(const OraDdlContext& ctx, Tokens& tk);
 void AlterTable(const OraDdlContext& ctx, Tokens& tk);

@@ -2,7 +2,8 @@
 // everywhere (format 2 and older): its tables' precision checks, the values of
 // its narrow NUMBER columns and its views are made as this make makes them.
 // The trigger texts are remade by RemakeTableTriggers. One made while an
-// identity column's NOT NULL was no constraint of its own gets that constraint.
+// identity column's NOT NULL was no constraint of its own gets that constraint,
+// and one whose indexes had their own names as SQLite names moves them apart.
 #include "orastore/OraCatalog.h"
 #include "orastore/OraDdl.h"
 #include "orastore/OraDdlInternal.h"
@@ -140,6 +141,21 @@ void RemakeForValueOrder(const OraDdlContext& context) {
         ShapeNarrowNumbers(context, t);
     }
     RemakeViews(context);
+}
+
+void NameIndexesApart(const OraDdlContext& context) {
+    std::vector<std::string> names;
+    {
+        SqlStmt s(context.db, R"(SELECT name FROM main.sqlite_schema WHERE type = 'index' AND sql IS NOT NULL
+                                 AND substr(name, 1, 6) <> 'VELMO$')");
+        while (s.Step()) names.push_back(s.Text(0));
+    }
+    for (const std::string& name : names) {
+        const std::optional<OraIndexDef> x = CatalogLoadIndex(context.db, context.user, name);
+        if (!x) continue;
+        RunSql(context.db, "DROP INDEX main." + SqlQuoteName(name));
+        RunSql(context.db, SqliteCreateIndex(*x, "main"));
+    }
 }
 
 void ListIdentityNotNull(const OraDdlContext& context) {

@@ -26,8 +26,9 @@ bool StoreExists(const std::string& folder);
 // while the names of those triggers could coincide for two tables, 3 before
 // NUMBER values were compared and checked by value everywhere, 4 while a
 // TIMESTAMP kept microseconds, 5 while an identity column's NOT NULL was no
-// constraint of its own, 6 since.
-inline constexpr int kSchemaFileFormat = 6;
+// constraint of its own, 6 while an index's SQLite index had the index's
+// name, 7 since.
+inline constexpr int kSchemaFileFormat = 7;
 
 // Creates the folder (and its parents) and an empty store. Throws
 // DbProviderError when the store exists or cannot be made.

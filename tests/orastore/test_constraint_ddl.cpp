@@ -46,6 +46,55 @@ TEST_F(TriggerNames, TablesWhoseNamesJoinAlikeKeepTheirOwnTriggers) {
     });
 }
 
+// Indexes have a namespace of their own: a table, view, sequence or synonym
+// and an index may share a name, either made first; two indexes may not.
+using IndexNames = OracleSqlTest;
+
+TEST_F(IndexNames, AnIndexMayShareItsNameWithATableViewSequenceOrSynonym) {
+    Check({
+        {u"create table t1 (c number)", u"ok 0"},
+        {u"create table t2 (c number)", u"ok 0"},
+        {u"create view v1 as select c from t1", u"ok 0"},
+        {u"create sequence s1", u"ok 0"},
+        {u"create synonym y1 for t1", u"ok 0"},
+        {u"create index t1 on t2 (c)", u"ok 0"},
+        {u"create index v1 on t2 (c desc)", u"ok 0"},
+        {u"create unique index s1 on t1 (c)", u"ok 0"},
+        {u"create index y1 on t1 (c desc)", u"ok 0"},
+        {u"create index t1 on t1 (c)", u"ORA-00955: name is already used by an existing object"},
+        {u"create table t1 (d number)", u"ORA-00955: name is already used by an existing object"},
+        // the other way round: objects named like indexes made before
+        {u"create index i1 on t2 (c)", u"ok 0"},
+        {u"create index i2 on t2 (c desc)", u"ok 0"},
+        {u"create index i3 on t1 (c desc)", u"ok 0"},
+        {u"create bitmap index i4 on t2 (c)", u"ok 0"},
+        {u"create table i1 (d number)", u"ok 0"},
+        {u"create view i2 as select c from t2", u"ok 0"},
+        {u"create synonym i3 for t2", u"ok 0"},
+        {u"create sequence i4", u"ok 0"},
+        {u"insert into t1 values (1)", u"ok 1"},
+        {u"insert into t1 values (1)", u"ORA-00001: unique constraint (DEMO.S1) violated"},
+        {u"insert into t2 values (2)", u"ok 1"},
+        {u"insert into i1 values (3)", u"ok 1"},
+        {u"select (select c from v1) || (select c from y1) || (select d from i1) || (select c from i2) || "
+         u"(select c from i3) from dual",
+         u"11322;"},
+        {u"select object_name, object_type from user_objects where object_name in ('T1', 'V1', 'S1', 'Y1', 'I1', 'I2') "
+         u"order by 1, 2",
+         u"I1|INDEX;I1|TABLE;I2|INDEX;I2|VIEW;S1|INDEX;S1|SEQUENCE;T1|INDEX;T1|TABLE;V1|INDEX;V1|VIEW;Y1|INDEX;Y1|SYNONYM;"},
+        // a table made again by ALTER TABLE keeps its indexes; each drops alone
+        {u"alter table t2 add (d number)", u"ok 0"},
+        {u"select index_name, table_name from user_indexes where table_name = 'T2' order by 1",
+         u"I1|T2;I2|T2;I4|T2;T1|T2;V1|T2;"},
+        {u"drop index t1", u"ok 0"},
+        {u"drop index i2", u"ok 0"},
+        {u"drop index i2", u"ORA-01418: specified index does not exist"},
+        {u"select index_name from user_indexes where table_name = 'T2' order by 1", u"I1;I4;V1;"},
+        {u"select count(*) from t1 where c = 1", u"1;"},
+        {u"select count(*) from i2", u"1;"},
+    });
+}
+
 using AlterClauses = OracleSqlTest;
 
 // The clauses of one statement see the keys its earlier clauses add, and a

@@ -602,6 +602,30 @@ TEST_F(OlderSchemaFile, TimestampColumnsOfTheEarlierMakeTakeNineDigits) {
     });
 }
 
+// A schema file whose indexes had their own names in SQLite: opening it moves
+// them to names of their kind, so that a table may take an index's name.
+TEST_F(OlderSchemaFile, ItsIndexesMoveOutOfTheTablesWay) {
+    Run({u"create index emp_name on employees (last_name desc)"});
+    c_.Close();
+    {
+        SqliteHandle db = RawFile();
+        SqlExec(db.get(), "DROP INDEX \"VELMO$INDEX$EMP_NAME\"");
+        SqlExec(db.get(), "CREATE INDEX \"EMP_NAME\" ON \"EMPLOYEES\" (\"LAST_NAME\" DESC)");
+        SqlExec(db.get(), "PRAGMA user_version = 6");
+    }
+    Connect(c_);
+    const std::string state = SchemaFileState(store_, "index");
+    EXPECT_NE(state.find("\nVELMO$INDEX$EMP_NAME: CREATE INDEX \"VELMO$INDEX$EMP_NAME\" ON \"EMPLOYEES\" (\"LAST_NAME\" DESC)"),
+              std::string::npos) << state;
+    EXPECT_EQ(state.find("\nEMP_NAME:"), std::string::npos) << state;
+    Check({
+        {u"create table emp_name (a number)", u"ok 0"},
+        {u"select index_name, table_name from user_indexes where index_name = 'EMP_NAME'", u"EMP_NAME|EMPLOYEES;"},
+        {u"drop index emp_name", u"ok 0"},
+        {u"select count(*) from user_indexes where index_name = 'EMP_NAME'", u"0;"},
+    });
+}
+
 // A schema file made while an identity column's NOT NULL was no constraint of
 // its own: opening it lists one for each such column, as a new table has.
 TEST_F(OlderSchemaFile, IdentityColumnsGetTheirNotNullConstraint) {
