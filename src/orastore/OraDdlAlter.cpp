@@ -470,10 +470,31 @@ bool ChangeConstraintState(Alteration& a, const std::string& name, bool enable, 
     return true;
 }
 
+// USING INDEX after a constraint's state: the index a key is to use, named,
+// made by a CREATE INDEX in parentheses, or given by storage words. The
+// store's key keeps its own index; the words are read past.
+void SkipUsingIndex(Tokens& tk) {
+    tk.ExpectWord("INDEX", "ORA-00905: missing keyword");
+    while (!tk.AtEnd() && !tk.IsWord("EXCEPTIONS") && !tk.IsWord("CASCADE") && !tk.IsWord("KEEP") &&
+           !tk.IsWord("DROP") && !tk.IsWord("ENABLE") && !tk.IsWord("DISABLE")) {
+        if (tk.IsSymbol("(")) tk.Group(); else tk.Next();
+    }
+}
+
+// The statement ends after a constraint's state clause: a further ENABLE or
+// DISABLE clause is not taken, other words are no ALTER TABLE option. Read
+// before the state changes, so that a refused statement changes nothing.
+void ExpectStateClauseEnd(Tokens& tk) {
+    if (tk.IsWord("ENABLE") || tk.IsWord("DISABLE"))
+        Fail("ORA-03001: unimplemented feature (several ENABLE or DISABLE clauses in one ALTER TABLE)");
+    if (!tk.AtEnd()) Fail("ORA-01735: invalid ALTER TABLE option");
+}
+
 // [MODIFY CONSTRAINT c | PRIMARY KEY] ENABLE|DISABLE [VALIDATE|NOVALIDATE]
 // [CONSTRAINT c | PRIMARY KEY], or MODIFY CONSTRAINT c | PRIMARY KEY
 // VALIDATE|NOVALIDATE (the constraint stays on or off); after MODIFY, RELY or
-// NORELY before or after those words, or alone. As
+// NORELY before or after those words, or alone; then [USING INDEX ...]
+// [CASCADE] [KEEP | DROP INDEX] and the statement's end. As
 // ChangeConstraintState answers.
 bool ConstraintStateClause(Alteration& a, Tokens& tk) {
     std::string target;
@@ -502,12 +523,16 @@ bool ConstraintStateClause(Alteration& a, Tokens& tk) {
     if (target.empty() && !primary) {
         if (tk.AcceptWord("ALL")) {  // ALL TRIGGERS: triggers do not fire in the store
             tk.ExpectWord("TRIGGERS", "ORA-00905: missing keyword");
+            ExpectStateClauseEnd(tk);
             return true;
         }
         Fail("ORA-00905: missing keyword");
     }
+    if (tk.AcceptWord("USING")) SkipUsingIndex(tk);
+    if (tk.IsWord("EXCEPTIONS")) Fail("ORA-03001: unimplemented feature (EXCEPTIONS INTO)");
     const bool cascade = tk.AcceptWord("CASCADE");
     if (tk.AcceptWord("KEEP") || tk.AcceptWord("DROP")) tk.ExpectWord("INDEX", "ORA-00905: missing keyword");
+    ExpectStateClauseEnd(tk);
     auto it = std::find_if(a.after.constraints.begin(), a.after.constraints.end(), [&](const OraConstraintDef& k) {
         return primary ? k.type == 'P' : k.name == target;
     });

@@ -292,3 +292,34 @@ TEST_F(ColumnChanges, CheckConditionsAndTheirStates) {
          u"U_CK|DISABLED|NOT VALIDATED;"},
     });
 }
+
+// A constraint's state clause ends the statement: words after it are refused
+// before any state changes; its own closing words are taken.
+TEST_F(ColumnChanges, StateClausesTakeNoTrailingWords) {
+    Run({u"create table w (a number constraint w_pk primary key, b number constraint w_ck check (b > 0))"});
+    const std::u16string invalid = u"ORA-01735: invalid ALTER TABLE option";
+    Check({
+        {u"alter table w modify constraint w_ck validate garbage", invalid},
+        {u"alter table w modify constraint w_ck disable garbage", invalid},
+        {u"alter table w modify constraint w_ck rely garbage", invalid},
+        {u"alter table w disable constraint w_ck nonsense", invalid},
+        {u"alter table w disable novalidate constraint w_ck nonsense", invalid},
+        {u"alter table w disable primary key cascade nonsense", invalid},
+        {u"alter table w disable constraint w_pk keep index nonsense", invalid},
+        {u"alter table w disable all triggers nonsense", invalid},
+        {u"alter table w disable constraint w_ck enable constraint w_pk",
+         u"ORA-03001: unimplemented feature (several ENABLE or DISABLE clauses in one ALTER TABLE)"},
+        {u"alter table w disable constraint w_ck exceptions into ex", u"ORA-03001: unimplemented feature (EXCEPTIONS INTO)"},
+        {u"select constraint_name, status, validated from user_constraints where table_name = 'W' order by 1",
+         u"W_CK|ENABLED|VALIDATED;W_PK|ENABLED|VALIDATED;"},
+        // the words that close a state clause
+        {u"alter table w disable constraint w_ck", u"ok 0"},
+        {u"alter table w enable novalidate constraint w_ck", u"ok 0"},
+        {u"alter table w disable primary key cascade drop index", u"ok 0"},
+        {u"alter table w enable constraint w_pk using index tablespace users pctfree 10", u"ok 0"},
+        {u"alter table w modify constraint w_pk disable keep index", u"ok 0"},
+        {u"alter table w enable primary key", u"ok 0"},
+        {u"select constraint_name, status, validated from user_constraints where table_name = 'W' order by 1",
+         u"W_CK|ENABLED|NOT VALIDATED;W_PK|ENABLED|VALIDATED;"},
+    });
+}
