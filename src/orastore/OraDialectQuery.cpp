@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 
+#include "dbclient/DbProvider.h"
 #include "orastore/OraDialectFormat.h"
 #include "platform/Text.h"
 
@@ -453,10 +454,9 @@ void RewriteOuterJoins(BlockParts& p) {
 // them; -1 when none limits the rows.
 long long TakeRownumLimit(BlockParts& p, bool distinct) {
     long long limit = -1;
-    std::vector<Seq> others, rownumConds;
+    std::vector<Seq> others;
     for (Seq& c : p.conds) {
         if (auto l = RownumLimit(c)) {
-            rownumConds.push_back(std::move(c));
             if (*l >= 0) limit = limit < 0 ? *l : std::min(limit, *l);
         } else {
             others.push_back(std::move(c));
@@ -464,11 +464,11 @@ long long TakeRownumLimit(BlockParts& p, bool distinct) {
     }
     const bool grouped = distinct || HasAggregate(p.list) ||
                          ContainsDeep(p.rest, [](const Node& n) { return IsKw(n, "GROUP") || IsKw(n, "HAVING"); });
-    if (limit >= 0 && !p.SingleTable() && grouped) {
-        // rownum before grouping over a join: left for SQLite to refuse
-        others.insert(others.end(), rownumConds.begin(), rownumConds.end());
-        limit = -1;
-    }
+    // The limit would have to cut the joined rows before they are grouped,
+    // while the select list still names each table's columns: not made.
+    if (limit >= 0 && !p.SingleTable() && grouped)
+        throw DbProviderError("ORA-03001: unimplemented feature (ROWNUM in the WHERE clause of a grouped or DISTINCT "
+                              "query over a join)");
     p.where = JoinWith(others, MakeWord("AND"));
     return limit;
 }

@@ -62,6 +62,31 @@ TEST_F(ServerErrors, ScalarSubqueryOfSeveralRowsFails) {
     });
 }
 
+// ROWNUM in WHERE limits the rows before grouping and DISTINCT; over a join
+// the store does not make that limit and says so.
+TEST_F(ServerErrors, RownumBeforeGroupingOverAJoinIsNamedUnsupported) {
+    const std::u16string unsupported =
+        u"ORA-03001: unimplemented feature (ROWNUM in the WHERE clause of a grouped or DISTINCT query over a join)";
+    Check({
+        {u"select d.department_name, count(*) from departments d join employees e on e.department_id = d.department_id "
+         u"where rownum <= 2 group by d.department_name",
+         unsupported},
+        {u"select d.department_name, count(*) from departments d, employees e where e.department_id = d.department_id "
+         u"and rownum < 3 group by d.department_name",
+         unsupported},
+        {u"select distinct d.department_name from departments d join employees e on e.department_id = d.department_id "
+         u"where rownum <= 2",
+         unsupported},
+        // one table, an ungrouped join, and a condition that limits nothing are answered
+        {u"select count(*) from (select department_id from employees where rownum <= 4 group by department_id) ", u"2;"},
+        {u"select count(*) from (select e.last_name from departments d join employees e on e.department_id = d.department_id "
+         u"where rownum <= 2)",
+         u"2;"},
+        {u"select count(*) from departments d join employees e on e.department_id = d.department_id where rownum > 0",
+         u"8;"},
+    });
+}
+
 TEST_F(ServerErrors, MalformedQueriesGetTheParseErrorOfAServer) {
     Check({
         {u"select d where.from", u"ORA-00923: FROM keyword not found where expected"},
