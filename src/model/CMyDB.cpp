@@ -413,9 +413,11 @@ CMyDBReadPacker::CMyDBReadPacker(const CMyDB& db) : year_(db.GetYear()) {
 void CMyDBReadPacker::Pack(std::span<std::u16string> texts, std::vector<unsigned char>& out) {
     assert(texts.size() == types_.size());
     FinishReadTexts(texts, types_, year_, dateText_);
-    const std::size_t at = out.size();
-    out.resize(at + PackedRoom(texts));
-    out.resize(at + PackTexts(texts, out.data() + at));
+    // Packed beside, its room kept: the row's bytes are copied once, never cleared first.
+    const std::size_t need = PackedRoom(texts);
+    if (pack_.size() < need) pack_.resize(need);
+    const std::size_t n = PackTexts(texts, pack_.data());
+    out.insert(out.end(), pack_.data(), pack_.data() + n);
 }
 
 std::optional<std::u16string> CMyDB::NormalizeDate(int mode, std::u16string_view text) const {

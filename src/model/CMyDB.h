@@ -284,4 +284,5 @@ private:
     std::vector<ColumnType> types_;
     std::u16string year_;
     std::u16string dateText_;
+    std::vector<unsigned char> pack_;
 };

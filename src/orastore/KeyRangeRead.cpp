@@ -715,25 +715,26 @@ bool KeyRangeCursor::Start(const KeyRangeStatement& statement, const Shape& shap
     if (count < 2 || columns < 1) return false;
 
     // While this connection holds the write lock no one commits, so every
-    // reader that starts meanwhile reads the same state of the file.
+    // reader that starts meanwhile reads the same state of the file. It finds
+    // the ranges first: a table too small to split costs no reader.
     SqliteHandle guard = OpenFile(statement.file, SQLITE_OPEN_READWRITE, kLockWaitMs);
     if (!guard || !Exec(guard.get(), "BEGIN IMMEDIATE")) return false;
     auto shared = std::make_unique<Shared>();
     shared->settings = statement.settings;
-    std::vector<Reader> readers(count);
-    if (!OpenReaders(statement.file, options, shared->settings, readers)) return false;
-    sqlite3* first = readers.front().db.get();
+    if (!RegisterOracleFunctions(guard.get(), &shared->settings)) return false;
 
     // The table, and its primary key within the order.
-    const std::optional<std::string> table = StoredTableName(first, shape.table);
+    const std::optional<std::string> table = StoredTableName(guard.get(), shape.table);
     if (!table) return false;
     const std::optional<std::vector<std::string>> order = OrderColumns(shape, *single_, columns);
-    if (!order || !KeyOrdersEveryRow(first, *table, *order)) return false;
+    if (!order || !KeyOrdersEveryRow(guard.get(), *table, *order)) return false;
     const std::string& key = order->front();
-    if (!KeySortsByItsValues(first, *table, key, shape.order.front().keyed)) return false;
-
-    shared->cuts = RangeCuts(first, *table, key, options);
+    if (!KeySortsByItsValues(guard.get(), *table, key, shape.order.front().keyed)) return false;
+    shared->cuts = RangeCuts(guard.get(), *table, key, options);
     if (shared->cuts.size() < 2) return false;
+
+    std::vector<Reader> readers(count);
+    if (!OpenReaders(statement.file, options, shared->settings, readers)) return false;
     if (!PrepareRangeReads(readers, shape, *table, key, columns, shared->kinds)) return false;
     Exec(guard.get(), "ROLLBACK");
     guard.reset();
