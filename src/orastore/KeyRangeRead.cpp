@@ -451,6 +451,9 @@ bool OpenReaders(const std::string& file, const KeyRangeOptions& options, OraSes
         sqlite3_db_config(reader.db.get(), SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
         // The table's generated columns may call the dialect's functions.
         if (!RegisterOracleFunctions(reader.db.get(), &settings)) return false;
+        // A reader walks its ranges once: a small page cache serves it, and
+        // each page of a larger one would be first touched for nothing.
+        Exec(reader.db.get(), "PRAGMA cache_size = -256");
         if (!Exec(reader.db.get(), "BEGIN; SELECT count(*) FROM sqlite_schema")) return false;
         if (&reader == &readers.front() && options.whileReadersStart) options.whileReadersStart();
     }
