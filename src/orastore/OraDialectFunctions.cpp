@@ -21,6 +21,7 @@
 #include "orastore/OraDialectJsonCheck.h"
 #include "orastore/OraDialectLibrary.h"
 #include "orastore/OraDialectNumbers.h"
+#include "orastore/OraDialectOrder.h"
 #include "orastore/OraDialectRounding.h"
 #include "orastore/OraNumberKey.h"
 #include "platform/Clock.h"
@@ -501,6 +502,8 @@ bool RegisterOracleFunctions(sqlite3* db, const OraSessionSettings* nls) {
     RegisterJsonCheckFunctions(db);
     RegisterCheckFunctions(db);
     RegisterLibraryFunctions(db, nls);
+    if (sqlite3_create_collation_v2(db, oradialect::kBlankPaddedCollation, SQLITE_UTF8, nullptr, oradialect::CompareBlankPadded, nullptr) != SQLITE_OK)
+        return false;
     // Oracle compares LIKE patterns with letter case, and a double-quoted name
     // is always a name, never a string.
     if (sqlite3_exec(db, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr) != SQLITE_OK) return false;

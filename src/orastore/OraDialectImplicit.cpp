@@ -220,9 +220,8 @@ bool NameIn(const Node& n, std::initializer_list<std::string_view> names) {
 ExprType TypeOfTypeName(const Seq& type) {
     if (type.empty()) return {};
     if (NameIn(type[0], {"VARCHAR2", "VARCHAR", "CHAR", "NVARCHAR2", "NCHAR", "CLOB", "NCLOB", "LONG"})) return {'S'};
-    if (NameIn(type[0], {"NUMBER", "INTEGER", "INT", "SMALLINT", "FLOAT", "DECIMAL", "NUMERIC", "REAL",
-                         "BINARY_DOUBLE", "BINARY_FLOAT"}))
-        return {'N'};
+    if (NameIn(type[0], {"BINARY_DOUBLE", "BINARY_FLOAT"})) return {'N', 6, NameOf(type[0].tok)};
+    if (NameIn(type[0], {"NUMBER", "INTEGER", "INT", "SMALLINT", "FLOAT", "DECIMAL", "NUMERIC", "REAL"})) return {'N'};
     if (NameIn(type[0], {"DATE"})) return {'D'};
     if (NameIn(type[0], {"TIMESTAMP"})) {
         // TIMESTAMP(n): a lone digit in the parentheses
@@ -426,6 +425,12 @@ ScopeTable DerivedTable(const Seq& query, std::string ref, const TableScope& out
         }
         t.columns.emplace_back(std::move(name), TypeOfExpr(expr, inner, ctx, 1));
     }
+    // a compound query's columns have the type its branches meet in
+    if (blocks.size() > 1) {
+        const std::vector<ExprType> common = CompoundTypes(query, outer, ctx);
+        for (std::size_t k = 0; k < t.columns.size() && k < common.size(); ++k)
+            if (t.columns[k].first != "*") t.columns[k].second = common[k];
+    }
     return t;
 }
 
@@ -541,13 +546,41 @@ void Wrap(Seq& s, std::size_t from, std::size_t to, const char* fn) {
 
 bool IsDated(char kind) { return kind == 'D' || kind == 'T'; }
 
-// An operand of kind `self` against one of kind `other`: a text against a
-// number is read as a number; a date against a number is a server's ORA-00932.
-void MatchNumber(Seq& s, std::size_t from, std::size_t to, char self, char other) {
-    if (self == 'S' && other == 'N') Wrap(s, from, to, "to_number");
-    if (IsDated(self) && other == 'N')
+// [from, to) becomes ConvertedTo([from, to), type).
+void WrapCast(Seq& s, std::size_t from, std::size_t to, const char* type) {
+    Seq with = ConvertedTo(Slice(s, from, to), type);
+    s.erase(s.begin() + static_cast<std::ptrdiff_t>(from), s.begin() + static_cast<std::ptrdiff_t>(to));
+    s.insert(s.begin() + static_cast<std::ptrdiff_t>(from), std::make_move_iterator(with.begin()), std::make_move_iterator(with.end()));
+}
+
+// An operand of type `self` against operands whose highest rank is `common`
+// (ComparisonRank): brought to that type, as a server converts the lower one;
+// a text against a number is read as a number; a date against a number is a
+// server's ORA-00932.
+void MatchOperand(Seq& s, std::size_t from, std::size_t to, const ExprType& self, char common) {
+    const char rank = ComparisonRank(self);
+    if (const char* type = CommonCast(rank, common)) return WrapCast(s, from, to, type);
+    const char other = common == 'd' || common == 'f' || common == 'n' ? 'N' : common;
+    if (self.kind == 'S' && other == 'N') Wrap(s, from, to, "to_number");
+    if (IsDated(self.kind) && other == 'N')
         throw DbProviderError(std::string("ORA-00932: inconsistent datatypes: expected ") +
-                              (self == 'D' ? "DATE" : "TIMESTAMP") + " got NUMBER");
+                              (self.kind == 'D' ? "DATE" : "TIMESTAMP") + " got NUMBER");
+}
+
+ExprType TypeAt(const Seq& s, std::size_t from, std::size_t to, const TableScope& scope, const DialectContext& ctx) {
+    ExprType type = TypeOfExpr(Slice(s, from, to), scope, ctx, 0);
+    RefuseLob(type);
+    return type;
+}
+
+// The item at every block of a query becomes CAST(item AS type).
+void CastQueryItems(Seq& query, const char* type) {
+    const std::vector<Block> blocks = FindBlocks(query);
+    for (auto b = blocks.rbegin(); b != blocks.rend(); ++b) {
+        const std::size_t end = ListEnd(*b);
+        if (SplitCommas(Slice(query, b->listBegin, end)).size() != 1) return;
+        WrapCast(query, b->listBegin, end, type);
+    }
 }
 
 // The character functions whose first argument a server reads as a text.
@@ -596,32 +629,123 @@ void ConvertMixedOperands(Seq& s, const TableScope& scope, const DialectContext&
         } else if (IsComparison(n)) {
             const std::size_t to = ParseTerm(s, k + 1);
             if (!LoneOperand(s, k + 1, to)) continue;
-            const char left = KindOf(s, from, end, scope, ctx), right = KindOf(s, k + 1, to, scope, ctx);
-            MatchNumber(s, k + 1, to, right, left);
-            MatchNumber(s, from, end, left, right);
+            const ExprType left = TypeAt(s, from, end, scope, ctx), right = TypeAt(s, k + 1, to, scope, ctx);
+            MatchOperand(s, k + 1, to, right, ComparisonRank(left));
+            MatchOperand(s, from, end, left, ComparisonRank(right));
         } else if (IsKw(n, "BETWEEN")) {
             const std::size_t low = ParseTerm(s, k + 1);
             if (!LoneOperand(s, k + 1, low) || low >= s.size() || !IsKw(s[low], "AND")) continue;
             const std::size_t high = ParseTerm(s, low + 1);
             if (!LoneOperand(s, low + 1, high)) continue;
-            const char left = KindOf(s, from, end, scope, ctx);
-            const char a = KindOf(s, k + 1, low, scope, ctx), b = KindOf(s, low + 1, high, scope, ctx);
-            MatchNumber(s, low + 1, high, b, left);
-            MatchNumber(s, k + 1, low, a, left);
-            MatchNumber(s, from, end, left, a == 'N' ? a : b);
-        } else if (IsKw(n, "IN") && k + 1 < s.size() && s[k + 1].group && !IsSubquery(s[k + 1])) {
-            const char left = KindOf(s, from, end, scope, ctx);
+            const ExprType left = TypeAt(s, from, end, scope, ctx);
+            const ExprType a = TypeAt(s, k + 1, low, scope, ctx), b = TypeAt(s, low + 1, high, scope, ctx);
+            const char bounds = HigherRank(ComparisonRank(a), ComparisonRank(b));
+            const char common = HigherRank(ComparisonRank(left), bounds);
+            // each bound meets x; a DATE among TIMESTAMPs meets them all as one
+            const char target = common == 'T' ? common : ComparisonRank(left);
+            MatchOperand(s, low + 1, high, b, target);
+            MatchOperand(s, k + 1, low, a, target);
+            MatchOperand(s, from, end, left, bounds);
+        } else if (IsKw(n, "IN") && k + 1 < s.size() && s[k + 1].group && IsSubquery(s[k + 1])) {
+            const ExprType left = TypeAt(s, from, end, scope, ctx);
+            const ExprType item = TypeAt(s, k + 1, k + 2, scope, ctx);
+            if (const char* type = CommonCast(ComparisonRank(item), ComparisonRank(left))) CastQueryItems(s[k + 1].kids, type);
+            if (const char* type = CommonCast(ComparisonRank(left), ComparisonRank(item))) WrapCast(s, from, end, type);
+        } else if (IsKw(n, "IN") && k + 1 < s.size() && s[k + 1].group) {
+            const ExprType left = TypeAt(s, from, end, scope, ctx);
             std::vector<Seq> items = SplitCommas(s[k + 1].kids);
-            char numbers = 0;
-            for (Seq& item : items) {
-                const char kind = item.empty() ? 0 : KindOf(item, 0, item.size(), scope, ctx);
-                if (kind == 'N') numbers = 'N';
-                if (!item.empty()) MatchNumber(item, 0, item.size(), kind, left);
+            std::vector<ExprType> types;
+            char common = 0;
+            for (const Seq& item : items) {
+                types.push_back(item.empty() ? ExprType{} : TypeAt(item, 0, item.size(), scope, ctx));
+                common = HigherRank(common, ComparisonRank(types.back()));
             }
+            for (std::size_t i = 0; i < items.size(); ++i)
+                if (!items[i].empty()) MatchOperand(items[i], 0, items[i].size(), types[i], HigherRank(ComparisonRank(left), common));
             s[k + 1].kids = JoinWith(items, MakeSym(","));
-            MatchNumber(s, from, end, left, numbers);
+            MatchOperand(s, from, end, left, common);
         }
     }
+}
+
+ExprType CommonType(const ExprType& a, const ExprType& b) {
+    if (!a.kind) return b;
+    if (!b.kind) return a;
+    const char ra = ComparisonRank(a), rb = ComparisonRank(b);
+    if (ra != rb) return HigherRank(ra, rb) == rb ? b : a;
+    if (a.declared == b.declared && a.fraction == b.fraction) return a;
+    // NUMBER(5,2) with NUMBER is a NUMBER, CHAR(3) with CHAR(5) a VARCHAR2
+    ExprType out{a.kind, std::max(a.fraction, b.fraction)};
+    if (ra == 'd' || ra == 'f') out.declared = a.declared;
+    return out;
+}
+
+std::vector<std::vector<ExprType>> BlockItemTypes(const Seq& query, const TableScope& outer, const DialectContext& ctx) {
+    std::vector<std::vector<ExprType>> out;
+    for (const Block& b : FindBlocks(query)) {
+        TableScope inner = outer;
+        inner.push_back(LevelTables(Slice(query, b.begin, b.end), outer, ctx));
+        std::vector<ExprType> types;
+        for (const Seq& item : SplitCommas(Slice(query, b.listBegin, ListEnd(b)))) {
+            if (item.empty() || IsSym(item.back(), "*")) return {};
+            types.push_back(TypeOfExpr(WithoutAlias(item), inner, ctx, 1));
+        }
+        out.push_back(std::move(types));
+    }
+    return out;
+}
+
+std::vector<ExprType> CompoundTypes(const Seq& query, const TableScope& outer, const DialectContext& ctx) {
+    const std::vector<std::vector<ExprType>> blocks = BlockItemTypes(query, outer, ctx);
+    if (blocks.empty()) return {};
+    std::vector<ExprType> common = blocks[0];
+    for (const std::vector<ExprType>& b : blocks) {
+        if (b.size() != common.size()) return {};
+        for (std::size_t k = 0; k < b.size(); ++k) common[k] = CommonType(common[k], b[k]);
+    }
+    return common;
+}
+
+Seq ConvertedTo(const Seq& expr, const char* type) {
+    // the store keeps a BINARY_FLOAT as a double: a CAST would keep the double
+    if (std::string_view(type) == "BINARY_FLOAT") return Seq{MakeWord("ora_float"), MakeGroup(expr)};
+    Seq inner = expr;
+    inner.push_back(MakeWord("AS"));
+    inner.push_back(MakeWord(type));
+    return Seq{MakeWord("CAST"), MakeGroup(std::move(inner))};
+}
+
+void RefuseLob(const ExprType& type) {
+    const std::string_view declared = type.declared;
+    for (std::string_view lob : {"CLOB", "NCLOB", "BLOB"})
+        if (declared == lob)
+            throw DbProviderError("ORA-00932: inconsistent datatypes: expected - got " + std::string(lob));
+}
+
+char ComparisonRank(const ExprType& type) {
+    if (type.kind != 'N') return type.kind;
+    const std::string_view declared = type.declared;
+    if (declared.substr(0, 13) == "BINARY_DOUBLE") return 'd';
+    if (declared.substr(0, 12) == "BINARY_FLOAT") return 'f';
+    return 'n';
+}
+
+char HigherRank(char a, char b) {
+    static constexpr std::string_view kOrder = "nfdDT";  // numbers, then datetimes, each lowest first
+    const std::size_t x = kOrder.find(a), y = kOrder.find(b);
+    if (x == std::string_view::npos) return y == std::string_view::npos ? (a ? a : b) : b;
+    if (y == std::string_view::npos) return a;
+    const bool numbers = x < 3, otherNumbers = y < 3;
+    if (numbers != otherNumbers) return a;  // no common type: each keeps its own
+    return x < y ? b : a;
+}
+
+const char* CommonCast(char self, char common) {
+    if (self == common) return nullptr;
+    if (common == 'd' && (self == 'n' || self == 'S')) return "BINARY_DOUBLE";
+    if (common == 'f' && (self == 'n' || self == 'S')) return "BINARY_FLOAT";
+    if (common == 'T' && self == 'D') return "TIMESTAMP";
+    return nullptr;
 }
 
 }  // namespace oradialect

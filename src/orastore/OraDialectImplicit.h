@@ -53,6 +53,35 @@ void ConvertDateTexts(Seq& level, const TableScope& scope, const DialectContext&
 // chain reaches into are left as they are.
 void ConvertMixedOperands(Seq& level, const TableScope& scope, const DialectContext& ctx);
 
+// A server compares, orders, groups and keys no CLOB, NCLOB or BLOB value:
+// throws its ORA-00932 for a value of one of those types.
+void RefuseLob(const ExprType& type);
+
+// Where a type stands in a server's precedence when two values meet: 'n' a
+// decimal number, 'f' BINARY_FLOAT, 'd' BINARY_DOUBLE (numbers, lowest
+// first), 'D' DATE, 'T' TIMESTAMP; else the type's kind ('S', 0).
+char ComparisonRank(const ExprType& type);
+// The higher of two ranks of one family; the first when they share none.
+char HigherRank(char a, char b);
+// The type (for CAST) a value of rank self takes to meet one of rank common,
+// as a server converts the lower of two: a number or a text to BINARY_DOUBLE
+// or BINARY_FLOAT, a DATE to TIMESTAMP; nullptr when it stays as it is.
+const char* CommonCast(char self, char common);
+
+// The type two values of types a and b meet in (a UNION's column): the higher
+// in precedence; a NUMBER of another shape, a CHAR of another length (a
+// VARCHAR2) without its declared type.
+ExprType CommonType(const ExprType& a, const ExprType& b);
+// The types of each block's select items of a compound query, each in its own
+// block's tables; empty when a * item hides them.
+std::vector<std::vector<ExprType>> BlockItemTypes(const Seq& query, const TableScope& outer, const DialectContext& ctx);
+// The columns' common types over the blocks; empty when unknown.
+std::vector<ExprType> CompoundTypes(const Seq& query, const TableScope& outer, const DialectContext& ctx);
+
+// expr converted to the type CommonCast names: CAST(expr AS type), or
+// ora_float(expr) for a BINARY_FLOAT (the nearest float).
+Seq ConvertedTo(const Seq& expr, const char* type);
+
 // The type of a select item's expression as a server gives it: kind 'N', 'S',
 // 'D' or 'T'; 0 when the store cannot tell (the client then looks at the value).
 ExprType TypeOfExpr(const Seq& expr, const TableScope& scope, const DialectContext& ctx, int depth);

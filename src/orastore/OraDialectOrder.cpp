@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "orastore/OraColumnText.h"
 #include "orastore/OraDialectChecks.h"
@@ -96,10 +97,13 @@ bool IsColumnRef(const Seq& expr) {
     return true;
 }
 
-// ROWNUM and LEVEL have rewrites of their own; ROWID is no number.
+// ROWNUM and LEVEL have rewrites of their own (the level counter of a
+// hierarchical query's recursive step, whose order SQLite needs as it is);
+// ROWID is no number.
 bool NamesPseudoColumn(const Seq& expr) {
     return ContainsDeep(expr, [](const Node& n) {
-        return n.tok.IsWord("ROWNUM") || n.tok.IsWord("LEVEL") || n.tok.IsWord("ROWID");
+        return n.tok.IsWord("ROWNUM") || n.tok.IsWord("LEVEL") || n.tok.IsWord("ROWID") ||
+               (n.tok.kind == TokKind::QuotedName && n.tok.text == "\"VELMO$LEVEL\"");
     });
 }
 
@@ -235,6 +239,59 @@ Seq NamedItem(const Seq& expr, const std::vector<Seq>& items, const TableScope& 
     return {};
 }
 
+// The branches of a compound query meet in their common type: a NUMBER item
+// beside a BINARY_DOUBLE one becomes a BINARY_DOUBLE, a DATE beside a
+// TIMESTAMP a TIMESTAMP, so that UNION, INTERSECT, MINUS and the ORDER BY
+// compare them as a server does.
+void CastToCompoundTypes(Seq& level, const TableScope& scope, const DialectContext& ctx) {
+    const std::vector<Block> blocks = FindBlocks(level);
+    if (blocks.size() < 2) return;
+    TableScope outer = scope;
+    if (!outer.empty()) outer.pop_back();
+    const std::vector<std::vector<ExprType>> types = BlockItemTypes(level, outer, ctx);
+    if (types.size() != blocks.size()) return;
+    bool distinct = false;  // a set operator other than UNION ALL compares the rows
+    for (std::size_t i = 0; i + 1 < level.size(); ++i) distinct = distinct || (IsSetOperator(level[i]) && !IsKw(level[i + 1], "ALL"));
+    if (distinct)
+        for (const std::vector<ExprType>& b : types)
+            for (const ExprType& t : b) RefuseLob(t);
+    std::vector<ExprType> common = types[0];
+    for (const std::vector<ExprType>& b : types) {
+        if (b.size() != common.size()) return;
+        for (std::size_t k = 0; k < b.size(); ++k) common[k] = CommonType(common[k], b[k]);
+    }
+    for (std::size_t b = blocks.size(); b-- > 0;) {
+        std::vector<Seq> items = SplitCommas(Slice(level, blocks[b].listBegin, ListEnd(blocks[b])));
+        bool changed = false;
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            const char* type = CommonCast(ComparisonRank(types[b][k]), ComparisonRank(common[k]));
+            if (!type) continue;
+            const Seq expr = WithoutAlias(items[k]);
+            Seq cast = ConvertedTo(expr, type);
+            cast.insert(cast.end(), items[k].begin() + static_cast<std::ptrdiff_t>(expr.size()), items[k].end());
+            items[k] = std::move(cast);
+            changed = true;
+        }
+        if (changed) Replace(level, blocks[b].listBegin, ListEnd(blocks[b]), JoinWith(items, MakeSym(",")));
+    }
+}
+
+// The width of a compound query's column k: wide when any branch's item is.
+Width CompoundWidth(const Seq& level, std::size_t k, const TableScope& scope, const DialectContext& ctx) {
+    TableScope outer = scope;
+    if (!outer.empty()) outer.pop_back();
+    Width width = Width::None;
+    for (const Block& b : FindBlocks(level)) {
+        const std::vector<Seq> items = SplitCommas(Slice(level, b.listBegin, ListEnd(b)));
+        if (k >= items.size()) return Width::Wide;
+        TableScope inner = outer;
+        inner.push_back(LevelTables(Slice(level, b.begin, b.end), outer, ctx));
+        const Width w = Classify(WithoutAlias(items[k]), inner, ctx).width;
+        if (w == Width::Wide || (w == Width::Narrow && width == Width::None)) width = w;
+    }
+    return width;
+}
+
 // ORDER BY items on the keys of wide numbers. In a query, an item that names a
 // select item (by position or alias) sorts on that item's expression; a
 // compound query, whose ORDER BY can only name its columns, is wrapped in
@@ -267,7 +324,18 @@ void KeyOrderItems(Seq& level, const TableScope& scope, const DialectContext& ct
             const bool position = expr.size() == 1 && expr[0].tok.kind == TokKind::Number;
             if (position && named.empty()) continue;  // a position the store cannot tell: as SQLite sorts it
             const Seq value = named.empty() ? expr : WithoutAlias(named);
-            if (value.empty() || IsStar(value) || Classify(value, scope, ctx).width != Width::Wide) continue;
+            if (value.empty() || IsStar(value)) continue;
+            RefuseLob(TypeOfExpr(value, scope, ctx, 0));
+            if (compound) {
+                const std::string key = ExprKey(named, true);
+                const auto at = std::find_if(selectItems.begin(), selectItems.end(),
+                                             [&](const Seq& s) { return ExprKey(s, true) == key; });
+                if (at == selectItems.end() ||
+                    CompoundWidth(level, static_cast<std::size_t>(at - selectItems.begin()), scope, ctx) != Width::Wide)
+                    continue;
+            } else if (Classify(value, scope, ctx).width != Width::Wide) {
+                continue;
+            }
             // a compound query sorts on its columns by their names (its items are named "expr AS alias")
             if (compound && (named.size() < 3 || !IsKw(named[named.size() - 2], "AS"))) continue;
             Seq key = Call("ora_nkey", compound ? Seq{named.back()} : value);
@@ -387,9 +455,30 @@ bool HasTextLiteral(const Seq& list) {
     });
 }
 
+// The CHAR shape of a subquery's one column (none when it is no CHAR column);
+// a text literal pads as a CHAR of its own length.
+CharShape QueryChars(const Node& query, const TableScope& scope, const DialectContext& ctx) {
+    const std::vector<Block> blocks = FindBlocks(query.kids);
+    if (blocks.size() != 1) return {};
+    const std::vector<Seq> items = SplitCommas(Slice(query.kids, blocks[0].listBegin, ListEnd(blocks[0])));
+    if (items.size() != 1) return {};
+    const Seq item = WithoutAlias(items[0]);
+    if (IsLiteralAt(item, 0, item.size())) return {static_cast<long long>(LiteralText(item[0].tok.text).size()), false};
+    if (!IsColumnRef(item)) return {};
+    TableScope inner = scope;
+    inner.push_back(LevelTables(query.kids, scope, ctx));
+    return Classify(item, inner, ctx).chars;
+}
+
+// CHAR values of different lengths meet: x COLLATE ora_pad op y, x COLLATE
+// ora_pad [NOT] IN (...), with `at` right after x.
+void InsertPadding(Seq& level, std::size_t at) {
+    level.insert(level.begin() + static_cast<std::ptrdiff_t>(at), {MakeWord("COLLATE"), MakeWord(kBlankPaddedCollation)});
+}
+
 void PadCharComparisons(Seq& level, const TableScope& scope, const DialectContext& ctx) {
     for (std::size_t k = 1; k + 1 < level.size(); ++k) {
-        const bool in = IsKw(level[k], "IN") && level[k + 1].group && !IsSubquery(level[k + 1]);
+        const bool in = IsKw(level[k], "IN") && level[k + 1].group;
         const bool between = IsKw(level[k], "BETWEEN");
         if (!IsComparisonSymbol(level[k]) && !in && !between) continue;
         const std::size_t before = (in || between) && IsKw(level[k - 1], "NOT") ? k - 1 : k;
@@ -399,23 +488,62 @@ void PadCharComparisons(Seq& level, const TableScope& scope, const DialectContex
         const bool xLiteral = IsLiteralAt(level, from, before);
         // Only a CHAR column or a text literal on each side is compared blank-padded:
         // look up no column's type unless the other side could be one.
+        if (in && IsSubquery(level[k + 1])) {
+            if (!IsColumnRef(x) && !xLiteral) continue;
+            const CharShape inner = QueryChars(level[k + 1], scope, ctx);
+            if (!inner.length) continue;
+            const CharShape chars = xLiteral ? CharShape{static_cast<long long>(LiteralText(level[from].tok.text).size()), false}
+                                             : Classify(x, scope, ctx).chars;
+            if (!chars.length || chars == inner) continue;
+            InsertPadding(level, before);
+            k += 2;
+            continue;
+        }
         if (in) {
-            if (!IsColumnRef(x) || !HasTextLiteral(level[k + 1].kids)) continue;
+            if (!IsColumnRef(x)) continue;
+            const std::vector<Seq> items = SplitCommas(level[k + 1].kids);
+            const bool columns = std::any_of(items.begin(), items.end(), IsColumnRef);
+            if (!HasTextLiteral(level[k + 1].kids) && !columns) continue;
             const CharShape chars = Classify(x, scope, ctx).chars;
             if (!chars.length) continue;
             for (Node& n : level[k + 1].kids)
                 if (!n.group && n.tok.kind == TokKind::String && n.tok.text != "''") PadLiteral(n, chars);
+            // CHAR columns of other lengths in the list: padded when every column there is a CHAR
+            bool otherLength = false, allChars = true;
+            for (const Seq& item : items) {
+                if (!IsColumnRef(item)) continue;
+                const CharShape shape = Classify(item, scope, ctx).chars;
+                allChars = allChars && shape.length;
+                otherLength = otherLength || (shape.length && shape != chars);
+            }
+            if (otherLength && allChars) {
+                InsertPadding(level, before);
+                k += 2;
+            }
             continue;
         }
         const std::size_t to = ParseTerm(level, k + 1);
         if (to == k + 1 || !StandsAlone(level, k + 1, to)) continue;
         if (between) {
             const std::size_t high = to + 1 < level.size() && IsKw(level[to], "AND") ? ParseTerm(level, to + 1) : to + 1;
-            if (high == to + 1 || !IsColumnRef(x) || !(IsLiteralAt(level, k + 1, to) || IsLiteralAt(level, to + 1, high)))
-                continue;
+            if (high == to + 1 || !IsColumnRef(x)) continue;
+            const Seq low = Slice(level, k + 1, to), top = Slice(level, to + 1, high);
+            const bool literals = IsLiteralAt(level, k + 1, to) || IsLiteralAt(level, to + 1, high);
+            if (!literals && !IsColumnRef(low) && !IsColumnRef(top)) continue;
             const Operand op = Classify(x, scope, ctx);
+            if (!op.chars.length) continue;
             PadAgainst(level, k + 1, to, op);
             PadAgainst(level, to + 1, high, op);
+            // a bound that is a CHAR column of another length: both compared padded
+            const auto otherChars = [&](const Seq& bound) {
+                if (!IsColumnRef(bound)) return false;
+                const CharShape shape = Classify(bound, scope, ctx).chars;
+                return shape.length && shape != op.chars;
+            };
+            if (otherChars(low) || otherChars(top)) {
+                InsertPadding(level, before);
+                k = high + 1;
+            }
             continue;
         }
         const Seq y = Slice(level, k + 1, to);
@@ -430,13 +558,17 @@ void PadCharComparisons(Seq& level, const TableScope& scope, const DialectContex
         const Operand left = xColumn ? Classify(x, scope, ctx) : Operand{};
         const Operand right = yColumn ? Classify(y, scope, ctx) : Operand{};
         if (left.chars.length && right.chars.length && left.chars != right.chars) {
-            // two CHAR columns of different lengths: compared without their padding
-            const Node blank = MakeTok(TokKind::String, "' '");
-            Seq with = Joined({Call("rtrim", Joined({x, Seq{MakeSym(","), blank}})), Seq{MakeSym(level[k].tok.text)},
-                               Call("rtrim", Joined({y, Seq{MakeSym(","), blank}}))});
-            const std::size_t size = with.size();
-            Replace(level, from, to, std::move(with));
-            k = from + size - 1;
+            // two CHAR columns of different lengths: the shorter padded with blanks.
+            // An equality is kept from SQLite's automatic index, which would
+            // match it under the index's own (binary) collation.
+            InsertPadding(level, before);
+            if (IsSym(level[k + 2], "=")) {
+                Seq with{MakeSym("+"), MakeGroup(Slice(level, from, to + 2))};
+                Replace(level, from, to + 2, std::move(with));
+                k = from + 1;
+            } else {
+                k = to + 1;
+            }
         } else {
             PadAgainst(level, from, before, right);
             PadAgainst(level, k + 1, to, left);
@@ -482,6 +614,20 @@ bool NeedsExact(const Operand& a, const Operand& b) {
 
 }  // namespace
 
+int CompareBlankPadded(void*, int sizeA, const void* a, int sizeB, const void* b) {
+    const auto* x = static_cast<const unsigned char*>(a);
+    const auto* y = static_cast<const unsigned char*>(b);
+    const int common = std::min(sizeA, sizeB);
+    if (common > 0)
+        if (const int c = std::memcmp(x, y, static_cast<std::size_t>(common))) return c;
+    // the longer one's rest against the blanks the shorter is padded with
+    for (int k = common; k < sizeA; ++k)
+        if (x[k] != ' ') return x[k] < ' ' ? -1 : 1;
+    for (int k = common; k < sizeB; ++k)
+        if (y[k] != ' ') return y[k] < ' ' ? 1 : -1;
+    return 0;
+}
+
 char KindOfDeclaredType(std::string_view declared) {
     switch (KindOfDeclared(std::string(declared).c_str())) {
         case DbFieldKind::Number: return 'N';
@@ -507,6 +653,30 @@ bool IsNarrowNumberType(std::string_view declared) {
     return n.size() == 2 && (n[0] <= 15 || (n[1] <= 0 && n[0] - n[1] <= 18));
 }
 
+namespace {
+
+// GROUP BY items and the items of SELECT DISTINCT: no LOB among them.
+void RefuseLobGroups(const Seq& level, const TableScope& scope, const DialectContext& ctx) {
+    for (std::size_t i = 0; i + 1 < level.size(); ++i) {
+        std::vector<Seq> items;
+        if (IsKw(level[i], "GROUP") && IsKw(level[i + 1], "BY")) {
+            std::size_t end = i + 2;
+            while (end < level.size() && !IsKw(level[end], "HAVING") && !IsKw(level[end], "ORDER") &&
+                   !IsSetOperator(level[end]) && !IsSym(level[end], ";"))
+                ++end;
+            items = SplitCommas(Slice(level, i + 2, end));
+        } else if (IsKw(level[i], "SELECT") && (IsKw(level[i + 1], "DISTINCT") || IsKw(level[i + 1], "UNIQUE"))) {
+            for (const Block& b : FindBlocks(level))
+                if (b.begin == i) items = SplitCommas(Slice(level, b.listBegin, ListEnd(b)));
+            for (Seq& item : items) item = WithoutAlias(item);
+        }
+        for (const Seq& item : items)
+            if (!item.empty() && !item[0].group && !IsStar(item)) RefuseLob(TypeOfExpr(item, scope, ctx, 0));
+    }
+}
+
+}  // namespace
+
 void RewriteValueOrder(Seq& level, const TableScope& scope, const DialectContext& ctx) {
     // the tables the level names now (the rewrites of grouping sets and the like wrap its parts in subqueries)
     TableScope now = scope;
@@ -515,6 +685,8 @@ void RewriteValueOrder(Seq& level, const TableScope& scope, const DialectContext
         std::vector<ScopeTable> tables = LevelTables(level, now, ctx);
         now.push_back(std::move(tables));
     }
+    RefuseLobGroups(level, now, ctx);
+    CastToCompoundTypes(level, now, ctx);
     KeyOrderItems(level, now, ctx);
     KeyExtremes(level, now, ctx);
     PadCharComparisons(level, now, ctx);

@@ -21,8 +21,9 @@
 // CHAR (and NCHAR) compared with a text literal or another CHAR is compared
 // blank-padded: the literal is padded with blanks to the column's length (as
 // the column stores its values), two CHAR columns of different lengths are
-// compared without their trailing blanks, two literals likewise. A CHAR
-// against a VARCHAR2 compares as stored (non-padded), as on a server.
+// compared under a collation that pads the shorter (also in IN lists and IN
+// subqueries), two literals without their trailing blanks. A CHAR against a
+// VARCHAR2 compares as stored (non-padded), as on a server.
 #pragma once
 
 #include <string_view>
@@ -41,6 +42,11 @@ bool IsNarrowNumberType(std::string_view declared);
 // rewritten): ORDER BY items, MIN / MAX / GREATEST / LEAST of wide numbers on
 // their keys, and CHAR comparisons blank-padded.
 void RewriteValueOrder(Seq& level, const TableScope& scope, const DialectContext& ctx);
+
+// The collation the rewrite names (COLLATE ora_pad) where two CHAR values of
+// different lengths meet: the shorter compares as if padded with blanks.
+inline constexpr char kBlankPaddedCollation[] = "ora_pad";
+int CompareBlankPadded(void*, int sizeA, const void* a, int sizeB, const void* b);
 
 // Late in a level (arithmetic chains already calls): <, >, <=, >= and BETWEEN
 // with a computed or wide side by value.

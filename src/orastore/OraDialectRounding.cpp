@@ -373,6 +373,15 @@ void FnNumberFits(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_int(ctx, FitNumberColumn(d, precision, scale));
 }
 
+// ora_float(x): a number, or a text that is one, as the BINARY_FLOAT a
+// server converts it to where it meets a BINARY_FLOAT (the nearest float).
+void FnFloat(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    OraDecimal d;
+    if (!DecimalOf(argv[0], d)) return ResultError(ctx, kErrInvalidNumber);
+    sqlite3_result_double(ctx, static_cast<double>(static_cast<float>(DecimalToDouble(d))));
+}
+
 }  // namespace
 
 void RegisterRoundingFunctions(sqlite3* db, const OraSessionSettings* nls) {
@@ -385,6 +394,7 @@ void RegisterRoundingFunctions(sqlite3* db, const OraSessionSettings* nls) {
     // Reads the session's date formats, so it is not deterministic across statements.
     sqlite3_create_function_v2(db, "ora_cast", 2, SQLITE_UTF8, data, FnCast, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ora_number_fits", 3, flags, nullptr, FnNumberFits, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ora_float", 1, flags, nullptr, FnFloat, nullptr, nullptr, nullptr);
 }
 
 }  // namespace oradialect
