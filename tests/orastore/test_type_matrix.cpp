@@ -593,6 +593,25 @@ TEST_F(TypeMatrix, EveryPairComparesAndOrdersAsAServerDoes) {
                 if (std::string_view(op) == "=" || std::string_view(op) == ">=")
                     Expect("select x.ID, y.ID from " + a + " x join " + b + " y on x.V " + op + " y.V order by 1, 2", Ids(want));
             }
+            // a literal of the other type on either side
+            for (const Row& y : B.rows) {
+                if (y.value.null) continue;
+                const auto [text, type] = LiteralOf(B, y.value);
+                const ModelValue literal = LiteralValue(text, *type, y.value);
+                std::string literalRows;
+                std::vector<std::vector<int>> equal, above;
+                for (const Row& x : A.rows) {
+                    const std::optional<int> c = Compare(ta, x.value, *type, literal);
+                    literalRows += std::to_string(x.id) + "|" + (!c ? "N" : (*c == 0 ? "E" : (*c < 0 ? "L" : "G"))) + ";";
+                    if (Holds(c, "=")) equal.push_back({x.id});
+                    if (Holds(c, ">")) above.push_back({x.id});
+                }
+                Expect("select ID, case when V = " + text + " then 'E' when V < " + text + " then 'L' when V > " + text +
+                       " then 'G' else 'N' end from " + a + " order by 1",
+                       literalRows);
+                Expect("select ID from " + a + " where V = " + text + " order by 1", Ids(equal));
+                Expect("select ID from " + a + " where " + text + " < V order by 1", Ids(above));
+            }
             // BETWEEN two values of the other type
             {
                 std::vector<std::vector<int>> want;
@@ -703,7 +722,7 @@ TEST_F(TypeMatrix, EveryPairComparesAndOrdersAsAServerDoes) {
         }
     }
     const char* const places[] = {"WHERE =", "WHERE <>", "WHERE <", "WHERE <=", "WHERE >", "WHERE >=", "CASE",
-                                  "JOIN ON", "BETWEEN", "IN subquery", "NOT IN subquery", "IN list", "compound ORDER BY",
+                                  "JOIN ON", "literal", "BETWEEN", "IN subquery", "NOT IN subquery", "IN list", "compound ORDER BY",
                                   "UNION", "INTERSECT", "MINUS", "GROUP BY", "DISTINCT", "MAX", "MIN", "UNIQUE key",
                                   "LOB refusals"};
     std::string report;
