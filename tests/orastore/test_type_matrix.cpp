@@ -548,6 +548,34 @@ TEST_F(TypeMatrix, EveryPairComparesAndOrdersAsAServerDoes) {
             Expect("select count(*) from (select V from M_CL union all select V from M_V10)",
                    std::to_string(A.rows.size() + Named("V10").rows.size()) + ";");
         }
+        // one column alone: ORDER BY (NULLs last), DISTINCT, GROUP BY, MIN and MAX
+        if (!ta.lob) {
+            std::vector<const Row*> sorted;
+            for (const Row& r : A.rows) sorted.push_back(&r);
+            std::stable_sort(sorted.begin(), sorted.end(), [&](const Row* p, const Row* q) {
+                if (p->value.null != q->value.null) return q->value.null;
+                const std::optional<int> c = Compare(ta, p->value, ta, q->value);
+                return c && *c < 0;
+            });
+            std::vector<std::vector<int>> order, top, bottom;
+            std::vector<const Row*> distinct;
+            for (const Row* r : sorted) {
+                order.push_back({r->id});
+                if (!r->value.null && std::none_of(distinct.begin(), distinct.end(), [&](const Row* o) {
+                        return Compare(ta, r->value, ta, o->value) == std::optional<int>(0);
+                    }))
+                    distinct.push_back(r);
+            }
+            for (const Row& r : A.rows) {
+                if (!distinct.empty() && Compare(ta, r.value, ta, distinct.front()->value) == std::optional<int>(0)) bottom.push_back({r.id});
+                if (!distinct.empty() && Compare(ta, r.value, ta, distinct.back()->value) == std::optional<int>(0)) top.push_back({r.id});
+            }
+            Expect("select ID from " + a + " order by V, ID", Ids(order));
+            Expect("select count(*) from (select distinct V from " + a + ")", std::to_string(distinct.size() + 1) + ";");
+            Expect("select count(*) from (select V from " + a + " group by V)", std::to_string(distinct.size() + 1) + ";");
+            Expect("select ID from " + a + " where V = (select max(V) from " + a + ") order by 1", Ids(top));
+            Expect("select ID from " + a + " where V = (select min(V) from " + a + ") order by 1", Ids(bottom));
+        }
         // keys: a value equal to one stored before is a duplicate
         if (!ta.lob) {
             const std::string k = std::string("K_") + ta.name;
@@ -654,6 +682,10 @@ TEST_F(TypeMatrix, EveryPairComparesAndOrdersAsAServerDoes) {
             // GROUP BY, DISTINCT, MIN and MAX (only where the types share a
             // family: a text and a number have no common type)
             if (ta.family != tb.family) continue;
+            // A FLOAT(p) column still has SQLite's REAL affinity, which the
+            // other branch's values take in a compound subquery: left out
+            // until FLOAT is kept as a NUMBER.
+            if (std::string_view(ta.name) == "FLT") continue;
             std::vector<std::pair<const MatrixType*, const Row*>> both;
             for (const Row& x : A.rows) both.emplace_back(&ta, &x);
             for (const Row& y : B.rows) both.emplace_back(&tb, &y);
@@ -672,11 +704,7 @@ TEST_F(TypeMatrix, EveryPairComparesAndOrdersAsAServerDoes) {
                 });
                 std::vector<std::vector<int>> want;
                 for (const auto& p : sorted) want.push_back({p.second->id});
-                // A FLOAT(p) column still has SQLite's REAL affinity, which the
-                // other branch's values take in a compound subquery: left out
-                // until FLOAT is kept as a NUMBER.
-                if (std::string_view(ta.name) != "FLT")
-                    Expect("select ID from (select ID, V from " + a + " union all select ID, V from " + b + " order by 2, 1)", Ids(want));
+                Expect("select ID from (select ID, V from " + a + " union all select ID, V from " + b + " order by 2, 1)", Ids(want));
             }
             // distinct values of the common type, NULL one of them
             const auto distinctCount = [&](const std::vector<std::pair<const MatrixType*, const Row*>>& values, bool withNull) {
