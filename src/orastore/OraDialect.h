@@ -30,6 +30,11 @@
 //    current schema is another), unqualified tables get a current schema of
 //    another user; CAST calls ora_cast; pkg.fn(...) calls the function "PKG.FN";
 //  - CONNECT BY, ROLLUP / CUBE / GROUPING SETS and LISTAGG (OraDialectGroups.h);
+//  - two operands of different types meet in the type a server converts them
+//    to (a NUMBER or text against a BINARY_DOUBLE / BINARY_FLOAT as that type,
+//    a DATE against a TIMESTAMP as a TIMESTAMP), the branches of a compound
+//    query too; a LOB compared, ordered or grouped is ORA-00932
+//    (OraDialectImplicit.h, OraDialectOrder.h);
 //  - a text compared with or stored into a DATE / TIMESTAMP column is read by
 //    the NLS format, and to_char of a TIMESTAMP whose precision is not 6 calls
 //    ora_to_char (OraDialectImplicit.h); what a server refuses fails with its
