@@ -567,6 +567,30 @@ void MatchOperand(Seq& s, std::size_t from, std::size_t to, const ExprType& self
                               (self.kind == 'D' ? "DATE" : "TIMESTAMP") + " got NUMBER");
 }
 
+// Values of several number types (a NUMBER and a BINARY_DOUBLE) among the
+// bounds of a BETWEEN or the items of an IN list: each meets x in its own
+// pair's type, so the condition is spelt out pair by pair.
+bool MixedNumbers(const std::vector<ExprType>& types) {
+    char seen = 0;
+    for (const ExprType& t : types) {
+        const char rank = ComparisonRank(t);
+        if (rank != 'n' && rank != 'f' && rank != 'd') continue;
+        if (seen && seen != rank) return true;
+        seen = rank;
+    }
+    return false;
+}
+
+// [from, to) becomes [NOT] (condition); the comparisons in it are converted
+// when the parenthesised level is rewritten.
+void Expand(Seq& s, std::size_t from, std::size_t to, bool negated, Seq condition) {
+    Seq with;
+    if (negated) with.push_back(MakeWord("NOT"));
+    with.push_back(MakeGroup(std::move(condition)));
+    s.erase(s.begin() + static_cast<std::ptrdiff_t>(from), s.begin() + static_cast<std::ptrdiff_t>(to));
+    s.insert(s.begin() + static_cast<std::ptrdiff_t>(from), std::make_move_iterator(with.begin()), std::make_move_iterator(with.end()));
+}
+
 ExprType TypeAt(const Seq& s, std::size_t from, std::size_t to, const TableScope& scope, const DialectContext& ctx) {
     ExprType type = TypeOfExpr(Slice(s, from, to), scope, ctx, 0);
     RefuseLob(type);
@@ -639,6 +663,12 @@ void ConvertMixedOperands(Seq& s, const TableScope& scope, const DialectContext&
             if (!LoneOperand(s, low + 1, high)) continue;
             const ExprType left = TypeAt(s, from, end, scope, ctx);
             const ExprType a = TypeAt(s, k + 1, low, scope, ctx), b = TypeAt(s, low + 1, high, scope, ctx);
+            if (MixedNumbers({a, b})) {
+                const Seq x = Slice(s, from, end);
+                Expand(s, from, high, end < k, Joined({x, {MakeSym(">=")}, Slice(s, k + 1, low), {MakeWord("AND")}, x,
+                                                       {MakeSym("<=")}, Slice(s, low + 1, high)}));
+                continue;
+            }
             const char bounds = HigherRank(ComparisonRank(a), ComparisonRank(b));
             const char common = HigherRank(ComparisonRank(left), bounds);
             // each bound meets x; a DATE among TIMESTAMPs meets them all as one
@@ -659,6 +689,18 @@ void ConvertMixedOperands(Seq& s, const TableScope& scope, const DialectContext&
             for (const Seq& item : items) {
                 types.push_back(item.empty() ? ExprType{} : TypeAt(item, 0, item.size(), scope, ctx));
                 common = HigherRank(common, ComparisonRank(types.back()));
+            }
+            if (MixedNumbers(types)) {
+                const Seq x = Slice(s, from, end);
+                Seq either;
+                for (const Seq& item : items) {
+                    if (!either.empty()) either.push_back(MakeWord("OR"));
+                    either.insert(either.end(), x.begin(), x.end());
+                    either.push_back(MakeSym("="));
+                    either.insert(either.end(), item.begin(), item.end());
+                }
+                Expand(s, from, k + 2, end < k, std::move(either));
+                continue;
             }
             for (std::size_t i = 0; i < items.size(); ++i)
                 if (!items[i].empty()) MatchOperand(items[i], 0, items[i].size(), types[i], HigherRank(ComparisonRank(left), common));

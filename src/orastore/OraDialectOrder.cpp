@@ -145,12 +145,6 @@ Operand Classify(const Seq& expr, const TableScope& scope, const DialectContext&
 
 Seq Call(const char* fn, Seq args) { return Seq{MakeWord(fn), MakeGroup(std::move(args))}; }
 
-Seq Joined(std::initializer_list<Seq> parts) {
-    Seq out;
-    for (const Seq& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
 void Replace(Seq& seq, std::size_t from, std::size_t to, Seq with) {
     seq.erase(seq.begin() + static_cast<std::ptrdiff_t>(from), seq.begin() + static_cast<std::ptrdiff_t>(to));
     seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(from), std::make_move_iterator(with.begin()),

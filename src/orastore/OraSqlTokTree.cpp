@@ -153,6 +153,12 @@ Seq JoinWith(const std::vector<Seq>& parts, const Node& sep) {
     return out;
 }
 
+Seq Joined(std::initializer_list<Seq> parts) {
+    Seq out;
+    for (const Seq& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
 Seq Slice(const Seq& seq, std::size_t a, std::size_t b) {
     // a clause found out of place gives an empty part, never a range past the end
     b = std::min(b, seq.size());

@@ -2,6 +2,7 @@
 // holding its tokens. The dialect rewrites statements on this tree.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -93,5 +94,6 @@ std::size_t TermStartBefore(const Seq& seq, std::size_t end);
 bool IsArith(const Node& n);
 Seq JoinWith(const std::vector<Seq>& parts, const Node& sep);
 Seq Slice(const Seq& seq, std::size_t a, std::size_t b);
+Seq Joined(std::initializer_list<Seq> parts);  // the parts one after another
 
 }  // namespace oradialect

@@ -761,4 +761,23 @@ TEST_F(TypeMatrix, EveryPairComparesAndOrdersAsAServerDoes) {
     EXPECT_EQ(failed_, 0) << "seed " << seed_ << ", " << cases_ << " statements, first failures:\n" << report;
 }
 
+// A NUMBER against values of two number types in one IN list or BETWEEN
+// meets each in that pair's own type: 12345678901234567 equals the
+// BINARY_DOUBLE 12345678901234568 (one double) but not the NUMBER
+// 12345678901234568, and is below the NUMBER 12345678901234567.5.
+class MixedNumberTypes : public OracleSqlTest {};
+
+TEST_F(MixedNumberTypes, MeetPairByPairInOneListOrRange) {
+    Run({u"create table P (N number, B binary_double, Z binary_double)",
+         u"insert into P values (12345678901234567, 12345678901234568, 0)"});
+    Check({
+        {u"select count(*) from P where N in (B, 12345678901234568)", u"1;"},
+        {u"select count(*) from P where N in (Z, 12345678901234568)", u"0;"},
+        {u"select count(*) from P where N not in (Z, 12345678901234568)", u"1;"},
+        {u"select count(*) from P where N between Z and 12345678901234567.5", u"1;"},
+        {u"select count(*) from P where N not between Z and 12345678901234567.5", u"0;"},
+        {u"select count(*) from P where N between 12345678901234566.5 and B", u"1;"},
+    });
+}
+
 }  // namespace
