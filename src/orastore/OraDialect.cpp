@@ -485,6 +485,7 @@ bool RewriteLevel(Seq& seq, const DialectContext& ctx, int depth, bool argList, 
         if (depth == 0 && kinds) *kinds = SelectKinds(seq, scope, ctx);
     }
     RewriteIsJson(seq);  // after the select items took their names from the text as written
+    SpellOutSimpleCase(seq);
     ConvertDateTexts(seq, scope, ctx, depth == 0);
     ConvertMixedOperands(seq, scope, ctx);
     PassTimestampFractions(seq, scope, ctx);

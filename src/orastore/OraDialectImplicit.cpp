@@ -710,6 +710,36 @@ void ConvertMixedOperands(Seq& s, const TableScope& scope, const DialectContext&
     }
 }
 
+void SpellOutSimpleCase(Seq& s) {
+    for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+        if (!IsKw(s[i], "CASE") || IsKw(s[i + 1], "WHEN")) continue;
+        // x runs to this CASE's first WHEN
+        std::size_t j = i + 1;
+        int depth = 0;
+        for (; j < s.size(); ++j) {
+            if (IsKw(s[j], "CASE")) ++depth;
+            if (IsKw(s[j], "END") && --depth < 0) break;
+            if (depth == 0 && IsKw(s[j], "WHEN")) break;
+        }
+        if (j >= s.size() || !IsKw(s[j], "WHEN")) continue;
+        Seq x = Slice(s, i + 1, j);
+        // a subquery is read once, as written
+        if (ContainsDeep(x, [](const Node& n) { return n.group && IsSubquery(n); })) continue;
+        if (!(x.size() == 1 || (x.size() == 3 && IsSym(x[1], ".")))) x = Seq{MakeGroup(std::move(x))};
+        s.erase(s.begin() + static_cast<std::ptrdiff_t>(i + 1), s.begin() + static_cast<std::ptrdiff_t>(j));
+        depth = 0;
+        for (std::size_t k = i + 1; k < s.size(); ++k) {
+            if (IsKw(s[k], "CASE")) ++depth;
+            if (IsKw(s[k], "END") && depth-- == 0) break;
+            if (depth != 0 || !IsKw(s[k], "WHEN")) continue;
+            Seq match = x;
+            match.push_back(MakeSym("="));
+            s.insert(s.begin() + static_cast<std::ptrdiff_t>(k + 1), match.begin(), match.end());
+            k += match.size();
+        }
+    }
+}
+
 ExprType CommonType(const ExprType& a, const ExprType& b) {
     if (!a.kind) return b;
     if (!b.kind) return a;

@@ -68,6 +68,11 @@ char HigherRank(char a, char b);
 // or BINARY_FLOAT, a DATE to TIMESTAMP; nullptr when it stays as it is.
 const char* CommonCast(char self, char common);
 
+// CASE x WHEN a THEN ... becomes CASE WHEN x = a THEN ..., so that each match
+// is a comparison that meets x and a in their common type (x read once per
+// WHEN; an x holding a subquery stays as written).
+void SpellOutSimpleCase(Seq& level);
+
 // The type two values of types a and b meet in (a UNION's column): the higher
 // in precedence; a NUMBER of another shape, a CHAR of another length (a
 // VARCHAR2) without its declared type.

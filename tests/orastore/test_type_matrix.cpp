@@ -620,6 +620,18 @@ TEST_F(TypeMatrix, EveryPairComparesAndOrdersAsAServerDoes) {
                 Expect("select x.ID, y.ID" + cross + " where x.V " + op + " y.V order by 1, 2", Ids(want));
                 if (std::string_view(op) == "=" || std::string_view(op) == ">=")
                     Expect("select x.ID, y.ID from " + a + " x join " + b + " y on x.V " + op + " y.V order by 1, 2", Ids(want));
+                if (std::string_view(op) == "=") {
+                    std::vector<std::vector<int>> pairs;
+                    for (const Row& x : A.rows)
+                        for (const Row& y : B.rows)
+                            if (Holds(Compare(ta, x.value, tb, y.value), "=")) pairs.push_back({x.id, y.id});
+                    std::string simple;
+                    for (const Row& x : A.rows)
+                        for (const Row& y : B.rows)
+                            simple += std::to_string(x.id) + "|" + std::to_string(y.id) + "|" +
+                                      (Holds(Compare(ta, x.value, tb, y.value), "=") ? "E" : "N") + ";";
+                    Expect("select x.ID, y.ID, case x.V when y.V then 'E' else 'N' end" + cross + " order by 1, 2", simple);
+                }
             }
             // a literal of the other type on either side
             for (const Row& y : B.rows) {
