@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "dbclient/DbProvider.h"
 #include "orastore/OraColumnText.h"
 #include "orastore/OraDialectChecks.h"
 #include "orastore/OraDialectQuery.h"
@@ -669,6 +670,57 @@ void RefuseLobGroups(const Seq& level, const TableScope& scope, const DialectCon
     }
 }
 
+// The columns a JOIN ... USING (c, ...) or a NATURAL JOIN at i joins on.
+std::vector<std::string> JoinedColumns(const Seq& level, std::size_t i, const std::vector<ScopeTable>& tables,
+                                       const DialectContext& ctx) {
+    std::vector<std::string> columns;
+    if (IsKw(level[i], "USING")) {
+        if (i + 1 >= level.size() || !level[i + 1].group || IsSubquery(level[i + 1])) return {};
+        for (const Seq& c : SplitCommas(level[i + 1].kids))
+            if (c.size() == 1 && IsName(c[0])) columns.push_back(NameOf(c[0].tok));
+        return columns;
+    }
+    std::vector<std::string> seen;
+    for (const ScopeTable& t : tables)
+        for (const Seq& c : ColumnsOf(t, false, ctx)) {
+            const std::string name = NameOf(c[0].tok);
+            if (std::find(seen.begin(), seen.end(), name) != seen.end()) columns.push_back(name);
+            else seen.push_back(name);
+        }
+    return columns;
+}
+
+// A join USING its columns, or a NATURAL join, compares them as SQLite does:
+// where two of their types would meet in a server's conversion (a NUMBER and a
+// BINARY_DOUBLE, a DATE and a TIMESTAMP, CHARs of different lengths, a text and
+// a number), the store refuses it rather than answer otherwise.
+void RefuseConvertingJoins(const Seq& level, const TableScope& scope, const DialectContext& ctx) {
+    if (scope.empty()) return;
+    const std::vector<ScopeTable>& tables = scope.back();
+    for (std::size_t i = 0; i < level.size(); ++i) {
+        if (!IsKw(level[i], "USING") && !level[i].tok.IsWord("NATURAL")) continue;
+        for (const std::string& column : JoinedColumns(level, i, tables, ctx)) {
+            std::vector<ExprType> types;
+            for (const ScopeTable& t : tables) {
+                if (t.ref.empty()) continue;
+                const Seq ref{MakeTok(TokKind::QuotedName, SqlQuoteName(t.ref)), MakeSym("."),
+                              MakeTok(TokKind::QuotedName, SqlQuoteName(column))};
+                const ExprType type = TypeOfExpr(ref, scope, ctx, 0);
+                if (type.kind && type.kind != 'O') types.push_back(type);
+            }
+            for (const ExprType& a : types)
+                for (const ExprType& b : types) {
+                    const char ra = ComparisonRank(a), rb = ComparisonRank(b);
+                    const bool textAndNumber = ra == 'S' && (rb == 'n' || rb == 'f' || rb == 'd');
+                    const CharShape ca = CharShapeOf(a.declared), cb = CharShapeOf(b.declared);
+                    if (CommonCast(ra, rb) || textAndNumber || (ca.length && cb.length && ca != cb))
+                        throw DbProviderError("ORA-03001: unimplemented feature (a join on the column " + column +
+                                              " of two types a server converts: write it with ON)");
+                }
+        }
+    }
+}
+
 }  // namespace
 
 void RewriteValueOrder(Seq& level, const TableScope& scope, const DialectContext& ctx) {
@@ -680,6 +732,7 @@ void RewriteValueOrder(Seq& level, const TableScope& scope, const DialectContext
         now.push_back(std::move(tables));
     }
     RefuseLobGroups(level, now, ctx);
+    RefuseConvertingJoins(level, now, ctx);
     CastToCompoundTypes(level, now, ctx);
     KeyOrderItems(level, now, ctx);
     KeyExtremes(level, now, ctx);

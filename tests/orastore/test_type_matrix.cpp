@@ -351,6 +351,16 @@ Pairing PairingOf(const MatrixType& a, const MatrixType& b) {
     return Pairing::Untested;
 }
 
+// Two types whose values a server converts, with a change of value, to meet:
+// a decimal and a binary number, a text and a number, a DATE and a TIMESTAMP,
+// CHARs of different lengths (a float is a double already).
+bool NeedsConversion(const MatrixType& a, const MatrixType& b) {
+    if (a.family != b.family) return true;
+    if (a.family == Family::Number) return (a.binary == 0) != (b.binary == 0);
+    if (a.family == Family::Datetime) return (a.fraction < 0) != (b.fraction < 0);
+    return a.family == Family::Text && a.length && b.length && a.length != b.length;
+}
+
 bool Padded(const MatrixType& t) { return t.family == Family::Text && (t.length > 0 || t.literal); }
 
 // <0, 0 or >0; nullopt when either is NULL.
@@ -631,6 +641,13 @@ TEST_F(TypeMatrix, EveryPairComparesAndOrdersAsAServerDoes) {
                             simple += std::to_string(x.id) + "|" + std::to_string(y.id) + "|" +
                                       (Holds(Compare(ta, x.value, tb, y.value), "=") ? "E" : "N") + ";";
                     Expect("select x.ID, y.ID, case x.V when y.V then 'E' else 'N' end" + cross + " order by 1, 2", simple);
+                    // a join USING a column compares as SQLite does: refused where the types need converting
+                    Expect("select x.ID, y.ID from " + a + " x join " + b + " y using (V) order by 1, 2",
+                           NeedsConversion(ta, tb) ? "ORA-03001" : Ids(pairs));
+                    // NATURAL joins on ID and V: only a table with itself shares IDs
+                    const auto stored = std::count_if(A.rows.begin(), A.rows.end(), [](const Row& r) { return !r.value.null; });
+                    Expect("select count(*) from " + a + " natural join " + b,
+                           NeedsConversion(ta, tb) ? "ORA-03001" : std::to_string(&A == &B ? stored : 0) + ";");
                 }
             }
             // a literal of the other type on either side
@@ -762,7 +779,7 @@ TEST_F(TypeMatrix, EveryPairComparesAndOrdersAsAServerDoes) {
         }
     }
     const char* const places[] = {"WHERE =", "WHERE <>", "WHERE <", "WHERE <=", "WHERE >", "WHERE >=", "CASE",
-                                  "JOIN ON", "literal", "BETWEEN", "IN subquery", "NOT IN subquery", "IN list", "compound ORDER BY",
+                                  "JOIN ON", "JOIN USING", "NATURAL JOIN", "simple CASE", "literal", "BETWEEN", "IN subquery", "NOT IN subquery", "IN list", "compound ORDER BY",
                                   "UNION", "INTERSECT", "MINUS", "GROUP BY", "DISTINCT", "MAX", "MIN", "UNIQUE key",
                                   "LOB refusals"};
     std::string report;
