@@ -3,6 +3,7 @@
 // DROP / TRUNCATE TABLE and COMMENT ON.
 #include "orastore/OraDdlInternal.h"
 
+#include "orastore/OraDecimalMath.h"
 #include "orastore/OraDialect.h"
 #include "orastore/OraValues.h"
 #include "orastore/SqliteUtil.h"
@@ -517,11 +518,29 @@ struct ColumnShape {
 };
 
 ColumnShape ShapeOf(const OraColumnDef& c, const std::string& value) {
-    if (c.dataType == "NUMBER" && c.precision) {
-        const std::string scale = std::to_string(c.scale.value_or(0));
-        const std::string kinds = c.scale.value_or(0) < 0 ? "('integer', 'real', 'blob')" : "('real', 'blob')";
-        return {"typeof(" + value + ") IN " + kinds + " AND " + value + " IS NOT round(" + value + ", " + scale + ")",
-                "round(" + value + ", " + scale + ")"};
+    if (c.dataType == "NUMBER" || c.dataType == "FLOAT") {
+        // A double outside a NUMBER's range (an infinity SQLite made of a text,
+        // a value below 1E-130) is refused or made 0; the other values are
+        // rounded to the scale, or to a FLOAT's digits, where they have more.
+        // Integers and a BLOB's digits are exact: only a negative scale or a
+        // FLOAT of fewer digits than they may have rounds them.
+        // (the upper bound is a double below 1E126 that no literal rewrite
+        // touches: the few doubles above it and below 1E126 are only shaped again)
+        const std::string outside =
+            "typeof(" + value + ") = 'real' AND NOT abs(" + value + ") BETWEEN 1e-130 AND 9.99999999999999e125";
+        std::string scale = "NULL", digits = "NULL", kinds;
+        if (c.dataType == "NUMBER" && c.scale) {
+            scale = std::to_string(*c.scale);
+            kinds = *c.scale < 0 ? "('integer', 'real', 'blob')" : "('real', 'blob')";
+        } else if (c.dataType == "FLOAT") {
+            const int n = oradialect::FloatDecimalDigits(static_cast<int>(c.precision.value_or(126)));
+            digits = std::to_string(n);
+            // an integer has up to 19 digits, a double's shortest decimal up to 17
+            kinds = std::string("(") + (n < 19 ? "'integer', " : "") + (n < 17 ? "'real', " : "") + "'blob')";
+        }
+        const std::string shaped = "ora_number_fit(" + value + ", " + scale + ", " + digits + ")";
+        if (kinds.empty()) return {outside, shaped};
+        return {outside + " OR typeof(" + value + ") IN " + kinds + " AND " + value + " IS NOT " + shaped, shaped};
     }
     if (c.dataType == "CHAR" || c.dataType == "NCHAR") {
         const bool chars = c.charUsed == "C";
@@ -542,8 +561,12 @@ ColumnShape ShapeOf(const OraColumnDef& c, const std::string& value) {
         if (digits < 6) test += " OR length(" + value + ") = 26 AND " + past(6);
         return {test + ")", "ora_timestamp_fit(" + value + ", " + std::to_string(digits) + ")"};
     }
-    if (c.dataType == "BINARY_DOUBLE" || c.dataType == "BINARY_FLOAT")
-        return {"typeof(" + value + ") = 'blob'", "CAST(CAST(" + value + " AS TEXT) AS REAL)"};
+    const std::string binary = "CAST(CAST(" + value + " AS TEXT) AS REAL)";
+    if (c.dataType == "BINARY_DOUBLE") return {"typeof(" + value + ") = 'blob'", binary};
+    if (c.dataType == "BINARY_FLOAT")  // rounded to single precision
+        return {"typeof(" + value + ") = 'blob' OR typeof(" + value + ") = 'real' AND " + value + " IS NOT ora_binary_float(" +
+                    value + ")",
+                "ora_binary_float(" + binary + ")"};
     return {};
 }
 
@@ -557,6 +580,8 @@ std::string StoredDateCheck(const OraColumnDef& c, bool nineDigits) {
            ") = 'text' AND length(" + q + ") IN (" + (nineDigits ? "19, 26, 29" : "19, 26") + ") AND substr(" + q +
            ", 1, 19) GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]'))";
 }
+
+std::string ShapeTest(const OraColumnDef& c, const std::string& value) { return ShapeOf(c, value).test; }
 
 std::string ShapedValue(const OraColumnDef& c, const std::string& value) {
     const ColumnShape s = ShapeOf(c, value);
@@ -829,10 +854,11 @@ std::string SqliteCreateTable(const OraTableDef& table, const std::string& schem
         if (IsNumberType(c.dataType)) {
             sql += " CONSTRAINT " + SqlQuoteName("VELMO$N$" + c.name) + " CHECK (typeof(" + q +
                    ") IN ('integer', 'real', 'null', 'blob'))";
-            if (c.dataType == "NUMBER" && c.precision) {
-                // rounded to the scale, the value keeps at most p - s digits before the point (exact)
+            if (c.dataType == "NUMBER" && (c.precision || c.scale)) {
+                // rounded to the scale, the value keeps at most p - s digits before the point (exact);
+                // a scale without precision (INTEGER, NUMBER(*,0)) has 38
                 sql += " CONSTRAINT " + SqlQuoteName("VELMO$P$" + c.name) + " CHECK (ora_number_fits(" + q + ", " +
-                       std::to_string(*c.precision) + ", " + std::to_string(c.scale.value_or(0)) + "))";
+                       std::to_string(c.precision.value_or(38)) + ", " + std::to_string(c.scale.value_or(0)) + "))";
             }
         } else if (IsCharType(c.dataType)) {
             // Bytes of UTF-8 by default, as a server counts them; characters for n CHAR and the national types.
