@@ -50,7 +50,8 @@ OraColumnDef ParseType(Tokens& tk, std::string name) {
         const bool fixed = w == "CHAR" || w == "CHARACTER" || w == "NCHAR";
         if (fixed && tk.AcceptWord("VARYING")) Fail("ORA-00902: invalid datatype");
         const long long n = optLength(1, !fixed);
-        const long long max = fixed ? 2000 : 4000;
+        // bytes; the national types count characters of two bytes
+        const long long max = (fixed ? 2000 : 4000) / (national ? 2 : 1);
         if (n < 1 || n > max) Fail(n < 1 ? "ORA-01723: zero-length columns are not allowed"
                                          : "ORA-00910: specified length too long for its datatype");
         c.dataType = national ? (fixed ? "NCHAR" : "NVARCHAR2") : (fixed ? "CHAR" : "VARCHAR2");
@@ -128,11 +129,13 @@ OraColumnDef ParseType(Tokens& tk, std::string name) {
             const bool local = tk.AcceptWord("LOCAL");
             tk.ExpectWord("TIME", "ORA-00902: invalid datatype");
             tk.ExpectWord("ZONE", "ORA-00902: invalid datatype");
-            c.dataType += local ? " WITH LOCAL TIME ZONE" : " WITH TIME ZONE";
-            c.dataLength = local ? 11 : 13;
+            // the store keeps no time zone with a value
+            Fail(std::string("ORA-03001: unimplemented feature (a column of TIMESTAMP WITH ") + (local ? "LOCAL " : "") +
+                 "TIME ZONE)");
         }
         return c;
     }
+    if (w == "INTERVAL") Fail("ORA-03001: unimplemented feature (a column of an INTERVAL type)");
     if (w == "BINARY_DOUBLE" || w == "BINARY_FLOAT") {
         c.dataType = w;
         c.dataLength = w == "BINARY_DOUBLE" ? 8 : 4;
@@ -406,6 +409,9 @@ void ApplyKeyNotNull(OraTableDef& t) {
 void CheckTableDef(const OraTableDef& t) {
     if (t.columns.empty()) Fail("ORA-00904: : invalid identifier");
     if (t.columns.size() > 1000) Fail("ORA-01792: maximum number of columns in a table or view is 1000");
+    if (std::count_if(t.columns.begin(), t.columns.end(),
+                      [](const OraColumnDef& c) { return c.dataType == "LONG" || c.dataType == "LONG RAW"; }) > 1)
+        Fail("ORA-01754: a table may contain only one column of type LONG");
     int keys = 0;
     for (const OraConstraintDef& k : t.constraints) {
         if (k.type == 'P' && ++keys > 1) Fail("ORA-02260: table can have only one primary key");
@@ -870,8 +876,10 @@ std::string SqliteCreateTable(const OraTableDef& table, const std::string& schem
         } else if (IsDateType(c.dataType)) {
             sql += StoredDateCheck(c, TimestampFraction(c.dataType) >= 0);
         } else if (c.dataType == "RAW") {
+            // kept as hex text: two digits a byte
             sql += " CONSTRAINT " + SqlQuoteName("VELMO$L$" + c.name) + " CHECK (length(" + q + ") <= " +
                    std::to_string(2 * c.dataLength) + ")";
+            sql += " CONSTRAINT " + SqlQuoteName("VELMO$X$" + c.name) + " CHECK (" + q + " NOT GLOB '*[^0-9A-Fa-f]*')";
         }
     }
     for (const OraConstraintDef& k : table.constraints) {

@@ -273,25 +273,12 @@ TEST_F(OlderNumericSchemaFile, FloatAndWholeNumberColumnsTakeTheirShapeOnce) {
         // no check of an INTEGER's 38 digits, no shape triggers on the
         // columns, and rows only that make took
         SqliteHandle db = RawSchemaFile(store_);
-        std::string sql;
-        {
-            SqlStmt s(db.get(), "SELECT sql FROM sqlite_schema WHERE name = 'MEASURES'");
-            ASSERT_TRUE(s.Step());
-            sql = s.Text(0);
-        }
+        std::string sql = SchemaTableSql(db.get(), "MEASURES");
         for (std::size_t at; (at = sql.find("NUMBER_BITS(")) != std::string::npos;) sql.replace(at, 11, "FLOAT");
         const std::string check = " CONSTRAINT \"VELMO$P$I\" CHECK (ora_number_fits(\"I\", 38, 0))";
         ASSERT_NE(sql.find(check), std::string::npos) << sql;
         sql.erase(sql.find(check), check.size());
-        std::int64_t version = 0;
-        {
-            SqlStmt v(db.get(), "PRAGMA schema_version");
-            if (v.Step()) version = v.Int(0);
-        }
-        SqlExec(db.get(), "PRAGMA writable_schema = ON");
-        SqlStmt(db.get(), "UPDATE sqlite_schema SET sql = ?1 WHERE name = 'MEASURES'").Bind(1, sql).Run();
-        SqlExec(db.get(), "PRAGMA schema_version = " + std::to_string(version + 1));
-        SqlExec(db.get(), "PRAGMA writable_schema = OFF");
+        ReplaceSchemaTableSql(db.get(), "MEASURES", sql);
         std::vector<std::string> shapes;
         {
             SqlStmt s(db.get(), "SELECT name FROM sqlite_schema WHERE type = 'trigger' AND name LIKE 'VELMO$FIT$%MEASURES$%'");
@@ -328,4 +315,26 @@ TEST_F(OlderNumericSchemaFile, FloatAndWholeNumberColumnsTakeTheirShapeOnce) {
     Connect(c_);
     c_.Close();
     EXPECT_EQ(schema(), converted);  // once
+}
+
+// The other types: a length in the national types' two-byte characters, a
+// RAW's hex digits, one LONG a table; a type whose values the store cannot
+// keep (a time zone, an interval) is refused by name.
+TEST_F(NumericColumnTypes, OtherTypesTakeAServersLimitsOrAreRefusedByName) {
+    Check({
+        {u"create table z (a timestamp with time zone)",
+         u"ORA-03001: unimplemented feature (a column of TIMESTAMP WITH TIME ZONE)"},
+        {u"create table z (a timestamp(3) with local time zone)",
+         u"ORA-03001: unimplemented feature (a column of TIMESTAMP WITH LOCAL TIME ZONE)"},
+        {u"create table z (a interval day(3) to second(2))", u"ORA-03001: unimplemented feature (a column of an INTERVAL type)"},
+        {u"create table z (a nvarchar2(2001))", u"ORA-00910: specified length too long for its datatype"},
+        {u"create table z (a nchar(1001))", u"ORA-00910: specified length too long for its datatype"},
+        {u"create table z (a long, b long raw)", u"ORA-01754: a table may contain only one column of type LONG"},
+        {u"create table z (a nchar(1000), b nvarchar2(2000), r raw(2), l long)", u"ok 0"},
+        {u"alter table z add (m long raw)", u"ORA-01754: a table may contain only one column of type LONG"},
+        {u"insert into z (r) values ('0g')", u"ORA-01465: invalid hex number"},
+        {u"insert into z (r) values ('0A0B0C')", u"ORA-12899: value too large for column \"DEMO\".\"Z\".\"R\" (maximum: 2)"},
+        {u"insert into z (r) values ('0a0B')", u"ok 1"},
+        {u"select rawtohex(r) from z", u"0A0B;"},
+    });
 }
