@@ -595,9 +595,10 @@ std::string ShapedValue(const OraColumnDef& c, const std::string& value) {
 }
 
 // The triggers that give a stored value its column's shape, as a server
-// stores it: NUMBER(p,s) rounded to its scale, CHAR(n) padded with blanks to
-// n, TIMESTAMP(n) rounded to n fractional digits, BINARY_DOUBLE as a binary
-// double. A row is changed only when a value needs it, so plain rows cost
+// stores it: a NUMBER within its range, rounded to its scale (INTEGER too) or
+// to a FLOAT's digits, CHAR(n) padded with blanks to n, TIMESTAMP(n) rounded
+// to n fractional digits, BINARY_DOUBLE as a binary double, BINARY_FLOAT in
+// single precision. A row is changed only when a value needs it, so plain rows cost
 // the triggers' tests alone. One pair per column: an update of several
 // columns at once, some with checks, made SQLite copy the row set on every
 // row (a 20,000-row insert took 20 s).

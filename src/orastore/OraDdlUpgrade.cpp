@@ -4,6 +4,9 @@
 // The trigger texts are remade by RemakeTableTriggers. One made while an
 // identity column's NOT NULL was no constraint of its own gets that constraint,
 // and one whose indexes had their own names as SQLite names moves them apart.
+// One made while FLOAT columns kept doubles and whole-number columns kept
+// fractions (format 7 and older) gets those tables made again and its stored
+// numbers shaped, with notes of what stays as it was.
 #include "orastore/OraCatalog.h"
 #include "orastore/OraDdl.h"
 #include "orastore/OraDdlInternal.h"
@@ -96,7 +99,7 @@ std::map<std::string, std::string> SqliteDeclaredTypes(const OraDdlContext& ctx,
 
 std::string ColumnName(const OraTableDef& t, const OraColumnDef& c) { return t.name + "." + c.name; }
 
-// The count of the rows of the column that the condition holds for.
+// The count of the table's rows that the condition holds for.
 std::int64_t CountWhere(const OraDdlContext& ctx, const OraTableDef& t, const std::string& condition) {
     SqlStmt s(ctx.db, "SELECT count(*) FROM main." + SqlQuoteName(t.name) + " WHERE " + condition);
     return s.Step() ? s.Int(0) : 0;

@@ -326,12 +326,11 @@ void FnCast(sqlite3_context* ctx, int, sqlite3_value** argv) {
         case CastKind::Single: {
             if (isDate) return ResultError(ctx, "ORA-00932: inconsistent datatypes: expected NUMBER got DATE");
             if (t.kind != CastKind::Number) {
-                double x = sqlite3_value_type(v) == SQLITE_FLOAT ? sqlite3_value_double(v) : 0;
-                if (sqlite3_value_type(v) != SQLITE_FLOAT) {
-                    OraDecimal d;
-                    if (!DecimalOf(v, d)) return ResultError(ctx, kErrInvalidNumber);
-                    x = DecimalToDouble(d);
-                }
+                double x = 0;
+                OraDecimal d;
+                if (sqlite3_value_type(v) == SQLITE_FLOAT) x = sqlite3_value_double(v);
+                else if (DecimalOf(v, d)) x = DecimalToDouble(d);
+                else return ResultError(ctx, kErrInvalidNumber);
                 return sqlite3_result_double(ctx, t.kind == CastKind::Single ? SingleOf(x) : x);
             }
             if (sqlite3_value_type(v) == SQLITE_FLOAT && !std::isfinite(sqlite3_value_double(v)))
