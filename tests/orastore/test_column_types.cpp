@@ -338,3 +338,27 @@ TEST_F(NumericColumnTypes, OtherTypesTakeAServersLimitsOrAreRefusedByName) {
         {u"select rawtohex(r) from z", u"0A0B;"},
     });
 }
+
+// A column that holds values keeps them: its type may change only where no
+// value would (a NUMBER's precision and scale grow, the kind stays).
+TEST_F(NumericColumnTypes, ATypeChangeThatWouldChangeStoredValuesNeedsAnEmptyColumn) {
+    const std::u16string kDecrease = u"ORA-01440: column to be modified must be empty to decrease precision or scale";
+    const std::u16string kKind = u"ORA-01439: column to be modified must be empty to change datatype";
+    Check({
+        {u"create table mm (x number, n number(6,2), v varchar2(5), e number)", u"ok 0"},
+        {u"insert into mm (x, n, v) values (1.5, 1.25, 'a')", u"ok 1"},
+        {u"alter table mm modify (x integer)", kDecrease},
+        {u"alter table mm modify (n number(6,1))", kDecrease},
+        {u"alter table mm modify (n number(5,2))", kDecrease},
+        {u"alter table mm modify (v number)", kKind},
+        {u"alter table mm modify (x varchar2(10))", kKind},
+        {u"alter table mm modify (n number(8,3))", u"ok 0"},
+        {u"alter table mm modify (e integer)", u"ok 0"},
+        {u"alter table mm modify (x number(*,4))", kDecrease},
+        {u"select x, n, v from mm", u"1.5|1.25|a;"},
+        {u"delete from mm", u"ok 1"},
+        {u"alter table mm modify (x integer)", u"ok 0"},
+        {u"insert into mm (x) values (2.5)", u"ok 1"},
+        {u"select x from mm", u"3;"},
+    });
+}
