@@ -525,28 +525,24 @@ struct ColumnShape {
 
 ColumnShape ShapeOf(const OraColumnDef& c, const std::string& value) {
     if (c.dataType == "NUMBER" || c.dataType == "FLOAT") {
-        // A double outside a NUMBER's range (an infinity SQLite made of a text,
-        // a value below 1E-130) is refused or made 0; the other values are
-        // rounded to the scale, or to a FLOAT's digits, where they have more.
-        // Integers and a BLOB's digits are exact: only a negative scale or a
-        // FLOAT of fewer digits than they may have rounds them.
-        // (the upper bound is a double below 1E126 that no literal rewrite
-        // touches: the few doubles above it and below 1E126 are only shaped again)
-        const std::string outside =
-            "typeof(" + value + ") = 'real' AND NOT abs(" + value + ") BETWEEN 1e-130 AND 9.99999999999999e125";
-        std::string scale = "NULL", digits = "NULL", kinds;
+        // A double may stand outside a NUMBER's range (an infinity SQLite made
+        // of a text, a value below 1E-130: refused or made 0) or have more
+        // digits than the store keeps a double for (then its exact form); a
+        // value is rounded to the scale, or to a FLOAT's digits, where it has
+        // more. Integers and a BLOB's digits are exact: only a negative scale
+        // or a FLOAT of fewer digits than they may have rounds them.
+        std::string scale = "NULL", digits = "NULL", kinds = "('real')";
         if (c.dataType == "NUMBER" && c.scale) {
             scale = std::to_string(*c.scale);
             kinds = *c.scale < 0 ? "('integer', 'real', 'blob')" : "('real', 'blob')";
         } else if (c.dataType == "FLOAT") {
             const int n = oradialect::FloatDecimalDigits(static_cast<int>(c.precision.value_or(126)));
             digits = std::to_string(n);
-            // an integer has up to 19 digits, a double's shortest decimal up to 17
-            kinds = std::string("(") + (n < 19 ? "'integer', " : "") + (n < 17 ? "'real', " : "") + "'blob')";
+            // an integer has up to 19 digits
+            kinds = n < 19 ? "('integer', 'real', 'blob')" : "('real', 'blob')";
         }
         const std::string shaped = "ora_number_fit(" + value + ", " + scale + ", " + digits + ")";
-        if (kinds.empty()) return {outside, shaped};
-        return {outside + " OR typeof(" + value + ") IN " + kinds + " AND " + value + " IS NOT " + shaped, shaped};
+        return {"typeof(" + value + ") IN " + kinds + " AND " + value + " IS NOT " + shaped, shaped};
     }
     if (c.dataType == "CHAR" || c.dataType == "NCHAR") {
         const bool chars = c.charUsed == "C";

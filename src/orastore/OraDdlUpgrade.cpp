@@ -213,8 +213,9 @@ std::vector<std::string> ShapeStoredNumbers(const OraDdlContext& context) {
                                 " value(s) no NUMBER holds (1E126 or more in magnitude, an infinity) are left as they are");
             RunSql(context.db, "SAVEPOINT velmo_shape");
             try {
+                // the values left out first: the shaping refuses them
                 RunSql(context.db, "UPDATE main." + SqlQuoteName(t.name) + " SET " + q + " = " + ShapedValue(c, q) +
-                                       " WHERE (" + ShapeTest(c, q) + ") AND NOT (" + outside + ")");
+                                       " WHERE CASE WHEN " + outside + " THEN 0 ELSE " + ShapeTest(c, q) + " END");
             } catch (const DbProviderError& e) {
                 RunSql(context.db, "ROLLBACK TO velmo_shape");
                 notes.push_back(ColumnName(t, c) + ": values its type rounds are left as they are (" + e.what() + ")");

@@ -212,6 +212,9 @@ TEST_F(NumericColumnTypes, WholeNumberKeysAndWideFloatsHoldTheirValues) {
          u"9223372036854775807|9223372036854775807|9223372036854775807;"},
         {u"insert into keyed (f, r) values (1234567890123456789012345678901234567891, 12345678901234567890.5)", u"ok 1"},
         {u"select f, r from keyed where f > 1e39", u"1234567890123456789012345678901234567900|12345678901234567890;"},
+        // a text SQLite reads as a double of 17 digits is kept in the exact form that literal has
+        {u"insert into keyed (d) select '0.30000000000000004' from dual", u"ok 1"},
+        {u"select count(*) from keyed where d = 0.30000000000000004", u"1;"},
         // a table made from a query keeps the column's type
         {u"create table copied as select f from keyed where f is not null", u"ok 0"},
         {u"select data_type, data_precision from user_tab_columns where table_name = 'COPIED'", u"FLOAT|126;"},
@@ -299,7 +302,7 @@ TEST_F(OlderNumericSchemaFile, FloatAndWholeNumberColumnsTakeTheirShapeOnce) {
     EXPECT_EQ(schema(), made);
     Check({
         // rounded as the type rounds; the digits the double lost and the infinity stay
-        {u"select ID, F, I, N, F1 from MEASURES order by ID", u"1|9223372036854780000|2|Inf|0.2;2|0.5|-3|0|30;"},
+        {u"select ID, F, I, N, F1 from MEASURES order by ID", u"1|9223372036854776000|2|Inf|0.2;2|0.5|-3|0|30;"},
         {u"insert into MEASURES (ID, F) values (3, 9223372036854775807)", u"ok 1"},
         {u"select ID from MEASURES where F = 9223372036854775807", u"3;"},
         {u"insert into MEASURES (ID, I) values (4, 0.5)", u"ok 1"},
