@@ -83,8 +83,7 @@ std::vector<std::vector<ExprType>> BlockItemTypes(const Seq& query, const TableS
 // The columns' common types over the blocks; empty when unknown.
 std::vector<ExprType> CompoundTypes(const Seq& query, const TableScope& outer, const DialectContext& ctx);
 
-// expr converted to the type CommonCast names: CAST(expr AS type), or
-// ora_float(expr) for a BINARY_FLOAT (the nearest float).
+// expr converted to the type CommonCast names: CAST(expr AS type).
 Seq ConvertedTo(const Seq& expr, const char* type);
 
 // The type of a select item's expression as a server gives it: kind 'N', 'S',

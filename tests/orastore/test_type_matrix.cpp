@@ -204,6 +204,9 @@ ModelValue NumberValue(const MatrixType& t, const std::string& literal) {
     if (!c) return v;
     v.null = false;
     v.dec = t.scale >= 0 ? RoundDecimal(*c, t.scale) : *c;
+    // a NUMBER holds nothing smaller than 1E-130: 0
+    const std::size_t point = v.dec.find("0.");
+    if (!t.binary && point <= 1 && v.dec.find_first_not_of('0', point + 2) - (point + 2) >= 130) v.dec = "0";
     if (t.binary == 'D') v.bin = std::strtod(v.dec.c_str(), nullptr);
     if (t.binary == 'F') v.bin = std::strtof(v.dec.c_str(), nullptr);
     return v;
@@ -240,7 +243,7 @@ std::vector<Row> MakeRows(const MatrixType& t, int firstId, int extra, std::mt19
     switch (t.family) {
         case Family::Number:
             if (t.binary == 'F') {
-                numbers = {"0.5", "1", "-2", "16777216", "1.0"};
+                numbers = {"0.5", "1", "-2", "16777216", "1.0", "16777217", "0.1"};
                 for (int k = 0; k < extra; ++k) numbers.push_back(std::to_string(pick(1 << 12) - (1 << 11)) + (pick(2) ? ".5" : ""));
             } else if (t.binary == 'D') {
                 numbers = {"12345678901234567", "12345678901234568", "0.1", "1", "-1", "0.5", "16777217", "1.5e10"};
@@ -250,15 +253,16 @@ std::vector<Row> MakeRows(const MatrixType& t, int firstId, int extra, std::mt19
                 past = {{"1000", "ORA-01438"}, {"-999.995", "ORA-01438"}};
                 for (int k = 0; k < extra; ++k) numbers.push_back(randomDecimal(3, 3));
             } else if (t.scale == 0) {
-                numbers = {"0", "1", "-1", "12345678901234567890", "16777217"};
-                for (int k = 0; k < extra; ++k) numbers.push_back(randomDecimal(19, 0));
+                numbers = {"0", "1", "-1", "12345678901234567890", "16777217", "1.5", "-1.5", "0.4"};
+                for (int k = 0; k < extra; ++k) numbers.push_back(randomDecimal(19, 2));
             } else if (std::string_view(t.name) == "FLT") {
-                numbers = {"1", "0.5", "-1", "123.456", "1.000"};
-                for (int k = 0; k < extra; ++k) numbers.push_back(randomDecimal(9, 5));
+                numbers = {"1", "0.5", "-1", "123.456", "1.000", "9223372036854775807", "12345678901234567"};
+                for (int k = 0; k < extra; ++k) numbers.push_back(randomDecimal(20, 5));
             } else {
                 numbers = {"0", "1", "1.0", "-1", "0.5", ".50", "12345678901234567", "12345678901234567.5",
                            "-12345678901234567890", "99999999999999999999999999999999999999", "-1e125",
-                           "0.0000000000000000000001", "16777217", "0.1"};
+                           "0.0000000000000000000001", "16777217", "0.1", "9.99e125", "1e-130", "1e-131"};
+                past = {{"1e126", "ORA-01426"}, {"-1e126", "ORA-01426"}};
                 for (int k = 0; k < extra; ++k) numbers.push_back(randomDecimal(24, 12));
             }
             break;
@@ -408,7 +412,7 @@ const MatrixType& CommonType(const MatrixType& a, const MatrixType& b) {
 // A value of type t as the common type c holds it.
 ModelValue AsType(const MatrixType& t, const ModelValue& v, const MatrixType& c) {
     ModelValue out = v;
-    if (v.null || c.binary == t.binary) return out;
+    if (v.null || c.binary == t.binary || t.binary) return out;  // a float is a double already
     if (c.binary == 'D') out.bin = std::strtod(v.dec.c_str(), nullptr);
     if (c.binary == 'F') out.bin = std::strtof(v.dec.c_str(), nullptr);
     return out;
@@ -711,10 +715,6 @@ TEST_F(TypeMatrix, EveryPairComparesAndOrdersAsAServerDoes) {
             // GROUP BY, DISTINCT, MIN and MAX (only where the types share a
             // family: a text and a number have no common type)
             if (ta.family != tb.family) continue;
-            // A FLOAT(p) column still has SQLite's REAL affinity, which the
-            // other branch's values take in a compound subquery: left out
-            // until FLOAT is kept as a NUMBER.
-            if (std::string_view(ta.name) == "FLT") continue;
             std::vector<std::pair<const MatrixType*, const Row*>> both;
             for (const Row& x : A.rows) both.emplace_back(&ta, &x);
             for (const Row& y : B.rows) both.emplace_back(&tb, &y);
