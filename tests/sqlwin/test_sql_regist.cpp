@@ -216,6 +216,40 @@ TEST_F(SqlRegistTest, RenameMovesTheFileAndTheLayoutAndRenamesTheEntry) {
     EXPECT_EQ(MyGlobal->GetFormPos(TfrmSql::kFormSlot).width, sql_->width());
 }
 
+// A SQL renamed with "登録のみ" while its sheet is open: the sheet reads the
+// renamed file from then on, for the SQL window and for a re-read alike.
+TEST_F(SqlRegistTest, ASheetFollowsItsSqlRenamedWhileItIsOpen) {
+    Register(u"Q", u"select * from DEPT order by DEPT_CD");
+    ASSERT_EQ(main_->RunMySql(u"Q", u"Q", false), RunResult::Done);
+    OpenFromList(u"Q");
+    sql_->txt_Name->setText(QStringLiteral("R"));
+    QTest::mouseClick(sql_->cmd_Save, Qt::LeftButton);
+    ASSERT_FALSE(sql_->isVisible());
+    ASSERT_EQ(ListNames(), std::vector<std::u16string>{u"R"});
+    EXPECT_EQ(CheckPath(OwnSqlFilePath(u"Q")), 0);
+    TfrmData* f = Form();
+    EXPECT_EQ(Captions(*f), std::vector<std::u16string>{u"R"});
+
+    boxes_.Clear();
+    f->tbtn_Sql->trigger();
+    ASSERT_TRUE(sql_->isVisible());
+    EXPECT_EQ(sql_->GetSqlName(), u"R");
+    EXPECT_EQ(sql_->GetFileName(), u"R");
+    EXPECT_FALSE(sql_->GetNewFlag());
+    EXPECT_EQ(SqlText(), u"select * from DEPT order by DEPT_CD");
+    CloseSql();
+
+    f->mnuFileReQuery->trigger();
+    EXPECT_EQ(boxes_.Count(), 0u) << U16ToUtf8(boxes_.Last().text);
+    EXPECT_EQ(f->CurrentDB()->GetName(), u"R");
+    EXPECT_EQ(f->CurrentDB()->GetValue(0, 0), u"D010");
+    // Its layout is kept under the new name when the sheet closes.
+    f->CurrentDB()->SetFdWidth(0, 77);
+    f->close();
+    EXPECT_EQ(CheckPath(MakeFileName(FK_LAYOUT, OBJ_MYSQL, u"R")), 1);
+    EXPECT_EQ(CheckPath(MakeFileName(FK_LAYOUT, OBJ_MYSQL, u"Q")), 0);
+}
+
 TEST_F(SqlRegistTest, SemicolonOrColonTakesTheAnalyserPath) {
     // One SELECT with ";" goes to the analyser; the data module makes a
     // plain sheet of one statement.
