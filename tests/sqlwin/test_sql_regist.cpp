@@ -335,6 +335,48 @@ TEST_F(SqlRegistTest, FailingScriptRollsBackShowsTheLogAndKeepsTheStoredSql) {
     EXPECT_TRUE(sql_->mem_Log->toPlainText().isEmpty());
 }
 
+// The file a failed run wrote under a name the user then gives up goes
+// with the rename: no file outside the list holds that name afterwards.
+TEST_F(SqlRegistTest, ARenameAfterAFailedRunTakesTheFailedRunsFileAlong) {
+    const std::u16string failing = u"update NO_SUCH_TABLE set X = 1";
+    auto press = [](QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); };  // Yes to the question
+    NewSql(u"A", failing);
+    press(sql_->cmd_Ok);
+    ASSERT_TRUE(sql_->isVisible());
+    EXPECT_EQ(CheckPath(OwnSqlFilePath(u"A")), 1);
+    sql_->txt_Name->setText(QStringLiteral("B"));
+    press(sql_->cmd_Ok);
+    ASSERT_TRUE(sql_->isVisible());
+    EXPECT_EQ(CheckPath(OwnSqlFilePath(u"A")), 0);
+    EXPECT_EQ(CheckPath(OwnSqlFilePath(u"B")), 1);
+    sql_->txt_Name->setText(QStringLiteral("C"));
+    sql_->txt_Sql->setPlainText(QStringLiteral("select * from DEPT"));
+    press(sql_->cmd_Save);
+    ASSERT_FALSE(sql_->isVisible());
+    EXPECT_EQ(ListNames(), std::vector<std::u16string>{u"C"});
+    EXPECT_EQ(CheckPath(OwnSqlFilePath(u"B")), 0);
+
+    // A stored SQL keeps its own file through a failed run under a new name.
+    OpenFromList(u"C");
+    sql_->txt_Name->setText(QStringLiteral("D"));
+    sql_->txt_Sql->setPlainText(QStr(failing));
+    press(sql_->cmd_Ok);
+    EXPECT_EQ(FileLines(OwnSqlFilePath(u"C")), (std::vector<std::u16string>{u"--&&SQL", u"select * from DEPT"}));
+    sql_->txt_Name->setText(QStringLiteral("E"));
+    press(sql_->cmd_Save);
+    EXPECT_EQ(ListNames(), std::vector<std::u16string>{u"E"});
+    for (std::u16string_view gone : {u"C", u"D"}) EXPECT_EQ(CheckPath(OwnSqlFilePath(gone)), 0) << U16ToUtf8(gone);
+
+    // The names given up are free again.
+    boxes_.Clear();
+    for (std::u16string_view name : {u"A", u"B", u"D"}) {
+        NewSql(name, u"select * from DEPT");
+        press(sql_->cmd_Save);
+    }
+    EXPECT_EQ(boxes_.Count(), 0u) << U16ToUtf8(boxes_.Last().text);
+    EXPECT_EQ(ListNames(), (std::vector<std::u16string>{u"E", u"A", u"B", u"D"}));
+}
+
 TEST_F(SqlRegistTest, RegisteredOnlyUpdateRunsFromTheListAfterTheQuestion) {
     NewSql(u"U1", u"update DEPT set LOCATION = '札幌' where DEPT_CD = 'D010'");
     sql_->cmd_SaveClick();
