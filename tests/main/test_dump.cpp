@@ -22,6 +22,8 @@
 #include "main/F_SimpleExp.h"
 #include "dialogs/F_RunSql.h"
 #include "main/F_SimpleImp.h"
+#include "platform/QtMsgBox.h"
+#include "support/BoxWatcher.h"
 #include "platform/Clock.h"
 #include "sheet/F_Input.h"
 #include "support/QueryRows.h"
@@ -378,6 +380,59 @@ TEST_F(DumpTest, MissingOrCutDumpsAndMissingToolsLeaveTheTableWhole) {
         EXPECT_EQ(boxes_.Last().text, c.notice) << c.name;
         EXPECT_TRUE(started_.empty()) << c.name;
         EXPECT_EQ(Values("SALES"), before) << c.name;
+    }
+}
+
+// The import's notices come after its question, and after the progress
+// window that reads the dump, have closed: they open above the import
+// dialog all the same.
+TEST_F(DumpTest, TheImportsQuestionAndNoticesOpenAboveTheImportDialog) {
+    auto w = Start();
+    Export(*w, u"SALES", kFirst);
+    const std::string dump = DumpDir() + "/SALES20240506070809.dmp";
+    const std::string whole = ReadBytes(dump);
+    const std::string lastRow = whole.substr(whole.rfind("ROW\t"));
+    const struct {
+        const char* name;
+        std::function<void()> spoil;
+        std::u16string notice;  // how it begins
+    } cases[] = {
+        {"a broken last row",
+         [&] {
+             std::string text = whole;
+             text.replace(text.rfind(lastRow), lastRow.size(), "ROW\tx\nROWS\t4\nEND\t1\t4\n");
+             std::ofstream(dump, std::ios::binary) << text;
+         },
+         u"ダンプファイルが存在しないか、完全ではありません。"},
+        {"no tool",
+         [&] {
+             std::ofstream(dump, std::ios::binary) << whole;
+             std::filesystem::remove(root_ + "/bin/velmo_imp");
+         },
+         u"インポートツールを起動できません。"},
+    };
+    QtMsgBoxHandler realBoxes;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.spoil();
+        started_.clear();
+        BoxWatcher watcher;
+        const QWidget* dialog = nullptr;
+        const QWindow* dialogWindow = nullptr;
+        InImport(*w, u"SALES", [&](TfrmSimpleImp& d) {
+            dialog = &d;
+            dialogWindow = d.windowHandle();
+            d.lst_Data->setCurrentRow(0);
+            QTest::mouseClick(d.cmd_Ok, Qt::LeftButton);
+        });
+        ASSERT_EQ(watcher.seen.size(), 2u);
+        EXPECT_EQ(watcher.seen[0].text, QStr(u"指定のテーブルの内容を削除して入れ直されます。\nよろしいですか？"));
+        EXPECT_TRUE(watcher.seen[1].text.startsWith(QStr(c.notice))) << watcher.seen[1].text.toStdString();
+        for (const BoxWatcher::Seen& box : watcher.seen) {
+            EXPECT_EQ(box.owner, dialog) << box.text.toStdString();
+            EXPECT_EQ(box.transientParent, dialogWindow) << box.text.toStdString();
+        }
+        EXPECT_TRUE(started_.empty());
     }
 }
 

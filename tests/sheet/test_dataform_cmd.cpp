@@ -268,8 +268,14 @@ TEST_F(DataFormTest, APendingRowIsWrittenBeforeAPasteJobAndOutlivesItsRollback) 
     EXPECT_EQ(DbValue(u"DEPT", kLocation, 0), u"東京");
 }
 
-TEST_F(DataFormTest, AFailedPasteShowsItsDatabaseErrorAboveTheProgressWindow) {
-    FillBigTable(2);
+// Every box of a failed paste opens above the window it belongs to: the
+// job's database error above the progress window, the question before the
+// job and the re-read's question after it above the data window, though no
+// window is active yet when the progress window has just closed.
+TEST_F(DataFormTest, AFailedPastesBoxesOpenAboveTheWindowsTheyBelongTo) {
+    FillBigTable(3);
+    MyGlobal->SetLimitCu(2);
+    boxes_.Queue(IDYES);  // every row
     ASSERT_EQ(Open(u"BIG_TABLE"), RunResult::Done);
     TfrmData* f = Form();
     EditModeOn(*f);
@@ -278,17 +284,29 @@ TEST_F(DataFormTest, AFailedPasteShowsItsDatabaseErrorAboveTheProgressWindow) {
     {
         QtMsgBoxHandler realBoxes;
         BoxWatcher watcher;
+        f->activateWindow();
+        ASSERT_TRUE(WaitFor([f] { return QApplication::activeWindow() == f; }, 5000));
         Key(*f, Qt::Key_V, Qt::ControlModifier);
         bool dbError = false;
+        std::vector<QString> told;  // outside the job
         for (const BoxWatcher::Seen& box : watcher.seen) {
-            if (!box.progress) continue;  // asked before the job, or told after it
-            dbError = dbError || box.text.startsWith(QStringLiteral("ORA-"));
-            EXPECT_EQ(box.owner, box.progress) << box.text.toStdString();
-            EXPECT_TRUE(box.onTop) << box.text.toStdString();
+            if (box.progress) {
+                dbError = dbError || box.text.startsWith(QStringLiteral("ORA-"));
+                EXPECT_EQ(box.owner, box.progress) << box.text.toStdString();
+                EXPECT_TRUE(box.onTop) << box.text.toStdString();
+                continue;
+            }
+            told.push_back(box.text);
+            EXPECT_EQ(box.owner, f) << box.text.toStdString();
+            EXPECT_EQ(box.transientParent, f->windowHandle()) << box.text.toStdString();
         }
         EXPECT_TRUE(dbError);
+        ASSERT_EQ(told.size(), 2u);
+        EXPECT_EQ(told[0], QStr(u"複数レコードの貼り付けを実行します。\nよろしいですか？"));
+        EXPECT_TRUE(told[1].startsWith(QStr(u"データが多いですが全件出力します。"))) << told[1].toStdString();
     }
     EXPECT_EQ(DbValue(u"BIG_TABLE", kId, 0), u"1");  // rolled back
+    EXPECT_EQ(f->CurrentDB()->GetRecordCount(), 3);
 }
 
 // ---- delete ------------------------------------------------------------------------------

@@ -39,6 +39,20 @@ std::vector<std::u16string> FileLines(std::u16string_view path) {
     return lines;
 }
 
+// Activates the window and waits until the program sees it active.
+bool Activate(QWidget* w) {
+    w->activateWindow();
+    return WaitFor([w] { return QApplication::activeWindow() == w; }, 5000);
+}
+
+// The box opened above the window: owned by it, stacked above it, and on top
+// when the window is.
+void ExpectAbove(const BoxWatcher::Seen& box, QWidget* window) {
+    EXPECT_EQ(box.owner, window) << box.text.toStdString();
+    EXPECT_EQ(box.transientParent, window->windowHandle()) << box.text.toStdString();
+    EXPECT_EQ(box.onTop, window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << box.text.toStdString();
+}
+
 }  // namespace
 
 class SqlRegistTest : public MySqlTest {
@@ -543,35 +557,55 @@ TEST_F(SqlRegistTest, ARunStoppedByARefusedCellValueShowsNoLogOfAnEarlierError) 
 TEST_F(SqlRegistTest, AnOwnerlessBoxOpensAboveTheWindowTheUserActedIn) {
     QtMsgBoxHandler realBoxes;
     BoxWatcher watcher;
-    auto activate = [](QWidget* w) {
-        w->activateWindow();
-        return WaitFor([w] { return QApplication::activeWindow() == w; }, 5000);
-    };
     auto expectOwner = [&](QWidget* window, std::u16string_view text) {
         ASSERT_FALSE(watcher.seen.empty());
         const BoxWatcher::Seen& box = watcher.seen.back();
         EXPECT_NE(box.text.indexOf(QStr(text)), -1) << box.text.toStdString();
-        EXPECT_EQ(box.owner, window) << box.text.toStdString();
-        EXPECT_EQ(box.transientParent, window->windowHandle()) << box.text.toStdString();
-        EXPECT_EQ(box.onTop, window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << box.text.toStdString();
+        ExpectAbove(box, window);
     };
 
     NewSql(u"N", u"select nosuchcol from dept");
-    ASSERT_TRUE(activate(sql_.get()));
+    ASSERT_TRUE(Activate(sql_.get()));
     QTest::mouseClick(sql_->cmd_Ok, Qt::LeftButton);
     expectOwner(sql_.get(), u"ORA-00904");
     EXPECT_TRUE(sql_->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     CloseSql();
 
-    ASSERT_TRUE(activate(main_.get()));
+    ASSERT_TRUE(Activate(main_.get()));
     main_->mnusDelSql->trigger();
     expectOwner(main_.get(), u"選択してください。");
 
     ASSERT_EQ(Open(u"DEPT"), RunResult::Done);
     TfrmData* f = Form();
-    ASSERT_TRUE(activate(f));
+    ASSERT_TRUE(Activate(f));
     f->CurrentDB()->SetType(OBJ_MYSQL);
     f->mnusMakeSqlGroup->trigger();
     expectOwner(f, u"テーブル以外は指定できません。");
     f->CurrentDB()->SetType(OBJ_TABLE);
+}
+
+// The error of a failed action SQL comes right after the update question has
+// closed, before the window manager has made any window active again: it
+// still opens above the SQL window.
+TEST_F(SqlRegistTest, AnActionSqlFailingAfterItsQuestionShowsItsErrorAboveTheSqlWindow) {
+    QtMsgBoxHandler realBoxes;
+    const struct {
+        std::u16string name, text, error;
+    } cases[] = {
+        {u"U1", u"update NO_SUCH_TABLE set X = 1", u"ORA-00942"},
+        {u"U2", u"update DEPT set LOCATION = 'X' where DEPT_CD = 'D010';\ndelete from NO_SUCH_TABLE;", u"ORA-00942"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(U16ToUtf8(c.text));
+        BoxWatcher watcher;
+        NewSql(c.name, c.text);
+        ASSERT_TRUE(Activate(sql_.get()));
+        QTest::mouseClick(sql_->cmd_Ok, Qt::LeftButton);  // はい to the question
+        ASSERT_EQ(watcher.seen.size(), 2u);
+        EXPECT_EQ(watcher.seen[0].text, QStr(u"ＤＢを更新します。よろしいですか？"));
+        EXPECT_NE(watcher.seen[1].text.indexOf(QStr(c.error)), -1) << watcher.seen[1].text.toStdString();
+        for (const BoxWatcher::Seen& box : watcher.seen) ExpectAbove(box, sql_.get());
+        EXPECT_TRUE(sql_->isVisible());
+        EXPECT_EQ(Location(0), u"東京");
+    }
 }
