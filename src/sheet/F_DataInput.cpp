@@ -181,7 +181,9 @@ void TfrmData::FormKeyPress(char16_t& ch) {
             if (ch < 0x20) return;
         }
     } else {
-        if (ctrl) return;
+        // A control character (Tab, Backspace, a Ctrl key...) types nothing,
+        // so it must not start an edit that begins by emptying the cell.
+        if (ctrl || ch < 0x20 || ch == 0x7F) return;
         EditStart(false, true, false);
     }
     edit_->CharInput(ch);

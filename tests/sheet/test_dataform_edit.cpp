@@ -100,6 +100,46 @@ TEST_F(DataFormTest, RefusedValuesAndCellsLeaveTheSheetAsItWas) {
     EXPECT_TRUE(f->tab_Main->isEnabled());
 }
 
+// Keys whose text is a control character (Tab, Backspace, Escape, Ctrl
+// with a letter) on an idle cell start no edit: the value stays, in the
+// sheet and, once the cursor leaves the row, in the database.
+TEST_F(DataFormTest, AControlCharacterTypedOnACellNeverStartsAnEditNorChangesTheValue) {
+    ASSERT_EQ(DB->ExecSQL(u"CREATE TABLE KEEP (K NUMBER(2) PRIMARY KEY, S VARCHAR2(10), N NUMBER(5))"), 0);
+    ASSERT_EQ(DB->ExecSQL(u"INSERT INTO KEEP VALUES (1, 'abcdef', 42)"), 0);
+    ASSERT_EQ(DB->ExecSQL(u"INSERT INTO KEEP VALUES (2, 'second', 7)"), 0);
+    ASSERT_EQ(Open(u"KEEP"), RunResult::Done);
+    TfrmData* f = Form();
+    EditModeOn(*f);
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        QString text;
+    } keys[] = {
+        {"Tab", Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t")},
+        {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, QStringLiteral("\t")},
+        {"Backspace", Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b")},
+        {"Escape", Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b")},
+        {"Ctrl+A", Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01")},
+        {"Ctrl+Backspace", Qt::Key_Backspace, Qt::ControlModifier, QStringLiteral("\x7f")},
+    };
+    for (const auto& k : keys) {
+        for (int col : {1, 2}) {
+            SCOPED_TRACE(std::string(k.name) + " on column " + std::to_string(col));
+            MoveTo(*f, col, 0);
+            Key(*f, k.key, k.mods, k.text);
+            EXPECT_FALSE(f->Editor()->IsEditing());
+            Key(*f, Qt::Key_Down);
+            EXPECT_FALSE(f->CurrentDB()->IsEditing());
+            EXPECT_EQ(f->CurrentDB()->GetValue(1, 0), u"abcdef");
+            EXPECT_EQ(f->CurrentDB()->GetValue(2, 0), u"42");
+        }
+    }
+    EXPECT_EQ(DbValue(u"KEEP", 1, 0), u"abcdef");
+    EXPECT_EQ(DbValue(u"KEEP", 2, 0), u"42");
+    EXPECT_EQ(boxes_.Count(), 0u);
+}
+
 TEST_F(DataFormTest, APendingRowSurvivesAFailedCloseOfTheWindowAndOfItsTab) {
     ASSERT_EQ(Open(u"DEPT"), RunResult::Done);
     ASSERT_EQ(Open(u"EMP"), RunResult::Done);
