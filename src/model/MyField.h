@@ -37,6 +37,8 @@ struct FIELD_REC {
 
     std::u16string_view Name() const;
     std::u16string_view Alias() const;
+    // Whether the sheet may change this column's values (typing, paste, clear).
+    bool Editable() const { return type != FIELD_OTHER; }
     // Copies the text, cut at 60 characters, always terminated.
     void SetName(std::u16string_view text);
     void SetAlias(std::u16string_view text);

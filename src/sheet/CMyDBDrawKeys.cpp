@@ -270,8 +270,7 @@ const MOVE_REC& CMyDBDraw::KeyDown(int key, int shift) {
 // ---- editing a cell and writing its row -------------------------------------------------
 
 bool CMyDBDraw::CanEditCur() const {
-    const FIELD_REC* f = db_ ? db_->GetField(curCol_) : nullptr;
-    return f && f->type != FIELD_OTHER;
+    return db_ && db_->IsEditable(curCol_);
 }
 
 const EDIT_CELL_REC& CMyDBDraw::BeginEdit(int repositionOnly) {
