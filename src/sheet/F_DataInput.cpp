@@ -218,7 +218,7 @@ void TfrmData::EditPaste() {
 
 // ---- mouse ------------------------------------------------------------------------------
 
-void TfrmData::FormMouseDown(Qt::MouseButton button, int /*shift*/, int x, int y) {
+void TfrmData::FormMouseDown(Qt::MouseButton button, int shift, int x, int y) {
     lastMouse_ = QPoint(x, y);
     if (!draw_ || !curDB_) return;
     const bool editing = edit_->IsEditing();
@@ -227,7 +227,7 @@ void TfrmData::FormMouseDown(Qt::MouseButton button, int /*shift*/, int x, int y
             if (edit_->MouseDown(x, y - SheetTop())) return;
             if (!EditEnd(true)) return;
         }
-        draw_->MouseDown(pai_Sheet, x, y);
+        draw_->MouseDown(pai_Sheet, x, y, (shift & ssShift) != 0);
         EditFollow();
         ShowStatus(0);
     } else if (button == Qt::RightButton && !editing) {

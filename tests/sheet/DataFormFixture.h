@@ -84,13 +84,17 @@ protected:
                           held, mods);
         QApplication::sendEvent(f.pai_Sheet, &event);
     }
-    // A click on a shown cell, press and release, with the keys held.
+    // A click on a shown cell, press and release, with the keys held; col -1
+    // clicks the row's number, row -1 the column's name.
     static void ClickCell(TfrmData& f, int col, int row, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        int x = 0, width = 0;
-        ASSERT_TRUE(f.Painter()->GetColPos(col, x, width));
+        int x = 0, width = f.Painter()->GetRowNumWidth();
+        if (col >= 0) {
+            ASSERT_TRUE(f.Painter()->GetColPos(col, x, width));
+        }
         const QRect sheet = f.Painter()->GetSheetRect();
-        const int rowTop = sheet.y() + f.CurrentDB()->GetHeadHeight() +
-                           (row - f.Painter()->GetTopRow()) * CMyDBDraw::kRowHeight;
+        const int rowTop = row < 0 ? sheet.y()
+                                   : sheet.y() + f.CurrentDB()->GetHeadHeight() +
+                                         (row - f.Painter()->GetTopRow()) * CMyDBDraw::kRowHeight;
         const QPoint at(sheet.x() + x + width / 2, rowTop + CMyDBDraw::kRowHeight / 2);
         Mouse(f, QEvent::MouseButtonPress, at.x(), at.y(), Qt::LeftButton, mods);
         Mouse(f, QEvent::MouseButtonRelease, at.x(), at.y(), Qt::LeftButton, mods);

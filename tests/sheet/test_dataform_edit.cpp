@@ -1,11 +1,13 @@
 // The data window's input: typing into a cell and writing the row, refused
-// values, pending rows that survive a failed close, the input method on an
-// idle cell, the drag timer, and what editing switches off.
+// values, control keys that type nothing, pending rows that survive a failed
+// close, the input method on an idle cell, the drag timer, Shift with a
+// click, and what editing switches off.
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
+#include <array>
 
 #include "DataFormFixture.h"
 
@@ -278,4 +280,39 @@ TEST_F(DataFormTest, TheDragTimerSpeedsUpWhileTheMouseStaysAndSlowsWhenItComesBa
     EXPECT_EQ(f->scr_Right->value(), 26);
     f->FormMouseWheelUp();
     EXPECT_EQ(f->scr_Right->value(), 25);
+}
+
+// Shift with a click extends the selection from where it began, as Shift
+// with the arrows and dragging do: cells, whole rows and whole columns.
+TEST_F(DataFormTest, AShiftClickExtendsTheSelectionFromWhereItBegan) {
+    FillBigTable(10);
+    ASSERT_EQ(Open(u"BIG_TABLE"), RunResult::Done);
+    TfrmData* f = Form();
+    using Sel = std::array<int, 4>;
+    auto selection = [f] {
+        Sel s{};
+        f->Painter()->GetSelection(s[0], s[1], s[2], s[3]);
+        return s;
+    };
+    const int lastCol = f->CurrentDB()->GetFieldCount() - 1;
+
+    ClickCell(*f, 1, 1);
+    ClickCell(*f, 3, 4, Qt::ShiftModifier);
+    EXPECT_EQ(selection(), (Sel{1, 1, 3, 4}));
+    Key(*f, Qt::Key_Down, Qt::ShiftModifier);  // the keys go on from the clicked cell
+    EXPECT_EQ(selection(), (Sel{1, 1, 3, 5}));
+    ClickCell(*f, 2, 0, Qt::ShiftModifier);  // back above where it began
+    EXPECT_EQ(selection(), (Sel{1, 0, 2, 1}));
+    Key(*f, Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"));
+    EXPECT_EQ(ClipboardText(), u"C1\tRow 1\r\nC2\tRow 2\r\n");
+    ClickCell(*f, 2, 3);  // a plain click starts afresh
+    EXPECT_EQ(selection(), (Sel{2, 3, 2, 3}));
+
+    ClickCell(*f, -1, 2);
+    ClickCell(*f, -1, 5, Qt::ShiftModifier);
+    EXPECT_EQ(selection(), (Sel{0, 2, lastCol, 5}));
+    ClickCell(*f, 1, -1);
+    ClickCell(*f, 3, -1, Qt::ShiftModifier);
+    EXPECT_EQ(selection(), (Sel{1, 0, 3, 9}));
+    EXPECT_EQ(boxes_.Count(), 0u);
 }
