@@ -1,7 +1,7 @@
 // Row writes: the INSERT of the edit buffer, the UPDATE of its changed
-// columns keyed by the row's stored key values, the DELETE of one row or of
-// all rows, and the sheet's text export. Every value goes into the statement
-// as a literal of its column type.
+// columns that the sheet may edit, keyed by the row's stored key values,
+// the DELETE of one row or of all rows, and the sheet's text export. Every
+// value goes into the statement as a literal of its column type.
 #include "db/DB_Main.h"
 
 #include "db/UserSinks.h"
@@ -169,7 +169,9 @@ int TDB::UpdateRow(NoticeSink* notices, int slot) {
         const FIELD_REC& f = *db->GetField(i);
         const std::u16string_view edit = db->GetEditValue(i);
         const std::u16string& old = stored[static_cast<std::size_t>(i)];
-        if (edit != old) {
+        // A column the sheet cannot edit is never written: its value could
+        // only be lost (MakeValueText has no literal for it).
+        if (edit != old && f.Editable()) {
             if (!NumberValueOk(f.type, edit)) {
                 NotANumber(notices, f, edit);
                 return -1;

@@ -152,6 +152,11 @@ public:
     int NewRow();  // every column empty, editing on, edit row -1; 0
     // 0, 50, 100, 101 or 202; a refused value leaves the buffer as it was.
     int SetValue(int c, std::u16string_view text);
+    // Whether column c exists and the sheet may change its values.
+    bool IsEditable(int c) const;
+    // Empties the edit buffer's columns c1..c2 (cut to the columns) that the
+    // sheet may change; the others keep their values. The number kept.
+    int ClearEditValues(int c1, int c2);
     // A value read from the database: kept whole, since the input limit bounds
     // what is typed, not what a column already holds. A date text is completed
     // as a typed one is; one that does not read as a date is kept as it came.

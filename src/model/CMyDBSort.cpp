@@ -193,7 +193,7 @@ void CMyDB::SortRows() {
             colKey[c].clear();
             for (int k = 0; k < sortCount_; ++k)
                 if (sortCol_[k] == c) {
-                    AppendKey(colKey[c], fields_[c].type == FIELD_NUMBER, false, v);
+                    AppendKey(colKey[c], fields_[c].HoldsNumbers(), false, v);
                     break;
                 }
         }
@@ -261,7 +261,7 @@ int CMyDB::CompareRow(int r, std::span<const std::u16string> keys) const {
     const int n = std::min<int>(sortCount_, static_cast<int>(keys.size()));
     for (int k = 0; k < n; ++k) {
         const int c = sortCol_[k];
-        const bool number = c >= 0 && c < GetFieldCount() && fields_[c].type == FIELD_NUMBER;
+        const bool number = c >= 0 && c < GetFieldCount() && fields_[c].HoldsNumbers();
         int cmp = CompareKeyText(number, GetValue(c, r), keys[k]);
         if (sortDesc_[k]) cmp = -cmp;
         if (cmp != 0) return cmp;

@@ -361,9 +361,9 @@ void CMyDBDraw::PaintCell(Canvas& dc, const DrawnCol& cell, int top, std::u16str
     const FIELD_REC& field = GetFieldDef(cell.col);
     const int len = static_cast<int>(value.size());
     const int fits = charWidth_ > 0 ? (w - kNumberRight) / charWidth_ : 0;
-    // A number kept as text is right-aligned when it fits; a longer one
-    // stays readable from its left end instead of turning into stars.
-    if (field.type != FIELD_NUMBER && !(field.rightAlign && len <= fits)) {
+    // A number that does not fit shows as stars: its first digits alone
+    // would read as a smaller number.
+    if (!field.HoldsNumbers()) {
         dc.TextOut(x + kTextLeft, top + kTextTop, value);
         return;
     }

@@ -204,6 +204,61 @@ TEST_F(SqlRegistTest, NumbersOfAQueryAreRightAlignedInItsSheetTextsLeft) {
     }
 }
 
+// A query's number that does not fit its cell shows as stars, as a table's
+// NUMBER does, never as its first digits; a local sort of such a column
+// orders the values by size, long and fractional ones included.
+TEST_F(SqlRegistTest, AQuerysNumbersShowWholeOrAsStarsAndSortByValue) {
+    const std::u16string_view values[] = {u"2", u"9", u"10", u"100", u"1000", u"500000500000", u"-98765432109",
+                                          u"0.5", u"12.75"};
+    std::u16string sql = u"select N from (";
+    for (std::u16string_view v : values)
+        sql += (v == values[0] ? u"select " : u" union all select ") + std::u16string(v) + u" N from dual";
+    NewSql(u"桁", sql + u")", false);
+    sql_->cmd_OkClick();
+    ASSERT_EQ(boxes_.Count(), 0u);
+    TfrmData* f = Form(0);
+    ASSERT_NE(f, nullptr);
+    CMyDB& rs = *f->CurrentDB();
+    ASSERT_EQ(rs.GetRecordCount(), 9);
+    ASSERT_EQ(rs.GetValue(0, 5), u"500000500000");
+    f->pai_Sheet->Repaint();
+
+    // What a cell of row r (the pane's own coordinates) would show with text
+    // drawn at tx: the sheet's picture with that cell drawn afresh.
+    int x = 0, w = 0;
+    ASSERT_TRUE(f->Painter()->GetColPos(0, x, w));
+    auto shows = [&](int r, int tx, std::u16string_view text) {
+        const QImage shot = f->pai_Sheet->Image().copy();
+        QImage ref = shot;
+        const QRect cell(x, rs.GetHeadHeight() + r * CMyDBDraw::kRowHeight, w - 1, CMyDBDraw::kRowHeight - 1);
+        {
+            Canvas dc(ref);
+            dc.FillRect(cell.x(), cell.y(), cell.width(), cell.height(), ColorToRef(QColor(Qt::white)));
+            dc.IntersectClip(cell.x(), cell.y(), cell.width(), cell.height());
+            dc.SetBkMode(BkMode::Transparent);
+            dc.SetFont(SheetFont(12));
+            dc.TextOut(cell.x() + tx, cell.y() + 1, text);
+        }
+        return ref.copy(cell) == shot.copy(cell);
+    };
+    const int cw = f->Painter()->GetCharWidth();
+    EXPECT_TRUE(shows(5, 2, u"**********")) << "500000500000";
+    EXPECT_TRUE(shows(6, 2, u"**********")) << "-98765432109";
+    EXPECT_FALSE(shows(5, 2, u"50000050000"));
+    EXPECT_TRUE(shows(8, w - 5 - 5 * cw, u"12.75"));  // one that fits ends where a number does
+
+    // The column chosen by its name, then sorted descending from the menu.
+    const QRect sheet = f->Painter()->GetSheetRect();
+    Mouse(*f, QEvent::MouseButtonPress, sheet.x() + x + w / 2, sheet.y() + 5);
+    Mouse(*f, QEvent::MouseButtonRelease, sheet.x() + x + w / 2, sheet.y() + 5);
+    f->mnuDataSortDesc->trigger();
+    std::vector<std::u16string> sorted;
+    for (int r = 0; r < rs.GetRecordCount(); ++r) sorted.emplace_back(rs.GetValue(0, r));
+    EXPECT_EQ(sorted, (std::vector<std::u16string>{u"500000500000", u"1000", u"100", u"12.75", u"10", u"9", u"2",
+                                                   u"0.5", u"-98765432109"}));
+    EXPECT_EQ(boxes_.Count(), 0u);
+}
+
 TEST_F(SqlRegistTest, RenameMovesTheFileAndTheLayoutAndRenamesTheEntry) {
     NewSql(u"A", u"select * from DEPT");
     sql_->cmd_SaveClick();
