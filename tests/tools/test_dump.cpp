@@ -28,6 +28,7 @@
 #include "platform/Text.h"
 #include "support/QueryRows.h"
 #include "support/TestFiles.h"
+#include "support/ToolRun.h"
 
 namespace {
 
@@ -284,6 +285,52 @@ TEST_F(DumpToolTest, ImportOfABigDumpKeepsOneRowInMemory) {
     std::u16string last;
     c->AppendText(1, last);
     EXPECT_EQ(U16ToUtf8(last), text + "12000");
+}
+
+// A table is written once however often it is named, and a dump that names
+// a table twice (edited, or joined from two) is refused before any change:
+// replacing the rows block by block would keep only the last block's rows.
+TEST_F(DumpToolTest, ATableIsDumpedOnceAndADumpNamingOneTwiceIsRefused) {
+    const std::string dump = root_ + "/T.dmp";
+    const Run exp = RunTool(VELMO_EXP, {ParFile("exp.par", "file=" + dump + "\ntables=(\"Mixed T\",\"Mixed T\")\n")});
+    ASSERT_EQ(exp.code, 0) << exp.out;
+    EXPECT_NE(exp.out.find("エクスポートは正常に終了しました: 表 1 個、3 行"), std::string::npos) << exp.out;
+    const std::string text = Read(dump);
+    EXPECT_EQ(text.find("TABLE\tMixed T\n"), text.rfind("TABLE\tMixed T\n"));
+
+    // The table's block twice, the end marker counting both.
+    const std::size_t head = text.find("TABLE\t"), end = text.find("END\t");
+    const std::string block = text.substr(head, end - head);
+    std::ofstream(root_ + "/twice.dmp", std::ios::binary)
+        << text.substr(0, head) << block << block << "END\t2\t6\n";
+    Exec("DELETE FROM \"Mixed T\" WHERE ID = 2");
+    const std::vector<std::string> before = Rows();
+    const Run imp = Import(root_ + "/twice.dmp", "table_exists_action=truncate\n");
+    EXPECT_NE(imp.code, 0) << imp.out;
+    EXPECT_NE(imp.out.find("表 Mixed T がダンプに2回あります"), std::string::npos) << imp.out;
+    EXPECT_EQ(imp.out.find("入れ替え中"), std::string::npos) << imp.out;
+    EXPECT_EQ(Rows(), before);
+    EXPECT_FALSE(IsCompleteTableDump(root_ + "/twice.dmp"));
+}
+
+// The export writes the dump as it reads the rows: its peak memory stays far
+// below the dump's size.
+TEST_F(DumpToolTest, ExportOfABigTableWritesAsItReads) {
+    Exec("CREATE TABLE BIG (ID NUMBER(6) PRIMARY KEY, TX VARCHAR2(4000))");
+    constexpr int kRows = 15'000;
+    Exec("INSERT INTO BIG SELECT LEVEL, RPAD('x', 3990, 'y') || LEVEL FROM DUAL CONNECT BY LEVEL <= " +
+         std::to_string(kRows));
+    const std::string dump = root_ + "/BIG.dmp";
+    const MeasuredRun run = RunMeasured(VELMO_EXP, {ParFile("big.par", "file=" + dump + "\ntables=(BIG)\n")},
+                                        {"XDG_CONFIG_HOME=" + root_ + "/config"});
+    ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.out;
+    EXPECT_NE(run.out.find(". . 表 BIG をエクスポートしました: 15000 行"), std::string::npos) << run.out;
+    EXPECT_TRUE(IsCompleteTableDump(dump));
+    const auto size = static_cast<long>(std::filesystem::file_size(dump));
+    ASSERT_GT(size, 55'000'000);
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's allocator holds freed blocks back: its peak says nothing
+    EXPECT_LT(run.peakBytes, size / 2) << "peak of the export, against a dump of " << size;
+#endif
 }
 
 TEST_F(DumpToolTest, ExportRefusesUnknownParametersAndMissingTablesAndWritesNoDump) {
