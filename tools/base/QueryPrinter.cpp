@@ -201,6 +201,9 @@ std::string FitNumber(std::string_view text, std::size_t width) {
         fixedPlaces = firstPlace + static_cast<long>(fractionDigits) + 1;
         if (fixed.size() > width) fixed.clear();  // rounded up a place
     }
+    // An exponent takes at least "d." and "E+nn": more places than the rest never come from it.
+    const long mostScientific = static_cast<long>(width) - static_cast<long>(sign) - 5;
+    if (!fixed.empty() && fixedPlaces >= mostScientific) return fixed;
     const std::string scientific = ScientificNumber(negative, whole, fraction, width);
     if (!fixed.empty() && fixedPlaces >= static_cast<long>(MantissaDigits(scientific))) return fixed;
     if (!scientific.empty()) return scientific;
@@ -258,6 +261,13 @@ void QueryPrinter::Split(std::size_t column, std::u16string_view text) {
         piece = Piece{bytes_.size(), 0, 0};
     };
     for (std::size_t at = 0; at < text.size();) {
+        if (const char16_t u = text[at]; u < 0x80 && u != u'\n' && u != u'\r') {  // the common case, one column
+            if (piece.columns >= width) close();
+            bytes_ += static_cast<char>(u);
+            ++piece.columns;
+            ++at;
+            continue;
+        }
         const char32_t ch = NextChar(text, at);
         if (ch == U'\r' && at < text.size() && text[at] == u'\n') continue;
         if (ch == U'\n') {
@@ -275,14 +285,13 @@ void QueryPrinter::Split(std::size_t column, std::u16string_view text) {
 void QueryPrinter::AppendRow(std::span<const std::u16string> cells, std::string& out) {
     bytes_.clear();
     std::size_t lines = 1;
-    std::string number;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         pieces_[i].clear();
         const std::u16string_view text = i < cells.size() ? std::u16string_view(cells[i]) : std::u16string_view();
         if (columns_[i].number && !text.empty()) {
-            number.clear();
-            for (char16_t c : text) number += c < 0x80 ? static_cast<char>(c) : '?';
-            const std::string fitted = FitNumber(number, columns_[i].width);
+            number_.clear();
+            for (char16_t c : text) number_ += c < 0x80 ? static_cast<char>(c) : '?';
+            const std::string fitted = FitNumber(number_, columns_[i].width);
             pieces_[i].push_back(Piece{bytes_.size(), fitted.size(), fitted.size()});
             bytes_ += fitted;
         } else {

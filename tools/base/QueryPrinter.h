@@ -61,5 +61,6 @@ private:
 
     std::vector<PrintColumn> columns_;
     std::string bytes_;                       // the row's cells as UTF-8, reused from row to row
+    std::string number_;                      // a number's text, reused likewise
     std::vector<std::vector<Piece>> pieces_;  // per column, its lines' pieces
 };
