@@ -14,7 +14,8 @@
 // by their '/' line, and the commands CONNECT, DISCONNECT, @file, @@file,
 // START, SET, PROMPT, REM, EXIT and QUIT (SPOOL, SHOW, DEFINE, COLUMN and the
 // like are accepted and ignored). Each statement's result or its ORA- text
-// is printed. After the script the tool reads commands from the terminal
+// is printed; a query's rows as they come, in columns as wide as their types
+// say (base/QueryPrinter.h). After the script the tool reads commands from the terminal
 // until EXIT, QUIT or the end of input; EXIT commits, EXIT ROLLBACK does not.
 // INSERT, UPDATE and DELETE open a transaction that COMMIT, ROLLBACK, a
 // definition statement or EXIT ends, as on the server. A statement that finds
