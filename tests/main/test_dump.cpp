@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -505,6 +506,55 @@ TEST_F(DumpTest, ImportStoppedOnTheWayLeavesTheTableAsItWas) {
     Import(*w, u"SALES", 0);
     EXPECT_NE(output.find(". . 表 SALES の行を入れ替え中: 4 行"), std::string::npos) << output;
     EXPECT_EQ(Values("SALES"), before);
+}
+
+// Ctrl+C, the terminal closing or SIGTERM while the tool waits to commit (a
+// reader holds the store) stop it: the table is as it was, and the log that
+// "エクスポート/インポート直前ログ..." shows says that the import stopped and
+// changed nothing.
+TEST_F(DumpTest, ImportStoppedBySignalSaysSoInItsLog) {
+    auto w = Start();
+    Export(*w, u"SALES", kFirst);
+    Exec("DELETE FROM SALES WHERE SALE_YM = '202402'");
+    const std::vector<std::string> before = Values("SALES");
+    struct Case {
+        int signal;
+        std::u16string reason;
+    };
+    const Case cases[] = {{SIGINT, u"Ctrl+C (SIGINT) を受けました"},
+                          {SIGHUP, u"端末が閉じられました (SIGHUP)"},
+                          {SIGTERM, u"終了を要求されました (SIGTERM)"}};
+    for (const Case& c : cases) {
+        std::string output;
+        int exitCode = -1;
+        w->SetProgramStarter([&](std::u16string_view, const std::vector<std::u16string>& args) {
+            std::unique_ptr<DbSession> reader = OpenEmbeddedSession(root_ + "/demo", "DEMO", kUserPassword);
+            reader->Begin();
+            reader->Prepare("SELECT COUNT(*) FROM SALES")->Step();
+            QProcess tool;
+            tool.setProcessChannelMode(QProcess::MergedChannels);
+            QStringList rest;
+            for (std::size_t i = 2; i < args.size(); ++i) rest << QStr(args[i]);
+            tool.start(QStr(args.at(1)), rest);
+            tool.closeWriteChannel();
+            // The rows are in; the commit waits for the reader.
+            while (output.find("の行を入れ替え中: 4 行") == std::string::npos && tool.waitForReadyRead(30000))
+                output += tool.readAll().toStdString();
+            kill(static_cast<pid_t>(tool.processId()), c.signal);
+            EXPECT_TRUE(tool.waitForFinished(60000));
+            output += tool.readAll().toStdString();
+            exitCode = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+            reader->Rollback();
+            return true;
+        });
+        Import(*w, u"SALES", 0);
+        EXPECT_EQ(Values("SALES"), before) << c.signal;
+        EXPECT_EQ(exitCode, 128 + c.signal) << output;
+        const ViewerShown log = ViewerShownBy([&] { w->mnusImpExpLogClick(); });
+        EXPECT_NE(log.text.find(u"インポートは中断されました: " + c.reason + u"。表のデータは変更されていません。"),
+                  std::u16string::npos)
+            << U16ToUtf8(log.text);
+    }
 }
 
 TEST_F(DumpTest, LoginFilesOfAKilledRunGoAtTheNextStart) {
