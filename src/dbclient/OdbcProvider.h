@@ -42,8 +42,10 @@ std::u16string OdbcTypeText(int sqlType, unsigned long size, int digits, DbField
 // as separate arguments; any other through SQLDriverConnect with UID and PWD
 // added (MakeOdbcConnString). The login waits for the server at most the
 // login's loginTimeout seconds (15 when empty; 0 without a bound; any other
-// text is refused). Throws DbProviderError with the driver manager's or the
-// driver's diagnostic text, a login that timed out with the driver's own.
+// text is refused): the driver gets them, and a driver that does not keep
+// them is given up on a second later (OdbcConnect.h) with ORA-12170.
+// Throws DbProviderError with the driver manager's or the driver's
+// diagnostic text, a login that the driver timed out with the driver's own.
 std::unique_ptr<DbSession> OpenOdbcSession(const DbLogin& login);
 
 // Registers OpenOdbcSession as the provider "odbc".

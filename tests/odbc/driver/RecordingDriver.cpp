@@ -14,6 +14,14 @@
 // a driver does when that time is up. Without a timeout (none or 0) a real
 // login would wait for ever; this one fails at once with a text that says so.
 //
+// With VELMO_ODBC_STALL naming a file it stands for a driver that takes the
+// login timeout and ignores it, in front of a server that never answers: its
+// connect waits until that file exists (a minute at most) and then fails. It
+// writes what happens to the connection into the record file, a line each as
+// it happens: "connect begins", "connect returns", and "connection freed"
+// when its handle is freed ("connection freed while its connect runs" when
+// that happens under the connect).
+//
 // Its diagnostics copy what drivers do: with VELMO_ODBC_LONG=N the server's
 // text is N characters long ("ORA-20000: " and letters, or the character
 // VELMO_ODBC_CHAR in UTF-8 after it). The text is held in UTF-8 and converted
@@ -28,19 +36,30 @@
 #include <sqlucode.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
+#include <thread>
 #include <utility>
 #include <vector>
 
 namespace {
 
-char envHandle, dbcHandle, stmtHandle;
+char envHandle, stmtHandle;
+
+// A connection handle of its own for each connection, so that a stalled
+// connect can tell its handle from a later login's.
+struct Connection {
+    std::atomic<bool> connecting{false};
+};
 const char kMessage[] = "[Velmo][Recorder]ORA-12541: TNS:no listener (recorded)";
 
 // The login timeout set on the connection before its connect; -1 for none.
@@ -97,6 +116,18 @@ std::optional<std::u16string> Utf16(std::string_view text) {
         i += n;
     }
     return out;
+}
+
+std::mutex recordMutex;  // a stalled connect writes from a thread of its own
+
+// Adds a line to the record file.
+void RecordLine(const std::string& path, const std::string& line) {
+    std::lock_guard lock(recordMutex);
+    if (FILE* f = std::fopen(path.c_str(), "ab")) {
+        std::fwrite(line.data(), 1, line.size(), f);
+        std::fputc('\n', f);
+        std::fclose(f);
+    }
 }
 
 void Record(const std::string& text) {
@@ -175,6 +206,21 @@ SQLRETURN Hang() {
     return Refuse("HYT00", "[Velmo][Recorder]Login timeout expired");
 }
 
+// The connect of VELMO_ODBC_STALL. The environment is read before the wait
+// only: the test may change it meanwhile.
+SQLRETURN Stall(Connection& c, const std::string& release) {
+    const char* recordPath = std::getenv("VELMO_ODBC_RECORD");
+    const std::string record = recordPath ? recordPath : "";
+    c.connecting = true;
+    if (!record.empty()) RecordLine(record, "connect begins");
+    struct stat info {};
+    for (int i = 0; i < 6000 && stat(release.c_str(), &info) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!record.empty()) RecordLine(record, "connect returns");
+    c.connecting = false;
+    return SQL_ERROR;
+}
+
 SQLRETURN SetConnectAttr(SQLINTEGER attribute, SQLPOINTER value) {
     if (attribute == SQL_ATTR_LOGIN_TIMEOUT) loginTimeout = static_cast<long>(reinterpret_cast<SQLULEN>(value));
     return SQL_SUCCESS;
@@ -187,19 +233,29 @@ extern "C" {
 SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT type, SQLHANDLE, SQLHANDLE* out) {
     if (type == SQL_HANDLE_ENV) *out = &envHandle;
     else if (type == SQL_HANDLE_DBC) {
-        *out = &dbcHandle;
+        *out = new Connection;
         loginTimeout = -1;
     } else if (type == SQL_HANDLE_STMT) *out = &stmtHandle;
     else return SQL_ERROR;
     return SQL_SUCCESS;
 }
 
-SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT, SQLHANDLE) { return SQL_SUCCESS; }
+SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handle) {
+    if (type != SQL_HANDLE_DBC) return SQL_SUCCESS;
+    auto* c = static_cast<Connection*>(handle);
+    if (const char* record = std::getenv("VELMO_ODBC_RECORD"); record && std::getenv("VELMO_ODBC_STALL")) {
+        RecordLine(record, c->connecting ? "connection freed while its connect runs" : "connection freed");
+        if (c->connecting) return SQL_SUCCESS;  // kept: the connect still uses it
+    }
+    delete c;
+    return SQL_SUCCESS;
+}
 
 SQLRETURN SQL_API SQLSetEnvAttr(SQLHENV, SQLINTEGER, SQLPOINTER, SQLINTEGER) { return SQL_SUCCESS; }
 
-SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC, SQLHWND, SQLWCHAR* in, SQLSMALLINT inLength, SQLWCHAR*, SQLSMALLINT,
+SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC dbc, SQLHWND, SQLWCHAR* in, SQLSMALLINT inLength, SQLWCHAR*, SQLSMALLINT,
                                     SQLSMALLINT*, SQLUSMALLINT) {
+    if (const char* release = std::getenv("VELMO_ODBC_STALL")) return Stall(*static_cast<Connection*>(dbc), release);
     ownError.reset();
     if (std::getenv("VELMO_ODBC_HANG")) return Hang();
     Record(Utf8(in, inLength));
