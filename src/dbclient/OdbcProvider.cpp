@@ -38,7 +38,24 @@ struct ColumnInfo {
     std::u16string type;
     DbFieldKind kind = DbFieldKind::Other;
     bool binary = false;  // RAW and BLOB: read as bytes, shown as hex
+    bool bit = false;     // a server's BIT: read as bytes, shown as 1 or 0
 };
+
+// The types some drivers describe a BIT(1) with.
+bool MayBeBit(SQLSMALLINT sqlType) {
+    switch (sqlType) {
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_CHAR:
+    case SQL_WCHAR:
+    case SQL_VARCHAR:
+    case SQL_WVARCHAR: return true;
+    default: return false;
+    }
+}
+
+// A bit column reads as a one-digit number.
+ColumnInfo BitColumn() { return {u"NUMBER(1)", DbFieldKind::Number, false, true}; }
 
 std::u16string WithLength(std::u16string_view name, unsigned long size) {
     return std::u16string(name) + u"(" + IntToU16(static_cast<long long>(size)) + u")";
@@ -83,6 +100,7 @@ ColumnInfo DescribeType(int sqlType, unsigned long size, int digits) {
     case SQL_BINARY:
     case SQL_VARBINARY: c = {WithLength(u"RAW", size), DbFieldKind::Other, true}; break;
     case SQL_LONGVARBINARY: c = {u"BLOB", DbFieldKind::Other, true}; break;
+    case SQL_BIT: c = BitColumn(); break;
     default: break;
     }
     return c;
@@ -91,6 +109,17 @@ ColumnInfo DescribeType(int sqlType, unsigned long size, int digits) {
 // ---- value texts ----
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// A bit's value as its bytes came: drivers give the byte itself (1 or 0) or
+// its digit; either shows as the digit.
+void AppendBit(std::u16string& out, std::string_view bytes) {
+    if (bytes.size() == 1 && (bytes[0] == '0' || bytes[0] == '1')) {
+        out += static_cast<char16_t>(bytes[0]);
+        return;
+    }
+    const bool set = std::any_of(bytes.begin(), bytes.end(), [](char b) { return b != 0; });
+    out += set ? u'1' : u'0';
+}
 
 // "2024-01-02 03:04:05[.fff]" as the client shows dates: "2024/01/02 03:04:05"
 // for a DATE, six fraction digits at least for a TIMESTAMP. Other texts stay.
@@ -266,7 +295,20 @@ private:
             const auto k = static_cast<std::size_t>(i);
             names_[k].assign(reinterpret_cast<const char16_t*>(name.data()), static_cast<std::size_t>(nameLength));
             columns_[k] = DescribeType(sqlType, static_cast<unsigned long>(size), digits);
+            if (size == 1 && MayBeBit(sqlType) && IsBitTypeName(static_cast<SQLUSMALLINT>(i + 1)))
+                columns_[k] = BitColumn();
         }
+    }
+
+    // Some drivers describe a BIT(1) as a one-byte binary or character
+    // column; the server's own type name tells it apart.
+    bool IsBitTypeName(SQLUSMALLINT column) const {
+        SQLWCHAR name[16] = {};
+        SQLSMALLINT length = 0;
+        if (!SQL_SUCCEEDED(SQLColAttributeW(stmt_.Get(), column, SQL_DESC_TYPE_NAME, name, sizeof(name), &length,
+                                            nullptr)))
+            return false;
+        return EqualsNoCase(std::u16string_view(reinterpret_cast<const char16_t*>(name)), u"BIT");
     }
 
     // Reads the columns up to i of the current row (SQLGetData goes forward
@@ -284,10 +326,16 @@ private:
         const std::size_t k = Index(i);
         std::u16string& value = values_[k];
         bool null = false;
-        if (columns_[k].binary) {
+        if (columns_[k].binary || columns_[k].bit) {
             ReadPieces(i, SQL_C_BINARY, bytes_, null);
             value.clear();
-            if (!null) AppendHexUpper(value, bytes_);
+            if (!null) {
+                if (columns_[k].bit) {
+                    AppendBit(value, bytes_);
+                } else {
+                    AppendHexUpper(value, bytes_);
+                }
+            }
         } else {
             ReadPieces(i, SQL_C_WCHAR, value, null);
         }

@@ -23,7 +23,10 @@
 //   SQL_TYPE_DATE                     DATE
 //   SQL_BINARY / SQL_VARBINARY        RAW(n)
 //   SQL_LONGVARBINARY                 BLOB
-// Any other type keeps an empty type text and the kind Other.
+//   SQL_BIT                           NUMBER(1), shown as 1 or 0
+// A one-byte binary or character column whose server type name is BIT is a
+// bit too (some drivers describe BIT(1) so). Any other type keeps an empty
+// type text and the kind Other.
 #pragma once
 
 #include "dbclient/DbProvider.h"

@@ -173,13 +173,37 @@ std::vector<DiagRecord> DiagRecords() {
 //         SQL_C_BINARY only, wide text is refused ("Ansi to Unicode conversion error")
 //   TAG   RAW(4) (SQL_VARBINARY): NULL
 //   NOTE  VARCHAR2(10) (SQL_VARCHAR): its text cannot be converted at all
+//
+// With VELMO_ODBC_ROWS=bits the statement gives two rows of one-byte
+// columns as a server's BIT(1) comes through its driver: each value is the
+// byte 1 in the first row and 0 in the second, given as that byte whether it
+// is asked for as bytes or as wide text (the character U+0001):
+//   B  SQL_BIT,          type name "BIT"
+//   C  SQL_CHAR(1),      type name "bit"
+//   R  SQL_BINARY(1),    type name "BIT"
+//   X  SQL_BINARY(1),    type name "BINARY": no bit, its byte as it is
 struct RowColumn {
     const char* name;
     SQLSMALLINT type;
     SQLULEN size;
+    const char* typeName = "";
 };
 constexpr RowColumn kRowColumns[] = {
     {"PIC", SQL_LONGVARBINARY, 2147483647}, {"TAG", SQL_VARBINARY, 4}, {"NOTE", SQL_VARCHAR, 10}};
+constexpr RowColumn kBitColumns[] = {{"B", SQL_BIT, 1, "BIT"},
+                                     {"C", SQL_CHAR, 1, "bit"},
+                                     {"R", SQL_BINARY, 1, "BIT"},
+                                     {"X", SQL_BINARY, 1, "BINARY"}};
+
+bool BitsMode() {
+    const char* rows = std::getenv("VELMO_ODBC_ROWS");
+    return rows && std::string_view(rows) == "bits";
+}
+
+std::pair<const RowColumn*, std::size_t> Columns() {
+    if (BitsMode()) return {kBitColumns, std::size(kBitColumns)};
+    return {kRowColumns, std::size(kRowColumns)};
+}
 constexpr char kNoConversion[] = "[ma-3.1.20]Ansi to Unicode conversion error";
 
 int fetched = 0;         // rows fetched by the open statement
@@ -289,7 +313,7 @@ SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT, SQLWCHAR*, SQLINTEGER) {
 SQLRETURN SQL_API SQLPrepareW(SQLHSTMT, SQLWCHAR*, SQLINTEGER) { return SQL_ERROR; }
 
 SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT, SQLSMALLINT* count) {
-    if (count) *count = RowsMode() ? static_cast<SQLSMALLINT>(std::size(kRowColumns)) : 0;
+    if (count) *count = RowsMode() ? static_cast<SQLSMALLINT>(Columns().second) : 0;
     return SQL_SUCCESS;
 }
 
@@ -301,8 +325,9 @@ SQLRETURN SQL_API SQLRowCount(SQLHSTMT, SQLLEN* rows) {
 SQLRETURN SQL_API SQLDescribeColW(SQLHSTMT, SQLUSMALLINT column, SQLWCHAR* name, SQLSMALLINT size,
                                   SQLSMALLINT* nameLength, SQLSMALLINT* type, SQLULEN* columnSize,
                                   SQLSMALLINT* digits, SQLSMALLINT* nullable) {
-    if (column < 1 || column > std::size(kRowColumns)) return SQL_ERROR;
-    const RowColumn& c = kRowColumns[column - 1];
+    const auto [columns, count] = Columns();
+    if (column < 1 || column > count) return SQL_ERROR;
+    const RowColumn& c = columns[column - 1];
     const auto n = static_cast<SQLSMALLINT>(std::strlen(c.name));
     if (name && size > n)
         for (SQLSMALLINT i = 0; i <= n; ++i) name[i] = static_cast<SQLWCHAR>(c.name[i]);
@@ -314,8 +339,24 @@ SQLRETURN SQL_API SQLDescribeColW(SQLHSTMT, SQLUSMALLINT column, SQLWCHAR* name,
     return SQL_SUCCESS;
 }
 
+// The server's name of a column's type; no other attribute is known.
+SQLRETURN SQL_API SQLColAttributeW(SQLHSTMT, SQLUSMALLINT column, SQLUSMALLINT field, SQLPOINTER text,
+                                   SQLSMALLINT size, SQLSMALLINT* length, SQLLEN*) {
+    const auto [columns, count] = Columns();
+    if (column < 1 || column > count || field != SQL_DESC_TYPE_NAME) return SQL_ERROR;
+    const std::string_view name = columns[column - 1].typeName;
+    auto* out = static_cast<SQLWCHAR*>(text);
+    const std::size_t room = size > 0 ? static_cast<std::size_t>(size) / sizeof(SQLWCHAR) : 0;
+    if (out && room > name.size()) {
+        std::copy(name.begin(), name.end(), out);
+        out[name.size()] = 0;
+    }
+    if (length) *length = static_cast<SQLSMALLINT>(name.size() * sizeof(SQLWCHAR));
+    return SQL_SUCCESS;
+}
+
 SQLRETURN SQL_API SQLFetch(SQLHSTMT) {
-    if (++fetched > 1) return SQL_NO_DATA;
+    if (++fetched > (BitsMode() ? 2 : 1)) return SQL_NO_DATA;
     sentBytes = 0;
     return SQL_SUCCESS;
 }
@@ -323,6 +364,22 @@ SQLRETURN SQL_API SQLFetch(SQLHSTMT) {
 SQLRETURN SQL_API SQLGetData(SQLHSTMT, SQLUSMALLINT column, SQLSMALLINT target, SQLPOINTER value, SQLLEN size,
                              SQLLEN* indicator) {
     ownError.reset();
+    if (BitsMode()) {
+        // The byte itself, whatever was asked for.
+        const unsigned char bit = fetched == 1 ? 1 : 0;
+        if (target == SQL_C_WCHAR && size >= 2 * static_cast<SQLLEN>(sizeof(SQLWCHAR))) {
+            static_cast<SQLWCHAR*>(value)[0] = bit;
+            static_cast<SQLWCHAR*>(value)[1] = 0;
+            if (indicator) *indicator = sizeof(SQLWCHAR);
+            return SQL_SUCCESS;
+        }
+        if (target == SQL_C_BINARY && size >= 1) {
+            *static_cast<unsigned char*>(value) = bit;
+            if (indicator) *indicator = 1;
+            return SQL_SUCCESS;
+        }
+        return Refuse("HY000", kNoConversion);
+    }
     if (column == 2) {
         if (indicator) *indicator = SQL_NULL_DATA;
         return SQL_SUCCESS;
