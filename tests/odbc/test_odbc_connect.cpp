@@ -312,6 +312,14 @@ TEST_F(OdbcTest, TheServersMessageArrivesWholeWithoutFollowUpLines) {
     unsetenv("VELMO_ODBC_CHAR");
     unsetenv("VELMO_ODBC_LONG");
 
+    // A driver that cut the server's text away leaves its tags alone, the
+    // last perhaps unclosed: what it did give is shown, and that it gave no text.
+    for (const char* tags : {"[ma-3.1.15][10.11.19-MariaDB-0+deb12u1]", "[ma-3.1.15][10.11.19-Mari"}) {
+        SetEnv("VELMO_ODBC_TAGS_ONLY", tags);
+        EXPECT_EQ(statementError(), u"SQLSTATE 42000, native error 1064: the driver gave no message text") << tags;
+    }
+    unsetenv("VELMO_ODBC_TAGS_ONLY");
+
     setenv("VELMO_ODBC_FOLLOWUP", "1", 1);
     EXPECT_EQ(statementError(), u"ORA-12541: TNS:no listener (recorded)\nCommunication link failure");
     c.Close();

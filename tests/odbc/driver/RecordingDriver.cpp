@@ -30,7 +30,8 @@
 // converted; a cut that falls inside a character leaves a placeholder naming
 // the SQLSTATE. With VELMO_ODBC_FOLLOWUP set, follow-up records come after it
 // (a general-error line, a repeat of the first SQLSTATE, and a communication
-// failure of its own SQLSTATE).
+// failure of its own SQLSTATE). VELMO_ODBC_TAGS_ONLY gives one record whose
+// text is the variable's value (SQLSTATE 42000, native error 1064).
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
@@ -142,11 +143,15 @@ void Record(const std::string& text) {
 struct DiagRecord {
     const char* state;
     std::string text;
+    SQLINTEGER native = 0;
 };
 
 std::vector<DiagRecord> DiagRecords() {
     if (ownError) return {{ownError->first, ownError->second}};
     std::string first = kMessage;
+    // A record of tags and no text, as a driver that cut the server's text
+    // away gives it: the tags are the variable's value.
+    if (const char* tags = std::getenv("VELMO_ODBC_TAGS_ONLY")) return {{"42000", tags, 1064}};
     if (const char* n = std::getenv("VELMO_ODBC_LONG")) {
         first = "[Velmo][Recorder]ORA-20000: ";
         const auto want = static_cast<std::size_t>(std::atoi(n));
@@ -419,7 +424,7 @@ SQLRETURN SQL_API SQLGetDiagRecW(SQLSMALLINT, SQLHANDLE, SQLSMALLINT record, SQL
     if (state) {
         for (int i = 0; i < 6; ++i) state[i] = static_cast<SQLWCHAR>(r.state[i]);
     }
-    if (native) *native = 0;
+    if (native) *native = r.native;
     std::u16string text;
     if (message && size > 0) {
         const std::string_view bytes = std::string_view(r.text).substr(0, static_cast<std::size_t>(size - 1));
