@@ -29,6 +29,10 @@ protected:
         UseWorkFolder();
         std::filesystem::create_directories(WorkPath("Project"));
     }
+    void TearDown() override {
+        for (const char* name : {"VELMO_ODBC_STALL", "VELMO_ODBC_RECORD"}) unsetenv(name);
+        MainTest::TearDown();
+    }
     std::u16string ListPath() const { return Work() + u"/Project/projct.lst"; }
     static void Select(TfrmLogin& d, int row) {
         d.lst_Project->setCurrentRow(row);
@@ -363,8 +367,6 @@ TEST_F(LoginTest, TheDialogStaysStillWhileItsConnectWaits) {
     for (int i = 0; i < 3000 && ReadBytes(record).find("freed") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(ReadBytes(record), "connect begins\nconnect returns\nconnection freed\n");
-    unsetenv("VELMO_ODBC_STALL");
-    unsetenv("VELMO_ODBC_RECORD");
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ TEST_F(OdbcTest, EveryLoginReachesTheDriverWithItsTimeout) {
 class OdbcLoginTest : public DbModuleTest {
 protected:
     void TearDown() override {
-        unsetenv("VELMO_ODBC_HANG");
+        for (const char* name : {"VELMO_ODBC_HANG", "VELMO_ODBC_STALL", "VELMO_ODBC_RECORD"}) unsetenv(name);
         DbModuleTest::TearDown();
     }
 };
@@ -259,8 +259,6 @@ TEST_F(OdbcLoginTest, ALoginEndsOnTimeWhenTheDriverIgnoresItsTimeout) {
     for (int i = 0; i < 3000 && FileText(record).find("freed") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(FileText(record), "connect begins\nconnect returns\nconnection freed\n");
-    unsetenv("VELMO_ODBC_STALL");
-    unsetenv("VELMO_ODBC_RECORD");
 }
 
 // A server's long text reaches the user whole, in every language, from a
