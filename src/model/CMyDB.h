@@ -87,6 +87,9 @@ public:
     void SetTotalCount(int count) { totalCount_ = count; }
     int GetBreakRow() const { return breakRow_; }
     void SetBreakRow() { breakRow_ = GetRecordCount(); }  // the rows held now
+    // The load stopped on a row it could not read: the rows held are only those before it.
+    bool IsReadStopped() const { return readStopped_; }
+    void SetReadStopped() { readStopped_ = true; }
 
     // Columns.
     // 0; 50 for a list without records (nothing changes); 51 when memory for the
@@ -264,6 +267,7 @@ private:
     int limit_ = 0;
     int totalCount_ = 0;
     int breakRow_ = 0;
+    bool readStopped_ = false;  // a row read failed during the load
 
     std::uint64_t version_ = 0;          // raised by every change that moves row bytes
     mutable Cursor cursor_;
