@@ -463,6 +463,34 @@ TEST_F(DataFormTest, DeletingRowsAsksAndBacksUpAsTheSelectionSays) {
     EXPECT_EQ(boxes_.Last().style, MsgStyle::YesNoExclamation);
 }
 
+// A sheet whose load stopped on a row it could not read shows part of its
+// rows: deleting every shown row asks the partial sheet's question and never
+// deletes the rows that were not read.
+TEST_F(DataFormTest, DeletingEveryRowOfALoadThatStoppedAsksAsForAPartialSheet) {
+    ASSERT_EQ(DB->ExecSQL(u"create table R3 (K number(4) primary key, V varchar2(8))"), 0);
+    for (int i = 1; i <= 5; ++i)
+        ASSERT_EQ(DB->ExecSQL(u"insert into R3 values (" + IntToU16(i) + u", '" + (i == 4 ? u"bad" : u"20240101") +
+                              u"')"),
+                  0);
+    ASSERT_EQ(DB->ExecSQL(u"create view RV3 as select K, to_date(V, 'YYYYMMDD') as D from R3"), 0);
+    boxes_.Clear();
+    ASSERT_EQ(Open(u"RV3", OBJ_VIEW), RunResult::Done);
+    TfrmData* f = Form();
+    ASSERT_EQ(f->CurrentDB()->GetRecordCount(), 3);
+    f->CurrentDB()->GetField(0)->key = 2;  // a provisional key makes the view's sheet editable
+    f->CurrentDB()->SetKeyMode(2);
+    f->SelectTab(0);
+    EditModeOn(*f);
+    Select(*f, -1, 0, 0, 2);
+    boxes_.Clear();
+    boxes_.Queue(IDNO);
+    Key(*f, Qt::Key_Delete);
+    ASSERT_EQ(boxes_.Count(), 1u);
+    EXPECT_EQ(boxes_.Last().text,
+              u"画面上のレコードを全て削除します。\nよろしいですか？\n※DB上から全て削除するわけではありません。");
+    EXPECT_EQ(DbCount(u"R3"), 5);
+}
+
 TEST_F(DataFormTest, EveryDeleteOfACompleteTableWritesAFreshBackupAndAFailedOneDeletesNothing) {
     FixedClock clock({2024, 1, 5, 7, 8, 9, 0});
     FillBigTable(2);
