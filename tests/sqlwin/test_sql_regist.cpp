@@ -446,6 +446,57 @@ TEST_F(SqlRegistTest, ARenameAfterAFailedRunTakesTheFailedRunsFileAlong) {
     EXPECT_EQ(ListNames(), (std::vector<std::u16string>{u"E", u"A", u"B", u"D"}));
 }
 
+// The file a failed run wrote under a new name goes when the window closes
+// without registering it, by its close button or with the program: the
+// name is free again. A stored SQL's own file stays.
+TEST_F(SqlRegistTest, ClosingAfterAFailedRunFreesTheNameAndKeepsTheStoredSql) {
+    const std::u16string failing = u"update NO_SUCH_TABLE set X = 1";
+    auto press = [](QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); };  // Yes to the question
+    NewSql(u"A", failing);
+    press(sql_->cmd_Ok);
+    ASSERT_TRUE(sql_->isVisible());
+    ASSERT_EQ(CheckPath(OwnSqlFilePath(u"A")), 1);
+    press(sql_->cmd_Cancel);
+    ASSERT_FALSE(sql_->isVisible());
+    EXPECT_EQ(CheckPath(OwnSqlFilePath(u"A")), 0);
+
+    // A stored SQL failing under a new name, then under its own.
+    Register(u"C");
+    const std::vector<std::u16string> stored = FileLines(OwnSqlFilePath(u"C"));
+    OpenFromList(u"C");
+    sql_->txt_Name->setText(QStringLiteral("D"));
+    sql_->txt_Sql->setPlainText(QStr(failing));
+    press(sql_->cmd_Ok);
+    ASSERT_TRUE(sql_->isVisible());
+    press(sql_->cmd_Cancel);
+    EXPECT_EQ(CheckPath(OwnSqlFilePath(u"D")), 0);
+    EXPECT_EQ(FileLines(OwnSqlFilePath(u"C")), stored);
+    OpenFromList(u"C");
+    sql_->txt_Sql->setPlainText(QStr(failing));
+    press(sql_->cmd_Ok);
+    ASSERT_TRUE(sql_->isVisible());
+    press(sql_->cmd_Cancel);
+    EXPECT_EQ(CheckPath(OwnSqlFilePath(u"C")), 1);
+
+    // The program ends with the window still open after a failed run.
+    NewSql(u"B", failing);
+    press(sql_->cmd_Ok);
+    ASSERT_TRUE(sql_->isVisible());
+    sql_->SetHost(nullptr);
+    sql_ = std::make_unique<TfrmSql>();
+    frmSql = sql_.get();
+    sql_->SetHost(main_.get());
+    EXPECT_EQ(CheckPath(OwnSqlFilePath(u"B")), 0);
+
+    boxes_.Clear();
+    for (std::u16string_view name : {u"A", u"B", u"D"}) {
+        NewSql(name, u"select * from DEPT");
+        press(sql_->cmd_Save);
+    }
+    EXPECT_EQ(boxes_.Count(), 0u) << U16ToUtf8(boxes_.Last().text);
+    EXPECT_EQ(ListNames(), (std::vector<std::u16string>{u"C", u"A", u"B", u"D"}));
+}
+
 TEST_F(SqlRegistTest, RegisteredOnlyUpdateRunsFromTheListAfterTheQuestion) {
     NewSql(u"U1", u"update DEPT set LOCATION = '札幌' where DEPT_CD = 'D010'");
     sql_->cmd_SaveClick();
