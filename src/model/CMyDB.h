@@ -196,9 +196,9 @@ public:
     int GetSortKeyCount() const { return sortCount_; }
     int GetSortKeyCol(int i) const;     // -1 outside 0..count-1
     bool IsSortKeyDesc(int i) const;
-    // Sorts the rows by the keys (stable; numbers by exact value, other columns
-    // in the Japanese locale's order ignoring letter case, through precomputed
-    // sort keys; the edit row follows its row). false after
+    // Sorts the rows by the keys (stable; numbers by exact value (see
+    // SortsByValue), other columns in the Japanese locale's order ignoring
+    // letter case, through precomputed sort keys; the edit row follows its row). false after
     // a notice when there is no key, a key names no column, or memory ran out.
     bool Sort();
     // Compares row r with key values given in key order (as many as given, at
@@ -240,6 +240,9 @@ private:
     int PutValue(int c, std::u16string_view text, bool strict);
     std::size_t PackEditBuffer();
     void SortRows();  // the keys are valid; may throw std::bad_alloc before any row moves
+    // Whether column c sorts by value: a column of numbers, or a multi-select
+    // sheet's column whose every value (empty ones aside) is a number.
+    bool SortsByValue(int c) const;
     void Changed() { ++version_; }
     void MarkLayout() { layoutChanged_ = true; }
 

@@ -49,6 +49,11 @@ struct FIELD_REC {
 
 static_assert(std::is_trivially_copyable_v<FIELD_REC>);
 
+// Whether the text is a number as a number column takes one and as it goes
+// into a statement: blanks, an optional sign, digits with an optional
+// decimal point (at least one digit), an optional exponent, blanks.
+bool IsNumberText(std::u16string_view text);
+
 class CMyField {
 public:
     CMyField();

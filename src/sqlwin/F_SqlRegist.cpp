@@ -187,7 +187,10 @@ bool TfrmSql::WriteRegistFile(Regist& r) {
     // goes through.
     if (!unlistedFile_.empty() && unlistedFile_ != r.newPath && unlistedFile_ != OwnSqlFilePath(r.oldName))
         RemoveFile(unlistedFile_);
-    unlistedFile_ = r.temporary ? std::u16string() : r.newPath;
+    // Only a file under a name the list does not hold yet is the window's to
+    // drop; the stored SQL's own file, rewritten for its run, is the list's.
+    const bool listedName = !newFlag_ && r.newName == r.oldName;
+    unlistedFile_ = r.temporary || listedName ? std::u16string() : r.newPath;
     if (r.oldName != r.newName) {
         // Names that differ only in letter case are different files here.
         const std::u16string from = MakeFileName(FK_LAYOUT, OBJ_MYSQL, r.oldName);

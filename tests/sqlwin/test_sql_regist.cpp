@@ -53,6 +53,33 @@ void ExpectAbove(const BoxWatcher::Seen& box, QWidget* window) {
     EXPECT_EQ(box.onTop, window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << box.text.toStdString();
 }
 
+// Whether the cell of column col in row r (the pane's own coordinates) shows
+// the text drawn at tx from its left edge: the sheet's picture against the
+// same picture with that cell drawn afresh.
+bool CellShows(TfrmData& f, int col, int r, int tx, std::u16string_view text) {
+    int x = 0, w = 0;
+    if (!f.Painter()->GetColPos(col, x, w)) return false;
+    const QImage shot = f.pai_Sheet->Image().copy();
+    QImage ref = shot;
+    const QRect cell(x, f.CurrentDB()->GetHeadHeight() + r * CMyDBDraw::kRowHeight, w - 1, CMyDBDraw::kRowHeight - 1);
+    {
+        Canvas dc(ref);
+        dc.FillRect(cell.x(), cell.y(), cell.width(), cell.height(), ColorToRef(QColor(Qt::white)));
+        dc.IntersectClip(cell.x(), cell.y(), cell.width(), cell.height());
+        dc.SetBkMode(BkMode::Transparent);
+        dc.SetFont(SheetFont(12));
+        dc.TextOut(cell.x() + tx, cell.y() + 1, text);
+    }
+    return ref.copy(cell) == shot.copy(cell);
+}
+
+// The values of column col, top to bottom.
+std::vector<std::u16string> ColumnValues(const CMyDB& rs, int col) {
+    std::vector<std::u16string> values;
+    for (int r = 0; r < rs.GetRecordCount(); ++r) values.emplace_back(rs.GetValue(col, r));
+    return values;
+}
+
 }  // namespace
 
 class SqlRegistTest : public MySqlTest {
@@ -223,39 +250,60 @@ TEST_F(SqlRegistTest, AQuerysNumbersShowWholeOrAsStarsAndSortByValue) {
     ASSERT_EQ(rs.GetValue(0, 5), u"500000500000");
     f->pai_Sheet->Repaint();
 
-    // What a cell of row r (the pane's own coordinates) would show with text
-    // drawn at tx: the sheet's picture with that cell drawn afresh.
     int x = 0, w = 0;
     ASSERT_TRUE(f->Painter()->GetColPos(0, x, w));
-    auto shows = [&](int r, int tx, std::u16string_view text) {
-        const QImage shot = f->pai_Sheet->Image().copy();
-        QImage ref = shot;
-        const QRect cell(x, rs.GetHeadHeight() + r * CMyDBDraw::kRowHeight, w - 1, CMyDBDraw::kRowHeight - 1);
-        {
-            Canvas dc(ref);
-            dc.FillRect(cell.x(), cell.y(), cell.width(), cell.height(), ColorToRef(QColor(Qt::white)));
-            dc.IntersectClip(cell.x(), cell.y(), cell.width(), cell.height());
-            dc.SetBkMode(BkMode::Transparent);
-            dc.SetFont(SheetFont(12));
-            dc.TextOut(cell.x() + tx, cell.y() + 1, text);
-        }
-        return ref.copy(cell) == shot.copy(cell);
-    };
     const int cw = f->Painter()->GetCharWidth();
-    EXPECT_TRUE(shows(5, 2, u"**********")) << "500000500000";
-    EXPECT_TRUE(shows(6, 2, u"**********")) << "-98765432109";
-    EXPECT_FALSE(shows(5, 2, u"50000050000"));
-    EXPECT_TRUE(shows(8, w - 5 - 5 * cw, u"12.75"));  // one that fits ends where a number does
+    EXPECT_TRUE(CellShows(*f, 0, 5, 2, u"**********")) << "500000500000";
+    EXPECT_TRUE(CellShows(*f, 0, 6, 2, u"**********")) << "-98765432109";
+    EXPECT_FALSE(CellShows(*f, 0, 5, 2, u"50000050000"));
+    EXPECT_TRUE(CellShows(*f, 0, 8, w - 5 - 5 * cw, u"12.75"));  // one that fits ends where a number does
 
-    // The column chosen by its name, then sorted descending from the menu.
-    const QRect sheet = f->Painter()->GetSheetRect();
-    Mouse(*f, QEvent::MouseButtonPress, sheet.x() + x + w / 2, sheet.y() + 5);
-    Mouse(*f, QEvent::MouseButtonRelease, sheet.x() + x + w / 2, sheet.y() + 5);
+    ClickCell(*f, 0, -1);  // the column chosen by its name, then sorted from the menu
     f->mnuDataSortDesc->trigger();
-    std::vector<std::u16string> sorted;
-    for (int r = 0; r < rs.GetRecordCount(); ++r) sorted.emplace_back(rs.GetValue(0, r));
-    EXPECT_EQ(sorted, (std::vector<std::u16string>{u"500000500000", u"1000", u"100", u"12.75", u"10", u"9", u"2",
-                                                   u"0.5", u"-98765432109"}));
+    EXPECT_EQ(ColumnValues(rs, 0), (std::vector<std::u16string>{u"500000500000", u"1000", u"100", u"12.75", u"10",
+                                                                u"9", u"2", u"0.5", u"-98765432109"}));
+    EXPECT_EQ(boxes_.Count(), 0u);
+}
+
+TEST_F(SqlRegistTest, ASheetOfSeveralSelectsShowsLongNumbersAsStarsAndSortsNumbersByValue) {
+    NewSql(u"複数", u"select 500000500000 N, 'abcdefghijklmnopq' T, 2 from dual;\n"
+                   u"select -98765432109 N, '9' T, 10 from dual;\n"
+                   u"select 12.75 N, '10' T, 9 from dual;", false);
+    sql_->cmd_OkClick();
+    ASSERT_EQ(boxes_.Count(), 0u) << U16ToUtf8(boxes_.Last().text);
+    TfrmData* f = Form(0);
+    ASSERT_NE(f, nullptr);
+    CMyDB& rs = *f->CurrentDB();
+    ASSERT_TRUE(rs.IsSqlSheet());
+    // Each statement: its title row, its column names, its row, an empty row.
+    ASSERT_EQ(rs.GetRecordCount(), 12);
+    ASSERT_EQ(rs.GetValue(0, 2), u"500000500000");
+    f->pai_Sheet->Repaint();
+
+    const struct Case {
+        int col, row;
+        std::u16string_view shown;  // drawn from the cell's left edge
+    } cases[] = {
+        {0, 2, u"**********"},         // 500000500000
+        {0, 6, u"**********"},         // -98765432109
+        {0, 10, u"12.75"},             // a number that fits stays as it was
+        {1, 2, u"abcdefghijklmnopq"},  // text as far as it fits
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(CellShows(*f, c.col, c.row, 2, c.shown)) << c.col << " " << U16ToUtf8(rs.GetValue(c.col, c.row));
+    EXPECT_FALSE(CellShows(*f, 0, 2, 2, u"500000500000"));
+
+    // The third column holds numbers only (the literals' own names among
+    // them); the second has text beside its numbers and stays in text order.
+    ClickCell(*f, 2, -1);
+    f->mnuDataSortDesc->trigger();
+    const std::u16string none;
+    EXPECT_EQ(ColumnValues(rs, 2), (std::vector<std::u16string>{u"10", u"10", u"9", u"9", u"2", u"2", none, none, none,
+                                                                none, none, none}));
+    ClickCell(*f, 1, -1);
+    f->mnuDataSortDesc->trigger();
+    EXPECT_EQ(ColumnValues(rs, 1), (std::vector<std::u16string>{u"T", u"T", u"T", u"abcdefghijklmnopq", u"9", u"10",
+                                                                none, none, none, none, none, none}));
     EXPECT_EQ(boxes_.Count(), 0u);
 }
 
@@ -444,6 +492,57 @@ TEST_F(SqlRegistTest, ARenameAfterAFailedRunTakesTheFailedRunsFileAlong) {
     }
     EXPECT_EQ(boxes_.Count(), 0u) << U16ToUtf8(boxes_.Last().text);
     EXPECT_EQ(ListNames(), (std::vector<std::u16string>{u"E", u"A", u"B", u"D"}));
+}
+
+// The file a failed run wrote under a new name goes when the window closes
+// without registering it, by its close button or with the program: the
+// name is free again. A stored SQL's own file stays.
+TEST_F(SqlRegistTest, ClosingAfterAFailedRunFreesTheNameAndKeepsTheStoredSql) {
+    const std::u16string failing = u"update NO_SUCH_TABLE set X = 1";
+    auto press = [](QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); };  // Yes to the question
+    NewSql(u"A", failing);
+    press(sql_->cmd_Ok);
+    ASSERT_TRUE(sql_->isVisible());
+    ASSERT_EQ(CheckPath(OwnSqlFilePath(u"A")), 1);
+    press(sql_->cmd_Cancel);
+    ASSERT_FALSE(sql_->isVisible());
+    EXPECT_EQ(CheckPath(OwnSqlFilePath(u"A")), 0);
+
+    // A stored SQL failing under a new name, then under its own.
+    Register(u"C");
+    const std::vector<std::u16string> stored = FileLines(OwnSqlFilePath(u"C"));
+    OpenFromList(u"C");
+    sql_->txt_Name->setText(QStringLiteral("D"));
+    sql_->txt_Sql->setPlainText(QStr(failing));
+    press(sql_->cmd_Ok);
+    ASSERT_TRUE(sql_->isVisible());
+    press(sql_->cmd_Cancel);
+    EXPECT_EQ(CheckPath(OwnSqlFilePath(u"D")), 0);
+    EXPECT_EQ(FileLines(OwnSqlFilePath(u"C")), stored);
+    OpenFromList(u"C");
+    sql_->txt_Sql->setPlainText(QStr(failing));
+    press(sql_->cmd_Ok);
+    ASSERT_TRUE(sql_->isVisible());
+    press(sql_->cmd_Cancel);
+    EXPECT_EQ(CheckPath(OwnSqlFilePath(u"C")), 1);
+
+    // The program ends with the window still open after a failed run.
+    NewSql(u"B", failing);
+    press(sql_->cmd_Ok);
+    ASSERT_TRUE(sql_->isVisible());
+    sql_->SetHost(nullptr);
+    sql_ = std::make_unique<TfrmSql>();
+    frmSql = sql_.get();
+    sql_->SetHost(main_.get());
+    EXPECT_EQ(CheckPath(OwnSqlFilePath(u"B")), 0);
+
+    boxes_.Clear();
+    for (std::u16string_view name : {u"A", u"B", u"D"}) {
+        NewSql(name, u"select * from DEPT");
+        press(sql_->cmd_Save);
+    }
+    EXPECT_EQ(boxes_.Count(), 0u) << U16ToUtf8(boxes_.Last().text);
+    EXPECT_EQ(ListNames(), (std::vector<std::u16string>{u"C", u"A", u"B", u"D"}));
 }
 
 TEST_F(SqlRegistTest, RegisteredOnlyUpdateRunsFromTheListAfterTheQuestion) {
