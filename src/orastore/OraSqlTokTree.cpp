@@ -160,6 +160,11 @@ Seq Slice(const Seq& seq, std::size_t a, std::size_t b) {
     return Seq(seq.begin() + static_cast<std::ptrdiff_t>(a), seq.begin() + static_cast<std::ptrdiff_t>(b));
 }
 
+bool IsTypedLiteralAt(const Seq& seq, std::size_t i) {
+    return i + 1 < seq.size() && (IsKw(seq[i], "DATE") || IsKw(seq[i], "TIMESTAMP")) && !seq[i + 1].group &&
+           seq[i + 1].tok.kind == TokKind::String && !(i > 0 && IsSym(seq[i - 1], "."));
+}
+
 std::size_t ParseTerm(const Seq& seq, std::size_t start) {
     const std::size_t n = seq.size();
     std::size_t i = start;
@@ -175,7 +180,9 @@ std::size_t ParseTerm(const Seq& seq, std::size_t start) {
         return start;
     }
     std::size_t j = i;
-    if (t.group) {
+    if (IsTypedLiteralAt(seq, i)) {
+        j = i + 2;
+    } else if (t.group) {
         j = i + 1;
     } else if (IsPlainName(t)) {
         j = i + 1;
@@ -212,6 +219,8 @@ std::size_t TermStartBefore(const Seq& seq, std::size_t end) {
         }
     } else if (last.group) {
         if (i > 0 && IsPlainName(seq[i - 1])) --i;  // a call
+    } else if (i > 0 && IsTypedLiteralAt(seq, i - 1)) {
+        --i;
     } else if (!(IsPlainName(last) || last.tok.kind == TokKind::String || last.tok.kind == TokKind::Number ||
                  last.tok.kind == TokKind::Bind || IsKw(last, "NULL"))) {
         return end;

@@ -86,6 +86,8 @@ std::vector<Seq> SplitCommas(const Seq& seq);  // at top-level commas
 // just before `end` starts (`end` itself when none ends there).
 std::size_t ParseTerm(const Seq& seq, std::size_t start);
 std::size_t TermStartBefore(const Seq& seq, std::size_t end);
+// DATE '...' or TIMESTAMP '...' at i: one operand of two tokens.
+bool IsTypedLiteralAt(const Seq& seq, std::size_t i);
 // || + - * /
 bool IsArith(const Node& n);
 Seq JoinWith(const std::vector<Seq>& parts, const Node& sep);
