@@ -95,7 +95,8 @@ bool IsNumberElement(DtKind k) {
         case DtKind::SYYYY: case DtKind::YYYY: case DtKind::YYY: case DtKind::YY: case DtKind::Y:
         case DtKind::RRRR: case DtKind::RR: case DtKind::MM: case DtKind::DD: case DtKind::DDD: case DtKind::D:
         case DtKind::HH24: case DtKind::HH12: case DtKind::MI: case DtKind::SS: case DtKind::SSSSS:
-        case DtKind::Q: case DtKind::WW: case DtKind::W: case DtKind::J: case DtKind::IW: return true;
+        case DtKind::Q: case DtKind::WW: case DtKind::W: case DtKind::J: case DtKind::IW:
+        case DtKind::IYYY: case DtKind::IYY: case DtKind::IY: case DtKind::I: return true;
         default: return false;
     }
 }
@@ -372,7 +373,7 @@ bool ReadJulian(DateReader& r, const DtElem&) {
     return true;
 }
 
-// Q, WW, W, IW: elements Oracle does not read a date from.
+// Q, WW, W and the ISO week and year: elements Oracle does not read a date from.
 bool ReadRefused(DateReader& r, const DtElem&) { return r.Fail(kErrNotForInput); }
 
 // Every mask element: its letters as the mask spells them (upper case; none
@@ -401,7 +402,9 @@ constexpr ElemSpec kElems[] = {
     {"P.M.", DtKind::MeridianDots, ReadMeridian},  {"AM", DtKind::Meridian, ReadMeridian},
     {"PM", DtKind::Meridian, ReadMeridian},        {"Q", DtKind::Q, ReadRefused},
     {"WW", DtKind::WW, ReadRefused},               {"W", DtKind::W, ReadRefused},
-    {"J", DtKind::J, ReadJulian},                  {"IW", DtKind::IW, ReadRefused},
+    {"J", DtKind::J, ReadJulian},                  {"IYYY", DtKind::IYYY, ReadRefused},
+    {"IYY", DtKind::IYY, ReadRefused},             {"IY", DtKind::IY, ReadRefused},
+    {"IW", DtKind::IW, ReadRefused},               {"I", DtKind::I, ReadRefused},
 };
 
 // The parser of each kind, found by index when a date is read.
@@ -533,14 +536,21 @@ std::string_view OrdinalSuffix(long long n) {
     }
 }
 
-// The ISO 8601 week (1 to 53): the week of the Thursday of the date's week.
-int IsoWeek(const OraDateTime& v) {
+// An ISO 8601 week belongs to the year of its Thursday: the Thursday of the
+// date's week (weeks start on Monday).
+OraDateTime IsoThursday(const OraDateTime& v) {
     const long long days = DaysFromCivil(v.year, v.month, v.day);
     long long monday0 = (days + 3) % 7;  // 0 = Monday (1970-01-01 was a Thursday)
     if (monday0 < 0) monday0 += 7;
-    int y = 0, m = 0, d = 0;
-    CivilFromDays(days - monday0 + 3, y, m, d);
-    return (DayOfYear(y, m, d) - 1) / 7 + 1;
+    OraDateTime thursday;
+    CivilFromDays(days - monday0 + 3, thursday.year, thursday.month, thursday.day);
+    return thursday;
+}
+
+// The ISO week (1 to 53).
+int IsoWeek(const OraDateTime& v) {
+    const OraDateTime t = IsoThursday(v);
+    return (DayOfYear(t.year, t.month, t.day) - 1) / 7 + 1;
 }
 
 int WeekdayIndex(const OraDateTime& v) {  // 0 = Sunday
@@ -724,6 +734,7 @@ void FormatDateByMask(const OraDateTime& v, const OraDateMask& mask, std::string
     bool fill = true;
     out.clear();
     const int year = v.year < 0 ? -v.year : v.year;
+    auto isoYear = [&v] { return std::abs(IsoThursday(v).year); };
     for (const DtElem& e : elems) {
         // A number element, with its suffix: 05TH, FIVE, FIFTH.
         auto number = [&](long long value, int width) {
@@ -790,6 +801,10 @@ void FormatDateByMask(const OraDateTime& v, const OraDateMask& mask, std::string
             case DtKind::W: number((v.day - 1) / 7 + 1, 1); break;
             case DtKind::J: number(DaysFromCivil(v.year, v.month, v.day) + 2440588, 7); break;
             case DtKind::IW: number(IsoWeek(v), 2); break;
+            case DtKind::IYYY: number(isoYear(), 4); break;
+            case DtKind::IYY: number(isoYear() % 1000, 3); break;
+            case DtKind::IY: number(isoYear() % 100, 2); break;
+            case DtKind::I: number(isoYear() % 10, 1); break;
         }
     }
 }

@@ -40,7 +40,7 @@ enum class OraDateField {
     Literal, Punct, FillMode, ExactMode,
     SYYYY, YYYY, YYY, YY, Y, RRRR, RR,
     MM, MON, MONTH, DD, DDD, D, DY, DAY,
-    HH24, HH12, MI, SS, SSSSS, FF, Meridian, MeridianDots, Q, WW, W, J, IW,
+    HH24, HH12, MI, SS, SSSSS, FF, Meridian, MeridianDots, Q, WW, W, J, IYYY, IYY, IY, I, IW,
 };
 struct OraDateMaskElem {
     OraDateField kind;

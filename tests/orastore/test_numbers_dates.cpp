@@ -122,6 +122,8 @@ TEST_F(NumbersAndDates, ToDateRefusesWhatOracleRefuses) {
         {u"select to_date('2024 20', 'YYYY WW') from dual", u"ORA-01820: format code cannot appear in date input format"},
         {u"select to_date('2024 2', 'YYYY W') from dual", u"ORA-01820: format code cannot appear in date input format"},
         {u"select to_date('2024 20', 'YYYY IW') from dual", u"ORA-01820: format code cannot appear in date input format"},
+        {u"select to_date('2024', 'IYYY') from dual", u"ORA-01820: format code cannot appear in date input format"},
+        {u"select to_date('01 4', 'MM I') from dual", u"ORA-01820: format code cannot appear in date input format"},
         {u"select to_date('2024 24', 'YYYY YY') from dual", u"ORA-01810: format code appears twice"},
         {u"select to_date('2024/05/17 8', 'YYYY/MM/DD D') from dual", u"ORA-01846: not a valid day of the week"},
         {u"select to_date('2024/05/17 Fry', 'YYYY/MM/DD DY') from dual", u"ORA-01846: not a valid day of the week"},
