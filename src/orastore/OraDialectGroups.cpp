@@ -3,9 +3,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "dbclient/DbProvider.h"
 
 #include "orastore/OraDialectArgs.h"
 #include "orastore/OraDialectChecks.h"
@@ -151,7 +154,19 @@ void ReplaceLevel(Seq& s, const std::string& with, int depth) {
 }
 
 struct Carried {
-    std::vector<std::string> base, step;  // select items of the two parts
+    std::vector<std::string> base, step;  // the expressions of the two parts, column n the n-th
+
+    static std::string Name(std::size_t n) { return "\"VELMO$C" + std::to_string(n) + "\""; }
+    // The column that carries an expression: the same expression written in
+    // several clauses (the select list and GROUP BY) is one column.
+    std::string Column(std::string baseExpr, const std::function<std::string(const std::string&)>& stepExpr) {
+        const auto found = std::find(base.begin(), base.end(), baseExpr);
+        if (found != base.end()) return Name(static_cast<std::size_t>(found - base.begin()));
+        const std::string col = Name(base.size());
+        base.push_back(std::move(baseExpr));
+        step.push_back(stepExpr(col));
+        return col;
+    }
 };
 
 // SYS_CONNECT_BY_PATH(e, sep) and CONNECT_BY_ROOT e become columns carried
@@ -163,21 +178,22 @@ void CarryColumns(Seq& s, const std::string& alias, Carried& c, int depth) {
             CarryColumns(s[i].kids, alias, c, depth + 1);
             continue;
         }
-        const std::string col = "\"VELMO$C" + std::to_string(c.base.size()) + "\"";
+        std::string col;
         if (s[i].tok.IsWord("SYS_CONNECT_BY_PATH") && i + 1 < s.size() && s[i + 1].group) {
             std::vector<Seq> args = SplitCommas(s[i + 1].kids);
             if (args.size() != 2) continue;
             Seq expr = args[0];
             const std::string sep = Text(args[1]);
-            c.base.push_back(sep + " || (" + Text(expr) + ") AS " + col);
             Seq step = expr;
             ToStep(step, alias, false, 0);
-            c.step.push_back(std::string(kCte) + "." + col + " || " + sep + " || (" + Text(step) + ") AS " + col);
+            col = c.Column(sep + " || (" + Text(expr) + ")", [&](const std::string& self) {
+                return std::string(kCte) + "." + self + " || " + sep + " || (" + Text(step) + ")";
+            });
         } else if (s[i].tok.IsWord("CONNECT_BY_ROOT") && i + 1 < s.size()) {
             std::size_t last = i + 1;
             while (last + 2 < s.size() && IsSym(s[last + 1], ".") && IsName(s[last + 2])) last += 2;
-            c.base.push_back(Text(Part(s, i + 1, last + 1)) + " AS " + col);
-            c.step.push_back(std::string(kCte) + "." + col + " AS " + col);
+            col = c.Column(Text(Part(s, i + 1, last + 1)),
+                           [](const std::string& self) { return std::string(kCte) + "." + self; });
             s.erase(s.begin() + static_cast<std::ptrdiff_t>(i + 1), s.begin() + static_cast<std::ptrdiff_t>(last + 1));
         } else {
             continue;
@@ -233,9 +249,15 @@ void RewriteConnectBy(Seq& seq) {
         }
     Seq list = Part(seq, c.select, c.from);  // SELECT ...
     if (cond.empty()) return;
+    // the root is known only once the hierarchy is built
+    const auto isRoot = [](const Node& n) { return !n.group && n.tok.IsWord("CONNECT_BY_ROOT"); };
+    if (ContainsDeep(cond, isRoot) || ContainsDeep(start, isRoot))
+        throw DbProviderError("ORA-30007: CONNECT BY ROOT operator is not supported in the START WITH or in the CONNECT BY "
+                              "condition");
 
+    // the clauses read after the hierarchy is built may name the carried columns too
     Carried carried;
-    CarryColumns(list, alias, carried, 0);
+    for (Seq* part : {&list, &where, &grouping, &tail}) CarryColumns(*part, alias, carried, 0);
     ReplaceLevel(list, alias + ".\"VELMO$LEVEL\"", 0);
     ReplaceLevel(where, alias + ".\"VELMO$LEVEL\"", 0);
     ReplaceLevel(tail, alias + ".\"VELMO$LEVEL\"", 0);
@@ -258,8 +280,8 @@ void RewriteConnectBy(Seq& seq) {
     }
     std::string carriedBase, carriedStep;
     for (std::size_t n = 0; n < carried.base.size(); ++n) {
-        carriedBase += ", " + carried.base[n];
-        carriedStep += ", " + carried.step[n];
+        carriedBase += ", " + carried.base[n] + " AS " + Carried::Name(n);
+        carriedStep += ", " + carried.step[n] + " AS " + Carried::Name(n);
     }
     std::string order = " ORDER BY \"VELMO$LEVEL\" DESC";
     if (!siblings.empty()) {
