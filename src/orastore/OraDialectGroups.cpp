@@ -143,8 +143,10 @@ void PriorTerms(const Seq& s, std::vector<Seq>& out, int depth) {
 void ReplaceLevel(Seq& s, const std::string& with, int depth) {
     if (depth > kMaxDepth) return;
     for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i].group) ReplaceLevel(s[i].kids, with, depth + 1);
-        else if (s[i].tok.IsWord("LEVEL") && IsColumnName(s, i)) {
+        if (s[i].group) {
+            // a subquery's LEVEL is its own hierarchy's
+            if (!IsSubquery(s[i])) ReplaceLevel(s[i].kids, with, depth + 1);
+        } else if (s[i].tok.IsWord("LEVEL") && IsColumnName(s, i)) {
             Seq r = ParseSeq(with);
             s.erase(s.begin() + static_cast<std::ptrdiff_t>(i));
             s.insert(s.begin() + static_cast<std::ptrdiff_t>(i), r.begin(), r.end());
@@ -185,7 +187,8 @@ void CarryColumns(Seq& s, const std::string& alias, Carried& c, int depth) {
     if (depth > kMaxDepth) return;
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (s[i].group) {
-            CarryColumns(s[i].kids, alias, c, depth + 1);
+            // a subquery's own operators belong to its own hierarchy
+            if (!IsSubquery(s[i])) CarryColumns(s[i].kids, alias, c, depth + 1);
             continue;
         }
         std::string col;

@@ -125,6 +125,11 @@ TEST_F(QueryForms, TheRootAndTheParentAreValuesOfEveryRow) {
          u"BLAKE|1;JONES|1;SCOTT|1;<null>|2;"},
         {u"select NAME from E where prior SAL = 3000 start with MGR = 1 connect by prior ID = MGR order by prior NAME, NAME",
          u"SCOTT;ADAMS;"},
+        // a subquery's operators and LEVEL belong to its own hierarchy
+        {u"select NAME, (select count(*) from E x start with x.ID = 2 connect by prior x.ID = x.MGR) + "
+         u"(select max(level) from dual connect by level <= 3) from E where ID in (select ID from E start with ID = 4 "
+         u"connect by prior ID = MGR) start with MGR = 1 connect by prior ID = MGR order by 1",
+         u"ADAMS|6;SCOTT|6;"},
         {u"select NAME, count(*)" + tree + u"group by connect_by_root NAME", u"ORA-00979: not a GROUP BY expression"},
         {u"select NAME from E start with MGR = 1 connect by prior ID = MGR and connect_by_root NAME = 'JONES'",
          u"ORA-30007: CONNECT BY ROOT operator is not supported in the START WITH or in the CONNECT BY condition"},
