@@ -189,6 +189,7 @@ std::size_t ParseTerm(const Seq& seq, std::size_t start) {
         while (j + 1 < n && IsSym(seq[j], ".") && (IsName(seq[j + 1]) || IsSym(seq[j + 1], "*"))) j += 2;
         if (j < n && seq[j].group) {
             ++j;
+            if (j + 1 < n && IsKw(seq[j], "KEEP") && seq[j + 1].group) j += 2;
             if (j + 1 < n && IsKw(seq[j], "OVER") && seq[j + 1].group) j += 2;
         }
     } else if (t.tok.kind == TokKind::String || t.tok.kind == TokKind::Number || t.tok.kind == TokKind::Bind ||
@@ -218,7 +219,10 @@ std::size_t TermStartBefore(const Seq& seq, std::size_t end) {
             if (j == 0) return end;
         }
     } else if (last.group) {
-        if (i > 0 && IsPlainName(seq[i - 1])) --i;  // a call
+        // a call, with its KEEP (...) and OVER (...) clauses
+        if (i >= 2 && IsKw(seq[i - 1], "OVER") && seq[i - 2].group) i -= 2;
+        if (i >= 2 && IsKw(seq[i - 1], "KEEP") && seq[i - 2].group) i -= 2;
+        if (i > 0 && IsPlainName(seq[i - 1])) --i;
     } else if (i > 0 && IsTypedLiteralAt(seq, i - 1)) {
         --i;
     } else if (!(IsPlainName(last) || last.tok.kind == TokKind::String || last.tok.kind == TokKind::Number ||

@@ -80,7 +80,7 @@ bool ContainsDeep(const Seq& seq, const Pred& pred) {
 std::vector<Seq> SplitCommas(const Seq& seq);  // at top-level commas
 
 // One operand of an operator: a name (dotted, with its call's arguments and
-// OVER clause), a literal, a parenthesised part or CASE ... END, with its
+// KEEP and OVER clauses), a literal, a parenthesised part or CASE ... END, with its
 // unary signs. ParseTerm: where the one that starts at `start` ends (`start`
 // itself when none starts there); TermStartBefore: where the one that ends
 // just before `end` starts (`end` itself when none ends there).

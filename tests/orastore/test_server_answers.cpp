@@ -243,6 +243,10 @@ TEST_F(ImplicitDates, DatesTakenAsTextsFollowTheSessionFormat) {
          u"date '2013-06-17' + 1 || 'x', cast(date '2013-06-17' as timestamp) || '' from dual",
          u"17-JUN-13|at 10:11:12.500000000!|18-JUN-13x|00:00:00.000000;"},
         {u"select count(*) from dual where date '2013-06-17' like '17-JUN%' and length(date '2013-06-17') = 9", u"1;"},
+        // an analytic or KEEP aggregate of a date on either side
+        {u"select max(hire_date) over () || '|' || '' || max(hire_date) over (order by salary)" + king,
+         u"17-JUN-03|17-JUN-03;"},
+        {u"select min(hire_date) keep (dense_rank first order by salary) || '' from employees", u"29-JAN-05;"},
         // || binds as + and - do: the date arithmetic before it is its left operand
         {u"select hire_date + 1 || 'x', hire_date - 1/2 || '', 1 + hire_date - 2 || '', hire_date - hire_date || 'd'" +
              king,
