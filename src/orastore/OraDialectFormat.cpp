@@ -28,8 +28,10 @@ constexpr const char* kErrYear = "ORA-01841: (full) year must be between -4713 a
 constexpr const char* kErrDayOfYear = "ORA-01848: day of year must be between 1 and 365 (366 for leap year)";
 constexpr const char* kErrWeekday = "ORA-01846: not a valid day of the week";
 constexpr const char* kErrMeridian = "ORA-01855: AM/A.M. or PM/P.M. required";
+constexpr const char* kErrEra = "ORA-01856: BC/B.C. or AD/A.D. required";
 constexpr const char* kErrShort = "ORA-01840: input value not long enough for date format";
 constexpr const char* kErrTrailing = "ORA-01830: date format picture ends before converting entire input string";
+constexpr const char* kErrBeforeChrist = "ORA-03001: unimplemented feature (dates before the year 1)";
 
 constexpr std::array<const char*, 12> kMonths = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
                                                  "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
@@ -92,10 +94,12 @@ bool StartsNoCase(std::string_view s, std::size_t pos, std::string_view word) {
 
 bool IsNumberElement(DtKind k) {
     switch (k) {
-        case DtKind::SYYYY: case DtKind::YYYY: case DtKind::YYY: case DtKind::YY: case DtKind::Y:
+        case DtKind::SYYYY: case DtKind::YYYY: case DtKind::YYY: case DtKind::YY: case DtKind::Y: case DtKind::CC:
+        case DtKind::SCC:
         case DtKind::RRRR: case DtKind::RR: case DtKind::MM: case DtKind::DD: case DtKind::DDD: case DtKind::D:
         case DtKind::HH24: case DtKind::HH12: case DtKind::MI: case DtKind::SS: case DtKind::SSSSS:
-        case DtKind::Q: case DtKind::WW: case DtKind::W: case DtKind::J: case DtKind::IW: return true;
+        case DtKind::Q: case DtKind::WW: case DtKind::W: case DtKind::J: case DtKind::IW:
+        case DtKind::IYYY: case DtKind::IYY: case DtKind::IY: case DtKind::I: return true;
         default: return false;
     }
 }
@@ -129,6 +133,7 @@ struct DateReader {
     long long fraction9 = 0;  // nanoseconds
     int dayOfYear = -1, secondsOfDay = -1;
     int meridian = 0;  // 0 none, 1 AM, 2 PM
+    bool beforeChrist = false;  // BC read
     bool hour12 = false;
     unsigned seen = 0;  // Once bits
 
@@ -146,12 +151,10 @@ struct DateReader {
         while (pos < in.size() && !IsAlnum(in[pos])) ++pos;
     }
     bool ReadNumber(int maxDigits, long long& value, int& count, bool allowSign = false) {
+        const std::size_t start = pos;
         SkipSeparators();
-        bool negative = false;
-        if (allowSign && pos < in.size() && (in[pos] == '-' || in[pos] == '+')) {
-            negative = in[pos] == '-';
-            ++pos;
-        }
+        // the separators skipped end with the sign, if any
+        const bool negative = allowSign && pos > start && in[pos - 1] == '-';
         value = 0;
         count = 0;
         while (pos < in.size() && count < maxDigits && IsDigit(in[pos])) {
@@ -231,6 +234,15 @@ bool ReadFullYear(DateReader& r, const DtElem& e) {
     long long v = 0;
     int count = 0;
     return r.Mark(Once::Year) && r.ReadNumber(4, v, count, e.kind == DtKind::SYYYY) && SetYear(r, v);
+}
+
+// Y,YYY: the year with a comma after its thousands ("2,013").
+bool ReadCommaYear(DateReader& r, const DtElem&) {
+    long long thousands = 0, rest = 0;
+    int count = 0;
+    if (!r.Mark(Once::Year) || !r.ReadNumber(1, thousands)) return false;
+    if (r.pos < r.in.size() && r.in[r.pos] == ',') ++r.pos;
+    return r.ReadNumber(3, rest, count) && SetYear(r, count == 3 ? thousands * 1000 + rest : thousands);
 }
 
 // YY and RR take a whole year of three or four digits written as such (a run of
@@ -364,6 +376,14 @@ bool ReadMeridian(DateReader& r, const DtElem&) {
     return true;
 }
 
+// AD, BC, A.D., B.C.: either indicator whichever the mask has.
+bool ReadEra(DateReader& r, const DtElem&) {
+    const std::string word = r.ReadWord();
+    if (word != "AD" && word != "A.D." && word != "BC" && word != "B.C.") return r.Fail(kErrEra);
+    r.beforeChrist = word[0] == 'B';
+    return true;
+}
+
 // J: the Julian day sets year, month and day.
 bool ReadJulian(DateReader& r, const DtElem&) {
     long long v = 0;
@@ -372,7 +392,7 @@ bool ReadJulian(DateReader& r, const DtElem&) {
     return true;
 }
 
-// Q, WW, W, IW: elements Oracle does not read a date from.
+// Q, WW, W, the century and the ISO week and year: elements Oracle does not read a date from.
 bool ReadRefused(DateReader& r, const DtElem&) { return r.Fail(kErrNotForInput); }
 
 // Every mask element: its letters as the mask spells them (upper case; none
@@ -388,6 +408,10 @@ constexpr ElemSpec kElems[] = {
     {"FM", DtKind::FillMode, ReadNothing},         {"FX", DtKind::ExactMode, ReadNothing},
     {"FF", DtKind::FF, ReadFraction},
     {"SYYYY", DtKind::SYYYY, ReadFullYear},        {"YYYY", DtKind::YYYY, ReadFullYear},
+    {"Y,YYY", DtKind::YCommaYYY, ReadCommaYear},   {"SCC", DtKind::SCC, ReadRefused},
+    {"CC", DtKind::CC, ReadRefused},               {"AD", DtKind::Era, ReadEra},
+    {"BC", DtKind::Era, ReadEra},                  {"A.D.", DtKind::EraDots, ReadEra},
+    {"B.C.", DtKind::EraDots, ReadEra},            {"X", DtKind::Radix, ReadPunct},
     {"YYY", DtKind::YYY, ReadYearDigits},          {"YY", DtKind::YY, ReadYearDigits},
     {"Y", DtKind::Y, ReadYearDigits},              {"RRRR", DtKind::RRRR, ReadRoundYear},
     {"RR", DtKind::RR, ReadRoundYear},             {"MONTH", DtKind::MONTH, ReadMonthName},
@@ -401,7 +425,9 @@ constexpr ElemSpec kElems[] = {
     {"P.M.", DtKind::MeridianDots, ReadMeridian},  {"AM", DtKind::Meridian, ReadMeridian},
     {"PM", DtKind::Meridian, ReadMeridian},        {"Q", DtKind::Q, ReadRefused},
     {"WW", DtKind::WW, ReadRefused},               {"W", DtKind::W, ReadRefused},
-    {"J", DtKind::J, ReadJulian},                  {"IW", DtKind::IW, ReadRefused},
+    {"J", DtKind::J, ReadJulian},                  {"IYYY", DtKind::IYYY, ReadRefused},
+    {"IYY", DtKind::IYY, ReadRefused},             {"IY", DtKind::IY, ReadRefused},
+    {"IW", DtKind::IW, ReadRefused},               {"I", DtKind::I, ReadRefused},
 };
 
 // The parser of each kind, found by index when a date is read.
@@ -415,6 +441,8 @@ static_assert(std::ranges::none_of(kParserOf, [](ElemParser p) { return p == nul
 // After the last element: AM/PM, seconds of the day and day of the year
 // applied, the date checked, and the fraction (nanoseconds) kept.
 bool FinishDate(DateReader& r, OraDateTime& out) {
+    // the stored form holds years 1 to 9999 only
+    if (r.beforeChrist || r.year < 1) return r.Fail(kErrBeforeChrist);
     if (r.hour12 && r.meridian == 1 && r.hour == 12) r.hour = 0;
     if (r.hour12 && r.meridian == 2 && r.hour < 12) r.hour += 12;
     if (r.secondsOfDay >= 0) {
@@ -533,14 +561,21 @@ std::string_view OrdinalSuffix(long long n) {
     }
 }
 
-// The ISO 8601 week (1 to 53): the week of the Thursday of the date's week.
-int IsoWeek(const OraDateTime& v) {
+// An ISO 8601 week belongs to the year of its Thursday: the Thursday of the
+// date's week (weeks start on Monday).
+OraDateTime IsoThursday(const OraDateTime& v) {
     const long long days = DaysFromCivil(v.year, v.month, v.day);
     long long monday0 = (days + 3) % 7;  // 0 = Monday (1970-01-01 was a Thursday)
     if (monday0 < 0) monday0 += 7;
-    int y = 0, m = 0, d = 0;
-    CivilFromDays(days - monday0 + 3, y, m, d);
-    return (DayOfYear(y, m, d) - 1) / 7 + 1;
+    OraDateTime thursday;
+    CivilFromDays(days - monday0 + 3, thursday.year, thursday.month, thursday.day);
+    return thursday;
+}
+
+// The ISO week (1 to 53).
+int IsoWeek(const OraDateTime& v) {
+    const OraDateTime t = IsoThursday(v);
+    return (DayOfYear(t.year, t.month, t.day) - 1) / 7 + 1;
 }
 
 int WeekdayIndex(const OraDateTime& v) {  // 0 = Sunday
@@ -724,6 +759,7 @@ void FormatDateByMask(const OraDateTime& v, const OraDateMask& mask, std::string
     bool fill = true;
     out.clear();
     const int year = v.year < 0 ? -v.year : v.year;
+    auto isoYear = [&v] { return std::abs(IsoThursday(v).year); };
     for (const DtElem& e : elems) {
         // A number element, with its suffix: 05TH, FIVE, FIFTH.
         auto number = [&](long long value, int width) {
@@ -745,6 +781,24 @@ void FormatDateByMask(const OraDateTime& v, const OraDateMask& mask, std::string
                 break;
             case DtKind::YYYY:
             case DtKind::RRRR: number(year, 4); break;
+            case DtKind::YCommaYYY: {
+                std::string digits;
+                AppendPadded(digits, year, 4, true);
+                out += digits.substr(0, 1) + "," + digits.substr(1);
+                break;
+            }
+            case DtKind::SCC:
+                out += v.year < 0 ? '-' : ' ';
+                number((year + 99) / 100, 2);
+                break;
+            case DtKind::CC: number((year + 99) / 100, 2); break;
+            case DtKind::Era:
+            case DtKind::EraDots: {
+                const bool bc = v.year < 0;
+                out += CaseLike(e.text, e.kind == DtKind::EraDots ? (bc ? "B.C." : "A.D.") : (bc ? "BC" : "AD"));
+                break;
+            }
+            case DtKind::Radix: out += '.'; break;
             case DtKind::YYY: number(year % 1000, 3); break;
             case DtKind::YY:
             case DtKind::RR: number(year % 100, 2); break;
@@ -790,6 +844,10 @@ void FormatDateByMask(const OraDateTime& v, const OraDateMask& mask, std::string
             case DtKind::W: number((v.day - 1) / 7 + 1, 1); break;
             case DtKind::J: number(DaysFromCivil(v.year, v.month, v.day) + 2440588, 7); break;
             case DtKind::IW: number(IsoWeek(v), 2); break;
+            case DtKind::IYYY: number(isoYear(), 4); break;
+            case DtKind::IYY: number(isoYear() % 1000, 3); break;
+            case DtKind::IY: number(isoYear() % 100, 2); break;
+            case DtKind::I: number(isoYear() % 10, 1); break;
         }
     }
 }

@@ -38,9 +38,9 @@ std::string StoredDateTimeText(const OraDateTime& value, bool timestamp);
 // a function called per row does not read it again.
 enum class OraDateField {
     Literal, Punct, FillMode, ExactMode,
-    SYYYY, YYYY, YYY, YY, Y, RRRR, RR,
+    SYYYY, YYYY, YCommaYYY, YYY, YY, Y, RRRR, RR, SCC, CC, Era, EraDots, Radix,
     MM, MON, MONTH, DD, DDD, D, DY, DAY,
-    HH24, HH12, MI, SS, SSSSS, FF, Meridian, MeridianDots, Q, WW, W, J, IW,
+    HH24, HH12, MI, SS, SSSSS, FF, Meridian, MeridianDots, Q, WW, W, J, IYYY, IYY, IY, I, IW,
 };
 struct OraDateMaskElem {
     OraDateField kind;

@@ -280,6 +280,13 @@ ExprType CallType(const Node& name, const Seq& args, const TableScope& scope, co
     return {};
 }
 
+// Where a call's KEEP (...) and OVER (...) clauses after its arguments end.
+std::size_t CallClausesEnd(const Seq& s, std::size_t at) {
+    for (std::string_view clause : {"KEEP", "OVER"})
+        if (at + 1 < s.size() && IsKw(s[at], clause) && s[at + 1].group) at += 2;
+    return at;
+}
+
 ExprType TermType(const Seq& s, std::size_t i, std::size_t end, const TableScope& scope, const DialectContext& ctx,
                   int depth) {
     if (i >= end) return {};
@@ -312,7 +319,8 @@ ExprType TermType(const Seq& s, std::size_t i, std::size_t end, const TableScope
     }
     if (end == i + 2 && s[i + 1].tok.kind == TokKind::String && NameIn(n, {"DATE"})) return {'D'};
     if (end == i + 2 && s[i + 1].tok.kind == TokKind::String && NameIn(n, {"TIMESTAMP"})) return {'T', 9};
-    if (end == i + 2 && s[i + 1].group && IsName(n)) return CallType(n, s[i + 1].kids, scope, ctx, depth);
+    if (i + 2 <= end && s[i + 1].group && IsName(n) && CallClausesEnd(s, i + 2) == end)
+        return CallType(n, s[i + 1].kids, scope, ctx, depth);
     if (end == i + 1 && NameIn(n, {"SYSDATE", "CURRENT_DATE"})) return {'D'};
     if (end == i + 1 && NameIn(n, {"SYSTIMESTAMP", "CURRENT_TIMESTAMP", "LOCALTIMESTAMP"})) return {'T'};
     if (end == i + 1 && NameIn(n, {"USER"})) return {'S'};

@@ -97,6 +97,8 @@ TEST_F(NumbersAndDates, ToDateReadsEachMaskElement) {
         {u"2460448", u"J", u"2024-05-17 00:00:00"},
         {u"2024-05-17T13:45", u"YYYY-MM-DD\"T\"HH24:MI", u"2024-05-17 13:45:00"},
         {u"2024.05.17", u"FXYYYY/MM/DD", u"2024-05-17 00:00:00"},
+        {u"2,013-06", u"Y,YYY-MM", u"2013-06-01 00:00:00"},
+        {u"17-06-2013 ad", u"DD-MM-YYYY B.C.", u"2013-06-17 00:00:00"},
     };
     for (const Case& k : cases) {
         const std::u16string sql = u"select to_char(to_date('" + std::u16string(k.input) + u"', '" + k.mask +
@@ -114,6 +116,13 @@ TEST_F(NumbersAndDates, ToDateReadsEachMaskElement) {
          u" 'YYYY/MM/DD HH24:MI:SS.FF') as timestamp), 'YYYY-MM-DD HH24:MI:SS.FF6') from dual",
          u"2025-01-01 00:00:00.000000|1960-06-15 10:01:00.000000;"},
     });
+    // a server's own default format, whose X is the radix character
+    Run({u"alter session set nls_timestamp_format = 'DD-MON-RR HH.MI.SSXFF AM'"});
+    Check({
+        {u"select to_char(to_timestamp('17-JUN-13 10.11.12.5 PM'), 'YYYY-MM-DD HH24:MI:SS.FF3'), "
+         u"timestamp '2013-06-17 10:11:12.5' || '' from dual",
+         u"2013-06-17 22:11:12.500|17-JUN-13 10.11.12.500000000 AM;"},
+    });
 }
 
 TEST_F(NumbersAndDates, ToDateRefusesWhatOracleRefuses) {
@@ -122,6 +131,12 @@ TEST_F(NumbersAndDates, ToDateRefusesWhatOracleRefuses) {
         {u"select to_date('2024 20', 'YYYY WW') from dual", u"ORA-01820: format code cannot appear in date input format"},
         {u"select to_date('2024 2', 'YYYY W') from dual", u"ORA-01820: format code cannot appear in date input format"},
         {u"select to_date('2024 20', 'YYYY IW') from dual", u"ORA-01820: format code cannot appear in date input format"},
+        {u"select to_date('2024', 'IYYY') from dual", u"ORA-01820: format code cannot appear in date input format"},
+        {u"select to_date('21', 'CC') from dual", u"ORA-01820: format code cannot appear in date input format"},
+        {u"select to_date('2013 XY', 'YYYY AD') from dual", u"ORA-01856: BC/B.C. or AD/A.D. required"},
+        {u"select to_date('2013 BC', 'YYYY AD') from dual", u"ORA-03001: unimplemented feature (dates before the year 1)"},
+        {u"select to_date('-2013', 'SYYYY') from dual", u"ORA-03001: unimplemented feature (dates before the year 1)"},
+        {u"select to_date('01 4', 'MM I') from dual", u"ORA-01820: format code cannot appear in date input format"},
         {u"select to_date('2024 24', 'YYYY YY') from dual", u"ORA-01810: format code appears twice"},
         {u"select to_date('2024/05/17 8', 'YYYY/MM/DD D') from dual", u"ORA-01846: not a valid day of the week"},
         {u"select to_date('2024/05/17 Fry', 'YYYY/MM/DD DY') from dual", u"ORA-01846: not a valid day of the week"},

@@ -242,7 +242,7 @@ TEST_F(Rewrite, ConversionErrorsAreOracleTexts) {
         {"select to_date('2024x01', 'YYYY\"-\"MM') from dual", "ORA-01861: literal does not match format string"},
         {"select to_date('2024/01/05 10', 'YYYY/MM/DD') from dual",
          "ORA-01830: date format picture ends before converting entire input string"},
-        {"select to_date('2024', 'YYYY/XX') from dual", "ORA-01821: date format not recognized"},
+        {"select to_date('2024', 'YYYY/ZZ') from dual", "ORA-01821: date format not recognized"},
         {"select to_date('abcd', 'YYYY') from dual",
          "ORA-01858: a non-numeric character was found where a numeric was expected"},
         {"select to_char(HIRED, 'YYYY-BAD') from EMP", "ORA-01821: date format not recognized"},
