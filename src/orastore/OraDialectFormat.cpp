@@ -675,10 +675,14 @@ std::string StoredDateTimeText(const OraDateTime& v, bool timestamp) {
 
 bool ParseDateByMask(std::string_view in, std::string_view mask, bool timestamp, const LocalTime& now,
                      OraDateTime& out, std::string& error) {
-    std::vector<DtElem> elems;
-    if (!CompileMaskElems(mask, elems, error)) return false;
+    OraDateMask compiled;
+    return CompileDateMask(mask, compiled, error) && ParseDateByMask(in, compiled, timestamp, now, out, error);
+}
+
+bool ParseDateByMask(std::string_view in, const OraDateMask& mask, bool timestamp, const LocalTime& now,
+                     OraDateTime& out, std::string& error) {
     DateReader reader{in, timestamp, now, error};
-    for (const DtElem& e : elems) {
+    for (const DtElem& e : mask.elems) {
         if (reader.AtEnd()) break;  // input shorter than the mask: the rest keeps its defaults
         if (!kParserOf[static_cast<std::size_t>(e.kind)](reader, e)) return false;
     }

@@ -70,6 +70,9 @@ OraDateTime DateTimeFromSeconds(long long seconds);
 // when timestamp is true, to the nanosecond.
 bool ParseDateByMask(std::string_view input, std::string_view mask, bool timestamp, const LocalTime& now,
                      OraDateTime& out, std::string& error);
+// The same with the mask read once (CompileDateMask).
+bool ParseDateByMask(std::string_view input, const OraDateMask& mask, bool timestamp, const LocalTime& now,
+                     OraDateTime& out, std::string& error);
 // The text of a DATE '...' or TIMESTAMP '...' literal, read as a server reads
 // it: a DATE is a day ('2013-06-17'; a time after it is ORA-01861), a
 // TIMESTAMP a day with an optional time and fraction.
