@@ -36,8 +36,12 @@ constexpr std::int64_t kMinRowsDefault = 200'000;
 constexpr int kPieceRows = 512;
 constexpr std::size_t kPieceBytes = 128 * 1024;
 constexpr std::size_t kPiecesPerRange = 8;
-// How long the set-up waits for the file's write lock before reading with one cursor.
+// How long the set-up's connections wait for a read lock (a writer's commit
+// under way in a rollback-journal file, itself waiting for our read to end)
+// before the statement is read with one cursor.
 constexpr int kLockWaitMs = 100;
+// Set-ups tried before one cursor reads, when commits land while the readers start.
+constexpr int kSetUpAttempts = 2;
 
 struct StmtCloser {
     void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
@@ -441,11 +445,11 @@ bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, 
 // ---- setting up the readers ----
 
 // Opens one read-only connection a reader and starts its read transaction,
-// each on the state of the file the caller's lock holds still.
+// each while the caller's read transaction is open.
 bool OpenReaders(const std::string& file, const KeyRangeOptions& options, OraSessionSettings& settings,
                  std::vector<Reader>& readers) {
     for (Reader& reader : readers) {
-        reader.db = OpenFile(file, SQLITE_OPEN_READONLY, 5000);
+        reader.db = OpenFile(file, SQLITE_OPEN_READONLY, kLockWaitMs);
         if (!reader.db) return false;
         sqlite3_db_config(reader.db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
         sqlite3_db_config(reader.db.get(), SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
@@ -687,6 +691,9 @@ private:
         if (whenRead_) whenRead_(report);
     }
 
+    enum class SetUp { Ready, FileChanged, Refused };
+    SetUp TrySetUp(const KeyRangeStatement& statement, const Shape& shape, const KeyRangeOptions& options);
+
     // Hands every reader its thread; false (and none runs) when threads cannot be had.
     bool StartReaders();
 
@@ -713,33 +720,49 @@ private:
 };
 
 bool KeyRangeCursor::Start(const KeyRangeStatement& statement, const Shape& shape, const KeyRangeOptions& options) {
+    // A commit that lands while the readers start leaves them on different
+    // states of the file: the set-up is made once more, then one cursor reads.
+    for (int attempt = 0; attempt < kSetUpAttempts; ++attempt) {
+        const SetUp result = TrySetUp(statement, shape, options);
+        if (result != SetUp::FileChanged) return result == SetUp::Ready;
+    }
+    return false;
+}
+
+KeyRangeCursor::SetUp KeyRangeCursor::TrySetUp(const KeyRangeStatement& statement, const Shape& shape,
+                                               const KeyRangeOptions& options) {
     const unsigned count = ReaderCount(options);
     const int columns = single_->ColumnCount();
-    if (count < 2 || columns < 1) return false;
+    if (count < 2 || columns < 1) return SetUp::Refused;
 
-    // While this connection holds the write lock no one commits, so every
-    // reader that starts meanwhile reads the same state of the file. It finds
-    // the ranges first: a table too small to split costs no reader.
-    SqliteHandle guard = OpenFile(statement.file, SQLITE_OPEN_READWRITE, kLockWaitMs);
-    if (!guard || !Exec(guard.get(), "BEGIN IMMEDIATE")) return false;
+    // A read transaction of our own fixes the state the ranges are found in,
+    // and takes no write lock, so another session's commit never waits on
+    // the set-up. The readers start while it reads: in a rollback-journal
+    // file no commit completes meanwhile; in a WAL file one may, and the
+    // file's data version, the same after the last reader started as before
+    // the first, shows that none did. A table too small to split costs no reader.
+    SqliteHandle guard = OpenFile(statement.file, SQLITE_OPEN_READONLY, kLockWaitMs);
+    if (!guard || !Exec(guard.get(), "BEGIN; SELECT count(*) FROM sqlite_schema")) return SetUp::Refused;
+    const std::optional<std::int64_t> version = IntegerOf(guard.get(), "PRAGMA data_version");
     auto shared = std::make_unique<Shared>();
     shared->settings = statement.settings;
-    if (!RegisterOracleFunctions(guard.get(), &shared->settings)) return false;
+    if (!version || !RegisterOracleFunctions(guard.get(), &shared->settings)) return SetUp::Refused;
 
     // The table, and its primary key within the order.
     const std::optional<std::string> table = StoredTableName(guard.get(), shape.table);
-    if (!table) return false;
+    if (!table) return SetUp::Refused;
     const std::optional<std::vector<std::string>> order = OrderColumns(shape, *single_, columns);
-    if (!order || !KeyOrdersEveryRow(guard.get(), *table, *order)) return false;
+    if (!order || !KeyOrdersEveryRow(guard.get(), *table, *order)) return SetUp::Refused;
     const std::string& key = order->front();
-    if (!KeySortsByItsValues(guard.get(), *table, key, shape.order.front().keyed)) return false;
+    if (!KeySortsByItsValues(guard.get(), *table, key, shape.order.front().keyed)) return SetUp::Refused;
     shared->cuts = RangeCuts(guard.get(), *table, key, options);
-    if (shared->cuts.size() < 2) return false;
+    if (shared->cuts.size() < 2) return SetUp::Refused;
 
     std::vector<Reader> readers(count);
-    if (!OpenReaders(statement.file, options, shared->settings, readers)) return false;
-    if (!PrepareRangeReads(readers, shape, *table, key, columns, shared->kinds)) return false;
-    Exec(guard.get(), "ROLLBACK");
+    if (!OpenReaders(statement.file, options, shared->settings, readers)) return SetUp::Refused;
+    if (!PrepareRangeReads(readers, shape, *table, key, columns, shared->kinds)) return SetUp::Refused;
+    if (!Exec(guard.get(), "ROLLBACK") || IntegerOf(guard.get(), "PRAGMA data_version") != version)
+        return SetUp::FileChanged;
     guard.reset();
 
     shared->user = statement.user;
@@ -749,7 +772,7 @@ bool KeyRangeCursor::Start(const KeyRangeStatement& statement, const Shape& shap
     shared_ = std::move(shared);
     whenRead_ = options.whenRead;
     readers_ = std::move(readers);
-    return true;
+    return SetUp::Ready;
 }
 
 bool KeyRangeCursor::StartReaders() {
