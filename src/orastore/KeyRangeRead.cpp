@@ -65,63 +65,65 @@ struct Shape {
 
 bool IsName(const OraToken& t) { return t.kind == OraTokKind::Word || t.kind == OraTokKind::Quoted; }
 
-// "SELECT * FROM name ORDER BY term [ASC] [NULLS LAST], ...": every column of
-// one table in ascending order of columns; a term may sort on the number keys
-// of a column (ora_nkey(name): a NUMBER that may be kept as a BLOB). Anything
-// else is no shape.
-std::optional<Shape> ShapeOf(std::string_view sql) {
+// The one name or number a text holds (a term's value or column as the rewriter wrote it).
+std::optional<OraToken> LoneToken(std::string_view text) {
+    const std::vector<OraToken> t = OraLexSignificant(text);
+    if (t.size() != 1 || !t[0].closed) return std::nullopt;
+    return t[0];
+}
+
+// Ascending with NULLs last: no direction, ASC, NULLS LAST, or both.
+bool SortsUpNullsLast(std::string_view direction) {
+    const std::vector<OraToken> t = OraLexSignificant(direction);
+    std::size_t i = 0;
+    if (i < t.size() && OraIsWord(t[i], "ASC")) ++i;
+    if (i + 1 < t.size() && OraIsWord(t[i], "NULLS") && OraIsWord(t[i + 1], "LAST")) i += 2;
+    return i == t.size();
+}
+
+std::string IdentifierOf(const OraToken& t) {
+    return t.kind == OraTokKind::Quoted ? OraNameOf(t) : std::string(t.text);
+}
+
+// "SELECT * FROM name ORDER BY ...", its terms as the rewriter gives them:
+// every column of one table in ascending order of columns, NULLs last; a term
+// may sort on the number keys of a column (a NUMBER that may be kept as a
+// BLOB). Anything else is no shape.
+std::optional<Shape> ShapeOf(std::string_view sql, const std::vector<RewrittenOrderTerm>& order) {
     const std::vector<OraToken> t = OraLexSignificant(sql);
-    if (t.size() < 7 || !OraIsWord(t[0], "SELECT") || !OraIsSymbol(t[1], "*") || !OraIsWord(t[2], "FROM") ||
-        !IsName(t[3]) || !OraIsWord(t[4], "ORDER") || !OraIsWord(t[5], "BY"))
+    if (order.empty() || t.size() < 7 || !OraIsWord(t[0], "SELECT") || !OraIsSymbol(t[1], "*") ||
+        !OraIsWord(t[2], "FROM") || !IsName(t[3]) || !OraIsWord(t[4], "ORDER") || !OraIsWord(t[5], "BY"))
         return std::nullopt;
     for (const OraToken& k : t)
         if (!k.closed) return std::nullopt;
     Shape shape;
-    shape.table = t[3].kind == OraTokKind::Quoted ? OraNameOf(t[3]) : std::string(t[3].text);
-    auto textOf = [&](std::size_t from, std::size_t to) {  // tokens [from, to) as written
-        const char* begin = t[from].text.data();
-        return std::string(begin, static_cast<std::size_t>(t[to - 1].text.data() + t[to - 1].text.size() - begin));
-    };
-    std::size_t i = 6;
-    for (;;) {
-        if (i >= t.size()) return std::nullopt;
+    shape.table = IdentifierOf(t[3]);
+    for (const RewrittenOrderTerm& written : order) {
+        if (!SortsUpNullsLast(written.direction)) return std::nullopt;
         OrderTerm term;
-        const std::size_t start = i;
-        std::size_t nameAt = i;
-        const bool keyed = i + 3 < t.size() && OraIsWord(t[i], "ora_nkey") && OraIsSymbol(t[i + 1], "(") &&
-                           IsName(t[i + 2]) && OraIsSymbol(t[i + 3], ")");
-        if (keyed) {
-            term.keyed = true;
-            nameAt = i + 2;
-            term.name = t[nameAt].kind == OraTokKind::Quoted ? OraNameOf(t[nameAt]) : std::string(t[nameAt].text);
-            i += 4;
-        } else if (t[i].kind == OraTokKind::Number) {
-            const std::string_view digits = t[i].text;
-            if (digits.empty() || digits.size() > 4 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        const std::string_view column = written.keyColumn.empty() ? std::string_view(written.value) : written.keyColumn;
+        const std::optional<OraToken> value = LoneToken(column);
+        if (!value) return std::nullopt;
+        term.keyed = !written.keyColumn.empty();
+        if (!term.keyed && value->kind == OraTokKind::Number) {
+            const std::string_view digits = value->text;
+            if (digits.empty() || digits.size() > 4 ||
+                !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
                 return std::nullopt;
             term.position = std::stoi(std::string(digits));
             if (term.position < 1) return std::nullopt;
-            ++i;
-        } else if (IsName(t[i]) && !OraIsWord(t[i], "NULLS") && !OraIsWord(t[i], "ASC") && !OraIsWord(t[i], "DESC")) {
-            term.name = t[i].kind == OraTokKind::Quoted ? OraNameOf(t[i]) : std::string(t[i].text);
-            ++i;
+        } else if (IsName(*value) && !OraIsWord(*value, "NULLS") && !OraIsWord(*value, "ASC") &&
+                   !OraIsWord(*value, "DESC")) {
+            term.name = IdentifierOf(*value);
         } else {
             return std::nullopt;
         }
-        const std::size_t valueEnd = i;
-        if (i < t.size() && OraIsWord(t[i], "ASC")) ++i;
-        if (i + 1 < t.size() && OraIsWord(t[i], "NULLS") && OraIsWord(t[i + 1], "LAST")) i += 2;
-        term.text = textOf(start, i);
-        term.nativeText = textOf(nameAt, nameAt + 1);
-        if (i > valueEnd) {
-            term.nativeText += ' ';
-            term.nativeText += textOf(valueEnd, i);
-        }
+        const std::string direction = written.direction.empty() ? "" : " " + written.direction;
+        term.text = written.value + direction;
+        term.nativeText = std::string(column) + direction;
         shape.order.push_back(std::move(term));
-        if (i == t.size()) return shape;
-        if (!OraIsSymbol(t[i], ",")) return std::nullopt;
-        ++i;
     }
+    return shape;
 }
 
 bool SameName(std::string_view a, std::string_view b) { return OraUpperAscii(a) == OraUpperAscii(b); }
@@ -792,8 +794,8 @@ bool KeyRangeCursor::StartReaders() {
 
 }  // namespace
 
-std::optional<std::string> KeyRangeReadTable(std::string_view sqliteSql) {
-    std::optional<Shape> shape = ShapeOf(sqliteSql);
+std::optional<std::string> KeyRangeReadTable(std::string_view sqliteSql, const std::vector<RewrittenOrderTerm>& order) {
+    std::optional<Shape> shape = ShapeOf(sqliteSql, order);
     if (!shape) return std::nullopt;
     return shape->table;
 }
@@ -801,7 +803,7 @@ std::optional<std::string> KeyRangeReadTable(std::string_view sqliteSql) {
 std::unique_ptr<DbCursor> SplitKeyRangeRead(KeyRangeStatement statement, std::unique_ptr<DbCursor> single,
                                             const KeyRangeOptions& options, bool& split) {
     split = false;
-    const std::optional<Shape> shape = ShapeOf(statement.sqliteSql);
+    const std::optional<Shape> shape = ShapeOf(statement.sqliteSql, statement.order);
     if (!shape || ReaderCount(options) < 2) return single;
     auto cursor = std::make_unique<KeyRangeCursor>(std::move(single), std::move(statement.finished));
     if (!cursor->Start(statement, *shape, options)) return cursor->TakeSingle();

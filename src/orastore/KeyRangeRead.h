@@ -59,6 +59,7 @@ struct KeyRangeOptions {
 struct KeyRangeStatement {
     std::string file;              // the session's schema file ("main")
     std::string sqliteSql;         // the statement as SQLite runs it
+    std::vector<RewrittenOrderTerm> order;  // the terms of its ORDER BY, as the rewriter wrote them
     std::string oracleSql;         // as the client sent it (error texts)
     std::string user;
     OraSessionSettings settings;   // for the dialect's functions on the readers' connections
@@ -68,8 +69,9 @@ struct KeyRangeStatement {
 };
 
 // The table a statement of the one shape that is read in key ranges reads
-// ("SELECT * FROM t ORDER BY key columns"); none for any other statement.
-std::optional<std::string> KeyRangeReadTable(std::string_view sqliteSql);
+// ("SELECT * FROM t ORDER BY key columns", the terms of its ORDER BY as the
+// rewriter gives them); none for any other statement.
+std::optional<std::string> KeyRangeReadTable(std::string_view sqliteSql, const std::vector<RewrittenOrderTerm>& order);
 
 // The cursor that reads the statement in key ranges, owning `single` (its
 // columns, and its rows after a Rewind); `single` itself when the statement
