@@ -141,7 +141,8 @@ void ToDateTime(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool times
     const OraSessionSettings& nls = SettingsOr(reading.nls);
     const std::string_view mask = argc >= 2 ? TextOf(argv[1]) : std::string_view(timestamp ? nls.timestampFormat : nls.dateFormat);
     const OraDateMask* compiled = reading.masks.Compiled(mask, error);
-    if (!compiled || !ParseDateByMask(input, *compiled, timestamp, Now(), dt, error)) return ResultError(ctx, error);
+    ClockReading now(Now);
+    if (!compiled || !ParseDateByMask(input, *compiled, timestamp, now, dt, error)) return ResultError(ctx, error);
     ResultText(ctx, StoredDateTimeText(dt, timestamp));
 }
 

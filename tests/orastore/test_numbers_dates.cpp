@@ -75,6 +75,7 @@ TEST_F(NumbersAndDates, ToDateReadsEachMaskElement) {
     };
     const Case cases[] = {
         {u"15", u"DD", u"2024-03-15 00:00:00"},
+        {u"2013", u"YYYY-MM-DD", u"2013-03-01 00:00:00"},  // the mask's month not reached: the clock's
         {u"2024/03/15", u"SYYYY/MM/DD", u"2024-03-15 00:00:00"},
         {u"987", u"YYY", u"2987-03-01 00:00:00"},
         {u"99", u"YY", u"2099-03-01 00:00:00"},
