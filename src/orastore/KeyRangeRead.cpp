@@ -123,6 +123,13 @@ std::optional<Shape> ShapeOf(std::string_view sql, const std::vector<RewrittenOr
         term.nativeText = std::string(column) + direction;
         shape.order.push_back(std::move(term));
     }
+    // The terms are all the statement has after its ORDER BY.
+    std::string terms;
+    for (const OrderTerm& term : shape.order) terms += (terms.empty() ? "" : ", ") + term.text;
+    const std::vector<OraToken> rest = OraLexSignificant(terms);
+    if (!std::equal(t.begin() + 6, t.end(), rest.begin(), rest.end(),
+                    [](const OraToken& a, const OraToken& b) { return a.kind == b.kind && a.text == b.text; }))
+        return std::nullopt;
     return shape;
 }
 
