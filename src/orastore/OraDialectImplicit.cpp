@@ -268,8 +268,8 @@ constexpr ArgumentRule kArgumentRules[] = {
 static_assert(std::adjacent_find(std::begin(kArgumentRules), std::end(kArgumentRules), [](const ArgumentRule& a,
                                  const ArgumentRule& b) { return a.name >= b.name; }) == std::end(kArgumentRules));
 static_assert(std::all_of(std::begin(kArgumentRules), std::end(kArgumentRules), [](const ArgumentRule& r) {
-    const StoreFunction* fn = FindStoreFunction(r.name);
-    return fn && fn->result == FnResult::FromArguments;
+    const std::size_t at = FunctionIndex(r.name);
+    return at < std::size(functions::kTable) && functions::kTable[at].result == FnResult::FromArguments;
 }));
 static_assert(std::count_if(std::begin(functions::kTable), std::end(functions::kTable), [](const StoreFunction& f) {
                   return f.result == FnResult::FromArguments;

@@ -13,7 +13,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 namespace oradialect {
@@ -484,26 +486,33 @@ constexpr int CompareName(std::string_view a, std::string_view upper) {
 
 }  // namespace functions
 
-// The row of a function named in any case; null when the store knows none.
-constexpr const StoreFunction* FindStoreFunction(std::string_view name) {
-    const auto* end = std::end(functions::kTable);
-    const auto* it = std::lower_bound(std::begin(functions::kTable), end, name, [](const StoreFunction& f, std::string_view n) {
-        return functions::CompareName(n, f.name) > 0;
-    });
-    return it != end && functions::CompareName(name, it->name) == 0 ? it : nullptr;
+// The place of a function named in any case in the table; the table's size
+// when the store knows none. (An index, not a pointer: a pointer compared in a
+// constant expression is refused under the sanitizers.)
+constexpr std::size_t FunctionIndex(std::string_view name) {
+    std::size_t low = 0, high = std::size(functions::kTable);
+    while (low < high) {
+        const std::size_t mid = low + (high - low) / 2;
+        if (functions::CompareName(name, functions::kTable[mid].name) > 0)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low < std::size(functions::kTable) && functions::CompareName(name, functions::kTable[low].name) == 0
+               ? low
+               : std::size(functions::kTable);
 }
 
-// The row of a function the code names; a name without one does not compile.
-consteval const StoreFunction& StoreFunctionRow(std::string_view name) {
-    const StoreFunction* row = FindStoreFunction(name);
-    if (!row) throw "a function the store names has no row in its table";
-    return *row;
+// The row of a function named in any case; null when the store knows none.
+inline const StoreFunction* FindStoreFunction(std::string_view name) {
+    const std::size_t at = FunctionIndex(name);
+    return at < std::size(functions::kTable) ? &functions::kTable[at] : nullptr;
 }
 
 // The function's row has every trait given (false for a name without one).
 constexpr bool FunctionHas(std::string_view name, unsigned traits) {
-    const StoreFunction* row = FindStoreFunction(name);
-    return row && row->Has(traits);
+    const std::size_t at = FunctionIndex(name);
+    return at < std::size(functions::kTable) && functions::kTable[at].Has(traits);
 }
 
 // A built-in SQL function of Oracle (name upper-case).
