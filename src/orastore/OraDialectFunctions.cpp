@@ -121,8 +121,9 @@ private:
 
 // What to_date and to_timestamp are registered with, one per registration.
 struct DateReading {
+    explicit DateReading(const OraSessionSettings* settings) : nls(settings) {}
     const OraSessionSettings* nls;
-    DateMaskCache masks = {};
+    DateMaskCache masks;
 };
 
 void ToDateTime(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool timestamp) {
