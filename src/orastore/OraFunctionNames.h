@@ -459,8 +459,8 @@ constexpr bool IsNameChar(char c) {
 }
 
 // The table's rules: names upper-case and in order, once each; a narrow call
-// gives a number; an aggregate and a function SQLite alone has are what their
-// names say.
+// gives a number; an aggregate is one of Oracle's functions; a function SQLite
+// alone has says nothing more; the store registers a function in one place.
 constexpr bool RowIsSound(const StoreFunction& f) {
     return !f.name.empty() && std::all_of(f.name.begin(), f.name.end(), IsNameChar) &&
            (!f.Has(kNarrow) || f.result == FnResult::Number) && (!f.Has(kAggregate) || f.Has(kOracle)) &&
