@@ -126,10 +126,12 @@ enum class Once { Year, Month, Day, Hour, Minute, Second, Fraction };
 struct DateReader {
     std::string_view in;
     bool timestamp;
-    const LocalTime& now;
+    ClockReading& now;
     std::string& error;
     std::size_t pos = 0;
-    int year = now.year, month = now.month, day = 1, hour = 0, minute = 0, second = 0;
+    // the year and month the input gives; the clock's when it gives none
+    int year = 0, month = 0, day = 1, hour = 0, minute = 0, second = 0;
+    bool yearRead = false, monthRead = false;
     long long fraction9 = 0;  // nanoseconds
     int dayOfYear = -1, secondsOfDay = -1;
     int meridian = 0;  // 0 none, 1 AM, 2 PM
@@ -226,6 +228,7 @@ bool ReadLiteral(DateReader& r, const DtElem& e) {
 bool SetYear(DateReader& r, long long year) {
     if (year == 0 || year < -4713 || year > 9999) return r.Fail(kErrYear);
     r.year = static_cast<int>(year);
+    r.yearRead = true;
     return true;
 }
 
@@ -258,7 +261,7 @@ bool ReadYearDigits(DateReader& r, const DtElem& e) {
     const int unit = digits == 3 ? 1000 : digits == 2 ? 100 : 10;
     long long v = 0;
     if (e.kind == DtKind::YY && WholeYearFollows(r)) return r.Mark(Once::Year) && r.ReadNumber(4, v) && SetYear(r, v);
-    return r.Mark(Once::Year) && r.ReadNumber(digits, v) && SetYear(r, r.now.year / unit * unit + v);
+    return r.Mark(Once::Year) && r.ReadNumber(digits, v) && SetYear(r, r.now.Get().year / unit * unit + v);
 }
 
 // RR, and RRRR given two digits: the century nearest the current year's.
@@ -268,7 +271,7 @@ bool ReadRoundYear(DateReader& r, const DtElem& e) {
     const bool whole = e.kind == DtKind::RRRR || WholeYearFollows(r);
     if (!r.Mark(Once::Year) || !r.ReadNumber(whole ? 4 : 2, v, count)) return false;
     if (count > 2) return SetYear(r, v);
-    const int cur = r.now.year % 100, century = r.now.year / 100;
+    const int cur = r.now.Get().year % 100, century = r.now.Get().year / 100;
     int c = century;
     if (v < 50 && cur >= 50) c = century + 1;
     if (v >= 50 && cur < 50) c = century - 1;
@@ -281,6 +284,7 @@ bool ReadMonthName(DateReader& r, const DtElem&) {
     const int found = FindName(kMonths, r.ReadWord(false));
     if (!found) return r.Fail(kErrMonth);
     r.month = found;
+    r.monthRead = true;
     return true;
 }
 
@@ -291,6 +295,7 @@ bool ReadMonthNumber(DateReader& r, const DtElem& e) {
     long long v = 0;
     if (!r.Mark(Once::Month) || !r.ReadNumber(2, v)) return false;
     r.month = static_cast<int>(v);
+    r.monthRead = true;
     return true;
 }
 
@@ -389,6 +394,7 @@ bool ReadJulian(DateReader& r, const DtElem&) {
     long long v = 0;
     if (!r.ReadNumber(7, v)) return false;
     CivilFromDays(v - 2440588, r.year, r.month, r.day);
+    r.yearRead = r.monthRead = true;
     return true;
 }
 
@@ -441,6 +447,8 @@ static_assert(std::ranges::none_of(kParserOf, [](ElemParser p) { return p == nul
 // After the last element: AM/PM, seconds of the day and day of the year
 // applied, the date checked, and the fraction (nanoseconds) kept.
 bool FinishDate(DateReader& r, OraDateTime& out) {
+    if (!r.yearRead) r.year = r.now.Get().year;
+    if (!r.monthRead) r.month = r.now.Get().month;
     // the stored form holds years 1 to 9999 only
     if (r.beforeChrist || r.year < 1) return r.Fail(kErrBeforeChrist);
     if (r.hour12 && r.meridian == 1 && r.hour == 12) r.hour = 0;
@@ -710,10 +718,15 @@ std::string StoredDateTimeText(const OraDateTime& v, bool timestamp) {
 
 bool ParseDateByMask(std::string_view in, std::string_view mask, bool timestamp, const LocalTime& now,
                      OraDateTime& out, std::string& error) {
-    std::vector<DtElem> elems;
-    if (!CompileMaskElems(mask, elems, error)) return false;
+    OraDateMask compiled;
+    ClockReading fixed(now);
+    return CompileDateMask(mask, compiled, error) && ParseDateByMask(in, compiled, timestamp, fixed, out, error);
+}
+
+bool ParseDateByMask(std::string_view in, const OraDateMask& mask, bool timestamp, ClockReading& now, OraDateTime& out,
+                     std::string& error) {
     DateReader reader{in, timestamp, now, error};
-    for (const DtElem& e : elems) {
+    for (const DtElem& e : mask.elems) {
         if (reader.AtEnd()) break;  // input shorter than the mask: the rest keeps its defaults
         if (!kParserOf[static_cast<std::size_t>(e.kind)](reader, e)) return false;
     }
@@ -728,7 +741,7 @@ bool ParseDatetimeLiteral(std::string_view text, bool timestamp, OraDateTime& ou
     }
     std::vector<DtElem> elems;
     if (!CompileMaskElems(timestamp ? "YYYY-MM-DD HH24:MI:SS.FF" : "YYYY-MM-DD", elems, error)) return false;
-    const LocalTime none{1, 1, 1};
+    ClockReading none(LocalTime{1, 1, 1});
     DateReader reader{text, timestamp, none, error};
     for (std::size_t k = 0; k < elems.size(); ++k) {
         if (reader.AtEnd()) {

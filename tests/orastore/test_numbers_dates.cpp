@@ -75,6 +75,7 @@ TEST_F(NumbersAndDates, ToDateReadsEachMaskElement) {
     };
     const Case cases[] = {
         {u"15", u"DD", u"2024-03-15 00:00:00"},
+        {u"2013", u"YYYY-MM-DD", u"2013-03-01 00:00:00"},  // the mask's month not reached: the clock's
         {u"2024/03/15", u"SYYYY/MM/DD", u"2024-03-15 00:00:00"},
         {u"987", u"YYY", u"2987-03-01 00:00:00"},
         {u"99", u"YY", u"2099-03-01 00:00:00"},
@@ -319,6 +320,32 @@ TEST_F(NumbersAndDates, TextsAreReadAsDatesAsAServerReadsThem) {
         {u"select to_char(timestamp '2013-06-17 10:11:12.5', 'HH24:MI:SS.FF3') from dual", u"10:11:12.500;"},
         {u"select timestamp '2013-06-17 25:00:00' from dual", u"ORA-01850: hour must be between 0 and 23"},
     });
+}
+
+// A connection keeps the masks it has read: each value is still read by its
+// own mask, past as many masks as are kept at once and back, by the session's
+// format as it is now, and a mask that is none fails every time.
+TEST_F(NumbersAndDates, EveryValueIsReadByItsOwnMaskOnAConnectionThatKeepsThem) {
+    FixedClock clock(LocalTime{2024, 3, 9, 14, 5, 6, 0});
+    // rows 1..24: day i of January 2003 with a quoted literal "i" in both text and mask
+    const std::u16string days = u"with n as (select mod(level - 1, 12) + 1 i from dual connect by level <= 24) "
+                                u"select listagg(to_char(to_date('2003-01-' || lpad(i, 2, '0') || ' ' || i, "
+                                u"'YYYY-MM-DD \"' || i || '\"'), 'DD'), ',') within group (order by i) from n";
+    Check({
+        {days, u"01,01,02,02,03,03,04,04,05,05,06,06,07,07,08,08,09,09,10,10,11,11,12,12;"},
+        {u"select to_char(to_date('03/02/01', m), 'YYYY-MM-DD') from (select 1 k, 'YY/MM/DD' m from dual union all "
+         u"select 2, 'DD/MM/YY' from dual union all select 3, 'YY/MM/DD' from dual) order by k",
+         u"2003-02-01;2001-02-03;2003-02-01;"},
+        {u"select to_char(to_timestamp(v, m), 'SS.FF3') from (select 1 k, '05.25' v, 'SS.FF' m from dual union all "
+         u"select 2, '07', 'SS' from dual) order by k",
+         u"05.250;07.000;"},
+        {u"select to_date('2013', 'QQQ') from dual", u"ORA-01820: format code cannot appear in date input format"},
+        {u"select to_date('2013', 'QQQ') from dual", u"ORA-01820: format code cannot appear in date input format"},
+    });
+    Run({u"alter session set nls_date_format = 'DD-MON-RR'"});
+    Check({{u"select to_char(to_date('17-JUN-13'), 'YYYY-MM-DD') from dual", u"2013-06-17;"}});
+    Run({u"alter session set nls_date_format = 'RR/MM/DD'"});
+    Check({{u"select to_char(to_date('13/06/17'), 'YYYY-MM-DD') from dual", u"2013-06-17;"}});
 }
 
 // CURRENT_DATE, CURRENT_TIMESTAMP and LOCALTIMESTAMP are the clock's date and
