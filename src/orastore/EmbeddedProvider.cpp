@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -172,7 +173,8 @@ public:
 std::u16string OracleTypeText(const char* decl) {
     std::string t = OraUpperAscii(decl);
     const std::pair<std::string_view, std::string_view> renames[] = {
-        {"RAW_TEXT", "RAW"}, {"LONG_RAW_BLOB", "LONG RAW"}, {"LONG_TEXT", "LONG"}, {"ROWID_TEXT", "ROWID"}};
+        {"RAW_TEXT", "RAW"}, {"LONG_RAW_BLOB", "LONG RAW"}, {"LONG_TEXT", "LONG"}, {"ROWID_TEXT", "ROWID"},
+        {"NUMBER_BITS", "FLOAT"}};
     for (const auto& [from, to] : renames)
         if (t.rfind(from, 0) == 0) {
             t = std::string(to) + t.substr(from.size());
@@ -1076,6 +1078,15 @@ void OraCurrval(sqlite3_context* context, int, sqlite3_value** argv) {
     sqlite3_result_int64(context, it->second);
 }
 
+// Appends the notes of a schema file's conversion to the store's upgrade.log,
+// each line with the time and the schema's table and column.
+void WriteUpgradeNotes(const SessionCore& core, const std::vector<std::string>& notes) {
+    if (notes.empty()) return;
+    std::ofstream log(std::filesystem::path(core.folder) / "upgrade.log", std::ios::app);
+    const std::string now = CatalogNow();
+    for (const std::string& note : notes) log << now << ' ' << core.user << '.' << note << '\n';
+}
+
 int SchemaFileFormat(sqlite3* db) {
     SqlStmt s(db, "PRAGMA main.user_version");
     return s.Step() ? static_cast<int>(s.Int(0)) : 0;
@@ -1091,7 +1102,11 @@ int SchemaFileFormat(sqlite3* db) {
 // marked current. Its TIMESTAMP columns, which kept microseconds (3, 4), get
 // the check of the stored text and the shape triggers of nine fractional
 // digits. Its identity columns (5) get their NOT NULL constraints. Its
-// indexes (6) move to SQLite names of their own. The rows there are not
+// indexes (6) move to SQLite names of their own. Its tables with FLOAT
+// columns of REAL affinity (7) are made again with their rows, and its NUMBER
+// and FLOAT values take their type's shape; what cannot be recovered (digits
+// a double lost, a value no NUMBER holds) stays and is named in the store's
+// upgrade.log. The rows there are not
 // checked (refusing the file would cut the user off from the data); new
 // writes are. A file that cannot be written, or that this
 // remake fails on, opens as it is.
@@ -1103,15 +1118,21 @@ void BringSchemaFileUpToDate(SessionCore& core) {
     try {
         const int made = SchemaFileFormat(db);  // another session may have brought it up meanwhile
         const OraDdlContext ddl = DdlContext(core);
+        std::vector<std::string> notes;
         if (made < 4) RemakeForValueOrder(ddl);
         if (made < 5) AllowNineDigitTimestamps(ddl);
+        if (made < 8) notes = RemakeNumberTables(ddl);
         // format 3: triggers of names of their own; 4: CHECK triggers comparing
-        // by value; 5: shape triggers of nine fractional digits
-        if (made < 5) RemakeTableTriggers(ddl);
+        // by value; 5: shape triggers of nine fractional digits; 8: NUMBER's
+        // range, whole numbers and FLOAT's digits
+        if (made < 8) RemakeTableTriggers(ddl);
+        if (made < 8)
+            for (std::string& note : ShapeStoredNumbers(ddl)) notes.push_back(std::move(note));
         if (made < 6) ListIdentityNotNull(ddl);
         if (made < 7) NameIndexesApart(ddl);
         if (made < kSchemaFileFormat) SqlExec(db, "PRAGMA main.user_version = " + std::to_string(kSchemaFileFormat));
         SqlExec(db, "COMMIT");
+        WriteUpgradeNotes(core, notes);
     } catch (const DbProviderError&) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     }

@@ -470,7 +470,9 @@ std::string SqliteColumnType(const OraColumnDef& c) {
         if (c.precision) return "NUMBER(" + std::to_string(*c.precision) + ")";
         return "NUMBER";
     }
-    if (t == "FLOAT") return c.precision ? "FLOAT(" + std::to_string(*c.precision) + ")" : "FLOAT";
+    // not FLOAT: SQLite would give that name REAL affinity, which keeps a
+    // NUMBER of 38 digits as a double
+    if (t == "FLOAT") return "NUMBER_BITS(" + std::to_string(c.precision.value_or(126)) + ")";
     if (t == "VARCHAR2" || t == "NVARCHAR2" || t == "CHAR" || t == "NCHAR") return withLength(t);
     if (t == "RAW") return "RAW_TEXT(" + std::to_string(c.dataLength) + ")";
     if (t == "LONG") return "LONG_TEXT";

@@ -165,5 +165,6 @@ std::string DeclaredTypeWithUnit(const OraColumnDef& column);
 
 // SQLite declared type of a column: the Oracle type text where SQLite's type
 // affinity of that text suits the values, else a variant that only changes
-// the affinity (e.g. "RAW_TEXT(16)"). The client reads the kind from it.
+// the affinity (e.g. "RAW_TEXT(16)", "NUMBER_BITS(126)" for FLOAT(126)). The
+// client reads the kind from it.
 std::string SqliteColumnType(const OraColumnDef& column);

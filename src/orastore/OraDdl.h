@@ -79,6 +79,20 @@ void AllowNineDigitTimestamps(const OraDdlContext& context);
 // transaction the caller opened; the column held no NULL before either).
 void ListIdentityNotNull(const OraDdlContext& context);
 
+// Makes again, with all their rows, the user's tables whose FLOAT columns were
+// declared to SQLite with REAL affinity, which kept a NUMBER of more than 15
+// digits as a double, or whose whole-number columns (INTEGER, NUMBER(*,0))
+// had no check of their 38 digits (inside a transaction the caller opened). Gives a note
+// for each column holding doubles that may have lost digits: those stay.
+std::vector<std::string> RemakeNumberTables(const OraDdlContext& context);
+
+// Gives the values of the user's NUMBER and FLOAT columns the shape their
+// type gives a new value (a whole-number column's fractions, a FLOAT's digits
+// beyond its precision rounded, a magnitude below 1E-130 made 0), after
+// RemakeTableTriggers. Gives a note for each column with values left as they
+// are: one no NUMBER holds, or a column whose rounding its keys or checks refuse.
+std::vector<std::string> ShapeStoredNumbers(const OraDdlContext& context);
+
 // Moves the SQLite indexes of the user's indexes made when they had the
 // index's own name to the name of their kind (SqliteIndexName), so that a
 // table, view or synonym may take that name (inside a transaction the

@@ -365,6 +365,23 @@ void DropClause(Alteration& a, Tokens& tk) {
     tk.SkipToEnd();  // CASCADE CONSTRAINTS, KEEP INDEX ...
 }
 
+// A new type for a column that holds values: a NUMBER stays a NUMBER and a
+// non-number one, and a NUMBER's precision and scale only grow, so that no
+// value changes (ORA-01439, ORA-01440, as on a server).
+void CheckTypeChange(const Alteration& a, const OraColumnDef& was, const OraColumnDef& now) {
+    const bool wasNumber = was.dataType == "NUMBER" || was.dataType == "FLOAT";
+    const bool isNumber = now.dataType == "NUMBER" || now.dataType == "FLOAT";
+    const bool narrower = was.dataType == "NUMBER" && now.dataType == "NUMBER" && (now.precision || now.scale) &&
+                          (!(was.precision || was.scale) || now.scale.value_or(0) < was.scale.value_or(0) ||
+                           now.precision.value_or(38) < was.precision.value_or(38));
+    if (wasNumber == isNumber && !narrower) return;
+    SqlStmt any(a.ctx.db, "SELECT 1 FROM " + SqlQuoteName(a.ctx.schemaOf(a.owner)) + "." + SqlQuoteName(a.name) + " WHERE " +
+                              SqlQuoteName(was.name) + " IS NOT NULL LIMIT 1");
+    if (!any.Step()) return;
+    Fail(wasNumber != isNumber ? "ORA-01439: column to be modified must be empty to change datatype"
+                               : "ORA-01440: column to be modified must be empty to decrease precision or scale");
+}
+
 // One column of MODIFY: [type] [DEFAULT expr] [NOT NULL | NULL], or its identity.
 void ModifyColumn(Alteration& a, Tokens& tk) {
     const std::string col = tk.Name();
@@ -380,6 +397,7 @@ void ModifyColumn(Alteration& a, Tokens& tk) {
     }
     if (!tk.IsWord("DEFAULT") && !tk.IsWord("NOT") && !tk.IsWord("NULL") && !tk.IsSymbol(",") && !tk.IsSymbol(")") && !tk.AtEnd()) {
         OraColumnDef changed = ParseType(tk, col);
+        CheckTypeChange(a, *it, changed);
         changed.nullable = it->nullable;
         changed.defaultText = it->defaultText;
         *it = changed;

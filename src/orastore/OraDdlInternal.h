@@ -55,6 +55,8 @@ void InstallShapeTriggers(const OraDdlContext& ctx, const OraTableDef& t, const 
 void InstallTableTriggers(const OraDdlContext& ctx, const OraTableDef& t, const std::string& schema);
 // The SQL of `value` (a column's new value) as the column stores it.
 std::string ShapedValue(const OraColumnDef& c, const std::string& value);
+// The SQL test that `value` needs that shaping; empty when the column stores values as given.
+std::string ShapeTest(const OraColumnDef& c, const std::string& value);
 // The CHECK constraint clause on a DATE or TIMESTAMP column's stored text
 // (nineDigits: a TIMESTAMP's nine fractional digits taken too).
 std::string StoredDateCheck(const OraColumnDef& c, bool nineDigits);

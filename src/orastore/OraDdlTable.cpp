@@ -3,6 +3,7 @@
 // DROP / TRUNCATE TABLE and COMMENT ON.
 #include "orastore/OraDdlInternal.h"
 
+#include "orastore/OraDecimalMath.h"
 #include "orastore/OraDialect.h"
 #include "orastore/OraValues.h"
 #include "orastore/SqliteUtil.h"
@@ -49,7 +50,8 @@ OraColumnDef ParseType(Tokens& tk, std::string name) {
         const bool fixed = w == "CHAR" || w == "CHARACTER" || w == "NCHAR";
         if (fixed && tk.AcceptWord("VARYING")) Fail("ORA-00902: invalid datatype");
         const long long n = optLength(1, !fixed);
-        const long long max = fixed ? 2000 : 4000;
+        // bytes; the national types count characters of two bytes
+        const long long max = (fixed ? 2000 : 4000) / (national ? 2 : 1);
         if (n < 1 || n > max) Fail(n < 1 ? "ORA-01723: zero-length columns are not allowed"
                                          : "ORA-00910: specified length too long for its datatype");
         c.dataType = national ? (fixed ? "NCHAR" : "NVARCHAR2") : (fixed ? "CHAR" : "VARCHAR2");
@@ -127,11 +129,13 @@ OraColumnDef ParseType(Tokens& tk, std::string name) {
             const bool local = tk.AcceptWord("LOCAL");
             tk.ExpectWord("TIME", "ORA-00902: invalid datatype");
             tk.ExpectWord("ZONE", "ORA-00902: invalid datatype");
-            c.dataType += local ? " WITH LOCAL TIME ZONE" : " WITH TIME ZONE";
-            c.dataLength = local ? 11 : 13;
+            // the store keeps no time zone with a value
+            Fail(std::string("ORA-03001: unimplemented feature (a column of TIMESTAMP WITH ") + (local ? "LOCAL " : "") +
+                 "TIME ZONE)");
         }
         return c;
     }
+    if (w == "INTERVAL") Fail("ORA-03001: unimplemented feature (a column of an INTERVAL type)");
     if (w == "BINARY_DOUBLE" || w == "BINARY_FLOAT") {
         c.dataType = w;
         c.dataLength = w == "BINARY_DOUBLE" ? 8 : 4;
@@ -405,6 +409,9 @@ void ApplyKeyNotNull(OraTableDef& t) {
 void CheckTableDef(const OraTableDef& t) {
     if (t.columns.empty()) Fail("ORA-00904: : invalid identifier");
     if (t.columns.size() > 1000) Fail("ORA-01792: maximum number of columns in a table or view is 1000");
+    if (std::count_if(t.columns.begin(), t.columns.end(),
+                      [](const OraColumnDef& c) { return c.dataType == "LONG" || c.dataType == "LONG RAW"; }) > 1)
+        Fail("ORA-01754: a table may contain only one column of type LONG");
     int keys = 0;
     for (const OraConstraintDef& k : t.constraints) {
         if (k.type == 'P' && ++keys > 1) Fail("ORA-02260: table can have only one primary key");
@@ -517,11 +524,25 @@ struct ColumnShape {
 };
 
 ColumnShape ShapeOf(const OraColumnDef& c, const std::string& value) {
-    if (c.dataType == "NUMBER" && c.precision) {
-        const std::string scale = std::to_string(c.scale.value_or(0));
-        const std::string kinds = c.scale.value_or(0) < 0 ? "('integer', 'real', 'blob')" : "('real', 'blob')";
-        return {"typeof(" + value + ") IN " + kinds + " AND " + value + " IS NOT round(" + value + ", " + scale + ")",
-                "round(" + value + ", " + scale + ")"};
+    if (c.dataType == "NUMBER" || c.dataType == "FLOAT") {
+        // A double may stand outside a NUMBER's range (an infinity SQLite made
+        // of a text, a value below 1E-130: refused or made 0) or have more
+        // digits than the store keeps a double for (then its exact form); a
+        // value is rounded to the scale, or to a FLOAT's digits, where it has
+        // more. Integers and a BLOB's digits are exact: only a negative scale
+        // or a FLOAT of fewer digits than they may have rounds them.
+        std::string scale = "NULL", digits = "NULL", kinds = "('real')";
+        if (c.dataType == "NUMBER" && c.scale) {
+            scale = std::to_string(*c.scale);
+            kinds = *c.scale < 0 ? "('integer', 'real', 'blob')" : "('real', 'blob')";
+        } else if (c.dataType == "FLOAT") {
+            const int n = oradialect::FloatDecimalDigits(static_cast<int>(c.precision.value_or(126)));
+            digits = std::to_string(n);
+            // an integer has up to 19 digits
+            kinds = n < 19 ? "('integer', 'real', 'blob')" : "('real', 'blob')";
+        }
+        const std::string shaped = "ora_number_fit(" + value + ", " + scale + ", " + digits + ")";
+        return {"typeof(" + value + ") IN " + kinds + " AND " + value + " IS NOT " + shaped, shaped};
     }
     if (c.dataType == "CHAR" || c.dataType == "NCHAR") {
         const bool chars = c.charUsed == "C";
@@ -542,8 +563,12 @@ ColumnShape ShapeOf(const OraColumnDef& c, const std::string& value) {
         if (digits < 6) test += " OR length(" + value + ") = 26 AND " + past(6);
         return {test + ")", "ora_timestamp_fit(" + value + ", " + std::to_string(digits) + ")"};
     }
-    if (c.dataType == "BINARY_DOUBLE" || c.dataType == "BINARY_FLOAT")
-        return {"typeof(" + value + ") = 'blob'", "CAST(CAST(" + value + " AS TEXT) AS REAL)"};
+    const std::string binary = "CAST(CAST(" + value + " AS TEXT) AS REAL)";
+    if (c.dataType == "BINARY_DOUBLE") return {"typeof(" + value + ") = 'blob'", binary};
+    if (c.dataType == "BINARY_FLOAT")  // rounded to single precision
+        return {"typeof(" + value + ") = 'blob' OR typeof(" + value + ") = 'real' AND " + value + " IS NOT ora_binary_float(" +
+                    value + ")",
+                "ora_binary_float(" + binary + ")"};
     return {};
 }
 
@@ -558,15 +583,18 @@ std::string StoredDateCheck(const OraColumnDef& c, bool nineDigits) {
            ", 1, 19) GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]'))";
 }
 
+std::string ShapeTest(const OraColumnDef& c, const std::string& value) { return ShapeOf(c, value).test; }
+
 std::string ShapedValue(const OraColumnDef& c, const std::string& value) {
     const ColumnShape s = ShapeOf(c, value);
     return s.test.empty() ? value : "CASE WHEN " + s.test + " THEN " + s.shaped + " ELSE " + value + " END";
 }
 
 // The triggers that give a stored value its column's shape, as a server
-// stores it: NUMBER(p,s) rounded to its scale, CHAR(n) padded with blanks to
-// n, TIMESTAMP(n) rounded to n fractional digits, BINARY_DOUBLE as a binary
-// double. A row is changed only when a value needs it, so plain rows cost
+// stores it: a NUMBER within its range, rounded to its scale (INTEGER too) or
+// to a FLOAT's digits, CHAR(n) padded with blanks to n, TIMESTAMP(n) rounded
+// to n fractional digits, BINARY_DOUBLE as a binary double, BINARY_FLOAT in
+// single precision. A row is changed only when a value needs it, so plain rows cost
 // the triggers' tests alone. One pair per column: an update of several
 // columns at once, some with checks, made SQLite copy the row set on every
 // row (a 20,000-row insert took 20 s).
@@ -829,10 +857,11 @@ std::string SqliteCreateTable(const OraTableDef& table, const std::string& schem
         if (IsNumberType(c.dataType)) {
             sql += " CONSTRAINT " + SqlQuoteName("VELMO$N$" + c.name) + " CHECK (typeof(" + q +
                    ") IN ('integer', 'real', 'null', 'blob'))";
-            if (c.dataType == "NUMBER" && c.precision) {
-                // rounded to the scale, the value keeps at most p - s digits before the point (exact)
+            if (c.dataType == "NUMBER" && (c.precision || c.scale)) {
+                // rounded to the scale, the value keeps at most p - s digits before the point (exact);
+                // a scale without precision (INTEGER, NUMBER(*,0)) has 38
                 sql += " CONSTRAINT " + SqlQuoteName("VELMO$P$" + c.name) + " CHECK (ora_number_fits(" + q + ", " +
-                       std::to_string(*c.precision) + ", " + std::to_string(c.scale.value_or(0)) + "))";
+                       std::to_string(c.precision.value_or(38)) + ", " + std::to_string(c.scale.value_or(0)) + "))";
             }
         } else if (IsCharType(c.dataType)) {
             // Bytes of UTF-8 by default, as a server counts them; characters for n CHAR and the national types.
@@ -844,8 +873,10 @@ std::string SqliteCreateTable(const OraTableDef& table, const std::string& schem
         } else if (IsDateType(c.dataType)) {
             sql += StoredDateCheck(c, TimestampFraction(c.dataType) >= 0);
         } else if (c.dataType == "RAW") {
+            // kept as hex text: two digits a byte
             sql += " CONSTRAINT " + SqlQuoteName("VELMO$L$" + c.name) + " CHECK (length(" + q + ") <= " +
                    std::to_string(2 * c.dataLength) + ")";
+            sql += " CONSTRAINT " + SqlQuoteName("VELMO$X$" + c.name) + " CHECK (" + q + " NOT GLOB '*[^0-9A-Fa-f]*')";
         }
     }
     for (const OraConstraintDef& k : table.constraints) {

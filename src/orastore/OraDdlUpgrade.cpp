@@ -4,11 +4,17 @@
 // The trigger texts are remade by RemakeTableTriggers. One made while an
 // identity column's NOT NULL was no constraint of its own gets that constraint,
 // and one whose indexes had their own names as SQLite names moves them apart.
+// One made while FLOAT columns kept doubles and whole-number columns kept
+// fractions (format 7 and older) gets those tables made again and its stored
+// numbers shaped, with notes of what stays as it was.
 #include "orastore/OraCatalog.h"
 #include "orastore/OraDdl.h"
 #include "orastore/OraDdlInternal.h"
+#include "orastore/OraDialectFormat.h"
 #include "orastore/OraDialectOrder.h"
 #include "orastore/SqliteUtil.h"
+
+#include <map>
 
 namespace oraddl {
 namespace {
@@ -82,6 +88,34 @@ void ShapeNarrowNumbers(const OraDdlContext& ctx, const OraTableDef& t) {
     }
 }
 
+// Each column's declared type as SQLite has it.
+std::map<std::string, std::string> SqliteDeclaredTypes(const OraDdlContext& ctx, const std::string& table) {
+    std::map<std::string, std::string> types;
+    SqlStmt s(ctx.db, "SELECT name, type FROM pragma_table_info(?1, 'main')");
+    s.Bind(1, table);
+    while (s.Step()) types.emplace(s.Text(0), s.Text(1));
+    return types;
+}
+
+std::string ColumnName(const OraTableDef& t, const OraColumnDef& c) { return t.name + "." + c.name; }
+
+// The count of the table's rows that the condition holds for.
+std::int64_t CountWhere(const OraDdlContext& ctx, const OraTableDef& t, const std::string& condition) {
+    SqlStmt s(ctx.db, "SELECT count(*) FROM main." + SqlQuoteName(t.name) + " WHERE " + condition);
+    return s.Step() ? s.Int(0) : 0;
+}
+
+// Doubles of more than the 15 digits a double keeps exactly: such a value
+// may be what SQLite made of a longer number, whose digits are lost.
+std::int64_t CountLongDoubles(const OraDdlContext& ctx, const OraTableDef& t, const OraColumnDef& c) {
+    const std::string q = SqlQuoteName(c.name);
+    SqlStmt s(ctx.db, "SELECT " + q + " FROM main." + SqlQuoteName(t.name) + " WHERE typeof(" + q + ") = 'real'");
+    std::int64_t n = 0;
+    while (s.Step())
+        if (oradialect::DecimalFromDouble(sqlite3_column_double(s.Get(), 0)).digits.size() > 15) ++n;
+    return n;
+}
+
 // The column list a CREATE VIEW text gives after the view's name (" (...)"), or "".
 std::string ViewColumnList(const std::string& sql, const std::string& name) {
     const std::string quoted = SqlQuoteName(name);
@@ -141,6 +175,55 @@ void RemakeForValueOrder(const OraDdlContext& context) {
         ShapeNarrowNumbers(context, t);
     }
     RemakeViews(context);
+}
+
+std::vector<std::string> RemakeNumberTables(const OraDdlContext& context) {
+    std::vector<std::string> notes;
+    for (const OraTableDef& t : UserTables(context)) {
+        const std::map<std::string, std::string> declared = SqliteDeclaredTypes(context, t.name);
+        const std::string sql = TableSql(context, t.name);
+        bool remake = false;
+        for (const OraColumnDef& c : t.columns) {
+            // a scale without precision got its check of 38 digits with this make
+            if (c.dataType == "NUMBER" && c.scale && !c.precision &&
+                sql.find("CHECK (ora_number_fits(" + SqlQuoteName(c.name) + ", 38,") == std::string::npos)
+                remake = true;
+            const auto it = declared.find(c.name);
+            if (c.dataType != "FLOAT" || it == declared.end() || it->second == SqliteColumnType(c)) continue;
+            remake = true;
+            if (const std::int64_t n = CountLongDoubles(context, t, c))
+                notes.push_back(ColumnName(t, c) + ": " + std::to_string(n) +
+                                " value(s) kept as binary doubles of more than 15 digits; digits past the 15th may "
+                                "differ from those stored, and are left as they are");
+        }
+        if (remake) RemakeSqliteTable(context, t);
+    }
+    return notes;
+}
+
+std::vector<std::string> ShapeStoredNumbers(const OraDdlContext& context) {
+    std::vector<std::string> notes;
+    for (const OraTableDef& t : UserTables(context)) {
+        for (const OraColumnDef& c : t.columns) {
+            if (c.dataType != "NUMBER" && c.dataType != "FLOAT") continue;
+            const std::string q = SqlQuoteName(c.name);
+            const std::string outside = "typeof(" + q + ") = 'real' AND NOT abs(" + q + ") < 1e126";
+            if (const std::int64_t n = CountWhere(context, t, outside))
+                notes.push_back(ColumnName(t, c) + ": " + std::to_string(n) +
+                                " value(s) no NUMBER holds (1E126 or more in magnitude, an infinity) are left as they are");
+            RunSql(context.db, "SAVEPOINT velmo_shape");
+            try {
+                // the values left out first: the shaping refuses them
+                RunSql(context.db, "UPDATE main." + SqlQuoteName(t.name) + " SET " + q + " = " + ShapedValue(c, q) +
+                                       " WHERE CASE WHEN " + outside + " THEN 0 ELSE " + ShapeTest(c, q) + " END");
+            } catch (const DbProviderError& e) {
+                RunSql(context.db, "ROLLBACK TO velmo_shape");
+                notes.push_back(ColumnName(t, c) + ": values its type rounds are left as they are (" + e.what() + ")");
+            }
+            RunSql(context.db, "RELEASE velmo_shape");
+        }
+    }
+    return notes;
 }
 
 void NameIndexesApart(const OraDdlContext& context) {

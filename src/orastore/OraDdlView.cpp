@@ -100,6 +100,12 @@ OraColumnDef ColumnFromDeclared(const std::string& name, const char* declared) {
         c.dataLength = 22;
         return c;
     }
+    if (decl.rfind("NUMBER_BITS(", 0) == 0) {
+        c.dataType = "FLOAT";
+        c.dataLength = 22;
+        c.precision = TextToInt64(decl.substr(12));
+        return c;
+    }
     if (decl.rfind("RAW_TEXT(", 0) == 0) {
         c.dataType = "RAW";
         c.dataLength = TextToInt64(decl.substr(9));

@@ -198,6 +198,10 @@ OraDecimal ModDecimal(const OraDecimal& a, const OraDecimal& b) {
     return FromScaled(r, x.exponent);
 }
 
+void RoundSignificant(OraDecimal& d, int digits) {
+    if (static_cast<int>(d.digits.size()) > digits) d = RoundDecimal(d, static_cast<long long>(digits) - d.pointPos, true);
+}
+
 bool FitNumberColumn(OraDecimal& d, int precision, int scale) {
     d = RoundDecimal(d, scale, true);
     return d.IsZero() || d.pointPos <= precision - scale;

@@ -37,6 +37,13 @@ OraDecimal ModDecimal(const OraDecimal& a, const OraDecimal& b);
 // The value rounded to the digits a NUMBER keeps; false when it overflows.
 bool ToNumberPrecision(OraDecimal& d);
 
+// The decimal digits a FLOAT(bits) keeps: ceil(bits * log10(2)), 38 for
+// FLOAT(126), 19 for REAL's 63 bits.
+constexpr int FloatDecimalDigits(int bits) { return (bits * 30103 + 99999) / 100000; }
+
+// Rounded to `digits` significant digits, half away from zero.
+void RoundSignificant(OraDecimal& d, int digits);
+
 // Rounded to scale digits after the point (half away from zero; a negative
 // scale rounds left of it); false when it then needs more than precision
 // digits (NUMBER(precision, scale)'s ORA-01438).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "orastore/OraDecimalMath.h"
 #include "platform/Clock.h"
 
 namespace oradialect {
@@ -52,6 +53,11 @@ void ResultDecimal(sqlite3_context* ctx, const OraDecimal& d) {
     if (text[0] == '.') text.insert(text.begin(), '0');
     if (text.compare(0, 2, "-.") == 0) text.insert(text.begin() + 1, '0');
     sqlite3_result_blob(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+void ResultNumber(sqlite3_context* ctx, OraDecimal d) {
+    if (!ToNumberPrecision(d)) return ResultError(ctx, kErrNumericOverflow);
+    ResultDecimal(ctx, d);
 }
 
 // A text that only a NUMBER too long for INTEGER and REAL is stored as.

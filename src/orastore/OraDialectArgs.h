@@ -43,6 +43,9 @@ void ResultText(sqlite3_context* ctx, std::string_view text);
 void ResultError(sqlite3_context* ctx, std::string_view error);
 // A number in the store's form.
 void ResultDecimal(sqlite3_context* ctx, const OraDecimal& d);
+// A value made a NUMBER: rounded to the digits a NUMBER keeps, 0 below its
+// smallest magnitude, ORA-01426 from 1E126 up.
+void ResultNumber(sqlite3_context* ctx, OraDecimal d);
 // A DATE (the fraction dropped) or TIMESTAMP in the stored form.
 void ResultDateTime(sqlite3_context* ctx, const OraDateTime& dt, bool timestamp);
 

@@ -157,7 +157,7 @@ void FnToNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (argc == 1) {
         if (IsNumeric(v)) return sqlite3_result_value(ctx, v);
         if (!ParseOraDecimal(TextOf(v), d)) return ResultError(ctx, kErrInvalidNumber);
-        return ResultDecimal(ctx, d);
+        return ResultNumber(ctx, d);
     }
     if (sqlite3_value_type(argv[1]) == SQLITE_NULL) return sqlite3_result_null(ctx);
     OraNumberMask mask;
@@ -165,7 +165,7 @@ void FnToNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (!CompileNumberMask(TextOf(argv[1]), mask, error)) return ResultError(ctx, error);
     // a number is read through its text, as a server converts it first
     if (!ParseNumberByMask(ImplicitText(v), mask, d)) return ResultError(ctx, kErrInvalidNumber);
-    ResultDecimal(ctx, d);
+    ResultNumber(ctx, d);
 }
 
 // ---- NULL handling ----

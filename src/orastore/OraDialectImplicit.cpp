@@ -123,10 +123,22 @@ bool IsLoneText(const Seq& s, std::size_t i) {
 }
 
 // Replaces the text literal at i by a conversion call (two nodes).
-void ConvertAt(Seq& s, std::size_t i, char kind) {
+void ConvertAt(Seq& s, std::size_t i, const char* fn) {
     Node lit = std::move(s[i]);
-    s[i] = MakeWord(kind == 'T' ? "to_timestamp" : "to_date");
+    s[i] = MakeWord(fn);
     s.insert(s.begin() + static_cast<std::ptrdiff_t>(i + 1), MakeGroup(Seq{std::move(lit)}));
+}
+void ConvertAt(Seq& s, std::size_t i, char dateKind) { ConvertAt(s, i, dateKind == 'T' ? "to_timestamp" : "to_date"); }
+
+// The conversion of a text literal stored into the column: a date's by the
+// session's format, a NUMBER's exact (SQLite's own would keep 15 digits, and
+// make an infinity of '1e400'); none for other columns.
+const char* StoredTextConversion(const DialectContext& ctx, const ScopeTable& t, const std::string& column) {
+    const char kind = ctx.columnKind(t.schema, t.table, column);
+    if (kind == 'D' || kind == 'T') return kind == 'T' ? "to_timestamp" : "to_date";
+    if (kind != 'N' || !ctx.columnType) return nullptr;
+    const std::string declared = OraUpperAscii(ctx.columnType(t.schema, t.table, column));
+    return declared.rfind("NUMBER", 0) == 0 ? "to_number" : nullptr;
 }
 
 void ConvertStoredValues(Seq& s, const DialectContext& ctx) {
@@ -151,8 +163,7 @@ void ConvertStoredValues(Seq& s, const DialectContext& ctx) {
             const std::size_t k = starts[v];
             const bool alone = k < values.size() && (k + 1 == values.size() || IsSym(values[k + 1], ","));
             if (!alone || columns[v].empty() || !IsLoneText(values, k)) continue;
-            const char kind = ctx.columnKind(t.schema, t.table, columns[v]);
-            if (kind == 'D' || kind == 'T') ConvertAt(values, k, kind);
+            if (const char* fn = StoredTextConversion(ctx, t, columns[v])) ConvertAt(values, k, fn);
         }
         return;
     }
@@ -167,8 +178,7 @@ void ConvertStoredValues(Seq& s, const DialectContext& ctx) {
                 !IsSym(s[c.end], "=") || !IsLoneText(s, c.end + 1) ||
                 !(c.end + 2 == s.size() || IsSym(s[c.end + 2], ",") || IsKw(s[c.end + 2], "WHERE")))
                 continue;
-            const char kind = ctx.columnKind(t.schema, t.table, c.column);
-            if (kind == 'D' || kind == 'T') ConvertAt(s, c.end + 1, kind);
+            if (const char* fn = StoredTextConversion(ctx, t, c.column)) ConvertAt(s, c.end + 1, fn);
         }
     }
 }

@@ -501,7 +501,9 @@ bool IsNarrowNumberType(std::string_view declared) {
         if (!v) return false;
         n.push_back(*v);
     }
-    if (p.name == "FLOAT") return n.size() == 1 && n[0] <= 49;
+    // FLOAT(p) (NUMBER_BITS(p), or FLOAT(p) in a file made before): p bits
+    // keep ceil(p * log10(2)) digits, up to 49 bits 15, which a double holds
+    if (p.name == "NUMBER_BITS" || p.name == "FLOAT") return n.size() == 1 && n[0] <= 49;
     if (p.name != "NUMBER") return false;
     if (n.size() == 1) return n[0] <= 18;
     return n.size() == 2 && (n[0] <= 15 || (n[1] <= 0 && n[0] - n[1] <= 18));

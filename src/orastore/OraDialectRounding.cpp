@@ -4,7 +4,9 @@
 #include "orastore/OraDialectRounding.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "orastore/OraDecimalMath.h"
 #include "orastore/OraDialectArgs.h"
@@ -182,13 +184,14 @@ void FnTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) { RoundOrTrun
 
 // ---- CAST ----
 
-enum class CastKind { Number, Float, Text, FixedText, Date, Timestamp, Raw };
+enum class CastKind { Number, Double, Single, Text, FixedText, Date, Timestamp, Raw };
 
 struct CastType {
     CastKind kind = CastKind::Number;
     int precision = 0;  // NUMBER: 0 for none; TIMESTAMP: fraction digits
     int scale = 0;
     bool hasScale = false;
+    int digits = 0;  // FLOAT(p): the significant digits it keeps; 0 for none
     long long length = 0;  // texts
     bool chars = false;    // length in characters
     std::string name;
@@ -246,9 +249,19 @@ bool ReadCastType(std::string_view text, CastType& t, std::string& error) {
         t.kind = CastKind::Number;
         t.precision = 38;
         t.hasScale = true;
-    } else if (name == "FLOAT" || name == "REAL" || name == "DOUBLE PRECISION" || name == "BINARY_DOUBLE" ||
-               name == "BINARY_FLOAT") {
-        t.kind = CastKind::Float;
+    } else if (name == "FLOAT" || name == "REAL" || name == "DOUBLE PRECISION") {
+        // a NUMBER of the decimal digits its binary precision gives
+        if (args.size() > (name == "FLOAT" ? 1u : 0u)) return false;
+        const long long bits = args.empty() ? (name == "REAL" ? 63 : 126) : args[0];
+        if (bits < 1 || bits > 126) {
+            error = "ORA-01724: floating point precision is out of range (1 to 126)";
+            return false;
+        }
+        t.kind = CastKind::Number;
+        t.digits = FloatDecimalDigits(static_cast<int>(bits));
+    } else if (name == "BINARY_DOUBLE" || name == "BINARY_FLOAT") {
+        if (!args.empty()) return false;
+        t.kind = name == "BINARY_DOUBLE" ? CastKind::Double : CastKind::Single;
     } else if (name == "VARCHAR2" || name == "VARCHAR" || name == "NVARCHAR2" || name == "CHAR" || name == "NCHAR" ||
                name == "CHARACTER") {
         const bool fixed = name == "CHAR" || name == "NCHAR" || name == "CHARACTER";
@@ -287,6 +300,14 @@ bool ReadCastType(std::string_view text, CastType& t, std::string& error) {
     return true;
 }
 
+// A double rounded to single precision, as a BINARY_FLOAT keeps it; one
+// beyond the single range is an infinity of its sign, as on a server.
+double SingleOf(double x) {
+    if (std::isfinite(x) && std::fabs(x) > std::numeric_limits<float>::max())
+        return std::copysign(std::numeric_limits<double>::infinity(), x);
+    return static_cast<double>(static_cast<float>(x));
+}
+
 std::size_t CharCount(std::string_view s) { return CharStarts(s).size() - 1; }
 
 // ora_cast(value, 'TYPE'): CAST(value AS TYPE).
@@ -301,17 +322,28 @@ void FnCast(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const OraSessionSettings& nls = SessionOf(ctx);
     switch (t.kind) {
         case CastKind::Number:
-        case CastKind::Float: {
+        case CastKind::Double:
+        case CastKind::Single: {
             if (isDate) return ResultError(ctx, "ORA-00932: inconsistent datatypes: expected NUMBER got DATE");
+            if (t.kind != CastKind::Number) {
+                double x = 0;
+                OraDecimal d;
+                if (sqlite3_value_type(v) == SQLITE_FLOAT) x = sqlite3_value_double(v);
+                else if (DecimalOf(v, d)) x = DecimalToDouble(d);
+                else return ResultError(ctx, kErrInvalidNumber);
+                return sqlite3_result_double(ctx, t.kind == CastKind::Single ? SingleOf(x) : x);
+            }
+            if (sqlite3_value_type(v) == SQLITE_FLOAT && !std::isfinite(sqlite3_value_double(v)))
+                return ResultError(ctx, kErrNumericOverflow);
             OraDecimal d;
             if (!DecimalOf(v, d)) return ResultError(ctx, kErrInvalidNumber);
-            if (t.kind == CastKind::Float) return sqlite3_result_double(ctx, DecimalToDouble(d));
+            if (t.digits) RoundSignificant(d, t.digits);
             if (t.hasScale) {
                 d = RoundDecimal(d, t.scale, true);
                 if (!d.IsZero() && d.pointPos > t.precision - t.scale)
                     return ResultError(ctx, "ORA-01438: value larger than specified precision allowed for this column");
             }
-            return ResultDecimal(ctx, d);
+            return ResultNumber(ctx, d);
         }
         case CastKind::Text:
         case CastKind::FixedText: {
@@ -373,6 +405,29 @@ void FnNumberFits(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_int(ctx, FitNumberColumn(d, precision, scale));
 }
 
+// ora_number_fit(value, scale, digits): the value as a column of NUMBER
+// stores it: rounded to the scale and to the significant digits (FLOAT(p))
+// where they are not NULL, then to what a NUMBER keeps; 0 below its smallest
+// magnitude and ORA-01426 from 1E126 up (an infinity too, which SQLite makes
+// of a text such as '1e400'). A text is read as a number; one that is none is
+// left to the column's type check.
+void FnNumberFit(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_value* v = argv[0];
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_FLOAT && !std::isfinite(sqlite3_value_double(v))) return ResultError(ctx, kErrNumericOverflow);
+    OraDecimal d;
+    if (type == SQLITE_NULL || !DecimalOf(v, d)) return sqlite3_result_value(ctx, v);
+    if (sqlite3_value_type(argv[1]) != SQLITE_NULL) d = RoundDecimal(d, sqlite3_value_int(argv[1]), true);
+    if (sqlite3_value_type(argv[2]) != SQLITE_NULL) RoundSignificant(d, sqlite3_value_int(argv[2]));
+    ResultNumber(ctx, d);
+}
+
+// ora_binary_float(value): a BINARY_FLOAT's value, the double rounded to single precision.
+void FnBinaryFloat(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) != SQLITE_FLOAT) return sqlite3_result_value(ctx, argv[0]);
+    sqlite3_result_double(ctx, SingleOf(sqlite3_value_double(argv[0])));
+}
+
 }  // namespace
 
 void RegisterRoundingFunctions(sqlite3* db, const OraSessionSettings* nls) {
@@ -385,6 +440,8 @@ void RegisterRoundingFunctions(sqlite3* db, const OraSessionSettings* nls) {
     // Reads the session's date formats, so it is not deterministic across statements.
     sqlite3_create_function_v2(db, "ora_cast", 2, SQLITE_UTF8, data, FnCast, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ora_number_fits", 3, flags, nullptr, FnNumberFits, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ora_number_fit", 3, flags, nullptr, FnNumberFit, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ora_binary_float", 1, flags, nullptr, FnBinaryFloat, nullptr, nullptr, nullptr);
 }
 
 }  // namespace oradialect

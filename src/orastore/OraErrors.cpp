@@ -217,6 +217,7 @@ std::string CheckText(const SqliteFailure& f) {
     if (StartsWith(name, "VELMO$N$")) return "ORA-01722: invalid number";
     if (StartsWith(name, "VELMO$P$")) return "ORA-01438: value larger than specified precision allowed for this column";
     if (StartsWith(name, "VELMO$D$")) return "ORA-01861: literal does not match format string";
+    if (StartsWith(name, "VELMO$X$")) return "ORA-01465: invalid hex number";
     if (StartsWith(name, "VELMO$L$")) {
         const std::string column = name.substr(8);
         std::string text = "ORA-12899: value too large for column " + Quoted(owner, table, column);

@@ -27,8 +27,9 @@ bool StoreExists(const std::string& folder);
 // NUMBER values were compared and checked by value everywhere, 4 while a
 // TIMESTAMP kept microseconds, 5 while an identity column's NOT NULL was no
 // constraint of its own, 6 while an index's SQLite index had the index's
-// name, 7 since.
-inline constexpr int kSchemaFileFormat = 7;
+// name, 7 while FLOAT columns had REAL affinity and NUMBER values were not
+// kept within a NUMBER's range and scale, 8 since.
+inline constexpr int kSchemaFileFormat = 8;
 
 // Creates the folder (and its parents) and an empty store. Throws
 // DbProviderError when the store exists or cannot be made.

@@ -124,12 +124,16 @@ bool IsUnaryContext(const std::vector<OraToken>& sig, std::size_t minusIndex) {
 
 // The canonical decimal of a numeric literal as a NUMBER keeps it: rounded
 // to its 40 (or 39) significant digits, so that a literal written with more
-// digits is the value a column stores.
-std::optional<std::string> NumberLiteralValue(std::string_view literal) {
+// digits is the value a column stores, and 0 below 1E-130. Empty when the
+// literal is no number; `overflow` set when it is 1E126 or more in magnitude.
+std::optional<std::string> NumberLiteralValue(std::string_view literal, bool& overflow) {
+    overflow = false;
     std::optional<std::string> canon = CanonicalDecimal(literal);
-    if (!canon || SignificantDigits(*canon) <= 39) return canon;
+    if (canon && SignificantDigits(*canon) <= 39 && *canon != "0" && canon->rfind("0.", 0) != 0) return canon;
     oradialect::OraDecimal d;
-    if (!oradialect::ParseOraDecimal(*canon, d) || !oradialect::ToNumberPrecision(d)) return canon;
+    if (!oradialect::ParseOraDecimal(literal, d)) return canon;
+    overflow = !oradialect::ToNumberPrecision(d);
+    if (overflow) return std::nullopt;
     return CanonicalDecimal(oradialect::OraNumberText(d));
 }
 
@@ -190,7 +194,14 @@ std::string PrepareLiterals(std::string_view sql) {
         }
         if (t.kind == OraTokKind::Number) {
             const bool negative = pendingMinus != std::string::npos;
-            std::optional<std::string> magnitude = NumberLiteralValue(t.text);
+            bool overflow = false;
+            std::optional<std::string> magnitude = NumberLiteralValue(t.text, overflow);
+            if (overflow) {
+                // no NUMBER holds it: ORA-01426 where it is evaluated
+                out += "(ora_number_fit(" + SqlQuoteText(std::string(t.text)) + ", NULL, NULL))";
+                pendingMinus = std::string::npos;
+                continue;
+            }
             VELMO_STRING_COPY_WARNINGS_OFF  // GCC 12 false positive (platform/GccWarnings.h)
             std::optional<std::string> canon = magnitude && negative && *magnitude != "0" ? "-" + *magnitude : magnitude;
             VELMO_STRING_COPY_WARNINGS_ON

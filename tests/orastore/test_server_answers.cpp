@@ -594,11 +594,7 @@ TEST_F(OlderSchemaFile, TimestampColumnsOfTheEarlierMakeTakeNineDigits) {
          u"insert into STAMPS values (1, timestamp '2024-01-05 10:00:00.125', timestamp '2024-01-05 10:00:00.123456', "
          u"timestamp '2024-01-05 10:00:00.5', date '2024-01-05')"});
     c_.Close();
-    auto table = [&] {
-        SqliteHandle db = RawFile();
-        SqlStmt s(db.get(), "SELECT sql FROM sqlite_schema WHERE name = 'STAMPS'");
-        return s.Step() ? s.Text(0) : std::string();
-    };
+    auto table = [&] { return SchemaTableSql(RawFile().get(), "STAMPS"); };
     const std::string made = table() + State();
     ASSERT_NE(made.find("IN (19, 26, 29)"), std::string::npos);
     {
@@ -606,15 +602,7 @@ TEST_F(OlderSchemaFile, TimestampColumnsOfTheEarlierMakeTakeNineDigits) {
         SqliteHandle db = RawFile();
         std::string sql = table();
         for (std::size_t at; (at = sql.find("IN (19, 26, 29)")) != std::string::npos;) sql.replace(at, 15, "IN (19, 26)");
-        std::int64_t version = 0;
-        {
-            SqlStmt v(db.get(), "PRAGMA schema_version");
-            if (v.Step()) version = v.Int(0);
-        }
-        SqlExec(db.get(), "PRAGMA writable_schema = ON");
-        SqlStmt(db.get(), "UPDATE sqlite_schema SET sql = ?1 WHERE name = 'STAMPS'").Bind(1, sql).Run();
-        SqlExec(db.get(), "PRAGMA schema_version = " + std::to_string(version + 1));
-        SqlExec(db.get(), "PRAGMA writable_schema = OFF");
+        ReplaceSchemaTableSql(db.get(), "STAMPS", sql);
         std::vector<std::string> shapes;
         SqlStmt s(db.get(), "SELECT name FROM sqlite_schema WHERE type = 'trigger' AND name LIKE 'VELMO$FIT$%STAMPS$T%'");
         while (s.Step()) shapes.push_back(s.Text(0));

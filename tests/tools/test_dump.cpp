@@ -241,6 +241,7 @@ TEST_F(DumpToolTest, ImportThatReplacesTheRowsChangesNothingUnlessItCompletes) {
     };
     const Case cases[] = {
         {"\t-0.000001\t", "\t5-3\t", "列 N の値 \"5-3\" は数値ではありません"},
+        {"\t-0.000001\t", "\t1e400\t", "ORA-01426: numeric overflow"},  // a number no NUMBER holds
         {"ROW\t3\t", "ROW\t1--\t", "列 ID の値 \"1--\" は数値ではありません"},
         {"ROW\t3\t", "ROW\t1\t", "ORA-00001"},                       // a row the table refuses
         {"COLUMN\tTX\t", "COLUMN\tTX_OLD\t", "表 Mixed T にダンプの列 TX_OLD がありません"},
