@@ -10,8 +10,10 @@
 //   TABLES  ("NAME", NAME, ...): quoted names as written, bare ones upper-cased
 //
 // Anything else is refused. The dump holds each table's definition and every
-// row with its exact values, and ends with a marker line; it is written beside
-// its place and moved there when whole, so a failed export leaves no dump. The
+// row with its exact values (a table named twice once), and ends with a
+// marker line; it is written as the rows are read (its memory does not grow
+// with the table) beside its place, and moved there when whole, so a failed
+// or stopped (Ctrl+C, a closed terminal, SIGTERM) export leaves no dump. The
 // tool waits while another session (Velmo's) holds the store, and ends with a
 // non-zero code after any failure; in a terminal it waits for Enter first.
 #include "base/DumpToolBase.h"
@@ -36,9 +38,42 @@ int Usage(const std::string& why) {
     return 2;
 }
 
+// The dump as it is read: gathered in a small buffer and written a block at
+// a time to the file beside its place, which it takes when whole.
+class DumpOutput {
+public:
+    static constexpr std::size_t kBlock = 1 << 16;
+
+    explicit DumpOutput(const std::string& path) : path_(path) {
+        if (!file_.Open(Utf8ToU16(AbsolutePath(path)))) Fail();
+    }
+
+    // Appends to the text; it is written once a block has gathered.
+    std::string& Text() { return text_; }
+    void Written() {
+        if (text_.size() >= kBlock) Flush();
+    }
+    void Commit() {
+        Flush();
+        if (!file_.Commit()) Fail();
+    }
+
+private:
+    void Flush() {
+        if (!file_.Write(text_.data(), text_.size())) Fail();
+        text_.clear();
+    }
+    [[noreturn]] void Fail() const { throw DbProviderError("ダンプ・ファイル " + path_ + " を書き込めません"); }
+
+    std::string path_;
+    SaveFile file_;
+    std::string text_;
+};
+
 // One table's lines of the dump.
 std::int64_t ExportTable(DbSession& session, const std::string& owner, const std::string& name, bool rows,
-                         std::string& out) {
+                         DumpOutput& dump) {
+    std::string& out = dump.Text();
     const std::string ddl = QueryText(session, "SELECT DBMS_METADATA.GET_DDL('TABLE', '" + [&] {
         std::string lit;
         for (char c : name) lit.append(c == '\'' ? "''" : std::string(1, c));
@@ -79,6 +114,7 @@ std::int64_t ExportTable(DbSession& session, const std::string& owner, const std
         std::vector<std::optional<std::string>> values(kinds.size());
         std::u16string text;
         while (cursor->Step()) {
+            StopPoint();
             int field = 0;
             for (std::size_t i = 0; i < kinds.size(); ++i, ++field) {
                 auto& v = values[i];
@@ -97,7 +133,8 @@ std::int64_t ExportTable(DbSession& session, const std::string& owner, const std
                     throw DbProviderError("列 " + names[i] + " の値 " + U16ToUtf8(text) +
                                           " はインポートで正確に戻せません");
             }
-            out += DumpRowLine(values);
+            AppendDumpRowLine(out, values);
+            dump.Written();
             ++count;
         }
     }
@@ -118,17 +155,16 @@ int main(int argc, char** argv) {
     ToolLog log;
     if (!args->log.empty() && !log.Open(args->log)) return EndOfRun(Usage("ログ・ファイル " + args->log + " を書き込めません"));
     log.Line("velmo_exp: 組込みストアの表エクスポート");
-
+    StopSignals stops;
     try {
         std::unique_ptr<DbSession> session = ConnectDumpTool(*args);
         const std::string owner = QueryText(*session, "SELECT USER FROM DUAL");
         log.Line("ユーザー " + owner + " として接続されました。");
-        std::string dump;
         std::vector<std::pair<std::string, std::int64_t>> counts;
         std::int64_t total = 0;
         WhileStoreLocked([&] {
-            dump.assign(kDumpHeader).append("\n");
-            dump += DumpLine("USER", owner);
+            DumpOutput dump(args->file);
+            dump.Text().assign(kDumpHeader).append("\n").append(DumpLine("USER", owner));
             counts.clear();
             total = 0;
             for (const std::string& name : args->tables) {
@@ -136,16 +172,19 @@ int main(int argc, char** argv) {
                 counts.emplace_back(name, n);
                 total += n;
             }
-            dump += DumpEndLine(static_cast<std::int64_t>(args->tables.size()), total);
+            dump.Text() += DumpEndLine(static_cast<std::int64_t>(args->tables.size()), total);
+            StopPoint();
+            dump.Commit();
         });
-        SaveFile out;
-        if (!out.Open(Utf8ToU16(AbsolutePath(args->file))) || !out.Write(dump.data(), dump.size()) || !out.Commit())
-            throw DbProviderError("ダンプ・ファイル " + args->file + " を書き込めません");
         for (const auto& [name, n] : counts) log.Line(". . 表 " + name + " をエクスポートしました: " + std::to_string(n) + " 行");
         log.Line("エクスポートは正常に終了しました: 表 " + std::to_string(counts.size()) + " 個、" + std::to_string(total) +
                  " 行 (" + args->file + ")。");
         return EndOfRun(0);
     } catch (const DbProviderError& e) {
+        if (const int signal = StopSignals::Caught()) {
+            log.Line("エクスポートは中断されました: " + StopSignals::Reason(signal) + "。ダンプ・ファイルは書き込まれていません。");
+            return EndOfRun(128 + signal);
+        }
         log.Line(std::string("エラー: ") + e.what());
         log.Line("エクスポートは正常に終了しませんでした。ダンプ・ファイルは書き込まれていません。");
         return EndOfRun(1);

@@ -21,7 +21,9 @@
 // the dump), each table's rows through one prepared INSERT whose values are
 // bound. The tables are made from their definitions; the emptying of TRUNCATE
 // and all rows go in within one transaction, so a failure, or the tool killed
-// on the way, leaves every table's rows as they were. A line every few
+// on the way, leaves every table's rows as they were; Ctrl+C, a closed
+// terminal or SIGTERM stop it at its next row, and its log then says that
+// it stopped and changed no table's rows. A line every few
 // seconds shows how far the check and the load have come. The tool waits
 // while another session (Velmo's) holds the store, and ends with a non-zero
 // code after any failure; in a terminal it waits for Enter first.
@@ -104,6 +106,7 @@ DumpPlan CheckDump(const DumpToolArgs& args) {
     DumpTableHead* table = nullptr;  // the chosen table being read
     Progress progress("ダンプを確認中");
     for (;;) {
+        StopPoint();
         switch (reader.Next()) {
             case TableDumpReader::Part::Table:
                 table = Chosen(args, reader.Table().name) ? &plan.tables.emplace_back(reader.Table()) : nullptr;
@@ -226,6 +229,7 @@ public:
     void CreateTables() {
         for (const DumpTableHead& t : plan_.tables) {
             if (created_.count(t.name)) continue;
+            StopPoint();
             try {
                 Run(session_, "CREATE TABLE " + Target(t) + t.ddlBody);
                 log_.Line("  表 " + t.name + " を作成しました。");
@@ -260,6 +264,7 @@ public:
             std::int64_t done = 0;
             std::optional<Progress> progress;
             for (;;) {
+                StopPoint();
                 const TableDumpReader::Part part = reader.Next();
                 if (part == TableDumpReader::Part::Row) {
                     if (!inserter) continue;
@@ -283,6 +288,7 @@ public:
                 done = 0;
                 progress.emplace(". . 表 " + table->name + (args_.emptyFirst ? " の行を入れ替え中" : " に追加中"));
             }
+            StopPoint();
             session_.Commit();
         } catch (...) {
             // The failure is reported by the caller; the rollback only ends the transaction.
@@ -349,9 +355,15 @@ int main(int argc, char** argv) {
     ToolLog log;
     if (!args->log.empty() && !log.Open(args->log)) return EndOfRun(Usage("ログ・ファイル " + args->log + " を書き込めません"));
     log.Line("velmo_imp: 組込みストアの表インポート");
+    StopSignals stops;
     try {
         return EndOfRun(Import(*args, log));
     } catch (const DbProviderError& e) {
+        // The stop is reported whatever failed after it: nothing was committed.
+        if (const int signal = StopSignals::Caught()) {
+            log.Line("インポートは中断されました: " + StopSignals::Reason(signal) + "。表のデータは変更されていません。");
+            return EndOfRun(128 + signal);
+        }
         log.Line(std::string("エラー: ") + e.what());
         log.Line("インポートは正常に終了しませんでした。表のデータは変更されていません。");
         return EndOfRun(1);

@@ -14,12 +14,14 @@
 // by their '/' line, and the commands CONNECT, DISCONNECT, @file, @@file,
 // START, SET, PROMPT, REM, EXIT and QUIT (SPOOL, SHOW, DEFINE, COLUMN and the
 // like are accepted and ignored). Each statement's result or its ORA- text
-// is printed. After the script the tool reads commands from the terminal
+// is printed; a query's rows as they come, in columns as wide as their types
+// say (base/QueryPrinter.h). After the script the tool reads commands from the terminal
 // until EXIT, QUIT or the end of input; EXIT commits, EXIT ROLLBACK does not.
 // INSERT, UPDATE and DELETE open a transaction that COMMIT, ROLLBACK, a
 // definition statement or EXIT ends, as on the server. A statement that finds
 // the store locked by another session (Velmo's) waits for it for a while.
 #include "base/ConsoleToolBase.h"
+#include "base/QueryPrinter.h"
 #include "dbclient/OdbcProvider.h"
 #include "orastore/EmbeddedProvider.h"
 #include "orastore/OraLexer.h"
@@ -40,7 +42,8 @@ namespace {
 
 constexpr int kMaxNesting = 20;         // script files inside script files
 constexpr int kLockRetries = 12;        // each waits the store's busy time (5 s)
-constexpr std::size_t kMaxColumnWidth = 60;
+constexpr std::size_t kLookAhead = 50;           // rows read before the first is printed, when a text expression's width comes from its values
+constexpr std::size_t kOutputBuffer = 1 << 16;  // bytes of output gathered before they are written
 
 int Usage() {
     std::fprintf(stderr,
@@ -163,7 +166,9 @@ public:
         // A statement the file leaves open is not run (it waits in the buffer on the server's tool too).
         for (const OraScriptItem& item : SplitOraScriptItems(text)) {
             if (!item.ended) continue;
-            if (!RunItem(item, FolderOf(path), depth)) return false;
+            const bool goOn = RunItem(item, FolderOf(path), depth);
+            std::fflush(stdout);
+            if (!goOn) return false;
         }
         return true;
     }
@@ -200,15 +205,19 @@ public:
     int ExitCode() const { return exitCode_; }
 
 private:
-    // Each line goes out at once: the terminal (or the program's test) reads as the tool runs.
-    void Print(const std::string& text) {
-        std::printf("%s\n", text.c_str());
-        std::fflush(stdout);
+    // Lines gather in the output's buffer, which goes out after each command
+    // and before any input is read: a long result costs few writes, and the
+    // terminal (or the program's test) still sees each command's result at once.
+    void Print(std::string_view text) {
+        Write(text);
+        std::fputc('\n', stdout);
     }
 
+    static void Write(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+    // Shows the prompt (none when silent) and what is waiting before it.
     void Prompt(const std::string& text) {
-        if (silent_) return;
-        std::printf("%s", text.c_str());
+        if (!silent_) Write(text);
         std::fflush(stdout);
     }
 
@@ -265,6 +274,7 @@ private:
             Print("SP2-0306: オプションが無効です。");
             return;
         }
+        std::fflush(stdout);
         if (!logon->hasPassword && !ReadPassword("パスワードを入力してください: ", logon->password, false)) return;
         try {
             session_ = ConnectLogon(*logon);
@@ -354,44 +364,67 @@ private:
         Print("文が処理されました。");
     }
 
+    // The rows as they come, in columns as wide as their types say. Only a
+    // text expression, whose type gives no width, has its width from the
+    // first rows, which wait until it is known.
     void PrintRows(DbCursor& cursor) {
-        const int n = cursor.ColumnCount();
-        std::vector<std::vector<std::u16string>> rows;
-        while (cursor.Step()) {
-            std::vector<std::u16string>& row = rows.emplace_back(static_cast<std::size_t>(n));
-            for (int i = 0; i < n; ++i)
-                if (!cursor.IsNull(i)) cursor.AppendText(i, row[static_cast<std::size_t>(i)]);
+        const auto n = static_cast<std::size_t>(cursor.ColumnCount());
+        if (!cursor.Step()) return Print("\nレコードが選択されませんでした。");
+        std::vector<std::optional<PrintColumn>> declared(n);
+        bool fromValues = false;
+        for (std::size_t i = 0; i < n; ++i) {
+            const int c = static_cast<int>(i);
+            declared[i] = DeclaredColumn(cursor.ColumnName(c), cursor.ColumnType(c), cursor.ColumnKind(c));
+            fromValues = fromValues || !declared[i];
         }
-        if (rows.empty()) return Print("\nレコードが選択されませんでした。");
-        std::vector<std::size_t> width(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) width[static_cast<std::size_t>(i)] = static_cast<std::size_t>(TextColumns(cursor.ColumnName(i)));
-        for (const auto& row : rows)
-            for (std::size_t i = 0; i < row.size(); ++i)
-                width[i] = std::max(width[i], static_cast<std::size_t>(TextColumns(row[i])));
-        for (std::size_t& w : width) w = std::min(w, kMaxColumnWidth);
-        auto cell = [&](std::u16string_view text, std::size_t i, bool last) {
-            std::string out = U16ToUtf8(text);
-            if (!last) {
-                const std::size_t cols = static_cast<std::size_t>(TextColumns(text));
-                out.append(cols < width[i] ? width[i] - cols : 0, ' ');
-                out += ' ';
+        std::vector<std::u16string> row(n);
+        auto read = [&] {
+            for (std::size_t i = 0; i < n; ++i) {
+                row[i].clear();
+                if (!cursor.IsNull(static_cast<int>(i))) cursor.AppendText(static_cast<int>(i), row[i]);
             }
-            return out;
         };
-        std::string line;
-        for (int i = 0; i < n; ++i) line += cell(cursor.ColumnName(i), static_cast<std::size_t>(i), i == n - 1);
-        Print("");
-        Print(line);
-        line.clear();
-        for (std::size_t i = 0; i < width.size(); ++i) line += std::string(width[i], '-') + (i + 1 < width.size() ? " " : "");
-        Print(line);
-        for (const auto& row : rows) {
-            line.clear();
-            for (std::size_t i = 0; i < row.size(); ++i) line += cell(row[i], i, i + 1 == row.size());
-            Print(line);
+        read();
+        std::vector<std::vector<std::u16string>> ahead{row};
+        bool more = true;
+        while (fromValues && ahead.size() < kLookAhead && (more = cursor.Step())) {
+            read();
+            ahead.push_back(row);
         }
-        Print("");
-        Print(std::to_string(rows.size()).append("行が選択されました。"));
+        std::vector<PrintColumn> columns;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (declared[i]) {
+                columns.push_back(std::move(*declared[i]));
+                continue;
+            }
+            std::size_t widest = 0;
+            for (const auto& r : ahead) widest = std::max(widest, static_cast<std::size_t>(TextColumns(r[i])));
+            columns.push_back(TextColumn(cursor.ColumnName(static_cast<int>(i)), widest));
+        }
+        QueryPrinter printer(std::move(columns));
+        std::string out("\n");
+        printer.AppendHeading(out);
+        std::int64_t count = 0;
+        auto put = [&](const std::vector<std::u16string>& r) {
+            printer.AppendRow(r, out);
+            ++count;
+            if (out.size() < kOutputBuffer) return;
+            Write(out);
+            out.clear();
+        };
+        try {
+            for (const auto& r : ahead) put(r);
+            ahead = {};
+            while (more && cursor.Step()) {
+                read();
+                put(row);
+            }
+        } catch (const DbProviderError&) {
+            Write(out);  // the rows before the failure, as the server's client shows them
+            throw;
+        }
+        out.append("\n").append(std::to_string(count)).append("行が選択されました。");
+        Print(out);
     }
 
     bool silent_ = false;
@@ -422,6 +455,7 @@ int main(int argc, char** argv) {
     if (i < args.size() && args[i][0] == '@') script = args[i++].substr(1);
     if (i < args.size()) return Usage();
 
+    std::setvbuf(stdout, nullptr, _IOFBF, kOutputBuffer);
     SqlPlus tool(silent);
     if (!silent) std::printf("velmo_sqlplus: 組込みストアのライン・モードSQLクライアント\n\n");
     if (!logon) {

@@ -1,6 +1,7 @@
 #include "db/CMyThread.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "db/DB_Main.h"
 #include "db/UserSinks.h"
@@ -24,6 +25,13 @@ void RefusedValueNotice(NoticeSink* notices, const CMyDB& rs, int col, int row) 
                u"値が項目に入らないため書き込みませんでした。\n項目：" + std::u16string(f ? f->Name() : u"") +
                    u"\n行：" + IntToU16(row + 1),
                MsgStyle::OkExclamation);
+}
+
+// A value that would have gone into a column the sheet cannot edit: the
+// column keeps its own, and the job says so once, as typing there does.
+void ReadOnlyKept(NoticeSink* notices, bool& told) {
+    if (std::exchange(told, true)) return;
+    ShowNotice(notices, kCaution, u"編集できない項目です。", MsgStyle::OkExclamation);
 }
 
 }  // namespace
@@ -305,6 +313,7 @@ int CMyThread::DoPaste() {
 
     int row = job_.startRow;
     int refused = -1;  // first column of the current line that refused its value
+    bool toldReadOnly = false;
     auto writeRow = [&] { return WriteEdit(*rs, trans, refused); };
 
     // A pending edit of another row is that row's, not the first line's:
@@ -334,7 +343,13 @@ int CMyThread::DoPaste() {
     std::u16string field;
     while (pos < text.size()) {
         pos = ParseField(job_.csv, text, pos, field);
-        if (col >= 0 && col < cols && rs->SetValue(col, field) != 0 && refused < 0) refused = col;
+        if (col >= 0 && col < cols) {
+            if (!rs->IsEditable(col)) {
+                ReadOnlyKept(notices_, toldReadOnly);
+            } else if (rs->SetValue(col, field) != 0 && refused < 0) {
+                refused = col;
+            }
+        }
         if (pos >= text.size()) break;
         if (text[pos] == sep) {
             ++pos;
@@ -372,9 +387,8 @@ int CMyThread::DoClear() {
     TDB& db = Db();
     CMyDB* rs = db.GetMyDB(job_.slot);
     if (!rs) return -1;
-    const int lastCol = std::min(rs->GetFieldCount() - 1, job_.lastCol);
     const int lastRow = std::min(rs->GetRecordCount() - 1, job_.lastRow);
-    const int firstCol = std::max(0, job_.firstCol);
+    bool toldReadOnly = false;
     processed_ = 0;
     JobTransaction trans(db);
     trans.Begin();
@@ -382,7 +396,7 @@ int CMyThread::DoClear() {
     if (rs->IsEditing() && !WriteEdit(*rs, trans, -1)) return 0;
     for (int r = std::max(0, job_.firstRow); r <= lastRow; ++r) {
         rs->LoadRow(r);
-        for (int c = firstCol; c <= lastCol; ++c) rs->SetValue(c, u"");
+        if (rs->ClearEditValues(job_.firstCol, job_.lastCol) > 0) ReadOnlyKept(notices_, toldReadOnly);
         if (db.UpdateRow(notices_, job_.slot) != 0 || rs->StoreRow() != 0) {
             rs->CancelEdit();
             AskRollback(trans, true);

@@ -301,6 +301,7 @@ int TDB::Read(int slot) {
     });
     if (!read) {
         db.CancelEdit();
+        db.SetReadStopped();
         return -1;
     }
     return result;

@@ -1,7 +1,7 @@
 // Row writes: the INSERT of the edit buffer, the UPDATE of its changed
-// columns keyed by the row's stored key values, the DELETE of one row or of
-// all rows, and the sheet's text export. Every value goes into the statement
-// as a literal of its column type.
+// columns that the sheet may edit, keyed by the row's stored key values,
+// the DELETE of one row or of all rows, and the sheet's text export. Every
+// value goes into the statement as a literal of its column type.
 #include "db/DB_Main.h"
 
 #include "db/UserSinks.h"
@@ -31,37 +31,10 @@ std::u16string DateDigits(std::u16string_view text, std::size_t count) {
     return digits;
 }
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-
-// An SQL numeric literal: blanks, an optional sign, digits with an optional
-// decimal point (at least one digit), an optional exponent, blanks. Anything
-// else in a number column could change what the statement does.
-bool IsNumberLiteral(std::u16string_view text) {
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n && text[i] == u' ') ++i;
-    if (i < n && (text[i] == u'+' || text[i] == u'-')) ++i;
-    std::size_t digits = 0;
-    while (i < n && IsDigit(text[i])) ++i, ++digits;
-    if (i < n && text[i] == u'.') {
-        ++i;
-        while (i < n && IsDigit(text[i])) ++i, ++digits;
-    }
-    if (digits == 0) return false;
-    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
-        ++i;
-        if (i < n && (text[i] == u'+' || text[i] == u'-')) ++i;
-        std::size_t exponent = 0;
-        while (i < n && IsDigit(text[i])) ++i, ++exponent;
-        if (exponent == 0) return false;
-    }
-    while (i < n && text[i] == u' ') ++i;
-    return i == n;
-}
-
 // A number value that may go into a statement: empty (NULL) or a numeric literal.
 bool NumberValueOk(FIELD_TYPE type, std::u16string_view text) {
-    return type != FIELD_NUMBER || text.empty() || IsNumberLiteral(text);
+    // Anything else in a number column could change what the statement does.
+    return type != FIELD_NUMBER || text.empty() || IsNumberText(text);
 }
 
 // The notice for a number column whose value is not a number; nothing is sent.
@@ -169,7 +142,9 @@ int TDB::UpdateRow(NoticeSink* notices, int slot) {
         const FIELD_REC& f = *db->GetField(i);
         const std::u16string_view edit = db->GetEditValue(i);
         const std::u16string& old = stored[static_cast<std::size_t>(i)];
-        if (edit != old) {
+        // A column the sheet cannot edit is never written: its value could
+        // only be lost (MakeValueText has no literal for it).
+        if (edit != old && f.Editable()) {
             if (!NumberValueOk(f.type, edit)) {
                 NotANumber(notices, f, edit);
                 return -1;

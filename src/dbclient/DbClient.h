@@ -49,6 +49,9 @@ public:
     // default (NetServices.h).
     void SetServicesFile(std::u16string_view path) { servicesFile_ = std::u16string(path); }
 
+    // Logs in. An ODBC login on the GUI thread waits for its connect in an
+    // event loop (OdbcConnect.h): timers, paints and input are served
+    // meanwhile, so the window that asks keeps its own controls still.
     void Open();
     void Close();
     bool Connected() const { return session_ != nullptr; }

@@ -2,28 +2,40 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 #include <vector>
+
+#include "platform/Text.h"
 
 namespace {
 
 // "[Vendor][ODBC][Ora]ORA-00942: ..." -> "ORA-00942: ...",
 // "[unixODBC][Driver Manager]Data source ..." -> "Data source ...": the
 // bracketed tags say which layer passed the text on, which the user needs
-// no more than the server's own number.
+// no more than the server's own number. Empty when the tags are all there
+// is (a driver that cuts a long text may keep only them, the last one
+// perhaps unclosed).
 std::u16string_view WithoutTags(std::u16string_view message) {
     std::u16string_view rest = message;
     while (!rest.empty() && rest.front() == u'[') {
         const std::size_t close = rest.find(u']');
-        if (close == std::u16string_view::npos) return message;
+        if (close == std::u16string_view::npos) return {};
         rest.remove_prefix(close + 1);
     }
-    return rest.empty() ? message : rest;
+    return rest;
 }
 
 struct DiagRecord {
     std::u16string state;
+    SQLINTEGER native = 0;
     std::u16string message;
 };
+
+// A record whose driver gave its tags and no text: what it did give.
+std::u16string NoTextLine(const DiagRecord& rec) {
+    return u"SQLSTATE " + (rec.state.empty() ? std::u16string(u"?????") : rec.state) + u", native error " +
+           IntToU16(rec.native) + u": the driver gave no message text";
+}
 
 // The buffer a record's text is asked for with: the most an ODBC call can
 // take (its lengths are SQLSMALLINT), so that it holds the longest text a
@@ -48,6 +60,7 @@ bool ReadRecord(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record, std::vec
     const auto end = std::find(buffer.begin(), buffer.end() - 1, SQLWCHAR{0});
     out.state.assign(reinterpret_cast<const char16_t*>(state),
                      std::char_traits<char16_t>::length(reinterpret_cast<const char16_t*>(state)));
+    out.native = native;
     out.message.assign(reinterpret_cast<const char16_t*>(buffer.data()), static_cast<std::size_t>(end - buffer.begin()));
     return true;
 }
@@ -77,7 +90,12 @@ std::u16string OdbcDiagnostics(SQLSMALLINT type, SQLHANDLE handle) {
         if (!text.empty() && !OwnState(rec.state, shown)) continue;
         shown.push_back(rec.state);
         if (!text.empty()) text += u'\n';
-        text += WithoutTags(line);
+        const std::u16string_view bare = WithoutTags(line);
+        if (bare.empty()) {
+            text += NoTextLine(rec);
+        } else {
+            text += bare;
+        }
     }
     return text;
 }

@@ -8,6 +8,7 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -53,6 +54,14 @@ private:
     SQLSMALLINT type_ = SQL_HANDLE_ENV;
     SQLHANDLE handle_ = SQL_NULL_HANDLE;
     bool connected_ = false;
+};
+
+// The driver manager's environment and a connection on it; shared by a
+// session and its cursors, so that a cursor never outlives its connection,
+// and by a connect still running when its login gave up on it.
+struct OdbcCore {
+    OdbcHandle env;
+    OdbcHandle dbc;
 };
 
 // The messages of the handle's diagnostic records that describe the error, one

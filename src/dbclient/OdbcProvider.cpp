@@ -1,14 +1,14 @@
 #include "dbclient/OdbcProvider.h"
 
+#include "dbclient/OdbcConnect.h"
 #include "dbclient/OdbcHandle.h"
 #include "dbclient/ProviderRegistry.h"
 #include "platform/Quoting.h"
 #include "platform/Text.h"
 
-#include <sodium.h>
-
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <vector>
@@ -29,17 +29,8 @@ void Check(SQLRETURN rc, const OdbcHandle& handle, std::u16string_view call) {
     if (!SQL_SUCCEEDED(rc)) FailOn(handle, call);
 }
 
-void Wipe(std::u16string& s) {
-    if (!s.empty()) sodium_memzero(s.data(), s.size() * sizeof(char16_t));
-    s.clear();
-}
-
 SQLWCHAR* Wide(std::u16string& s) { return reinterpret_cast<SQLWCHAR*>(s.data()); }
 
-// A length argument of a connect call; a longer text is refused by the driver manager.
-SQLSMALLINT Length(const std::u16string& s) {
-    return static_cast<SQLSMALLINT>(std::min<std::size_t>(s.size(), SHRT_MAX));
-}
 
 // ---- type texts ----
 
@@ -47,7 +38,24 @@ struct ColumnInfo {
     std::u16string type;
     DbFieldKind kind = DbFieldKind::Other;
     bool binary = false;  // RAW and BLOB: read as bytes, shown as hex
+    bool bit = false;     // a server's BIT: read as bytes, shown as 1 or 0
 };
+
+// The types some drivers describe a BIT(1) with.
+bool MayBeBit(SQLSMALLINT sqlType) {
+    switch (sqlType) {
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_CHAR:
+    case SQL_WCHAR:
+    case SQL_VARCHAR:
+    case SQL_WVARCHAR: return true;
+    default: return false;
+    }
+}
+
+// A bit column reads as a one-digit number.
+ColumnInfo BitColumn() { return {u"NUMBER(1)", DbFieldKind::Number, false, true}; }
 
 std::u16string WithLength(std::u16string_view name, unsigned long size) {
     return std::u16string(name) + u"(" + IntToU16(static_cast<long long>(size)) + u")";
@@ -92,6 +100,7 @@ ColumnInfo DescribeType(int sqlType, unsigned long size, int digits) {
     case SQL_BINARY:
     case SQL_VARBINARY: c = {WithLength(u"RAW", size), DbFieldKind::Other, true}; break;
     case SQL_LONGVARBINARY: c = {u"BLOB", DbFieldKind::Other, true}; break;
+    case SQL_BIT: c = BitColumn(); break;
     default: break;
     }
     return c;
@@ -100,6 +109,17 @@ ColumnInfo DescribeType(int sqlType, unsigned long size, int digits) {
 // ---- value texts ----
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// A bit's value as its bytes came: drivers give the byte itself (1 or 0) or
+// its digit; either shows as the digit.
+void AppendBit(std::u16string& out, std::string_view bytes) {
+    if (bytes.size() == 1 && (bytes[0] == '0' || bytes[0] == '1')) {
+        out += static_cast<char16_t>(bytes[0]);
+        return;
+    }
+    const bool set = std::any_of(bytes.begin(), bytes.end(), [](char b) { return b != 0; });
+    out += set ? u'1' : u'0';
+}
 
 // "2024-01-02 03:04:05[.fff]" as the client shows dates: "2024/01/02 03:04:05"
 // for a DATE, six fraction digits at least for a TIMESTAMP. Other texts stay.
@@ -147,13 +167,6 @@ std::int64_t TextToInteger(std::u16string_view s) {
 }
 
 // ---- the connection ----
-
-// The driver manager's environment and the connection; shared by the session
-// and its cursors, so that a cursor never outlives its connection.
-struct OdbcCore {
-    OdbcHandle env;
-    OdbcHandle dbc;
-};
 
 // A statement is run at once with SQLExecDirect: the cursor interface has no
 // parameters, and a prepared statement makes common drivers hold the whole
@@ -282,7 +295,20 @@ private:
             const auto k = static_cast<std::size_t>(i);
             names_[k].assign(reinterpret_cast<const char16_t*>(name.data()), static_cast<std::size_t>(nameLength));
             columns_[k] = DescribeType(sqlType, static_cast<unsigned long>(size), digits);
+            if (size == 1 && MayBeBit(sqlType) && IsBitTypeName(static_cast<SQLUSMALLINT>(i + 1)))
+                columns_[k] = BitColumn();
         }
+    }
+
+    // Some drivers describe a BIT(1) as a one-byte binary or character
+    // column; the server's own type name tells it apart.
+    bool IsBitTypeName(SQLUSMALLINT column) const {
+        SQLWCHAR name[16] = {};
+        SQLSMALLINT length = 0;
+        if (!SQL_SUCCEEDED(SQLColAttributeW(stmt_.Get(), column, SQL_DESC_TYPE_NAME, name, sizeof(name), &length,
+                                            nullptr)))
+            return false;
+        return EqualsNoCase(std::u16string_view(reinterpret_cast<const char16_t*>(name)), u"BIT");
     }
 
     // Reads the columns up to i of the current row (SQLGetData goes forward
@@ -300,10 +326,16 @@ private:
         const std::size_t k = Index(i);
         std::u16string& value = values_[k];
         bool null = false;
-        if (columns_[k].binary) {
+        if (columns_[k].binary || columns_[k].bit) {
             ReadPieces(i, SQL_C_BINARY, bytes_, null);
             value.clear();
-            if (!null) AppendHexUpper(value, bytes_);
+            if (!null) {
+                if (columns_[k].bit) {
+                    AppendBit(value, bytes_);
+                } else {
+                    AppendHexUpper(value, bytes_);
+                }
+            }
         } else {
             ReadPieces(i, SQL_C_WCHAR, value, null);
         }
@@ -485,6 +517,14 @@ SQLULEN LoginTimeout(const DbLogin& login, const std::u16string& service) {
     return seconds;
 }
 
+// How long a login waits for the driver's connect: the login timeout, and a
+// second more, so that a driver that keeps the timeout itself ends the login
+// with its own text; no bound for a timeout of 0.
+std::chrono::milliseconds LoginBound(SQLULEN seconds) {
+    if (seconds == 0) return std::chrono::milliseconds(0);
+    return std::chrono::seconds(seconds) + std::chrono::seconds(1);
+}
+
 }  // namespace
 
 std::u16string OdbcTypeText(int sqlType, unsigned long size, int digits, DbFieldKind& kind) {
@@ -500,7 +540,7 @@ std::u16string MakeOdbcConnString(std::u16string_view odbc, std::u16string_view 
     text += u"UID=" + AttributeValue(user) + u";PWD=";
     std::u16string value = AttributeValue(password);
     text += value;
-    Wipe(value);
+    WipeOdbcText(value);
     text += u';';
     return text;
 }
@@ -546,24 +586,22 @@ std::unique_ptr<DbSession> OpenOdbcSession(const DbLogin& login) {
     // arguments of their own, which no driver parses; any other string goes
     // whole to the driver, with each in braces where it needs them.
     const std::vector<OdbcItem> items = OdbcItems(odbc);
-    const bool dsnOnly = items.size() == 1 && items[0].key == u"DSN" && !login.user.empty();
-    std::u16string user = Utf8ToU16(login.user);
-    std::u16string password = Utf8ToU16(login.password);
-    SQLRETURN rc = SQL_ERROR;
-    if (dsnOnly) {
-        std::u16string dsn = items[0].value;
-        rc = SQLConnectW(core->dbc.Get(), Wide(dsn), Length(dsn), Wide(user), Length(user), Wide(password),
-                         Length(password));
+    OdbcConnectCall call;
+    call.dsnOnly = items.size() == 1 && items[0].key == u"DSN" && !login.user.empty();
+    call.user = Utf8ToU16(login.user);
+    call.password = Utf8ToU16(login.password);
+    call.tracing = tracing;
+    if (call.dsnOnly) {
+        call.dsn = items[0].value;
     } else {
-        std::u16string text = MakeOdbcConnString(odbc, user, password);
-        rc = SQLDriverConnectW(core->dbc.Get(), nullptr, Wide(text), Length(text), nullptr, 0, nullptr,
-                               SQL_DRIVER_NOPROMPT);
-        Wipe(text);
+        call.text = MakeOdbcConnString(odbc, call.user, call.password);
     }
-    Wipe(password);
-    if (tracing != SQL_OPT_TRACE_OFF)
-        SQLSetConnectAttrW(core->dbc.Get(), SQL_ATTR_TRACE, reinterpret_cast<SQLPOINTER>(tracing), 0);
-    Check(rc, core->dbc, dsnOnly ? u"SQLConnect" : u"SQLDriverConnect");
+    const bool dsnOnly = call.dsnOnly;
+    const std::optional<SQLRETURN> rc = ConnectWithin(core, std::move(call), LoginBound(loginTimeout));
+    if (!rc)
+        Fail(u"ORA-12170: TNS:Connect timeout occurred (the driver did not end the login to " + service +
+             u" within its login_timeout of " + IntToU16(static_cast<long long>(loginTimeout)) + u" s)");
+    Check(*rc, core->dbc, dsnOnly ? u"SQLConnect" : u"SQLDriverConnect");
     core->dbc.SetConnected();
     return std::make_unique<OdbcSession>(std::move(core));
 }

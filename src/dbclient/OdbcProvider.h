@@ -23,7 +23,10 @@
 //   SQL_TYPE_DATE                     DATE
 //   SQL_BINARY / SQL_VARBINARY        RAW(n)
 //   SQL_LONGVARBINARY                 BLOB
-// Any other type keeps an empty type text and the kind Other.
+//   SQL_BIT                           NUMBER(1), shown as 1 or 0
+// A one-byte binary or character column whose server type name is BIT is a
+// bit too (some drivers describe BIT(1) so). Any other type keeps an empty
+// type text and the kind Other.
 #pragma once
 
 #include "dbclient/DbProvider.h"
@@ -42,8 +45,10 @@ std::u16string OdbcTypeText(int sqlType, unsigned long size, int digits, DbField
 // as separate arguments; any other through SQLDriverConnect with UID and PWD
 // added (MakeOdbcConnString). The login waits for the server at most the
 // login's loginTimeout seconds (15 when empty; 0 without a bound; any other
-// text is refused). Throws DbProviderError with the driver manager's or the
-// driver's diagnostic text, a login that timed out with the driver's own.
+// text is refused): the driver gets them, and a driver that does not keep
+// them is given up on a second later (OdbcConnect.h) with ORA-12170.
+// Throws DbProviderError with the driver manager's or the driver's
+// diagnostic text, a login that the driver timed out with the driver's own.
 std::unique_ptr<DbSession> OpenOdbcSession(const DbLogin& login);
 
 // Registers OpenOdbcSession as the provider "odbc".

@@ -95,13 +95,13 @@ std::string DumpLine(std::string_view key, std::string_view value) {
     return line += '\n';
 }
 
-std::string DumpRowLine(const std::vector<std::optional<std::string>>& values) {
-    std::string line("ROW");
+void AppendDumpRowLine(std::string& out, const std::vector<std::optional<std::string>>& values) {
+    out += "ROW";
     for (const auto& v : values) {
-        line += '\t';
-        AppendDumpValue(line, v);
+        out += '\t';
+        AppendDumpValue(out, v);
     }
-    return line += '\n';
+    out += '\n';
 }
 
 std::string DumpEndLine(std::int64_t tables, std::int64_t rows) {
@@ -196,6 +196,8 @@ std::optional<TableDumpReader::Part> TableDumpReader::Take(std::string_view line
         user_ = std::move(*value);
     } else if (key == "TABLE" && fields_.size() == 2 && text && !inTable_) {
         if (user_.empty()) return Fail("ユーザーの行がありません");
+        // A second block of one table would replace or double the first one's rows.
+        if (!tableNames_.insert(*value).second) return Fail("表 " + *value + " がダンプに2回あります");
         table_ = DumpTableHead{std::move(*value), {}, {}, 0};
         inTable_ = true;
         announced_ = false;

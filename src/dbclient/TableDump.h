@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,15 +57,16 @@ std::optional<std::optional<std::string>> UnescapeDumpValue(std::string_view tex
 
 // Line writers: each returns one whole line with its LF.
 std::string DumpLine(std::string_view key, std::string_view value);
-std::string DumpRowLine(const std::vector<std::optional<std::string>>& values);
+// The ROW line appended to out (a dump is written a row at a time).
+void AppendDumpRowLine(std::string& out, const std::vector<std::optional<std::string>>& values);
 std::string DumpEndLine(std::int64_t tables, std::int64_t rows);
 
 // Reads a dump from its first line to its end marker, one part at a time, in
 // constant memory: a table's head, then its rows one by one, then the next
 // table, then the end. Every line is checked as it comes (the header, the
 // order of the lines, the escapes, the column count of each row, each table's
-// row count and the end marker's counts), so a reader that reaches End has
-// seen a whole, complete dump.
+// row count, each table named once, and the end marker's counts), so a reader
+// that reaches End has seen a whole, complete dump.
 class TableDumpReader {
 public:
     enum class Part {
@@ -106,6 +108,7 @@ private:
     DumpRow row_;
     std::vector<std::string_view> fields_;
     std::string error_;
+    std::set<std::string> tableNames_;  // the tables read so far (the names only: a dump names few)
     std::int64_t tables_ = 0;
     std::int64_t rowsRead_ = 0;
     std::int64_t tableRows_ = 0;

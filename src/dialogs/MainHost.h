@@ -50,7 +50,8 @@ public:
     virtual RunResult RunMySql(std::u16string_view oldName, std::u16string_view name, bool action,
                          std::u16string_view fileName) = 0;
     // Renames the own SQL of the old name, or appends a new one; with
-    // registerOnly an open sheet of the old name takes the new name too.
+    // registerOnly an open sheet of the old name takes the new name and reads
+    // the file of the new name from then on.
     virtual void SetMySql(std::u16string_view oldName, std::u16string_view newName, bool registerOnly) = 0;
     // How the entry's SQL last ran.
     virtual void SetMySqlKind(std::u16string_view name, SqlKind kind) = 0;

@@ -6,7 +6,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QProxyStyle>
 #include <QPushButton>
+
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include "db/DB_Main.h"
 #include "files/MyPath.h"
@@ -24,6 +29,41 @@ void SetLabelColor(QLabel& label, Qt::GlobalColor color) {
     pal.setColor(QPalette::WindowText, color);
     label.setPalette(pal);
 }
+
+// The password box masks each character with "*", whatever mark the
+// platform's style would draw.
+class AsteriskMaskStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter) return u'*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// Keeps the dialog's controls still while a connect runs: the login waits
+// in an event loop, where a second click would start a second connect. Each
+// control gets back the state it had.
+class ControlsStill {
+public:
+    explicit ControlsStill(std::initializer_list<QWidget*> controls) {
+        for (QWidget* w : controls) {
+            if (w->hasFocus()) focus_ = w;
+            kept_.emplace_back(w, w->isEnabled());
+            w->setEnabled(false);
+        }
+    }
+    ~ControlsStill() {
+        for (const auto& [w, enabled] : kept_) w->setEnabled(enabled);
+        if (focus_) focus_->setFocus();
+    }
+    ControlsStill(const ControlsStill&) = delete;
+    ControlsStill& operator=(const ControlsStill&) = delete;
+
+private:
+    std::vector<std::pair<QWidget*, bool>> kept_;
+    QWidget* focus_ = nullptr;  // the control that had the focus
+};
 
 }  // namespace
 
@@ -66,6 +106,9 @@ TfrmLogin::TfrmLogin(QWidget* owner) : VelmoDialog(owner) {
     txt_Password = new QLineEdit(this);
     txt_Password->setMaxLength(30);
     txt_Password->setEchoMode(QLineEdit::Password);
+    auto* mask = new AsteriskMaskStyle;
+    mask->setParent(txt_Password);  // the box does not own its style
+    txt_Password->setStyle(mask);
     Place(*txt_Password, 336, 160, 174, 22);
     chk_PasswordSave = new QCheckBox(QStr(u"パスワードを保持"), this);
     Place(*chk_PasswordSave, 336, 192, 174, 20);
@@ -324,7 +367,14 @@ void TfrmLogin::cmd_ConnectClick() {
     lbl_Msg->repaint();
 
     const std::u16string password = U16(txt_Password->text());
-    if (!DB || !DB->Connect(U16(txt_DB->text()), U16(txt_User->text()), password)) {
+    bool connected = false;
+    {
+        const GuardFlag busy(connecting_);
+        const ControlsStill still{lst_Project, txt_Project, Button1,          cmd_NameChg, txt_DB,
+                                  txt_User,    txt_Password, chk_PasswordSave, cmd_Connect, cmd_Cancel};
+        connected = DB && DB->Connect(U16(txt_DB->text()), U16(txt_User->text()), password);
+    }
+    if (!connected) {
         lbl_Msg->setText(QStr(u"接続に失敗しました。"));
         // The list still names the old project: its files go back under it.
         if (renamed && RenamePath(folder, oldFolder)) SetProjectPath(previousProject);
@@ -350,6 +400,11 @@ void TfrmLogin::cmd_ConnectClick() {
     lbl_Msg->setText(QStr(u"接続に完了しました。"));
     result_ = 1;
     SetModalResult(mrOk);
+}
+
+void TfrmLogin::FormCloseQuery(bool& canClose) {
+    // The connect cannot be called back: the dialog waits for its end.
+    if (connecting_) canClose = false;
 }
 
 void TfrmLogin::cmd_CancelClick() {

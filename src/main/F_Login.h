@@ -63,6 +63,8 @@ public:
 protected:
     // The focus starts where the user types first.
     void FormShow() override;
+    // Refused while the connect runs.
+    void FormCloseQuery(bool& canClose) override;
 
 private:
     // The project folder of a name: "Project/<name>" under the working folder.
@@ -72,6 +74,7 @@ private:
     void ClearEdits();
 
     int result_ = 0;
+    bool connecting_ = false;  // the data module's connect is running
     std::u16string listPath_;
     std::unique_ptr<ProjectList> projects_;
 };

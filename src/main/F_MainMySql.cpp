@@ -18,6 +18,7 @@
 #include "main/F_Main.h"
 #include "platform/FormText.h"
 #include "sql/PasteFmt.h"
+#include "model/CMyDB.h"
 #include "model/CMyLine.h"
 #include "platform/Collation.h"
 #include "platform/FileIo.h"
@@ -118,7 +119,12 @@ void TfrmMain::SetMySql(std::u16string_view oldName, std::u16string_view newName
         if (const std::optional<SheetPlace> place = FindDataSheet(oldName, OBJ_MYSQL)) {
             if (auto* form = dynamic_cast<TfrmData*>(GetDataForm(place->slot))) {
                 form->tab_Main->setTabText(place->tab, QStr(newName));
-                if (DB) DB->SetDBName(form->GetTabDB(place->tab), newName);
+                if (CMyDB* db = DB ? DB->GetMyDB(form->GetTabDB(place->tab)) : nullptr) {
+                    // A listed SQL is stored under its own name, so the sheet
+                    // reads its SQL and keeps its layout under the new name.
+                    db->SetName(newName);
+                    db->SetAlias(newName);
+                }
                 form->tab_Main->Invalidate();
             }
         }

@@ -340,6 +340,20 @@ int CMyDB::SetValue(int c, std::u16string_view text) {
     return PutValue(c, text, true);
 }
 
+bool CMyDB::IsEditable(int c) const { return c >= 0 && c < GetFieldCount() && fields_[c].Editable(); }
+
+int CMyDB::ClearEditValues(int c1, int c2) {
+    int kept = 0;
+    for (int c = std::max(c1, 0); c <= std::min(c2, GetFieldCount() - 1); ++c) {
+        if (IsEditable(c)) {
+            SetValue(c, u"");
+        } else {
+            ++kept;
+        }
+    }
+    return kept;
+}
+
 int CMyDB::SetReadValue(int c, std::u16string_view text) {
     if (c == -1) return kNoColumnGiven;
     if (c < 0 || c >= GetFieldCount()) return kNoColumn;

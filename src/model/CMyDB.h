@@ -87,6 +87,9 @@ public:
     void SetTotalCount(int count) { totalCount_ = count; }
     int GetBreakRow() const { return breakRow_; }
     void SetBreakRow() { breakRow_ = GetRecordCount(); }  // the rows held now
+    // The load stopped on a row it could not read: the rows held are only those before it.
+    bool IsReadStopped() const { return readStopped_; }
+    void SetReadStopped() { readStopped_ = true; }
 
     // Columns.
     // 0; 50 for a list without records (nothing changes); 51 when memory for the
@@ -152,6 +155,11 @@ public:
     int NewRow();  // every column empty, editing on, edit row -1; 0
     // 0, 50, 100, 101 or 202; a refused value leaves the buffer as it was.
     int SetValue(int c, std::u16string_view text);
+    // Whether column c exists and the sheet may change its values.
+    bool IsEditable(int c) const;
+    // Empties the edit buffer's columns c1..c2 (cut to the columns) that the
+    // sheet may change; the others keep their values. The number kept.
+    int ClearEditValues(int c1, int c2);
     // A value read from the database: kept whole, since the input limit bounds
     // what is typed, not what a column already holds. A date text is completed
     // as a typed one is; one that does not read as a date is kept as it came.
@@ -188,9 +196,9 @@ public:
     int GetSortKeyCount() const { return sortCount_; }
     int GetSortKeyCol(int i) const;     // -1 outside 0..count-1
     bool IsSortKeyDesc(int i) const;
-    // Sorts the rows by the keys (stable; numbers by exact value, other columns
-    // in the Japanese locale's order ignoring letter case, through precomputed
-    // sort keys; the edit row follows its row). false after
+    // Sorts the rows by the keys (stable; numbers by exact value (see
+    // SortsByValue), other columns in the Japanese locale's order ignoring
+    // letter case, through precomputed sort keys; the edit row follows its row). false after
     // a notice when there is no key, a key names no column, or memory ran out.
     bool Sort();
     // Compares row r with key values given in key order (as many as given, at
@@ -232,6 +240,9 @@ private:
     int PutValue(int c, std::u16string_view text, bool strict);
     std::size_t PackEditBuffer();
     void SortRows();  // the keys are valid; may throw std::bad_alloc before any row moves
+    // Whether column c sorts by value: a column of numbers, or a multi-select
+    // sheet's column whose every value (empty ones aside) is a number.
+    bool SortsByValue(int c) const;
     void Changed() { ++version_; }
     void MarkLayout() { layoutChanged_ = true; }
 
@@ -259,6 +270,7 @@ private:
     int limit_ = 0;
     int totalCount_ = 0;
     int breakRow_ = 0;
+    bool readStopped_ = false;  // a row read failed during the load
 
     std::uint64_t version_ = 0;          // raised by every change that moves row bytes
     mutable Cursor cursor_;

@@ -184,6 +184,8 @@ void CMyDB::SortRows() {
     int lastCol = 0;
     for (int k = 0; k < sortCount_; ++k) lastCol = std::max(lastCol, sortCol_[k]);
     std::vector<std::string> colKey(lastCol + 1);
+    std::vector<char> byValue(lastCol + 1, 0);
+    for (int k = 0; k < sortCount_; ++k) byValue[sortCol_[k]] = SortsByValue(sortCol_[k]) ? 1 : 0;
     std::string rowKey;
     std::string pool;  // key bytes beyond the first 16 of each row
     std::vector<SortEntry> entries(n);
@@ -193,7 +195,7 @@ void CMyDB::SortRows() {
             colKey[c].clear();
             for (int k = 0; k < sortCount_; ++k)
                 if (sortCol_[k] == c) {
-                    AppendKey(colKey[c], fields_[c].type == FIELD_NUMBER, false, v);
+                    AppendKey(colKey[c], byValue[c] != 0, false, v);
                     break;
                 }
         }
@@ -257,11 +259,24 @@ void CMyDB::SortRows() {
     Changed();
 }
 
+bool CMyDB::SortsByValue(int c) const {
+    const FIELD_REC& field = fields_[c];
+    if (field.HoldsNumbers()) return true;
+    // A multi-select sheet's column holds the values of several statements
+    // and their titles, so it has no one type: its values decide.
+    if (!sqlSheet_ || field.type != FIELD_TEXT) return false;
+    for (int r = 0; r < rows_.GetCount(); ++r) {
+        const std::u16string_view v = GetValue(c, r);
+        if (!v.empty() && !IsNumberText(v)) return false;
+    }
+    return true;
+}
+
 int CMyDB::CompareRow(int r, std::span<const std::u16string> keys) const {
     const int n = std::min<int>(sortCount_, static_cast<int>(keys.size()));
     for (int k = 0; k < n; ++k) {
         const int c = sortCol_[k];
-        const bool number = c >= 0 && c < GetFieldCount() && fields_[c].type == FIELD_NUMBER;
+        const bool number = c >= 0 && c < GetFieldCount() && SortsByValue(c);
         int cmp = CompareKeyText(number, GetValue(c, r), keys[k]);
         if (sortDesc_[k]) cmp = -cmp;
         if (cmp != 0) return cmp;

@@ -16,7 +16,32 @@ void CopyFixed(char16_t* buf, int cap, std::u16string_view text) {
     std::fill(buf + n, buf + cap, u'\0');
 }
 
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
 }  // namespace
+
+bool IsNumberText(std::u16string_view text) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n && text[i] == u' ') ++i;
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) ++i;
+    std::size_t digits = 0;
+    while (i < n && IsDigit(text[i])) ++i, ++digits;
+    if (i < n && text[i] == u'.') {
+        ++i;
+        while (i < n && IsDigit(text[i])) ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        if (i < n && (text[i] == u'+' || text[i] == u'-')) ++i;
+        std::size_t exponent = 0;
+        while (i < n && IsDigit(text[i])) ++i, ++exponent;
+        if (exponent == 0) return false;
+    }
+    while (i < n && text[i] == u' ') ++i;
+    return i == n;
+}
 
 std::u16string_view FIELD_REC::Name() const { return FixedText(name, kNameChars); }
 std::u16string_view FIELD_REC::Alias() const { return FixedText(alias, kNameChars); }

@@ -33,16 +33,26 @@ struct FIELD_REC {
     std::int32_t width = 0;          // display width in pixels
     std::int32_t mark = 0;           // 1 favourite column
     std::int32_t rightAlign = 0;     // 1 a number of the database kept as text (a query's decimal
-                                     // column): drawn right-aligned like a number when it fits
+                                     // column): drawn and sorted as a number
 
     std::u16string_view Name() const;
     std::u16string_view Alias() const;
+    // Whether the sheet may change this column's values (typing, paste, clear).
+    bool Editable() const { return type != FIELD_OTHER; }
+    // Whether the values are numbers of the database: drawn as numbers and
+    // sorted by value, a query's decimal column (kept as text) too.
+    bool HoldsNumbers() const { return type == FIELD_NUMBER || rightAlign != 0; }
     // Copies the text, cut at 60 characters, always terminated.
     void SetName(std::u16string_view text);
     void SetAlias(std::u16string_view text);
 };
 
 static_assert(std::is_trivially_copyable_v<FIELD_REC>);
+
+// Whether the text is a number as a number column takes one and as it goes
+// into a statement: blanks, an optional sign, digits with an optional
+// decimal point (at least one digit), an optional exponent, blanks.
+bool IsNumberText(std::u16string_view text);
 
 class CMyField {
 public:

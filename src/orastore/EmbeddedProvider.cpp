@@ -724,9 +724,10 @@ public:
         if (!throughSynonym.empty()) return Prepare(throughSynonym);
 
         std::vector<char> kinds;
+        std::vector<RewrittenOrderTerm> order;
         DialectContext dialect = DialectOf(core_);
         dialect.clientText = !planSteps_;
-        const std::string rewritten = PrepareLiterals(RewriteOracleSql(sql, dialect, &kinds));
+        const std::string rewritten = PrepareLiterals(RewriteOracleSql(sql, dialect, &kinds, &order));
         core_->qualifiers.clear();
         if (!core_->schema.empty()) core_->qualifiers.insert(core_->schema);
         for (std::size_t i = 0; i + 1 < sig.size(); ++i)
@@ -786,7 +787,8 @@ public:
             sqlite3_finalize(stmt);
             Fail("ORA-00911: invalid character");
         }
-        return ReadInKeyRanges(std::make_unique<SqliteCursor>(core_, stmt, std::string(sql), kinds), rewritten, sql);
+        return ReadInKeyRanges(std::make_unique<SqliteCursor>(core_, stmt, std::string(sql), kinds), rewritten,
+                               std::move(order), sql);
     }
 
     void Begin() override {
@@ -813,11 +815,11 @@ private:
     // A whole table in the order of its key is read in key ranges on
     // connections of its own; any other statement by its one cursor.
     std::unique_ptr<DbCursor> ReadInKeyRanges(std::unique_ptr<DbCursor> single, const std::string& rewritten,
-                                              std::string_view sql) {
+                                              std::vector<RewrittenOrderTerm> order, std::string_view sql) {
         sqlite3* db = core_->db.get();
         // Other connections see neither this session's uncommitted rows nor its own (temporary) objects.
         if (core_->keyRanges.readers == 1 || !sqlite3_get_autocommit(db) || !core_->schema.empty()) return single;
-        const std::optional<std::string> table = KeyRangeReadTable(rewritten);
+        const std::optional<std::string> table = KeyRangeReadTable(rewritten, order);
         if (!table) return single;
         {
             InternalScope internal(*core_);
@@ -825,7 +827,7 @@ private:
             temp.Bind(1, *table);
             if (temp.Step()) return single;
         }
-        KeyRangeStatement statement{StoreSchemaPath(core_->folder, core_->user), rewritten, std::string(sql),
+        KeyRangeStatement statement{StoreSchemaPath(core_->folder, core_->user), rewritten, std::move(order), std::string(sql),
                                     core_->user, core_->settings, [core = core_] {
                                         // as a statement's end on the session (SqliteCursor::Step)
                                         core->identityDefault.clear();

@@ -36,8 +36,12 @@ constexpr std::int64_t kMinRowsDefault = 200'000;
 constexpr int kPieceRows = 512;
 constexpr std::size_t kPieceBytes = 128 * 1024;
 constexpr std::size_t kPiecesPerRange = 8;
-// How long the set-up waits for the file's write lock before reading with one cursor.
+// How long the set-up's connections wait for a read lock (a writer's commit
+// under way in a rollback-journal file, itself waiting for our read to end)
+// before the statement is read with one cursor.
 constexpr int kLockWaitMs = 100;
+// Set-ups tried before one cursor reads, when commits land while the readers start.
+constexpr int kSetUpAttempts = 2;
 
 struct StmtCloser {
     void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
@@ -61,63 +65,72 @@ struct Shape {
 
 bool IsName(const OraToken& t) { return t.kind == OraTokKind::Word || t.kind == OraTokKind::Quoted; }
 
-// "SELECT * FROM name ORDER BY term [ASC] [NULLS LAST], ...": every column of
-// one table in ascending order of columns; a term may sort on the number keys
-// of a column (ora_nkey(name): a NUMBER that may be kept as a BLOB). Anything
-// else is no shape.
-std::optional<Shape> ShapeOf(std::string_view sql) {
+// The one name or number a text holds (a term's value or column as the rewriter wrote it).
+std::optional<OraToken> LoneToken(std::string_view text) {
+    const std::vector<OraToken> t = OraLexSignificant(text);
+    if (t.size() != 1 || !t[0].closed) return std::nullopt;
+    return t[0];
+}
+
+// Ascending with NULLs last: no direction, ASC, NULLS LAST, or both.
+bool SortsUpNullsLast(std::string_view direction) {
+    const std::vector<OraToken> t = OraLexSignificant(direction);
+    std::size_t i = 0;
+    if (i < t.size() && OraIsWord(t[i], "ASC")) ++i;
+    if (i + 1 < t.size() && OraIsWord(t[i], "NULLS") && OraIsWord(t[i + 1], "LAST")) i += 2;
+    return i == t.size();
+}
+
+std::string IdentifierOf(const OraToken& t) {
+    return t.kind == OraTokKind::Quoted ? OraNameOf(t) : std::string(t.text);
+}
+
+// "SELECT * FROM name ORDER BY ...", its terms as the rewriter gives them:
+// every column of one table in ascending order of columns, NULLs last; a term
+// may sort on the number keys of a column (a NUMBER that may be kept as a
+// BLOB). Anything else is no shape.
+std::optional<Shape> ShapeOf(std::string_view sql, const std::vector<RewrittenOrderTerm>& order) {
     const std::vector<OraToken> t = OraLexSignificant(sql);
-    if (t.size() < 7 || !OraIsWord(t[0], "SELECT") || !OraIsSymbol(t[1], "*") || !OraIsWord(t[2], "FROM") ||
-        !IsName(t[3]) || !OraIsWord(t[4], "ORDER") || !OraIsWord(t[5], "BY"))
+    if (order.empty() || t.size() < 7 || !OraIsWord(t[0], "SELECT") || !OraIsSymbol(t[1], "*") ||
+        !OraIsWord(t[2], "FROM") || !IsName(t[3]) || !OraIsWord(t[4], "ORDER") || !OraIsWord(t[5], "BY"))
         return std::nullopt;
     for (const OraToken& k : t)
         if (!k.closed) return std::nullopt;
     Shape shape;
-    shape.table = t[3].kind == OraTokKind::Quoted ? OraNameOf(t[3]) : std::string(t[3].text);
-    auto textOf = [&](std::size_t from, std::size_t to) {  // tokens [from, to) as written
-        const char* begin = t[from].text.data();
-        return std::string(begin, static_cast<std::size_t>(t[to - 1].text.data() + t[to - 1].text.size() - begin));
-    };
-    std::size_t i = 6;
-    for (;;) {
-        if (i >= t.size()) return std::nullopt;
+    shape.table = IdentifierOf(t[3]);
+    for (const RewrittenOrderTerm& written : order) {
+        if (!SortsUpNullsLast(written.direction)) return std::nullopt;
         OrderTerm term;
-        const std::size_t start = i;
-        std::size_t nameAt = i;
-        const bool keyed = i + 3 < t.size() && OraIsWord(t[i], "ora_nkey") && OraIsSymbol(t[i + 1], "(") &&
-                           IsName(t[i + 2]) && OraIsSymbol(t[i + 3], ")");
-        if (keyed) {
-            term.keyed = true;
-            nameAt = i + 2;
-            term.name = t[nameAt].kind == OraTokKind::Quoted ? OraNameOf(t[nameAt]) : std::string(t[nameAt].text);
-            i += 4;
-        } else if (t[i].kind == OraTokKind::Number) {
-            const std::string_view digits = t[i].text;
-            if (digits.empty() || digits.size() > 4 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        const std::string_view column = written.keyColumn.empty() ? std::string_view(written.value) : written.keyColumn;
+        const std::optional<OraToken> value = LoneToken(column);
+        if (!value) return std::nullopt;
+        term.keyed = !written.keyColumn.empty();
+        if (!term.keyed && value->kind == OraTokKind::Number) {
+            const std::string_view digits = value->text;
+            if (digits.empty() || digits.size() > 4 ||
+                !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
                 return std::nullopt;
             term.position = std::stoi(std::string(digits));
             if (term.position < 1) return std::nullopt;
-            ++i;
-        } else if (IsName(t[i]) && !OraIsWord(t[i], "NULLS") && !OraIsWord(t[i], "ASC") && !OraIsWord(t[i], "DESC")) {
-            term.name = t[i].kind == OraTokKind::Quoted ? OraNameOf(t[i]) : std::string(t[i].text);
-            ++i;
+        } else if (IsName(*value) && !OraIsWord(*value, "NULLS") && !OraIsWord(*value, "ASC") &&
+                   !OraIsWord(*value, "DESC")) {
+            term.name = IdentifierOf(*value);
         } else {
             return std::nullopt;
         }
-        const std::size_t valueEnd = i;
-        if (i < t.size() && OraIsWord(t[i], "ASC")) ++i;
-        if (i + 1 < t.size() && OraIsWord(t[i], "NULLS") && OraIsWord(t[i + 1], "LAST")) i += 2;
-        term.text = textOf(start, i);
-        term.nativeText = textOf(nameAt, nameAt + 1);
-        if (i > valueEnd) {
-            term.nativeText += ' ';
-            term.nativeText += textOf(valueEnd, i);
-        }
+        const std::string direction = written.direction.empty() ? "" : " " + written.direction;
+        term.text = written.value + direction;
+        term.nativeText = std::string(column) + direction;
         shape.order.push_back(std::move(term));
-        if (i == t.size()) return shape;
-        if (!OraIsSymbol(t[i], ",")) return std::nullopt;
-        ++i;
     }
+    // The terms are all the statement has after its ORDER BY.
+    std::string terms;
+    for (const OrderTerm& term : shape.order) terms += (terms.empty() ? "" : ", ") + term.text;
+    const std::vector<OraToken> rest = OraLexSignificant(terms);
+    if (!std::equal(t.begin() + 6, t.end(), rest.begin(), rest.end(),
+                    [](const OraToken& a, const OraToken& b) { return a.kind == b.kind && a.text == b.text; }))
+        return std::nullopt;
+    return shape;
 }
 
 bool SameName(std::string_view a, std::string_view b) { return OraUpperAscii(a) == OraUpperAscii(b); }
@@ -441,11 +454,11 @@ bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, 
 // ---- setting up the readers ----
 
 // Opens one read-only connection a reader and starts its read transaction,
-// each on the state of the file the caller's lock holds still.
+// each while the caller's read transaction is open.
 bool OpenReaders(const std::string& file, const KeyRangeOptions& options, OraSessionSettings& settings,
                  std::vector<Reader>& readers) {
     for (Reader& reader : readers) {
-        reader.db = OpenFile(file, SQLITE_OPEN_READONLY, 5000);
+        reader.db = OpenFile(file, SQLITE_OPEN_READONLY, kLockWaitMs);
         if (!reader.db) return false;
         sqlite3_db_config(reader.db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
         sqlite3_db_config(reader.db.get(), SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
@@ -687,6 +700,9 @@ private:
         if (whenRead_) whenRead_(report);
     }
 
+    enum class SetUp { Ready, FileChanged, Refused };
+    SetUp TrySetUp(const KeyRangeStatement& statement, const Shape& shape, const KeyRangeOptions& options);
+
     // Hands every reader its thread; false (and none runs) when threads cannot be had.
     bool StartReaders();
 
@@ -713,33 +729,49 @@ private:
 };
 
 bool KeyRangeCursor::Start(const KeyRangeStatement& statement, const Shape& shape, const KeyRangeOptions& options) {
+    // A commit that lands while the readers start leaves them on different
+    // states of the file: the set-up is made once more, then one cursor reads.
+    for (int attempt = 0; attempt < kSetUpAttempts; ++attempt) {
+        const SetUp result = TrySetUp(statement, shape, options);
+        if (result != SetUp::FileChanged) return result == SetUp::Ready;
+    }
+    return false;
+}
+
+KeyRangeCursor::SetUp KeyRangeCursor::TrySetUp(const KeyRangeStatement& statement, const Shape& shape,
+                                               const KeyRangeOptions& options) {
     const unsigned count = ReaderCount(options);
     const int columns = single_->ColumnCount();
-    if (count < 2 || columns < 1) return false;
+    if (count < 2 || columns < 1) return SetUp::Refused;
 
-    // While this connection holds the write lock no one commits, so every
-    // reader that starts meanwhile reads the same state of the file. It finds
-    // the ranges first: a table too small to split costs no reader.
-    SqliteHandle guard = OpenFile(statement.file, SQLITE_OPEN_READWRITE, kLockWaitMs);
-    if (!guard || !Exec(guard.get(), "BEGIN IMMEDIATE")) return false;
+    // A read transaction of our own fixes the state the ranges are found in,
+    // and takes no write lock, so another session's commit never waits on
+    // the set-up. The readers start while it reads: in a rollback-journal
+    // file no commit completes meanwhile; in a WAL file one may, and the
+    // file's data version, the same after the last reader started as before
+    // the first, shows that none did. A table too small to split costs no reader.
+    SqliteHandle guard = OpenFile(statement.file, SQLITE_OPEN_READONLY, kLockWaitMs);
+    if (!guard || !Exec(guard.get(), "BEGIN; SELECT count(*) FROM sqlite_schema")) return SetUp::Refused;
+    const std::optional<std::int64_t> version = IntegerOf(guard.get(), "PRAGMA data_version");
     auto shared = std::make_unique<Shared>();
     shared->settings = statement.settings;
-    if (!RegisterOracleFunctions(guard.get(), &shared->settings)) return false;
+    if (!version || !RegisterOracleFunctions(guard.get(), &shared->settings)) return SetUp::Refused;
 
     // The table, and its primary key within the order.
     const std::optional<std::string> table = StoredTableName(guard.get(), shape.table);
-    if (!table) return false;
+    if (!table) return SetUp::Refused;
     const std::optional<std::vector<std::string>> order = OrderColumns(shape, *single_, columns);
-    if (!order || !KeyOrdersEveryRow(guard.get(), *table, *order)) return false;
+    if (!order || !KeyOrdersEveryRow(guard.get(), *table, *order)) return SetUp::Refused;
     const std::string& key = order->front();
-    if (!KeySortsByItsValues(guard.get(), *table, key, shape.order.front().keyed)) return false;
+    if (!KeySortsByItsValues(guard.get(), *table, key, shape.order.front().keyed)) return SetUp::Refused;
     shared->cuts = RangeCuts(guard.get(), *table, key, options);
-    if (shared->cuts.size() < 2) return false;
+    if (shared->cuts.size() < 2) return SetUp::Refused;
 
     std::vector<Reader> readers(count);
-    if (!OpenReaders(statement.file, options, shared->settings, readers)) return false;
-    if (!PrepareRangeReads(readers, shape, *table, key, columns, shared->kinds)) return false;
-    Exec(guard.get(), "ROLLBACK");
+    if (!OpenReaders(statement.file, options, shared->settings, readers)) return SetUp::Refused;
+    if (!PrepareRangeReads(readers, shape, *table, key, columns, shared->kinds)) return SetUp::Refused;
+    if (!Exec(guard.get(), "ROLLBACK") || IntegerOf(guard.get(), "PRAGMA data_version") != version)
+        return SetUp::FileChanged;
     guard.reset();
 
     shared->user = statement.user;
@@ -749,7 +781,7 @@ bool KeyRangeCursor::Start(const KeyRangeStatement& statement, const Shape& shap
     shared_ = std::move(shared);
     whenRead_ = options.whenRead;
     readers_ = std::move(readers);
-    return true;
+    return SetUp::Ready;
 }
 
 bool KeyRangeCursor::StartReaders() {
@@ -769,8 +801,8 @@ bool KeyRangeCursor::StartReaders() {
 
 }  // namespace
 
-std::optional<std::string> KeyRangeReadTable(std::string_view sqliteSql) {
-    std::optional<Shape> shape = ShapeOf(sqliteSql);
+std::optional<std::string> KeyRangeReadTable(std::string_view sqliteSql, const std::vector<RewrittenOrderTerm>& order) {
+    std::optional<Shape> shape = ShapeOf(sqliteSql, order);
     if (!shape) return std::nullopt;
     return shape->table;
 }
@@ -778,7 +810,7 @@ std::optional<std::string> KeyRangeReadTable(std::string_view sqliteSql) {
 std::unique_ptr<DbCursor> SplitKeyRangeRead(KeyRangeStatement statement, std::unique_ptr<DbCursor> single,
                                             const KeyRangeOptions& options, bool& split) {
     split = false;
-    const std::optional<Shape> shape = ShapeOf(statement.sqliteSql);
+    const std::optional<Shape> shape = ShapeOf(statement.sqliteSql, statement.order);
     if (!shape || ReaderCount(options) < 2) return single;
     auto cursor = std::make_unique<KeyRangeCursor>(std::move(single), std::move(statement.finished));
     if (!cursor->Start(statement, *shape, options)) return cursor->TakeSingle();

@@ -11,11 +11,14 @@
 // its own form, so its thread only stores them. The readers start at the
 // cursor's first Step.
 //
-// The rule: all readers read one state of the file. Their read transactions
-// start while a connection of our own holds the file's write lock, so no
-// writer can commit in between (journal or WAL alike); when that lock cannot
-// be had at once, or anything else of the set-up fails, the statement is read
-// by its one cursor instead. Readers buffer a bounded number of rows ahead of
+// The rule: all readers read one state of the file, and no lock of theirs
+// makes another session's commit fail. Their read transactions start while a
+// read transaction of our own is open: in a rollback-journal file no commit
+// completes meanwhile, in a WAL file the file's data version shows whether one
+// did (the set-up is then made once more). The set-up takes no write lock;
+// when a read lock cannot be had at once, the file keeps changing, or anything
+// else of the set-up fails, the statement is read by its one cursor instead.
+// Readers buffer a bounded number of rows ahead of
 // the client, the range the client reads included. The cursor owns its
 // threads and connections: destroying it (the client closing the query, a
 // cancelled load) stops and joins them.
@@ -56,6 +59,7 @@ struct KeyRangeOptions {
 struct KeyRangeStatement {
     std::string file;              // the session's schema file ("main")
     std::string sqliteSql;         // the statement as SQLite runs it
+    std::vector<RewrittenOrderTerm> order;  // the terms of its ORDER BY, as the rewriter wrote them
     std::string oracleSql;         // as the client sent it (error texts)
     std::string user;
     OraSessionSettings settings;   // for the dialect's functions on the readers' connections
@@ -65,8 +69,9 @@ struct KeyRangeStatement {
 };
 
 // The table a statement of the one shape that is read in key ranges reads
-// ("SELECT * FROM t ORDER BY key columns"); none for any other statement.
-std::optional<std::string> KeyRangeReadTable(std::string_view sqliteSql);
+// ("SELECT * FROM t ORDER BY key columns", the terms of its ORDER BY as the
+// rewriter gives them); none for any other statement.
+std::optional<std::string> KeyRangeReadTable(std::string_view sqliteSql, const std::vector<RewrittenOrderTerm>& order);
 
 // The cursor that reads the statement in key ranges, owning `single` (its
 // columns, and its rows after a Rewind); `single` itself when the statement

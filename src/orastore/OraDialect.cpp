@@ -543,6 +543,37 @@ bool RewriteLevel(Seq& seq, const DialectContext& ctx, int depth, bool argList, 
     return true;
 }
 
+// The terms of the ORDER BY that ends the statement; none when another clause
+// follows it or a term has no value before its direction.
+std::vector<RewrittenOrderTerm> EndingOrderTerms(const Seq& seq) {
+    std::size_t at = 0;
+    for (std::size_t i = 0; i + 1 < seq.size(); ++i)
+        if (IsKw(seq[i], "ORDER") && IsKw(seq[i + 1], "BY")) at = i + 2;
+    if (at == 0) return {};
+    std::vector<RewrittenOrderTerm> terms;
+    for (const Seq& item : SplitCommas(Slice(seq, at, seq.size()))) {
+        const bool clause = std::any_of(item.begin(), item.end(), [](const Node& n) {
+            return IsSym(n, ";") || IsSetOperator(n) || IsKw(n, "LIMIT") || IsKw(n, "OFFSET") || IsKw(n, "FETCH") ||
+                   IsKw(n, "FOR");
+        });
+        std::size_t valueEnd = item.size();
+        while (valueEnd > 0 && (IsKw(item[valueEnd - 1], "ASC") || IsKw(item[valueEnd - 1], "DESC") ||
+                                IsKw(item[valueEnd - 1], "NULLS") || IsKw(item[valueEnd - 1], "FIRST") ||
+                                IsKw(item[valueEnd - 1], "LAST")))
+            --valueEnd;
+        if (clause || valueEnd == 0) return {};
+        RewrittenOrderTerm term;
+        const Seq value = Slice(item, 0, valueEnd);
+        Emit(value, term.value);
+        Emit(Slice(item, valueEnd, item.size()), term.direction);
+        if (value.size() == 2 && IsKw(value[0], "ORA_NKEY") && value[1].group && value[1].kids.size() == 1 &&
+            IsName(value[1].kids[0]))
+            Emit(value[1].kids, term.keyColumn);
+        terms.push_back(std::move(term));
+    }
+    return terms;
+}
+
 }  // namespace
 
 void RefuseStoreOnlyCalls(std::string_view oracleSql) {
@@ -551,7 +582,9 @@ void RefuseStoreOnlyCalls(std::string_view oracleSql) {
     if (auto tree = BuildTree(*toks)) CheckCalledNames(*tree, 0);
 }
 
-std::string RewriteOracleSql(std::string_view oracleSql, const DialectContext& context, std::vector<char>* columnKinds) {
+std::string RewriteOracleSql(std::string_view oracleSql, const DialectContext& context, std::vector<char>* columnKinds,
+                             std::vector<RewrittenOrderTerm>* order) {
+    if (order) order->clear();
     try {
         auto toks = TokenizeOracleSql(oracleSql);
         if (!toks || toks->empty()) return std::string(oracleSql);
@@ -582,6 +615,7 @@ std::string RewriteOracleSql(std::string_view oracleSql, const DialectContext& c
         QualifyNames(*tree, context, standalone, queries, 0);
         TableScope scope;
         if (!RewriteLevel(*tree, context, 0, false, scope, columnKinds)) return std::string(oracleSql);
+        if (order) *order = EndingOrderTerms(*tree);
         std::string out;
         out.reserve(oracleSql.size() + 64);
         Emit(*tree, out);

@@ -102,13 +102,24 @@ struct DialectContext {
 // "TIMESTAMP(n)" (with a time zone too), 6 for "TIMESTAMP"; -1 for any other.
 int TimestampFraction(std::string_view declaredType);
 
+// A term of the ORDER BY that ends a rewritten statement, as its text writes
+// it: the value sorted on, then its direction words.
+struct RewrittenOrderTerm {
+    std::string value;      // a position, a name, an expression
+    std::string direction;  // "ASC NULLS LAST", "DESC", ...; empty when none
+    std::string keyColumn;  // the column (as written) when the value is its number keys
+    bool operator==(const RewrittenOrderTerm&) const = default;
+};
+
 // The SQLite text for one Oracle statement (no trailing semicolon needed).
 // A statement the rewriter does not understand is returned unchanged, so that
 // SQLite fails on it and the caller reports an ORA- error.
 // columnKinds, when given, receives the type of each column of a query as its
 // expression gives it ('N', 'S', 'D', 'T'; 0 unknown; empty when * hides them).
+// order, when given, receives the terms of the ORDER BY that ends the
+// rewritten statement (empty when none does, or another clause follows it).
 std::string RewriteOracleSql(std::string_view oracleSql, const DialectContext& context,
-                             std::vector<char>* columnKinds = nullptr);
+                             std::vector<char>* columnKinds = nullptr, std::vector<RewrittenOrderTerm>* order = nullptr);
 
 // Throws ORA-00904 for a call in the statement of a function only SQLite or
 // the store has, as RewriteOracleSql does for a context's clientText.

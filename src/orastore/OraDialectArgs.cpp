@@ -118,10 +118,13 @@ bool IntArg(sqlite3_value* v, long long& out) {
     return true;
 }
 
-const OraSessionSettings& SessionOf(sqlite3_context* ctx) {
+const OraSessionSettings& SettingsOr(const OraSessionSettings* nls) {
     static const OraSessionSettings kDefaults;
-    const auto* nls = static_cast<const OraSessionSettings*>(sqlite3_user_data(ctx));
     return nls ? *nls : kDefaults;
+}
+
+const OraSessionSettings& SessionOf(sqlite3_context* ctx) {
+    return SettingsOr(static_cast<const OraSessionSettings*>(sqlite3_user_data(ctx)));
 }
 
 bool BytesOfHex(std::string_view hex, std::string& out) {

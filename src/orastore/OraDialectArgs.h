@@ -51,6 +51,8 @@ void ResultDateTime(sqlite3_context* ctx, const OraDateTime& dt, bool timestamp)
 
 // The session's NLS settings a function was registered with (the defaults when none).
 const OraSessionSettings& SessionOf(sqlite3_context* ctx);
+// The settings nls points to, the defaults for null.
+const OraSessionSettings& SettingsOr(const OraSessionSettings* nls);
 
 // The local clock as a date-time with milliseconds.
 OraDateTime NowDateTime();

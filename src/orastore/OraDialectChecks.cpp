@@ -316,15 +316,7 @@ bool IsSubquery(const Node& n) {
 }
 
 bool IsAggregateName(const Node& n) {
-    if (n.group || n.tok.kind != TokKind::Word) return false;
-    static const std::set<std::string, std::less<>> kNames = {
-        "AVG",        "COUNT",       "MAX",           "MIN",          "SUM",          "STDDEV",        "STDDEV_POP",
-        "STDDEV_SAMP", "VARIANCE",   "VAR_POP",       "VAR_SAMP",     "MEDIAN",       "LISTAGG",       "ORA_LISTAGG",
-        "COLLECT",    "CORR",        "COVAR_POP",     "COVAR_SAMP",   "GROUPING",     "GROUPING_ID",   "GROUP_ID",
-        "PERCENTILE_CONT", "PERCENTILE_DISC", "XMLAGG", "JSON_ARRAYAGG", "JSON_OBJECTAGG", "APPROX_COUNT_DISTINCT",
-        "STATS_MODE", "REGR_SLOPE",  "REGR_INTERCEPT", "REGR_COUNT",  "REGR_R2",      "REGR_AVGX",     "REGR_AVGY",
-        "REGR_SXX",   "REGR_SYY",    "REGR_SXY",      "BIT_AND_AGG",  "BIT_OR_AGG",   "BIT_XOR_AGG",   "ANY_VALUE"};
-    return kNames.count(OraUpperAscii(n.tok.text)) > 0;
+    return !n.group && n.tok.kind == TokKind::Word && FunctionHas(n.tok.text, kGroups);
 }
 
 Seq WithoutAlias(const Seq& item) {

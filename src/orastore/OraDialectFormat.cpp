@@ -28,8 +28,10 @@ constexpr const char* kErrYear = "ORA-01841: (full) year must be between -4713 a
 constexpr const char* kErrDayOfYear = "ORA-01848: day of year must be between 1 and 365 (366 for leap year)";
 constexpr const char* kErrWeekday = "ORA-01846: not a valid day of the week";
 constexpr const char* kErrMeridian = "ORA-01855: AM/A.M. or PM/P.M. required";
+constexpr const char* kErrEra = "ORA-01856: BC/B.C. or AD/A.D. required";
 constexpr const char* kErrShort = "ORA-01840: input value not long enough for date format";
 constexpr const char* kErrTrailing = "ORA-01830: date format picture ends before converting entire input string";
+constexpr const char* kErrBeforeChrist = "ORA-03001: unimplemented feature (dates before the year 1)";
 
 constexpr std::array<const char*, 12> kMonths = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
                                                  "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
@@ -92,10 +94,12 @@ bool StartsNoCase(std::string_view s, std::size_t pos, std::string_view word) {
 
 bool IsNumberElement(DtKind k) {
     switch (k) {
-        case DtKind::SYYYY: case DtKind::YYYY: case DtKind::YYY: case DtKind::YY: case DtKind::Y:
+        case DtKind::SYYYY: case DtKind::YYYY: case DtKind::YYY: case DtKind::YY: case DtKind::Y: case DtKind::CC:
+        case DtKind::SCC:
         case DtKind::RRRR: case DtKind::RR: case DtKind::MM: case DtKind::DD: case DtKind::DDD: case DtKind::D:
         case DtKind::HH24: case DtKind::HH12: case DtKind::MI: case DtKind::SS: case DtKind::SSSSS:
-        case DtKind::Q: case DtKind::WW: case DtKind::W: case DtKind::J: case DtKind::IW: return true;
+        case DtKind::Q: case DtKind::WW: case DtKind::W: case DtKind::J: case DtKind::IW:
+        case DtKind::IYYY: case DtKind::IYY: case DtKind::IY: case DtKind::I: return true;
         default: return false;
     }
 }
@@ -122,13 +126,16 @@ enum class Once { Year, Month, Day, Hour, Minute, Second, Fraction };
 struct DateReader {
     std::string_view in;
     bool timestamp;
-    const LocalTime& now;
+    ClockReading& now;
     std::string& error;
     std::size_t pos = 0;
-    int year = now.year, month = now.month, day = 1, hour = 0, minute = 0, second = 0;
+    // the year and month the input gives; the clock's when it gives none
+    int year = 0, month = 0, day = 1, hour = 0, minute = 0, second = 0;
+    bool yearRead = false, monthRead = false;
     long long fraction9 = 0;  // nanoseconds
     int dayOfYear = -1, secondsOfDay = -1;
     int meridian = 0;  // 0 none, 1 AM, 2 PM
+    bool beforeChrist = false;  // BC read
     bool hour12 = false;
     unsigned seen = 0;  // Once bits
 
@@ -146,12 +153,10 @@ struct DateReader {
         while (pos < in.size() && !IsAlnum(in[pos])) ++pos;
     }
     bool ReadNumber(int maxDigits, long long& value, int& count, bool allowSign = false) {
+        const std::size_t start = pos;
         SkipSeparators();
-        bool negative = false;
-        if (allowSign && pos < in.size() && (in[pos] == '-' || in[pos] == '+')) {
-            negative = in[pos] == '-';
-            ++pos;
-        }
+        // the separators skipped end with the sign, if any
+        const bool negative = allowSign && pos > start && in[pos - 1] == '-';
         value = 0;
         count = 0;
         while (pos < in.size() && count < maxDigits && IsDigit(in[pos])) {
@@ -223,6 +228,7 @@ bool ReadLiteral(DateReader& r, const DtElem& e) {
 bool SetYear(DateReader& r, long long year) {
     if (year == 0 || year < -4713 || year > 9999) return r.Fail(kErrYear);
     r.year = static_cast<int>(year);
+    r.yearRead = true;
     return true;
 }
 
@@ -231,6 +237,15 @@ bool ReadFullYear(DateReader& r, const DtElem& e) {
     long long v = 0;
     int count = 0;
     return r.Mark(Once::Year) && r.ReadNumber(4, v, count, e.kind == DtKind::SYYYY) && SetYear(r, v);
+}
+
+// Y,YYY: the year with a comma after its thousands ("2,013").
+bool ReadCommaYear(DateReader& r, const DtElem&) {
+    long long thousands = 0, rest = 0;
+    int count = 0;
+    if (!r.Mark(Once::Year) || !r.ReadNumber(1, thousands)) return false;
+    if (r.pos < r.in.size() && r.in[r.pos] == ',') ++r.pos;
+    return r.ReadNumber(3, rest, count) && SetYear(r, count == 3 ? thousands * 1000 + rest : thousands);
 }
 
 // YY and RR take a whole year of three or four digits written as such (a run of
@@ -246,7 +261,7 @@ bool ReadYearDigits(DateReader& r, const DtElem& e) {
     const int unit = digits == 3 ? 1000 : digits == 2 ? 100 : 10;
     long long v = 0;
     if (e.kind == DtKind::YY && WholeYearFollows(r)) return r.Mark(Once::Year) && r.ReadNumber(4, v) && SetYear(r, v);
-    return r.Mark(Once::Year) && r.ReadNumber(digits, v) && SetYear(r, r.now.year / unit * unit + v);
+    return r.Mark(Once::Year) && r.ReadNumber(digits, v) && SetYear(r, r.now.Get().year / unit * unit + v);
 }
 
 // RR, and RRRR given two digits: the century nearest the current year's.
@@ -256,7 +271,7 @@ bool ReadRoundYear(DateReader& r, const DtElem& e) {
     const bool whole = e.kind == DtKind::RRRR || WholeYearFollows(r);
     if (!r.Mark(Once::Year) || !r.ReadNumber(whole ? 4 : 2, v, count)) return false;
     if (count > 2) return SetYear(r, v);
-    const int cur = r.now.year % 100, century = r.now.year / 100;
+    const int cur = r.now.Get().year % 100, century = r.now.Get().year / 100;
     int c = century;
     if (v < 50 && cur >= 50) c = century + 1;
     if (v >= 50 && cur < 50) c = century - 1;
@@ -269,6 +284,7 @@ bool ReadMonthName(DateReader& r, const DtElem&) {
     const int found = FindName(kMonths, r.ReadWord(false));
     if (!found) return r.Fail(kErrMonth);
     r.month = found;
+    r.monthRead = true;
     return true;
 }
 
@@ -279,6 +295,7 @@ bool ReadMonthNumber(DateReader& r, const DtElem& e) {
     long long v = 0;
     if (!r.Mark(Once::Month) || !r.ReadNumber(2, v)) return false;
     r.month = static_cast<int>(v);
+    r.monthRead = true;
     return true;
 }
 
@@ -364,15 +381,24 @@ bool ReadMeridian(DateReader& r, const DtElem&) {
     return true;
 }
 
+// AD, BC, A.D., B.C.: either indicator whichever the mask has.
+bool ReadEra(DateReader& r, const DtElem&) {
+    const std::string word = r.ReadWord();
+    if (word != "AD" && word != "A.D." && word != "BC" && word != "B.C.") return r.Fail(kErrEra);
+    r.beforeChrist = word[0] == 'B';
+    return true;
+}
+
 // J: the Julian day sets year, month and day.
 bool ReadJulian(DateReader& r, const DtElem&) {
     long long v = 0;
     if (!r.ReadNumber(7, v)) return false;
     CivilFromDays(v - 2440588, r.year, r.month, r.day);
+    r.yearRead = r.monthRead = true;
     return true;
 }
 
-// Q, WW, W, IW: elements Oracle does not read a date from.
+// Q, WW, W, the century and the ISO week and year: elements Oracle does not read a date from.
 bool ReadRefused(DateReader& r, const DtElem&) { return r.Fail(kErrNotForInput); }
 
 // Every mask element: its letters as the mask spells them (upper case; none
@@ -388,6 +414,10 @@ constexpr ElemSpec kElems[] = {
     {"FM", DtKind::FillMode, ReadNothing},         {"FX", DtKind::ExactMode, ReadNothing},
     {"FF", DtKind::FF, ReadFraction},
     {"SYYYY", DtKind::SYYYY, ReadFullYear},        {"YYYY", DtKind::YYYY, ReadFullYear},
+    {"Y,YYY", DtKind::YCommaYYY, ReadCommaYear},   {"SCC", DtKind::SCC, ReadRefused},
+    {"CC", DtKind::CC, ReadRefused},               {"AD", DtKind::Era, ReadEra},
+    {"BC", DtKind::Era, ReadEra},                  {"A.D.", DtKind::EraDots, ReadEra},
+    {"B.C.", DtKind::EraDots, ReadEra},            {"X", DtKind::Radix, ReadPunct},
     {"YYY", DtKind::YYY, ReadYearDigits},          {"YY", DtKind::YY, ReadYearDigits},
     {"Y", DtKind::Y, ReadYearDigits},              {"RRRR", DtKind::RRRR, ReadRoundYear},
     {"RR", DtKind::RR, ReadRoundYear},             {"MONTH", DtKind::MONTH, ReadMonthName},
@@ -401,7 +431,9 @@ constexpr ElemSpec kElems[] = {
     {"P.M.", DtKind::MeridianDots, ReadMeridian},  {"AM", DtKind::Meridian, ReadMeridian},
     {"PM", DtKind::Meridian, ReadMeridian},        {"Q", DtKind::Q, ReadRefused},
     {"WW", DtKind::WW, ReadRefused},               {"W", DtKind::W, ReadRefused},
-    {"J", DtKind::J, ReadJulian},                  {"IW", DtKind::IW, ReadRefused},
+    {"J", DtKind::J, ReadJulian},                  {"IYYY", DtKind::IYYY, ReadRefused},
+    {"IYY", DtKind::IYY, ReadRefused},             {"IY", DtKind::IY, ReadRefused},
+    {"IW", DtKind::IW, ReadRefused},               {"I", DtKind::I, ReadRefused},
 };
 
 // The parser of each kind, found by index when a date is read.
@@ -415,6 +447,10 @@ static_assert(std::ranges::none_of(kParserOf, [](ElemParser p) { return p == nul
 // After the last element: AM/PM, seconds of the day and day of the year
 // applied, the date checked, and the fraction (nanoseconds) kept.
 bool FinishDate(DateReader& r, OraDateTime& out) {
+    if (!r.yearRead) r.year = r.now.Get().year;
+    if (!r.monthRead) r.month = r.now.Get().month;
+    // the stored form holds years 1 to 9999 only
+    if (r.beforeChrist || r.year < 1) return r.Fail(kErrBeforeChrist);
     if (r.hour12 && r.meridian == 1 && r.hour == 12) r.hour = 0;
     if (r.hour12 && r.meridian == 2 && r.hour < 12) r.hour += 12;
     if (r.secondsOfDay >= 0) {
@@ -533,14 +569,21 @@ std::string_view OrdinalSuffix(long long n) {
     }
 }
 
-// The ISO 8601 week (1 to 53): the week of the Thursday of the date's week.
-int IsoWeek(const OraDateTime& v) {
+// An ISO 8601 week belongs to the year of its Thursday: the Thursday of the
+// date's week (weeks start on Monday).
+OraDateTime IsoThursday(const OraDateTime& v) {
     const long long days = DaysFromCivil(v.year, v.month, v.day);
     long long monday0 = (days + 3) % 7;  // 0 = Monday (1970-01-01 was a Thursday)
     if (monday0 < 0) monday0 += 7;
-    int y = 0, m = 0, d = 0;
-    CivilFromDays(days - monday0 + 3, y, m, d);
-    return (DayOfYear(y, m, d) - 1) / 7 + 1;
+    OraDateTime thursday;
+    CivilFromDays(days - monday0 + 3, thursday.year, thursday.month, thursday.day);
+    return thursday;
+}
+
+// The ISO week (1 to 53).
+int IsoWeek(const OraDateTime& v) {
+    const OraDateTime t = IsoThursday(v);
+    return (DayOfYear(t.year, t.month, t.day) - 1) / 7 + 1;
 }
 
 int WeekdayIndex(const OraDateTime& v) {  // 0 = Sunday
@@ -675,10 +718,15 @@ std::string StoredDateTimeText(const OraDateTime& v, bool timestamp) {
 
 bool ParseDateByMask(std::string_view in, std::string_view mask, bool timestamp, const LocalTime& now,
                      OraDateTime& out, std::string& error) {
-    std::vector<DtElem> elems;
-    if (!CompileMaskElems(mask, elems, error)) return false;
+    OraDateMask compiled;
+    ClockReading fixed(now);
+    return CompileDateMask(mask, compiled, error) && ParseDateByMask(in, compiled, timestamp, fixed, out, error);
+}
+
+bool ParseDateByMask(std::string_view in, const OraDateMask& mask, bool timestamp, ClockReading& now, OraDateTime& out,
+                     std::string& error) {
     DateReader reader{in, timestamp, now, error};
-    for (const DtElem& e : elems) {
+    for (const DtElem& e : mask.elems) {
         if (reader.AtEnd()) break;  // input shorter than the mask: the rest keeps its defaults
         if (!kParserOf[static_cast<std::size_t>(e.kind)](reader, e)) return false;
     }
@@ -693,7 +741,7 @@ bool ParseDatetimeLiteral(std::string_view text, bool timestamp, OraDateTime& ou
     }
     std::vector<DtElem> elems;
     if (!CompileMaskElems(timestamp ? "YYYY-MM-DD HH24:MI:SS.FF" : "YYYY-MM-DD", elems, error)) return false;
-    const LocalTime none{1, 1, 1};
+    ClockReading none(LocalTime{1, 1, 1});
     DateReader reader{text, timestamp, none, error};
     for (std::size_t k = 0; k < elems.size(); ++k) {
         if (reader.AtEnd()) {
@@ -724,6 +772,7 @@ void FormatDateByMask(const OraDateTime& v, const OraDateMask& mask, std::string
     bool fill = true;
     out.clear();
     const int year = v.year < 0 ? -v.year : v.year;
+    auto isoYear = [&v] { return std::abs(IsoThursday(v).year); };
     for (const DtElem& e : elems) {
         // A number element, with its suffix: 05TH, FIVE, FIFTH.
         auto number = [&](long long value, int width) {
@@ -745,6 +794,24 @@ void FormatDateByMask(const OraDateTime& v, const OraDateMask& mask, std::string
                 break;
             case DtKind::YYYY:
             case DtKind::RRRR: number(year, 4); break;
+            case DtKind::YCommaYYY: {
+                std::string digits;
+                AppendPadded(digits, year, 4, true);
+                out += digits.substr(0, 1) + "," + digits.substr(1);
+                break;
+            }
+            case DtKind::SCC:
+                out += v.year < 0 ? '-' : ' ';
+                number((year + 99) / 100, 2);
+                break;
+            case DtKind::CC: number((year + 99) / 100, 2); break;
+            case DtKind::Era:
+            case DtKind::EraDots: {
+                const bool bc = v.year < 0;
+                out += CaseLike(e.text, e.kind == DtKind::EraDots ? (bc ? "B.C." : "A.D.") : (bc ? "BC" : "AD"));
+                break;
+            }
+            case DtKind::Radix: out += '.'; break;
             case DtKind::YYY: number(year % 1000, 3); break;
             case DtKind::YY:
             case DtKind::RR: number(year % 100, 2); break;
@@ -790,6 +857,10 @@ void FormatDateByMask(const OraDateTime& v, const OraDateMask& mask, std::string
             case DtKind::W: number((v.day - 1) / 7 + 1, 1); break;
             case DtKind::J: number(DaysFromCivil(v.year, v.month, v.day) + 2440588, 7); break;
             case DtKind::IW: number(IsoWeek(v), 2); break;
+            case DtKind::IYYY: number(isoYear(), 4); break;
+            case DtKind::IYY: number(isoYear() % 1000, 3); break;
+            case DtKind::IY: number(isoYear() % 100, 2); break;
+            case DtKind::I: number(isoYear() % 10, 1); break;
         }
     }
 }

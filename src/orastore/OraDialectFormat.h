@@ -9,11 +9,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-struct LocalTime;
+#include "platform/Clock.h"
 
 namespace oradialect {
 
@@ -38,9 +39,9 @@ std::string StoredDateTimeText(const OraDateTime& value, bool timestamp);
 // a function called per row does not read it again.
 enum class OraDateField {
     Literal, Punct, FillMode, ExactMode,
-    SYYYY, YYYY, YYY, YY, Y, RRRR, RR,
+    SYYYY, YYYY, YCommaYYY, YYY, YY, Y, RRRR, RR, SCC, CC, Era, EraDots, Radix,
     MM, MON, MONTH, DD, DDD, D, DY, DAY,
-    HH24, HH12, MI, SS, SSSSS, FF, Meridian, MeridianDots, Q, WW, W, J, IW,
+    HH24, HH12, MI, SS, SSSSS, FF, Meridian, MeridianDots, Q, WW, W, J, IYYY, IYY, IY, I, IW,
 };
 struct OraDateMaskElem {
     OraDateField kind;
@@ -69,6 +70,25 @@ OraDateTime DateTimeFromSeconds(long long seconds);
 // midnight); now gives the current year and month. A fraction (FF) is read only
 // when timestamp is true, to the nanosecond.
 bool ParseDateByMask(std::string_view input, std::string_view mask, bool timestamp, const LocalTime& now,
+                     OraDateTime& out, std::string& error);
+// The current date, read from the clock only when first asked for: most
+// inputs give their year and month, and a clock read per value is dear.
+class ClockReading {
+public:
+    explicit ClockReading(LocalTime (*clock)()) : clock_(clock) {}
+    explicit ClockReading(const LocalTime& fixed) : value_(fixed) {}
+    const LocalTime& Get() {
+        if (!value_) value_ = clock_();
+        return *value_;
+    }
+
+private:
+    LocalTime (*clock_)() = nullptr;
+    std::optional<LocalTime> value_;
+};
+// The same with the mask read once (CompileDateMask), the clock read only
+// when the input leaves its year or month out.
+bool ParseDateByMask(std::string_view input, const OraDateMask& mask, bool timestamp, ClockReading& now,
                      OraDateTime& out, std::string& error);
 // The text of a DATE '...' or TIMESTAMP '...' literal, read as a server reads
 // it: a DATE is a day ('2013-06-17'; a time after it is ORA-01861), a

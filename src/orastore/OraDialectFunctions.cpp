@@ -99,6 +99,34 @@ void FnToCharFraction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     ToChar(ctx, argc, argv, 1, n >= 0 && n <= 9 ? n : 6);
 }
 
+// The masks one connection's to_date or to_timestamp read, each compiled
+// once: a restore calls them once a value, every call from a place of its own
+// in the statement, so a mask kept per place would be compiled as often.
+class DateMaskCache {
+public:
+    // The mask compiled; null (and the error) when it is none.
+    const OraDateMask* Compiled(std::string_view mask, std::string& error) {
+        for (const auto& [text, compiled] : kept_)
+            if (text == mask) return &compiled;
+        OraDateMask fresh;
+        if (!CompileDateMask(mask, fresh, error)) return nullptr;
+        if (kept_.size() == kKept) kept_.erase(kept_.begin());
+        kept_.emplace_back(std::string(mask), std::move(fresh));
+        return &kept_.back().second;
+    }
+
+private:
+    static constexpr std::size_t kKept = 8;
+    std::vector<std::pair<std::string, OraDateMask>> kept_;
+};
+
+// What to_date and to_timestamp are registered with, one per registration.
+struct DateReading {
+    explicit DateReading(const OraSessionSettings* settings) : nls(settings) {}
+    const OraSessionSettings* nls;
+    DateMaskCache masks;
+};
+
 void ToDateTime(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool timestamp) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || (argc >= 2 && sqlite3_value_type(argv[1]) == SQLITE_NULL)) {
         sqlite3_result_null(ctx);
@@ -111,9 +139,12 @@ void ToDateTime(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool times
         if (!timestamp) dt.nano = 0;
         return ResultText(ctx, StoredDateTimeText(dt, timestamp));
     }
-    const OraSessionSettings& nls = SessionOf(ctx);
+    auto& reading = *static_cast<DateReading*>(sqlite3_user_data(ctx));
+    const OraSessionSettings& nls = SettingsOr(reading.nls);
     const std::string_view mask = argc >= 2 ? TextOf(argv[1]) : std::string_view(timestamp ? nls.timestampFormat : nls.dateFormat);
-    if (!ParseDateByMask(input, mask, timestamp, Now(), dt, error)) return ResultError(ctx, error);
+    const OraDateMask* compiled = reading.masks.Compiled(mask, error);
+    ClockReading now(Now);
+    if (!compiled || !ParseDateByMask(input, *compiled, timestamp, now, dt, error)) return ResultError(ctx, error);
     ResultText(ctx, StoredDateTimeText(dt, timestamp));
 }
 
@@ -457,12 +488,9 @@ struct FunctionDef {
 
 constexpr FunctionDef kFunctions[] = {
     {"to_char", 1, FnToChar, true},          {"to_char", 2, FnToChar, true},
-    {"to_char", 3, FnToChar, true},          {"to_date", 1, FnToDate, true},
+    {"to_char", 3, FnToChar, true},
     {"ora_to_char", 2, FnToCharFraction, true}, {"ora_to_char", 3, FnToCharFraction, true},
-    {"ora_to_char", 4, FnToCharFraction, true},
-    {"to_date", 2, FnToDate, true},          {"to_date", 3, FnToDate, true},
-    {"to_timestamp", 1, FnToTimestamp, true}, {"to_timestamp", 2, FnToTimestamp, true},
-    {"to_timestamp", 3, FnToTimestamp, true}, {"to_number", 1, FnToNumber, true},
+    {"ora_to_char", 4, FnToCharFraction, true}, {"to_number", 1, FnToNumber, true},
     {"to_number", 2, FnToNumber, true},      {"to_number", 3, FnToNumber, true},
     {"nvl", 2, FnNvl, true},                 {"nvl2", 3, FnNvl2, true},
     {"decode", -1, FnDecode, true},          {"ora_concat", -1, FnConcat, true},
@@ -482,6 +510,13 @@ constexpr FunctionDef kFunctions[] = {
     {"ora_timestamp_fit", 2, FnTimestampFit, true},
 };
 
+// Registered with a DateReading each.
+constexpr FunctionDef kDateReaders[] = {
+    {"to_date", 1, FnToDate, true},           {"to_date", 2, FnToDate, true},
+    {"to_date", 3, FnToDate, true},           {"to_timestamp", 1, FnToTimestamp, true},
+    {"to_timestamp", 2, FnToTimestamp, true}, {"to_timestamp", 3, FnToTimestamp, true},
+};
+
 }  // namespace
 
 bool RegisterOracleFunctions(sqlite3* db, const OraSessionSettings* nls) {
@@ -493,6 +528,12 @@ bool RegisterOracleFunctions(sqlite3* db, const OraSessionSettings* nls) {
         if (sqlite3_create_function_v2(db, f.name, f.args, flags, data, f.fn, nullptr, nullptr, nullptr) != SQLITE_OK)
             return false;
     }
+    // Each with masks of its own, released with the connection (or at once when refused).
+    for (const FunctionDef& f : kDateReaders)
+        if (sqlite3_create_function_v2(db, f.name, f.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                       std::make_unique<DateReading>(nls).release(), f.fn, nullptr, nullptr,
+                                       [](void* p) { delete static_cast<DateReading*>(p); }) != SQLITE_OK)
+            return false;
     RegisterRoundingFunctions(db, nls);
     RegisterNumberFunctions(db);
     RegisterNumberKeyFunctions(db);

@@ -3,9 +3,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "dbclient/DbProvider.h"
 
 #include "orastore/OraDialectArgs.h"
 #include "orastore/OraDialectChecks.h"
@@ -140,8 +143,10 @@ void PriorTerms(const Seq& s, std::vector<Seq>& out, int depth) {
 void ReplaceLevel(Seq& s, const std::string& with, int depth) {
     if (depth > kMaxDepth) return;
     for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i].group) ReplaceLevel(s[i].kids, with, depth + 1);
-        else if (s[i].tok.IsWord("LEVEL") && IsColumnName(s, i)) {
+        if (s[i].group) {
+            // a subquery's LEVEL is its own hierarchy's
+            if (!IsSubquery(s[i])) ReplaceLevel(s[i].kids, with, depth + 1);
+        } else if (s[i].tok.IsWord("LEVEL") && IsColumnName(s, i)) {
             Seq r = ParseSeq(with);
             s.erase(s.begin() + static_cast<std::ptrdiff_t>(i));
             s.insert(s.begin() + static_cast<std::ptrdiff_t>(i), r.begin(), r.end());
@@ -151,39 +156,68 @@ void ReplaceLevel(Seq& s, const std::string& with, int depth) {
 }
 
 struct Carried {
-    std::vector<std::string> base, step;  // select items of the two parts
+    std::vector<std::string> keys, base, step;  // column n: what it carries, its expression in the two parts
+
+    static std::string Name(std::size_t n) { return "\"VELMO$C" + std::to_string(n) + "\""; }
+    // The column that carries an expression: the same expression written in
+    // several clauses (the select list and GROUP BY) is one column.
+    std::string Column(const std::string& key, std::string baseExpr,
+                       const std::function<std::string(const std::string&)>& stepExpr) {
+        const auto found = std::find(keys.begin(), keys.end(), key);
+        if (found != keys.end()) return Name(static_cast<std::size_t>(found - keys.begin()));
+        const std::string col = Name(keys.size());
+        keys.push_back(key);
+        base.push_back(std::move(baseExpr));
+        step.push_back(stepExpr(col));
+        return col;
+    }
 };
 
-// SYS_CONNECT_BY_PATH(e, sep) and CONNECT_BY_ROOT e become columns carried
-// down the hierarchy.
+// The operand of a prefix operator at i: a column, q.column, or a parenthesised expression.
+std::size_t OperandEnd(const Seq& s, std::size_t i) {
+    if (s[i].group) return i + 1;
+    std::size_t last = i;
+    while (last + 2 < s.size() && IsSym(s[last + 1], ".") && IsName(s[last + 2])) last += 2;
+    return last + 1;
+}
+
+// SYS_CONNECT_BY_PATH(e, sep), CONNECT_BY_ROOT e and PRIOR e (the parent's e,
+// NULL at a root) become columns carried down the hierarchy.
 void CarryColumns(Seq& s, const std::string& alias, Carried& c, int depth) {
     if (depth > kMaxDepth) return;
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (s[i].group) {
-            CarryColumns(s[i].kids, alias, c, depth + 1);
+            // a subquery's own operators belong to its own hierarchy
+            if (!IsSubquery(s[i])) CarryColumns(s[i].kids, alias, c, depth + 1);
             continue;
         }
-        const std::string col = "\"VELMO$C" + std::to_string(c.base.size()) + "\"";
+        std::string col;
+        std::size_t end = i + 1;  // the end of what the column replaces
         if (s[i].tok.IsWord("SYS_CONNECT_BY_PATH") && i + 1 < s.size() && s[i + 1].group) {
             std::vector<Seq> args = SplitCommas(s[i + 1].kids);
             if (args.size() != 2) continue;
-            Seq expr = args[0];
-            const std::string sep = Text(args[1]);
-            c.base.push_back(sep + " || (" + Text(expr) + ") AS " + col);
-            Seq step = expr;
+            const std::string expr = Text(args[0]), sep = Text(args[1]);
+            Seq step = args[0];
             ToStep(step, alias, false, 0);
-            c.step.push_back(std::string(kCte) + "." + col + " || " + sep + " || (" + Text(step) + ") AS " + col);
-        } else if (s[i].tok.IsWord("CONNECT_BY_ROOT") && i + 1 < s.size()) {
-            std::size_t last = i + 1;
-            while (last + 2 < s.size() && IsSym(s[last + 1], ".") && IsName(s[last + 2])) last += 2;
-            c.base.push_back(Text(Part(s, i + 1, last + 1)) + " AS " + col);
-            c.step.push_back(std::string(kCte) + "." + col + " AS " + col);
-            s.erase(s.begin() + static_cast<std::ptrdiff_t>(i + 1), s.begin() + static_cast<std::ptrdiff_t>(last + 1));
+            col = c.Column("PATH " + Text(s[i + 1].kids), sep + " || (" + expr + ")", [&](const std::string& self) {
+                return std::string(kCte) + "." + self + " || " + sep + " || (" + Text(step) + ")";
+            });
+            end = i + 2;
+        } else if ((s[i].tok.IsWord("CONNECT_BY_ROOT") || IsKw(s[i], "PRIOR")) && i + 1 < s.size()) {
+            end = OperandEnd(s, i + 1);
+            const std::string expr = Text(Part(s, i + 1, end));
+            if (IsKw(s[i], "PRIOR")) {
+                Seq step = Part(s, i, end);
+                ToStep(step, alias, false, 0);
+                col = c.Column("PRIOR " + expr, "NULL", [&](const std::string&) { return Text(step); });
+            } else {
+                col = c.Column("ROOT " + expr, expr, [](const std::string& self) { return std::string(kCte) + "." + self; });
+            }
         } else {
             continue;
         }
         Seq ref = ParseSeq(alias + "." + col);
-        s.erase(s.begin() + static_cast<std::ptrdiff_t>(i), s.begin() + static_cast<std::ptrdiff_t>(i + (s[i].tok.IsWord("SYS_CONNECT_BY_PATH") ? 2 : 1)));
+        s.erase(s.begin() + static_cast<std::ptrdiff_t>(i), s.begin() + static_cast<std::ptrdiff_t>(end));
         s.insert(s.begin() + static_cast<std::ptrdiff_t>(i), ref.begin(), ref.end());
         i += ref.size() - 1;
     }
@@ -233,9 +267,17 @@ void RewriteConnectBy(Seq& seq) {
         }
     Seq list = Part(seq, c.select, c.from);  // SELECT ...
     if (cond.empty()) return;
+    // the root and the path are known only once the hierarchy is built
+    const auto named = [](std::string_view word) { return [word](const Node& n) { return !n.group && n.tok.IsWord(word); }; };
+    if (ContainsDeep(cond, named("CONNECT_BY_ROOT")) || ContainsDeep(start, named("CONNECT_BY_ROOT")))
+        throw DbProviderError("ORA-30007: CONNECT BY ROOT operator is not supported in the START WITH or in the CONNECT BY "
+                              "condition");
+    if (ContainsDeep(cond, named("SYS_CONNECT_BY_PATH")) || ContainsDeep(start, named("SYS_CONNECT_BY_PATH")))
+        throw DbProviderError("ORA-30002: SYS_CONNECT_BY_PATH function is not allowed here");
 
+    // the clauses read after the hierarchy is built may name the carried columns too
     Carried carried;
-    CarryColumns(list, alias, carried, 0);
+    for (Seq* part : {&list, &where, &grouping, &tail}) CarryColumns(*part, alias, carried, 0);
     ReplaceLevel(list, alias + ".\"VELMO$LEVEL\"", 0);
     ReplaceLevel(where, alias + ".\"VELMO$LEVEL\"", 0);
     ReplaceLevel(tail, alias + ".\"VELMO$LEVEL\"", 0);
@@ -258,8 +300,8 @@ void RewriteConnectBy(Seq& seq) {
     }
     std::string carriedBase, carriedStep;
     for (std::size_t n = 0; n < carried.base.size(); ++n) {
-        carriedBase += ", " + carried.base[n];
-        carriedStep += ", " + carried.step[n];
+        carriedBase += ", " + carried.base[n] + " AS " + Carried::Name(n);
+        carriedStep += ", " + carried.step[n] + " AS " + Carried::Name(n);
     }
     std::string order = " ORDER BY \"VELMO$LEVEL\" DESC";
     if (!siblings.empty()) {

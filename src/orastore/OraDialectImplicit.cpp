@@ -7,6 +7,7 @@
 #include "orastore/OraDialectChecks.h"
 #include "orastore/OraDialectOrder.h"
 #include "orastore/OraDialectQuery.h"
+#include "orastore/OraFunctionNames.h"
 
 namespace oradialect {
 namespace {
@@ -250,43 +251,81 @@ ExprType FirstKnown(const std::vector<Seq>& exprs, std::size_t from, std::size_t
     return {};
 }
 
+// The function's row, for a name that is a plain word.
+const StoreFunction* FunctionOf(const Node& n) {
+    return n.group || n.tok.kind != TokKind::Word ? nullptr : FindStoreFunction(n.tok.text);
+}
+
+// How a call whose result is of an argument's kind finds that argument.
+enum class FromArgument { Cast, AnyArgument, FirstArgument, RoundOrTrunc, AfterTheFirst, DecodeResult };
+struct ArgumentRule {
+    std::string_view name;
+    FromArgument how;
+};
+constexpr ArgumentRule kArgumentRules[] = {
+    {"ANY_VALUE", FromArgument::FirstArgument}, {"CAST", FromArgument::Cast},
+    {"COALESCE", FromArgument::AnyArgument},    {"DECODE", FromArgument::DecodeResult},
+    {"FIRST_VALUE", FromArgument::FirstArgument}, {"GREATEST", FromArgument::FirstArgument},
+    {"LAG", FromArgument::FirstArgument},       {"LAST_VALUE", FromArgument::FirstArgument},
+    {"LEAD", FromArgument::FirstArgument},      {"LEAST", FromArgument::FirstArgument},
+    {"MAX", FromArgument::FirstArgument},       {"MIN", FromArgument::FirstArgument},
+    {"NTH_VALUE", FromArgument::FirstArgument}, {"NULLIF", FromArgument::FirstArgument},
+    {"NVL", FromArgument::AnyArgument},         {"NVL2", FromArgument::AfterTheFirst},
+    {"ROUND", FromArgument::RoundOrTrunc},      {"TRUNC", FromArgument::RoundOrTrunc},
+};
+// A rule for every function whose result the table gives as an argument's, and no other.
+static_assert(std::adjacent_find(std::begin(kArgumentRules), std::end(kArgumentRules), [](const ArgumentRule& a,
+                                 const ArgumentRule& b) { return a.name >= b.name; }) == std::end(kArgumentRules));
+static_assert(std::all_of(std::begin(kArgumentRules), std::end(kArgumentRules), [](const ArgumentRule& r) {
+    const std::size_t at = FunctionIndex(r.name);
+    return at < std::size(functions::kTable) && functions::kTable[at].result == FnResult::FromArguments;
+}));
+static_assert(std::count_if(std::begin(functions::kTable), std::end(functions::kTable), [](const StoreFunction& f) {
+                  return f.result == FnResult::FromArguments;
+              }) == std::ssize(kArgumentRules));
+
 ExprType CallType(const Node& name, const Seq& args, const TableScope& scope, const DialectContext& ctx, int depth) {
-    if (NameIn(name, {"TO_CHAR", "TO_NCHAR", "SUBSTR", "SUBSTRB", "UPPER", "LOWER", "INITCAP", "LPAD", "RPAD", "TRIM",
-                      "LTRIM", "RTRIM", "REPLACE", "TRANSLATE", "CONCAT", "CHR", "NCHR", "REGEXP_SUBSTR",
-                      "REGEXP_REPLACE", "SYS_CONTEXT", "USERENV", "RAWTOHEX", "DUMP", "LISTAGG", "SOUNDEX", "TO_CLOB",
-                      "ASCIISTR", "UNISTR", "NLS_UPPER", "NLS_LOWER", "NLS_INITCAP"}))
-        return {'S'};
-    if (NameIn(name, {"TO_NUMBER", "LENGTH", "LENGTHB", "INSTR", "INSTRB", "COUNT", "SUM", "AVG", "ABS", "CEIL", "FLOOR",
-                      "MOD", "REMAINDER", "POWER", "SQRT", "EXP", "LN", "LOG", "SIGN", "MONTHS_BETWEEN", "ASCII",
-                      "ROW_NUMBER", "RANK", "DENSE_RANK", "PERCENT_RANK", "CUME_DIST", "NTILE", "GROUPING",
-                      "GROUPING_ID", "REGEXP_INSTR", "REGEXP_COUNT", "STDDEV", "STDDEV_POP", "STDDEV_SAMP", "VARIANCE",
-                      "VAR_POP", "VAR_SAMP", "MEDIAN", "BITAND", "VSIZE", "ORA_HASH", "RATIO_TO_REPORT", "EXTRACT"}))
-        return {'N'};
-    if (NameIn(name, {"TO_DATE", "ADD_MONTHS", "LAST_DAY", "NEXT_DAY"})) return {'D'};
-    // to_timestamp gives a TIMESTAMP(9), SYSTIMESTAMP a TIMESTAMP(6)
-    if (NameIn(name, {"TO_TIMESTAMP"})) return {'T', 9};
-    if (NameIn(name, {"SYSTIMESTAMP"})) return {'T'};
+    const StoreFunction* fn = FunctionOf(name);
+    switch (fn ? fn->result : FnResult::Unknown) {
+        case FnResult::Unknown: return {};
+        case FnResult::Text: return {'S'};
+        case FnResult::Number: return {'N'};
+        case FnResult::Date: return {'D'};
+        case FnResult::Timestamp: return {'T'};
+        case FnResult::Timestamp9: return {'T', 9};  // to_timestamp's
+        case FnResult::FromArguments: break;
+    }
+    const auto rule = std::find_if(std::begin(kArgumentRules), std::end(kArgumentRules),
+                                   [&](const ArgumentRule& r) { return r.name == fn->name; });
     const std::vector<Seq> parts = SplitCommas(args);
-    if (NameIn(name, {"CAST"})) {
-        const auto as = std::find_if(args.begin(), args.end(), [](const Node& k) { return IsKw(k, "AS"); });
-        return as == args.end() ? ExprType{} : TypeOfTypeName(Seq(as + 1, args.end()));
-    }
-    if (NameIn(name, {"NVL", "COALESCE", "GREATEST", "LEAST", "MAX", "MIN", "NULLIF", "FIRST_VALUE", "LAST_VALUE", "LAG",
-                      "LEAD", "NTH_VALUE", "ANY_VALUE"}))
-        return FirstKnown(parts, 0, NameIn(name, {"NVL", "COALESCE"}) ? 1 : parts.size() + 1, scope, ctx, depth);
-    if (NameIn(name, {"ROUND", "TRUNC"})) {
-        const ExprType type = FirstKnown(parts, 0, parts.size() + 1, scope, ctx, depth);
-        return type.kind == 'T' ? ExprType{'D'} : type;
-    }
-    if (NameIn(name, {"NVL2"})) return FirstKnown(parts, 1, 1, scope, ctx, depth);
-    if (NameIn(name, {"DECODE"})) {
-        // the results: every second argument after the first, then the default
-        std::vector<Seq> results;
-        for (std::size_t k = 2; k < parts.size(); k += 2) results.push_back(parts[k]);
-        if (parts.size() >= 4 && parts.size() % 2 == 0) results.push_back(parts.back());
-        return FirstKnown(results, 0, 1, scope, ctx, depth);
+    switch (rule->how) {
+        case FromArgument::Cast: {
+            const auto as = std::find_if(args.begin(), args.end(), [](const Node& k) { return IsKw(k, "AS"); });
+            return as == args.end() ? ExprType{} : TypeOfTypeName(Seq(as + 1, args.end()));
+        }
+        case FromArgument::AnyArgument: return FirstKnown(parts, 0, 1, scope, ctx, depth);
+        case FromArgument::FirstArgument: return FirstKnown(parts, 0, parts.size() + 1, scope, ctx, depth);
+        case FromArgument::RoundOrTrunc: {
+            const ExprType type = FirstKnown(parts, 0, parts.size() + 1, scope, ctx, depth);
+            return type.kind == 'T' ? ExprType{'D'} : type;
+        }
+        case FromArgument::AfterTheFirst: return FirstKnown(parts, 1, 1, scope, ctx, depth);
+        case FromArgument::DecodeResult: {
+            // the results: every second argument after the first, then the default
+            std::vector<Seq> results;
+            for (std::size_t k = 2; k < parts.size(); k += 2) results.push_back(parts[k]);
+            if (parts.size() >= 4 && parts.size() % 2 == 0) results.push_back(parts.back());
+            return FirstKnown(results, 0, 1, scope, ctx, depth);
+        }
     }
     return {};
+}
+
+// Where a call's KEEP (...) and OVER (...) clauses after its arguments end.
+std::size_t CallClausesEnd(const Seq& s, std::size_t at) {
+    for (std::string_view clause : {"KEEP", "OVER"})
+        if (at + 1 < s.size() && IsKw(s[at], clause) && s[at + 1].group) at += 2;
+    return at;
 }
 
 ExprType TermType(const Seq& s, std::size_t i, std::size_t end, const TableScope& scope, const DialectContext& ctx,
@@ -321,7 +360,8 @@ ExprType TermType(const Seq& s, std::size_t i, std::size_t end, const TableScope
     }
     if (end == i + 2 && s[i + 1].tok.kind == TokKind::String && NameIn(n, {"DATE"})) return {'D'};
     if (end == i + 2 && s[i + 1].tok.kind == TokKind::String && NameIn(n, {"TIMESTAMP"})) return {'T', 9};
-    if (end == i + 2 && s[i + 1].group && IsName(n)) return CallType(n, s[i + 1].kids, scope, ctx, depth);
+    if (i + 2 <= end && s[i + 1].group && IsName(n) && CallClausesEnd(s, i + 2) == end)
+        return CallType(n, s[i + 1].kids, scope, ctx, depth);
     if (end == i + 1 && NameIn(n, {"SYSDATE", "CURRENT_DATE"})) return {'D'};
     if (end == i + 1 && NameIn(n, {"SYSTIMESTAMP", "CURRENT_TIMESTAMP", "LOCALTIMESTAMP"})) return {'T'};
     if (end == i + 1 && NameIn(n, {"USER"})) return {'S'};
@@ -619,9 +659,8 @@ void CastQueryItems(Seq& query, const char* type) {
 
 // The character functions whose first argument a server reads as a text.
 bool TakesText(const Node& n) {
-    return NameIn(n, {"CONCAT", "SUBSTR", "SUBSTRB", "INSTR", "INSTRB", "LENGTH", "LENGTHB", "UPPER", "LOWER", "INITCAP",
-                      "LPAD", "RPAD", "LTRIM", "RTRIM", "REPLACE", "TRANSLATE", "REGEXP_LIKE", "REGEXP_SUBSTR",
-                      "REGEXP_INSTR", "REGEXP_REPLACE", "REGEXP_COUNT"});
+    const StoreFunction* fn = FunctionOf(n);
+    return fn && fn->Has(kTakesText);
 }
 
 void FormatDateArgs(Node& name, Node& args, const TableScope& scope, const DialectContext& ctx) {

@@ -8,6 +8,7 @@
 #include "orastore/OraColumnText.h"
 #include "orastore/OraDialectChecks.h"
 #include "orastore/OraDialectQuery.h"
+#include "orastore/OraFunctionNames.h"
 #include "orastore/OraValues.h"
 
 namespace oradialect {
@@ -86,9 +87,8 @@ bool IsCallOf(const Seq& expr, std::initializer_list<std::string_view> names) {
 
 // Numbers SQLite keeps as INTEGER or REAL whatever their arguments.
 bool IsNarrowCall(const Seq& expr) {
-    return IsCallOf(expr, {"COUNT", "LENGTH", "LENGTHB", "INSTR", "INSTRB", "ROW_NUMBER", "RANK", "DENSE_RANK", "NTILE",
-                           "SIGN", "ASCII", "GROUPING", "GROUPING_ID", "REGEXP_INSTR", "REGEXP_COUNT", "VSIZE",
-                           "ORA_HASH", "EXTRACT", "ora_cmp"});
+    return expr.size() == 2 && expr[1].group && !expr[0].group && expr[0].tok.kind == TokKind::Word &&
+           FunctionHas(expr[0].tok.text, kNarrow);
 }
 
 bool IsColumnRef(const Seq& expr) {

@@ -166,9 +166,9 @@ Seq Slice(const Seq& seq, std::size_t a, std::size_t b) {
     return Seq(seq.begin() + static_cast<std::ptrdiff_t>(a), seq.begin() + static_cast<std::ptrdiff_t>(b));
 }
 
-bool IsDatetimeLiteralAt(const Seq& seq, std::size_t i) {
-    return i + 1 < seq.size() && !seq[i].group && (seq[i].tok.IsWord("DATE") || seq[i].tok.IsWord("TIMESTAMP")) &&
-           !seq[i + 1].group && seq[i + 1].tok.kind == TokKind::String && !(i > 0 && IsSym(seq[i - 1], "."));
+bool IsTypedLiteralAt(const Seq& seq, std::size_t i) {
+    return i + 1 < seq.size() && (IsKw(seq[i], "DATE") || IsKw(seq[i], "TIMESTAMP")) && !seq[i + 1].group &&
+           seq[i + 1].tok.kind == TokKind::String && !(i > 0 && IsSym(seq[i - 1], "."));
 }
 
 std::size_t ParseTerm(const Seq& seq, std::size_t start) {
@@ -186,15 +186,16 @@ std::size_t ParseTerm(const Seq& seq, std::size_t start) {
         return start;
     }
     std::size_t j = i;
-    if (t.group) {
-        j = i + 1;
-    } else if (IsDatetimeLiteralAt(seq, i)) {
+    if (IsTypedLiteralAt(seq, i)) {
         j = i + 2;
+    } else if (t.group) {
+        j = i + 1;
     } else if (IsPlainName(t)) {
         j = i + 1;
         while (j + 1 < n && IsSym(seq[j], ".") && (IsName(seq[j + 1]) || IsSym(seq[j + 1], "*"))) j += 2;
         if (j < n && seq[j].group) {
             ++j;
+            if (j + 1 < n && IsKw(seq[j], "KEEP") && seq[j + 1].group) j += 2;
             if (j + 1 < n && IsKw(seq[j], "OVER") && seq[j + 1].group) j += 2;
         }
     } else if (t.tok.kind == TokKind::String || t.tok.kind == TokKind::Number || t.tok.kind == TokKind::Bind ||
@@ -224,8 +225,11 @@ std::size_t TermStartBefore(const Seq& seq, std::size_t end) {
             if (j == 0) return end;
         }
     } else if (last.group) {
-        if (i > 0 && IsPlainName(seq[i - 1])) --i;  // a call
-    } else if (i > 0 && IsDatetimeLiteralAt(seq, i - 1)) {
+        // a call, with its KEEP (...) and OVER (...) clauses
+        if (i >= 2 && IsKw(seq[i - 1], "OVER") && seq[i - 2].group) i -= 2;
+        if (i >= 2 && IsKw(seq[i - 1], "KEEP") && seq[i - 2].group) i -= 2;
+        if (i > 0 && IsPlainName(seq[i - 1])) --i;
+    } else if (i > 0 && IsTypedLiteralAt(seq, i - 1)) {
         --i;
     } else if (!(IsPlainName(last) || last.tok.kind == TokKind::String || last.tok.kind == TokKind::Number ||
                  last.tok.kind == TokKind::Bind || IsKw(last, "NULL"))) {

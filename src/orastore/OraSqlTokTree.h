@@ -80,16 +80,15 @@ bool ContainsDeep(const Seq& seq, const Pred& pred) {
 
 std::vector<Seq> SplitCommas(const Seq& seq);  // at top-level commas
 
-// A DATE '...' or TIMESTAMP '...' literal starts at i.
-bool IsDatetimeLiteralAt(const Seq& seq, std::size_t i);
 // One operand of an operator: a name (dotted, with its call's arguments and
-// OVER clause), a literal (DATE and TIMESTAMP ones with their keyword), a
-// parenthesised part or CASE ... END, with its
+// KEEP and OVER clauses), a literal, a parenthesised part or CASE ... END, with its
 // unary signs. ParseTerm: where the one that starts at `start` ends (`start`
 // itself when none starts there); TermStartBefore: where the one that ends
 // just before `end` starts (`end` itself when none ends there).
 std::size_t ParseTerm(const Seq& seq, std::size_t start);
 std::size_t TermStartBefore(const Seq& seq, std::size_t end);
+// DATE '...' or TIMESTAMP '...' at i: one operand of two tokens.
+bool IsTypedLiteralAt(const Seq& seq, std::size_t i);
 // || + - * /
 bool IsArith(const Node& n);
 Seq JoinWith(const std::vector<Seq>& parts, const Node& sep);

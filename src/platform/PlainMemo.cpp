@@ -28,8 +28,13 @@ void PlainMemo::inputMethodEvent(QInputMethodEvent* event) {
     QPlainTextEdit::inputMethodEvent(event);
 }
 
+bool PlainMemo::canInsertFromMimeData(const QMimeData* source) const {
+    return (source && HasMimeText(*source)) || QPlainTextEdit::canInsertFromMimeData(source);
+}
+
 void PlainMemo::insertFromMimeData(const QMimeData* source) {
-    if (!source || !source->hasText()) return QPlainTextEdit::insertFromMimeData(source);
+    // A program that offers only its UTF-8 bytes gives plain text all the same.
+    if (!source || !HasMimeText(*source)) return QPlainTextEdit::insertFromMimeData(source);
     insertPlainText(PlainBreaks(MimeText(*source)));
     ensureCursorVisible();
 }

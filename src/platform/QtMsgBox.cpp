@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QWindow>
+#include <vector>
 
 #include "platform/GuiThread.h"
 
@@ -28,14 +30,41 @@ QMessageBox::Icon IconOf(MsgStyle style) {
     }
 }
 
-// The window the user acts in: the active window, else a modal one that
-// runs while the program is not active; nullptr when neither is shown.
-QWidget* ActiveOwner() {
-    if (QWidget* active = QApplication::activeWindow()) return active;
-    return QApplication::activeModalWidget();
-}
-
 }  // namespace
+
+// The windows of the program that were made active, the latest last (boxes
+// among them). Right after a box or the progress window closes, no window is
+// active until the window manager hands the activation back; the latest one
+// still shown is then the window the user is acting in.
+class QtMsgBoxHandler::ActiveTrail {
+public:
+    ActiveTrail() {
+        if (!qApp) return;
+        Note(QApplication::activeWindow());
+        // The active window is already set when the focus window's change is announced.
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &receiver_,
+                         [this](QWindow*) { Note(QApplication::activeWindow()); });
+    }
+
+    QWidget* LatestShown() const {
+        for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
+            if (*it && (*it)->isVisible()) return *it;
+        return nullptr;
+    }
+
+private:
+    static constexpr std::size_t kKept = 16;  // enough for the windows stacked over each other
+
+    void Note(QWidget* window) {
+        if (!window) return;
+        std::erase_if(windows_, [window](const QPointer<QWidget>& w) { return !w || w == window; });
+        if (windows_.size() >= kKept) windows_.erase(windows_.begin());
+        windows_.emplace_back(window);
+    }
+
+    QObject receiver_;                        // ends the connection with the trail
+    std::vector<QPointer<QWidget>> windows_;  // a destroyed window reads as null
+};
 
 std::unique_ptr<QMessageBox> MakeMsgBox(const MsgRequest& request) {
     auto box = std::make_unique<QMessageBox>(request.owner);
@@ -74,12 +103,19 @@ int ExecMsgBox(const MsgRequest& request) {
     return clicked && box->buttonRole(clicked) == QMessageBox::YesRole ? IDYES : IDNO;
 }
 
-QtMsgBoxHandler::QtMsgBoxHandler() : previous_(SetMsgBoxHandler(this)) {}
+QtMsgBoxHandler::QtMsgBoxHandler() : trail_(std::make_unique<ActiveTrail>()), previous_(SetMsgBoxHandler(this)) {}
 
 QtMsgBoxHandler::~QtMsgBoxHandler() { SetMsgBoxHandler(previous_); }
 
 void QtMsgBoxHandler::Beep() {
     PostToGuiThread([] { QApplication::beep(); });
+}
+
+QWidget* QtMsgBoxHandler::ActingWindow() const {
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    // A modal window that runs while the program is not active.
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return trail_->LatestShown();
 }
 
 int QtMsgBoxHandler::Show(const MsgRequest& request) {
@@ -94,7 +130,7 @@ int QtMsgBoxHandler::Show(const MsgRequest& request) {
         // belong to that window; any other box belongs to the window the user
         // is acting in.
         MsgRequest shown = request;
-        if (!shown.owner) shown.owner = fromWorker ? QApplication::activeModalWidget() : ActiveOwner();
+        if (!shown.owner) shown.owner = fromWorker ? QApplication::activeModalWidget() : ActingWindow();
         answer = ExecMsgBox(shown);
     });
     return answer;

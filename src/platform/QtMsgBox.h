@@ -9,8 +9,10 @@
 // A box asked for from a worker thread is shown by the GUI thread while the
 // worker waits for the answer; without an owner of its own it is owned by the
 // modal window the worker runs behind, so it opens above it. A box of the GUI
-// thread without an owner is owned by the active window, the one the user
-// acted in.
+// thread without an owner is owned by the window the user acts in: the active
+// window, and right after a box or the progress window has closed (when the
+// window manager has not yet made any window active again) the window that
+// was active last and is still shown.
 #pragma once
 
 #include <memory>
@@ -18,6 +20,7 @@
 #include "platform/MsgBox.h"
 
 class QMessageBox;
+class QWidget;
 
 class QtMsgBoxHandler : public MsgBoxHandler {
 public:
@@ -30,6 +33,12 @@ public:
     void Beep() override;  // QApplication::beep() in the GUI thread
 
 private:
+    class ActiveTrail;
+
+    // The owner of a GUI thread's box asked for without one.
+    QWidget* ActingWindow() const;
+
+    std::unique_ptr<ActiveTrail> trail_;  // the windows activated while the handler lives
     MsgBoxHandler* previous_;
 };
 

@@ -61,8 +61,14 @@ std::u16string LfToCrLf(std::u16string_view text, LfRead rule) {
     return out;
 }
 
+namespace {
+QString Utf8TextFormat() { return QStringLiteral("text/plain;charset=utf-8"); }
+}  // namespace
+
+bool HasMimeText(const QMimeData& mime) { return mime.hasText() || mime.hasFormat(Utf8TextFormat()); }
+
 QString MimeText(const QMimeData& mime) {
-    const QString utf8 = QStringLiteral("text/plain;charset=utf-8");
+    const QString utf8 = Utf8TextFormat();
     if (!mime.hasFormat(utf8)) return mime.text();
     QByteArray bytes = mime.data(utf8);
     if (bytes.endsWith('\0')) bytes.chop(1);  // as Qt reads a C string of the X clipboard

@@ -29,6 +29,8 @@ std::u16string ClipboardText(LfRead rule = LfRead::Everywhere);
 // giving program offers the UTF-8 bytes themselves ("text/plain;charset=utf-8")
 // they are decoded here with every character kept.
 QString MimeText(const QMimeData& mime);
+// True when the data offers plain text, as "text/plain" or as the UTF-8 bytes alone.
+bool HasMimeText(const QMimeData& mime);
 // Puts plain text on the clipboard.
 void SetClipboardText(std::u16string_view text);
 // The reading rule above for any text.

@@ -361,17 +361,24 @@ void CMyDBDraw::PaintCell(Canvas& dc, const DrawnCol& cell, int top, std::u16str
     const FIELD_REC& field = GetFieldDef(cell.col);
     const int len = static_cast<int>(value.size());
     const int fits = charWidth_ > 0 ? (w - kNumberRight) / charWidth_ : 0;
-    // A number kept as text is right-aligned when it fits; a longer one
-    // stays readable from its left end instead of turning into stars.
-    if (field.type != FIELD_NUMBER && !(field.rightAlign && len <= fits)) {
-        dc.TextOut(x + kTextLeft, top + kTextTop, value);
+    // A number that does not fit shows as stars: its first digits alone
+    // would read as a smaller number.
+    auto stars = [&] {
+        dc.TextOut(x + kTextLeft, top + kTextTop, std::u16string(static_cast<std::size_t>(std::min(len, kMaxStars)), u'*'));
+    };
+    if (!field.HoldsNumbers()) {
+        // A multi-select sheet's column has no one type: each value that
+        // reads as a number is one.
+        if (len > fits && db_->IsSqlSheet() && IsNumberText(value))
+            stars();
+        else
+            dc.TextOut(x + kTextLeft, top + kTextTop, value);
         return;
     }
-    if (len <= fits) {
+    if (len <= fits)
         dc.TextOut(x + w - kNumberRight - len * charWidth_, top + kTextTop, value);
-    } else {
-        dc.TextOut(x + kTextLeft, top + kTextTop, std::u16string(static_cast<std::size_t>(std::min(len, kMaxStars)), u'*'));
-    }
+    else
+        stars();
 }
 
 int CMyDBDraw::FitChars(Canvas& dc, std::u16string_view text, int limit, int& usedWidth) {

@@ -166,7 +166,9 @@ public:
     // The column at x (-2 left of the sheet, -1 the row-number column); border
     // gets the column whose right edge x grabs (else -1), left its x.
     int HitCol(int x, int& border, int& left) const;
-    int MouseDown(PaintBox* window, int x, int y);
+    // extend (Shift held): the selection runs on from where it began, to the
+    // cell, row or column clicked, as the Shift keys and a drag extend it.
+    int MouseDown(PaintBox* window, int x, int y, bool extend = false);
     int MouseMove(PaintBox* window, int x, int y);
     int MouseUp(PaintBox* window, int x, int y);
     void ToggleFixCol();

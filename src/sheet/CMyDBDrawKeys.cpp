@@ -270,8 +270,7 @@ const MOVE_REC& CMyDBDraw::KeyDown(int key, int shift) {
 // ---- editing a cell and writing its row -------------------------------------------------
 
 bool CMyDBDraw::CanEditCur() const {
-    const FIELD_REC* f = db_ ? db_->GetField(curCol_) : nullptr;
-    return f && f->type != FIELD_OTHER;
+    return db_ && db_->IsEditable(curCol_);
 }
 
 const EDIT_CELL_REC& CMyDBDraw::BeginEdit(int repositionOnly) {
@@ -348,13 +347,17 @@ int CMyDBDraw::HitCol(int x, int& border, int& left) const {
     return Geometry().HitCol(x, dragMode_ != 0, border, left);
 }
 
-int CMyDBDraw::MouseDown(PaintBox* window, int x, int y) {
+int CMyDBDraw::MouseDown(PaintBox* window, int x, int y, bool extend) {
     if (window) window_ = window;
     if (!db_ || x < sheetX_ || y < sheetY_) return -1;
     const int row = HitRow(y);
     int border = -1, left = 0;
     const int col = HitCol(x, border, left);
     if (!window_) return -1;
+    // Where an extended row or column selection begins: the present one's
+    // start, or the cursor's row or column when it marks no such line.
+    const int fromRow = anchorRow_ >= 0 ? anchorRow_ : curRow_;
+    const int fromCol = anchorCol_ >= 0 ? anchorCol_ : curCol_;
 
     if (col == -1 && row >= 0) {  // a row number: the row whole
         if (!CommitOtherRow(row)) return -1;
@@ -364,7 +367,7 @@ int CMyDBDraw::MouseDown(PaintBox* window, int x, int y) {
         }
         dragMode_ = 2;
         anchorCol_ = -1;
-        anchorRow_ = row;
+        anchorRow_ = extend ? fromRow : row;
         endCol_ = 0;
         endRow_ = row;
         Canvas dc = WindowDC();
@@ -402,19 +405,19 @@ int CMyDBDraw::MouseDown(PaintBox* window, int x, int y) {
     }
     if (row == -1) {  // a column name: the column whole
         dragMode_ = 3;
-        anchorCol_ = col;
+        anchorCol_ = extend ? fromCol : col;
         anchorRow_ = -1;
         endCol_ = col;
         endRow_ = 0;
         Canvas dc = WindowDC();
-        ShowSel(dc, col, -1, col, 0, 1);
+        ShowSel(dc, anchorCol_, -1, col, 0, 1);
         return -3;
     }
     // A cell, or the header's bottom edge over a data column.
     if (!CommitOtherRow(row)) return 0;
     MoveFrame(col, row);
     dragMode_ = 1;
-    SetSel(curCol_, curRow_, 0);
+    SetSel(curCol_, curRow_, extend ? 1 : 0);
     return 0;
 }
 

@@ -277,7 +277,7 @@ private:
     void BindSheetCommands();
     bool HasSelectedTab() const;
     std::u16string TabCaption() const;
-    // No filter lines, no row limit, fetch not interrupted.
+    // No filter lines, no row limit, fetch neither interrupted nor stopped by a row it could not read.
     bool IsCompleteSheet() const;
     // Runs a paste, clear or delete job behind the progress window, once the
     // open cell edit and the pending row are written (CommitPending), so that

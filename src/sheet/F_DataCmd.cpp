@@ -76,7 +76,8 @@ std::u16string TfrmData::TabCaption() const { return U16(tab_Main->tabText(tab_M
 bool TfrmData::IsCompleteSheet() const {
     if (!curDB_) return false;
     const ConditionList* lines = curDB_->GetWhere();
-    return (!lines || lines->GetCount() == 0) && curDB_->GetLimit() == 0 && curDB_->GetBreakRow() == 0;
+    return (!lines || lines->GetCount() == 0) && curDB_->GetLimit() == 0 && curDB_->GetBreakRow() == 0 &&
+           !curDB_->IsReadStopped();
 }
 
 // ---- enabling ---------------------------------------------------------------------------

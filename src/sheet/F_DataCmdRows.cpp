@@ -138,6 +138,7 @@ void TfrmData::DeleteData() {
     const int count = curDB_->GetRecordCount();
     const int lastCol = curDB_->GetFieldCount() - 1;
     bool rolledBack = false;
+    int kept = 0;  // columns the sheet cannot edit, which keep their values
     std::optional<HourglassCursor> wait(std::in_place);
 
     if (curDB_->IsEditing()) {
@@ -147,7 +148,7 @@ void TfrmData::DeleteData() {
             MsgBox(kCaution, u"編集外のデータは削除できません。");
             return;
         }
-        for (int c = std::max(c1, 0); c <= std::min(c2, lastCol); ++c) curDB_->SetValue(c, u"");
+        kept = curDB_->ClearEditValues(c1, c2);
     } else if (c1 == 0 && c2 == lastCol) {
         wait.reset();
         DeleteWholeRows(r1, std::min(r2, count - 1));
@@ -155,7 +156,9 @@ void TfrmData::DeleteData() {
     } else if (r1 == r2) {
         if (r1 >= count) return;  // the blank row after the last holds nothing to clear
         curDB_->LoadRow(r1);
-        for (int c = std::max(c1, 0); c <= std::min(c2, lastCol); ++c) curDB_->SetValue(c, u"");
+        kept = curDB_->ClearEditValues(c1, c2);
+        // Nothing could be cleared: no row is left pending for it.
+        if (kept == std::min(c2, lastCol) - std::max(c1, 0) + 1) curDB_->CancelEdit();
     } else {
         wait.reset();
         if (MsgBox(kConfirm, u"複数レコードのデータをクリアします。\nよろしいですか？", MsgStyle::YesNoQuestion) != IDYES)
@@ -166,6 +169,7 @@ void TfrmData::DeleteData() {
         rolledBack = *job;
     }
     wait.reset();
+    if (kept > 0) MsgBox(kCaution, u"編集できない項目です。");
     AfterRowChange(rolledBack);
 }
 

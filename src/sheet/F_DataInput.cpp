@@ -181,7 +181,9 @@ void TfrmData::FormKeyPress(char16_t& ch) {
             if (ch < 0x20) return;
         }
     } else {
-        if (ctrl) return;
+        // A control character (Tab, Backspace, a Ctrl key...) types nothing,
+        // so it must not start an edit that begins by emptying the cell.
+        if (ctrl || ch < 0x20 || ch == 0x7F) return;
         EditStart(false, true, false);
     }
     edit_->CharInput(ch);
@@ -216,7 +218,7 @@ void TfrmData::EditPaste() {
 
 // ---- mouse ------------------------------------------------------------------------------
 
-void TfrmData::FormMouseDown(Qt::MouseButton button, int /*shift*/, int x, int y) {
+void TfrmData::FormMouseDown(Qt::MouseButton button, int shift, int x, int y) {
     lastMouse_ = QPoint(x, y);
     if (!draw_ || !curDB_) return;
     const bool editing = edit_->IsEditing();
@@ -225,7 +227,7 @@ void TfrmData::FormMouseDown(Qt::MouseButton button, int /*shift*/, int x, int y
             if (edit_->MouseDown(x, y - SheetTop())) return;
             if (!EditEnd(true)) return;
         }
-        draw_->MouseDown(pai_Sheet, x, y);
+        draw_->MouseDown(pai_Sheet, x, y, (shift & ssShift) != 0);
         EditFollow();
         ShowStatus(0);
     } else if (button == Qt::RightButton && !editing) {

@@ -18,6 +18,7 @@
 #include "files/MyLog.h"
 #include "files/MyPath.h"
 #include "files/OwnSqlFile.h"
+#include "platform/FileIo.h"
 #include "platform/FormText.h"
 #include "platform/MsgBox.h"
 #include "platform/PlainMemo.h"
@@ -39,7 +40,8 @@ TfrmSql::TfrmSql(QWidget* owner) : VelmoDialog(owner) {
     FormCreate();
 }
 
-TfrmSql::~TfrmSql() = default;
+// A program ended with the window open drops a failed run's file as a close does.
+TfrmSql::~TfrmSql() { DropUnlistedFile(); }
 
 void TfrmSql::FormCreate() {
     mnuEditSeikeiRet->setEnabled(false);
@@ -49,7 +51,7 @@ void TfrmSql::FormCreate() {
 
 void TfrmSql::FormShow() {
     ++shownSql_;  // from here the window holds another SQL
-    unlistedFile_.clear();
+    DropUnlistedFile();
     txt_Name->setText(QStr(sqlName_));
     if (!keepText_) txt_Sql->clear();
     chk_Save->setChecked(saveFlag_);
@@ -76,6 +78,14 @@ void TfrmSql::LoadSqlFile() {
     txt_Sql->moveCursor(QTextCursor::Start);
 }
 
+// A failed run's file that no registration took into the list goes when
+// the window lets its SQL go: it would keep the name taken. A program
+// killed before leaves it, and the name stays taken as any unlisted file's.
+void TfrmSql::DropUnlistedFile() {
+    if (!unlistedFile_.empty()) RemoveFile(unlistedFile_);
+    unlistedFile_.clear();
+}
+
 void TfrmSql::ReadTabWidth() {
     const int width = MyGlobal ? MyGlobal->GetTabSpcSu() : kDefaultTabWidth;
     // 0 would leave no tab position and more than 8 no row of blanks to take from.
@@ -84,6 +94,7 @@ void TfrmSql::ReadTabWidth() {
 }
 
 void TfrmSql::FormClose() {
+    DropUnlistedFile();
     mem_Log->clear();
     std::string().swap(ansiBuffer_);
 }

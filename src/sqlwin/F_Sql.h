@@ -170,6 +170,8 @@ private:
 
     // The SQL of the file name (the name when empty) into the memo after its "--&&SQL" line.
     void LoadSqlFile();
+    // Removes the saved SQL file a failed run left outside the list.
+    void DropUnlistedFile();
     // The project's tab width, 1..8 (another value counts as 4).
     void ReadTabWidth();
     // The Tab key's action: blanks at the caret, or indent / unindent of the selection.

@@ -10,7 +10,8 @@
 //   CheckRegistName  names the list keeps for itself, a name already taken
 //   ChooseRegistFile the file name (a temporary SQL stays out of the list)
 //   PlanRegistRun    the analysis and the questions before a run
-//   WriteRegistFile  the new file; the sheet layout follows the name
+//   WriteRegistFile  the new file (an earlier failed run's file goes); the
+//                    sheet layout follows the name
 //   RunRegistered    the run
 //   FinishRegist     the list, the old name's file, what the window shows
 #include <QCheckBox>
@@ -180,7 +181,16 @@ bool TfrmSql::WriteRegistFile(Regist& r) {
         if (!r.newPath.empty()) Notice(this, error);
         return false;
     }
-    if (!r.temporary) unlistedFile_ = r.newPath;
+    // The file an earlier failed run of this window wrote under a name given
+    // up since goes with the rename: it is in no list and would keep that
+    // name taken. The stored SQL's own file stays until the registration
+    // goes through.
+    if (!unlistedFile_.empty() && unlistedFile_ != r.newPath && unlistedFile_ != OwnSqlFilePath(r.oldName))
+        RemoveFile(unlistedFile_);
+    // Only a file under a name the list does not hold yet is the window's to
+    // drop; the stored SQL's own file, rewritten for its run, is the list's.
+    const bool listedName = !newFlag_ && r.newName == r.oldName;
+    unlistedFile_ = r.temporary || listedName ? std::u16string() : r.newPath;
     if (r.oldName != r.newName) {
         // Names that differ only in letter case are different files here.
         const std::u16string from = MakeFileName(FK_LAYOUT, OBJ_MYSQL, r.oldName);

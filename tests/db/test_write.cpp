@@ -143,6 +143,20 @@ TEST_F(RowWriteTest, ValuesRoundTripThroughTheDatabase) {
     EXPECT_EQ(boxes_.Count(), 0u);
 }
 
+// A column the sheet cannot edit is never named in an UPDATE, whatever its
+// edit-buffer text: the database keeps its value.
+TEST_F(RowWriteTest, AnUpdateNamesOnlyTheColumnsTheSheetMayEdit) {
+    ASSERT_EQ(Load(0, u"TYPE_SAMPLE"), 0);
+    const std::u16string others = u"select C_FLOAT, C_BFLOAT, C_CLOB, C_RAW from TYPE_SAMPLE where ID = 1";
+    const std::u16string before = DbRows(others);
+    Edit(0, 0, {{u"C_VARCHAR", u"changed"}, {u"C_FLOAT", u""}, {u"C_BFLOAT", u"9"}, {u"C_CLOB", u"qq"}, {u"C_RAW", u""}});
+    ASSERT_EQ(Commit(0), 0);
+    EXPECT_EQ(SqlLines(db_.dbRun), (Lines{u"update \"TYPE_SAMPLE\" set ", u"\"C_VARCHAR\" = 'changed' ",
+                                          u" WHERE  \"ID\" = 1"}));
+    EXPECT_EQ(DbRows(others), before);
+    EXPECT_EQ(DbRows(u"select C_VARCHAR from TYPE_SAMPLE where ID = 1"), u"changed;");
+}
+
 // A TIMESTAMP(7), (8) or (9) cell typed with all its digits keeps them: the
 // sheet shows them after the write and the database holds them, each column
 // rounding what it is given to its own precision.

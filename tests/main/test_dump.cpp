@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +23,8 @@
 #include "main/F_SimpleExp.h"
 #include "dialogs/F_RunSql.h"
 #include "main/F_SimpleImp.h"
+#include "platform/QtMsgBox.h"
+#include "support/BoxWatcher.h"
 #include "platform/Clock.h"
 #include "sheet/F_Input.h"
 #include "support/QueryRows.h"
@@ -381,6 +384,59 @@ TEST_F(DumpTest, MissingOrCutDumpsAndMissingToolsLeaveTheTableWhole) {
     }
 }
 
+// The import's notices come after its question, and after the progress
+// window that reads the dump, have closed: they open above the import
+// dialog all the same.
+TEST_F(DumpTest, TheImportsQuestionAndNoticesOpenAboveTheImportDialog) {
+    auto w = Start();
+    Export(*w, u"SALES", kFirst);
+    const std::string dump = DumpDir() + "/SALES20240506070809.dmp";
+    const std::string whole = ReadBytes(dump);
+    const std::string lastRow = whole.substr(whole.rfind("ROW\t"));
+    const struct {
+        const char* name;
+        std::function<void()> spoil;
+        std::u16string notice;  // how it begins
+    } cases[] = {
+        {"a broken last row",
+         [&] {
+             std::string text = whole;
+             text.replace(text.rfind(lastRow), lastRow.size(), "ROW\tx\nROWS\t4\nEND\t1\t4\n");
+             std::ofstream(dump, std::ios::binary) << text;
+         },
+         u"ダンプファイルが存在しないか、完全ではありません。"},
+        {"no tool",
+         [&] {
+             std::ofstream(dump, std::ios::binary) << whole;
+             std::filesystem::remove(root_ + "/bin/velmo_imp");
+         },
+         u"インポートツールを起動できません。"},
+    };
+    QtMsgBoxHandler realBoxes;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.spoil();
+        started_.clear();
+        BoxWatcher watcher;
+        const QWidget* dialog = nullptr;
+        const QWindow* dialogWindow = nullptr;
+        InImport(*w, u"SALES", [&](TfrmSimpleImp& d) {
+            dialog = &d;
+            dialogWindow = d.windowHandle();
+            d.lst_Data->setCurrentRow(0);
+            QTest::mouseClick(d.cmd_Ok, Qt::LeftButton);
+        });
+        ASSERT_EQ(watcher.seen.size(), 2u);
+        EXPECT_EQ(watcher.seen[0].text, QStr(u"指定のテーブルの内容を削除して入れ直されます。\nよろしいですか？"));
+        EXPECT_TRUE(watcher.seen[1].text.startsWith(QStr(c.notice))) << watcher.seen[1].text.toStdString();
+        for (const BoxWatcher::Seen& box : watcher.seen) {
+            EXPECT_EQ(box.owner, dialog) << box.text.toStdString();
+            EXPECT_EQ(box.transientParent, dialogWindow) << box.text.toStdString();
+        }
+        EXPECT_TRUE(started_.empty());
+    }
+}
+
 // A dump of any size is checked a line at a time behind the progress window:
 // the program's memory does not grow with it.
 TEST_F(DumpTest, BigDumpIsCheckedBehindTheProgressWindowInLittleMemory) {
@@ -450,6 +506,55 @@ TEST_F(DumpTest, ImportStoppedOnTheWayLeavesTheTableAsItWas) {
     Import(*w, u"SALES", 0);
     EXPECT_NE(output.find(". . 表 SALES の行を入れ替え中: 4 行"), std::string::npos) << output;
     EXPECT_EQ(Values("SALES"), before);
+}
+
+// Ctrl+C, the terminal closing or SIGTERM while the tool waits to commit (a
+// reader holds the store) stop it: the table is as it was, and the log that
+// "エクスポート/インポート直前ログ..." shows says that the import stopped and
+// changed nothing.
+TEST_F(DumpTest, ImportStoppedBySignalSaysSoInItsLog) {
+    auto w = Start();
+    Export(*w, u"SALES", kFirst);
+    Exec("DELETE FROM SALES WHERE SALE_YM = '202402'");
+    const std::vector<std::string> before = Values("SALES");
+    struct Case {
+        int signal;
+        std::u16string reason;
+    };
+    const Case cases[] = {{SIGINT, u"Ctrl+C (SIGINT) を受けました"},
+                          {SIGHUP, u"端末が閉じられました (SIGHUP)"},
+                          {SIGTERM, u"終了を要求されました (SIGTERM)"}};
+    for (const Case& c : cases) {
+        std::string output;
+        int exitCode = -1;
+        w->SetProgramStarter([&](std::u16string_view, const std::vector<std::u16string>& args) {
+            std::unique_ptr<DbSession> reader = OpenEmbeddedSession(root_ + "/demo", "DEMO", kUserPassword);
+            reader->Begin();
+            reader->Prepare("SELECT COUNT(*) FROM SALES")->Step();
+            QProcess tool;
+            tool.setProcessChannelMode(QProcess::MergedChannels);
+            QStringList rest;
+            for (std::size_t i = 2; i < args.size(); ++i) rest << QStr(args[i]);
+            tool.start(QStr(args.at(1)), rest);
+            tool.closeWriteChannel();
+            // The rows are in; the commit waits for the reader.
+            while (output.find("の行を入れ替え中: 4 行") == std::string::npos && tool.waitForReadyRead(30000))
+                output += tool.readAll().toStdString();
+            kill(static_cast<pid_t>(tool.processId()), c.signal);
+            EXPECT_TRUE(tool.waitForFinished(60000));
+            output += tool.readAll().toStdString();
+            exitCode = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+            reader->Rollback();
+            return true;
+        });
+        Import(*w, u"SALES", 0);
+        EXPECT_EQ(Values("SALES"), before) << c.signal;
+        EXPECT_EQ(exitCode, 128 + c.signal) << output;
+        const ViewerShown log = ViewerShownBy([&] { w->mnusImpExpLogClick(); });
+        EXPECT_NE(log.text.find(u"インポートは中断されました: " + c.reason + u"。表のデータは変更されていません。"),
+                  std::u16string::npos)
+            << U16ToUtf8(log.text);
+    }
 }
 
 TEST_F(DumpTest, LoginFilesOfAKilledRunGoAtTheNextStart) {

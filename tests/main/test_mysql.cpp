@@ -272,37 +272,42 @@ TEST_F(MySqlTest, PasteMenusOfTheSqlWindowAndTheFilterBuilderPasteTheClipboard) 
 }
 
 // Text another program put on the clipboard arrives as its UTF-8 bytes; a
-// leading U+FEFF is one of its characters, whoever reads it.
+// leading U+FEFF is one of its characters, whoever reads it, whether the
+// program offers plain text beside the UTF-8 text or the UTF-8 text alone.
 TEST_F(MySqlTest, TextFromAnotherProgramKeepsItsLeadingFeffWhereverItIsPasted) {
-    auto giveForeignText = [] {
-        auto* mime = new QMimeData;  // the clipboard takes it over
-        const QByteArray bytes("\xEF\xBB\xBF" "x\xEF\xBB\xBF");
-        mime->setData(QStringLiteral("text/plain;charset=utf-8"), bytes);
-        mime->setData(QStringLiteral("text/plain"), bytes);
-        QGuiApplication::clipboard()->setMimeData(mime);
-    };
     const std::u16string text = u"\uFEFFx\uFEFF";
+    for (const bool plainToo : {true, false}) {
+        SCOPED_TRACE(plainToo ? "text/plain offered too" : "only text/plain;charset=utf-8");
+        auto giveForeignText = [plainToo] {
+            auto* mime = new QMimeData;  // the clipboard takes it over
+            const QByteArray bytes("\xEF\xBB\xBF" "x\xEF\xBB\xBF");
+            mime->setData(QStringLiteral("text/plain;charset=utf-8"), bytes);
+            if (plainToo) mime->setData(QStringLiteral("text/plain"), bytes);
+            QGuiApplication::clipboard()->setMimeData(mime);
+        };
 
-    sql_->SetHost(main_.get());
-    main_->tbt_NewSqlClick();
-    ASSERT_TRUE(sql_->isVisible());
-    giveForeignText();
-    QTest::keyClick(sql_->txt_Sql, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(SqlText(), text);
-    sql_->txt_Sql->clear();
-    giveForeignText();
-    sql_->mnuEditPasteA->trigger();
-    EXPECT_EQ(SqlText(), u"  '" + text + u"'\n");
-    CloseSql();
+        sql_->SetHost(main_.get());
+        main_->tbt_NewSqlClick();
+        ASSERT_TRUE(sql_->isVisible());
+        giveForeignText();
+        QTest::keyClick(sql_->txt_Sql, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(SqlText(), text);
+        sql_->txt_Sql->clear();
+        giveForeignText();
+        sql_->mnuEditPasteA->trigger();
+        EXPECT_EQ(SqlText(), u"  '" + text + u"'\n");
+        CloseSql();
 
-    ASSERT_EQ(Open(u"DEPT"), RunResult::Done);
-    TfrmData* f = Form();
-    EditModeOn(*f);
-    MoveTo(*f, 2, 0);  // LOCATION
-    giveForeignText();
-    Key(*f, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(f->CurrentDB()->GetEditValue(2), text);
-    EXPECT_EQ(boxes_.Count(), 0u);
+        ASSERT_EQ(Open(u"DEPT"), RunResult::Done);
+        TfrmData* f = Form();
+        EditModeOn(*f);
+        MoveTo(*f, 2, 0);  // LOCATION
+        giveForeignText();
+        Key(*f, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(f->CurrentDB()->GetEditValue(2), text);
+        Key(*f, Qt::Key_Escape);  // the row is left as the database holds it
+        EXPECT_EQ(boxes_.Count(), 0u);
+    }
 }
 
 TEST_F(MySqlTest, PasteFmtInsertsAtTheCaretBeepsWhenEmptyAndRefusesAMillionCharacters) {

@@ -7,8 +7,13 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
+
+#include <chrono>
+#include <thread>
 
 #include "MainFixture.h"
+#include "odbc/OdbcFixture.h"
 #include "files/ProjectList.h"
 #include "files/ProjectListItems.h"
 #include "main/F_Login.h"
@@ -23,6 +28,10 @@ protected:
         MainTest::SetUp();
         UseWorkFolder();
         std::filesystem::create_directories(WorkPath("Project"));
+    }
+    void TearDown() override {
+        for (const char* name : {"VELMO_ODBC_STALL", "VELMO_ODBC_RECORD"}) unsetenv(name);
+        MainTest::TearDown();
     }
     std::u16string ListPath() const { return Work() + u"/Project/projct.lst"; }
     static void Select(TfrmLogin& d, int row) {
@@ -306,6 +315,58 @@ TEST_F(LoginTest, AKeptPasswordOutlivesItsKeyBeingAway) {
     TfrmLogin d;
     EXPECT_EQ(d.txt_Password->text().toStdString(), kUserPassword);
     EXPECT_TRUE(d.chk_PasswordSave->isChecked());
+}
+
+// The password box masks what is typed with "*", on any platform's style.
+TEST_F(LoginTest, ThePasswordShowsAsAsterisks) {
+    TfrmLogin d;
+    d.show();
+    d.txt_Password->setFocus();
+    QTest::keyClicks(d.txt_Password, QStringLiteral("pw;1"));
+    EXPECT_EQ(d.txt_Password->text(), QStringLiteral("pw;1"));
+    EXPECT_EQ(d.txt_Password->displayText(), QStringLiteral("****"));
+}
+
+// A connect to a server that never answers, through a driver that ignores
+// its login timeout: while it waits, the dialog says that it connects and its
+// controls, Enter, Esc and its close do nothing; then it shows the failure
+// and is as it was, ready for another try.
+TEST_F(LoginTest, TheDialogStaysStillWhileItsConnectWaits) {
+    UseWorkFolder();
+    OdbcTestSetup::Get();
+    const std::string record = root_ + "/record.txt";
+    const std::string release = root_ + "/release";
+    ASSERT_TRUE(RegisterNetService(DefaultNetServicesPath(), u"DEAF", NetService{"odbc", "", "Driver=Recorder", "1"}));
+    setenv("VELMO_ODBC_RECORD", record.c_str(), 1);
+    setenv("VELMO_ODBC_STALL", release.c_str(), 1);
+    TfrmLogin d;
+    d.show();
+    Fill(d, u"deaf", kUserPassword);
+    d.txt_DB->setText(QStringLiteral("DEAF"));
+    bool sawWait = false;
+    QTimer::singleShot(0, &d, [&] {
+        sawWait = U16(d.lbl_Msg->text()) == u"接続中です・・・　　　　" && d.lbl_Msg->isVisible();
+        QTest::mouseClick(d.cmd_Connect, Qt::LeftButton);
+        QTest::keyClick(&d, Qt::Key_Return);
+        QTest::mouseClick(d.cmd_Cancel, Qt::LeftButton);
+        QTest::keyClick(&d, Qt::Key_Escape);
+        d.close();
+    });
+    QTest::mouseClick(d.cmd_Connect, Qt::LeftButton);
+    EXPECT_TRUE(sawWait);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(d.GetResult(), 0);
+    EXPECT_EQ(U16(d.lbl_Msg->text()), u"接続に失敗しました。");
+    EXPECT_EQ(boxes_.Count(), 1u);  // the failed login's notice, once
+    for (QWidget* w : std::initializer_list<QWidget*>{d.lst_Project, d.txt_Project, d.txt_DB, d.txt_Password,
+                                                      d.cmd_Connect, d.cmd_Cancel})
+        EXPECT_TRUE(w->isEnabled()) << w->metaObject()->className();
+    EXPECT_EQ(ReadBytes(record), "connect begins\n");  // one connect
+
+    std::ofstream(release) << "go";
+    for (int i = 0; i < 3000 && ReadBytes(record).find("freed") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(ReadBytes(record), "connect begins\nconnect returns\nconnection freed\n");
 }
 
 }  // namespace

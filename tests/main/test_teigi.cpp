@@ -11,6 +11,8 @@
 #include "FdFixture.h"
 #include "TerminalRun.h"
 #include "dbclient/ToolLaunch.h"
+#include "platform/QtMsgBox.h"
+#include "support/BoxWatcher.h"
 
 namespace {
 
@@ -296,6 +298,34 @@ TEST_F(TeigiTest, AToolOrTerminalThatCannotStartEndsInANotice) {
         EXPECT_EQ(boxes_.Last().text, u"SQL*Plusを起動できませんでした。\n" + c.reason);
         EXPECT_TRUE(started_.empty());
         EXPECT_EQ(Rows(*w).size(), 9u);  // the definition is read again all the same
+    }
+}
+
+// The compile's notice comes right after its question has closed, before the
+// window manager has made any window active again: it opens above the main
+// window all the same, whether the client started or not.
+TEST_F(TeigiTest, TheCompilesQuestionAndNoticeOpenAboveTheMainWindow) {
+    auto w = StartLoggedIn();
+    RecordStarts(*w);
+    SwitchTab(*w, 1);
+    SelectNamed(*w, u"EMP");
+    QtMsgBoxHandler realBoxes;
+    for (const bool withTerminal : {true, false}) {
+        SCOPED_TRACE(withTerminal ? "started" : "no terminal");
+        setenv("PATH", (root_ + (withTerminal ? "/term" : "/nothing")).c_str(), 1);
+        BoxWatcher watcher;
+        w->activateWindow();
+        ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == w.get(); }, 5000));
+        w->mnusTbComplile->trigger();
+        ASSERT_EQ(watcher.seen.size(), 2u);
+        EXPECT_TRUE(watcher.seen[0].text.startsWith(QStr(u"下記ファイルをコンパイルします。"))) << watcher.seen[0].text.toStdString();
+        EXPECT_EQ(watcher.seen[1].text,
+                  QStr(withTerminal ? std::u16string(kDone)
+                                    : u"SQL*Plusを起動できませんでした。\n端末エミュレータ(x-terminal-emulator, xterm)が見つかりません。"));
+        for (const BoxWatcher::Seen& box : watcher.seen) {
+            EXPECT_EQ(box.owner, w.get()) << box.text.toStdString();
+            EXPECT_EQ(box.transientParent, w->windowHandle()) << box.text.toStdString();
+        }
     }
 }
 

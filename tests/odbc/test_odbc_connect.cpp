@@ -10,8 +10,13 @@
 
 #include <sqlite3.h>
 
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace {
 
@@ -171,7 +176,7 @@ TEST_F(OdbcTest, EveryLoginReachesTheDriverWithItsTimeout) {
 class OdbcLoginTest : public DbModuleTest {
 protected:
     void TearDown() override {
-        unsetenv("VELMO_ODBC_HANG");
+        for (const char* name : {"VELMO_ODBC_HANG", "VELMO_ODBC_STALL", "VELMO_ODBC_RECORD"}) unsetenv(name);
         DbModuleTest::TearDown();
     }
 };
@@ -193,6 +198,67 @@ TEST_F(OdbcLoginTest, ATimedOutLoginEndsAsARefusedLoginDoes) {
     EXPECT_EQ(timedOut.caption, refused.caption);
     EXPECT_EQ(timedOut.text, refused.text);
     EXPECT_EQ(timedOut.style, refused.style);
+}
+
+// A driver that takes the login timeout and ignores it, before a server that
+// never answers: the login still ends at the service's login_timeout, as a
+// refused login does, while the windows keep painting; the connect left in
+// the driver keeps its handles until it returns, and another login meanwhile
+// is not held up by it.
+TEST_F(OdbcLoginTest, ALoginEndsOnTimeWhenTheDriverIgnoresItsTimeout) {
+    OdbcTestSetup::Get();
+    const std::string record = temp_.Path() + "/record.txt";
+    const std::string release = temp_.Path() + "/release";
+    ASSERT_TRUE(RegisterNetService(services_, u"DEAF", NetService{"odbc", "", "Driver=Recorder", "1"}));
+    setenv("VELMO_ODBC_RECORD", record.c_str(), 1);
+    const MsgRequest refused = [&] {
+        EXPECT_EQ(db_.Connect(u"DEAF", u"SCOTT", u"tiger"), 0);
+        return boxes_.Last();
+    }();
+    std::filesystem::remove(record);
+    boxes_.Clear();
+
+    // A window that asks to be painted while the login waits.
+    struct PaintCounter : QWidget {
+        int paintsDuringLogin = 0;
+        bool loggingIn = false;
+        void paintEvent(QPaintEvent*) override { paintsDuringLogin += loggingIn ? 1 : 0; }
+    } window;
+    window.resize(100, 40);
+    window.show();
+    QTimer::singleShot(0, &window, [&] { window.update(); });
+    setenv("VELMO_ODBC_STALL", release.c_str(), 1);
+    window.loggingIn = true;
+    EXPECT_EQ(db_.Connect(u"DEAF", u"SCOTT", u"tiger"), 0);
+    window.loggingIn = false;
+    EXPECT_GT(window.paintsDuringLogin, 0);
+    EXPECT_FALSE(db_.IsConnected());
+    ASSERT_EQ(boxes_.Count(), 1u);
+    EXPECT_EQ(boxes_.Last().caption, refused.caption);
+    EXPECT_EQ(boxes_.Last().text, refused.text);
+    EXPECT_NE(ReadBytes(WorkFile(u"VelmoErr.log"))
+                  .find(Utf16Le(u"ORA-12170: TNS:Connect timeout occurred (the driver did not end the login to net "
+                                u"service \"DEAF\" within its login_timeout of 1 s)")),
+              std::string::npos);
+    EXPECT_EQ(FileText(record), "connect begins\n");
+
+    // Another login while the first still waits in the driver.
+    unsetenv("VELMO_ODBC_STALL");
+    ASSERT_TRUE(RegisterNetService(services_, u"SQLITE", NetService{"odbc", "", "Driver=SQLite3;Database=" + temp_.Path() + "/x.db"}));
+    {
+        DbConnection other;
+        other.SetServicesFile(services_);
+        other.SetConnectionString(MakeOracleConnString(u"pw", u"SCOTT", u"SQLITE"));
+        EXPECT_NO_THROW(other.Open());
+    }
+
+    // Once the server answers, the connect returns and only then are its
+    // handles freed, by the connect's own thread.
+    setenv("VELMO_ODBC_STALL", release.c_str(), 1);
+    std::ofstream(release) << "go";
+    for (int i = 0; i < 3000 && FileText(record).find("freed") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(FileText(record), "connect begins\nconnect returns\nconnection freed\n");
 }
 
 // A server's long text reaches the user whole, in every language, from a
@@ -243,6 +309,14 @@ TEST_F(OdbcTest, TheServersMessageArrivesWholeWithoutFollowUpLines) {
     }
     unsetenv("VELMO_ODBC_CHAR");
     unsetenv("VELMO_ODBC_LONG");
+
+    // A driver that cut the server's text away leaves its tags alone, the
+    // last perhaps unclosed: what it did give is shown, and that it gave no text.
+    for (const char* tags : {"[ma-3.1.15][10.11.19-MariaDB-0+deb12u1]", "[ma-3.1.15][10.11.19-Mari"}) {
+        SetEnv("VELMO_ODBC_TAGS_ONLY", tags);
+        EXPECT_EQ(statementError(), u"SQLSTATE 42000, native error 1064: the driver gave no message text") << tags;
+    }
+    unsetenv("VELMO_ODBC_TAGS_ONLY");
 
     setenv("VELMO_ODBC_FOLLOWUP", "1", 1);
     EXPECT_EQ(statementError(), u"ORA-12541: TNS:no listener (recorded)\nCommunication link failure");

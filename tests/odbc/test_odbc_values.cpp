@@ -269,3 +269,29 @@ TEST_F(OdbcTest, CommitAndRollbackAcrossTwoConnections) {
     writer.Close();
     EXPECT_EQ(Value(reader, u"select count(*) from T"), u"2");
 }
+
+// A server's BIT(1) shows as 1 or 0, whether the driver describes it as a
+// bit or as a one-byte binary or character column of the type BIT, and
+// gives the byte itself; a one-byte binary column of another type keeps its
+// hex.
+TEST_F(OdbcTest, BitValuesShowAsOneOrZero) {
+    ASSERT_TRUE(Register(u"RECDRV", NetService{"odbc", "", "Driver=Recorder"}));
+    SetEnv("VELMO_ODBC_ACCEPT", "1");
+    SetEnv("VELMO_ODBC_ROWS", "bits");
+    DbConnection c;
+    Connect(c, u"RECDRV");
+    DbQuery q(c);
+    q.SQL.Add(u"select B, C, R, X from T");
+    q.Open();
+    std::u16string rows, types;
+    for (int i = 0; i < q.FieldCount(); ++i) types += q.Field(i).TypeName() + u";";
+    for (; !q.Eof(); q.Next()) {
+        std::u16string row[4];
+        q.RowTextsInto(row);
+        for (const std::u16string& v : row) rows += v + u"|";
+        rows += IntToU16(q.Field(0).AsInteger()) + u";";
+    }
+    EXPECT_EQ(types, u"NUMBER(1);NUMBER(1);NUMBER(1);RAW(1);");
+    EXPECT_EQ(rows, u"1|1|1|01|1;0|0|0|00|0;");
+    EXPECT_EQ(q.Field(0).Kind(), DbFieldKind::Number);
+}

@@ -1,4 +1,8 @@
+#include "DialectDb.h"
 #include "OracleSqlFixture.h"
+#include "orastore/OraFunctionNames.h"
+
+#include <set>
 
 using Functions = OracleSqlTest;
 
@@ -58,4 +62,42 @@ TEST_F(Functions, RegularExpressions) {
         {u"select regexp_substr('abc', '(') from dual", u"ORA-12725: unmatched parentheses in regular expression"},
         {u"select regexp_like(null, 'a'), regexp_replace(null, 'a', 'b') from dual", u"<null>|<null>;"},
     });
+}
+
+namespace {
+
+// The upper-case names of the functions an application defined on the connection.
+std::set<std::string> DefinedFunctions(sqlite3* db) {
+    std::set<std::string> names;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT DISTINCT upper(name) FROM pragma_function_list WHERE builtin = 0", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) names.emplace(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return names;
+}
+
+}  // namespace
+
+// The functions a store connection has are the rows of the store's table of
+// functions that say so: a function added without its row (the kind of its
+// result, narrow or wide, a text argument) would change answers unseen, and a
+// row that claims one the connection lacks misleads the rewriter.
+TEST(FunctionTable, TheConnectionsFunctionsAreTheRowsThatSaySo) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &raw), SQLITE_OK);
+    std::unique_ptr<sqlite3, decltype(&sqlite3_close)> bare(raw, sqlite3_close);
+    DialectDb store;
+    ASSERT_TRUE(store.Registered());
+    std::set<std::string> added;
+    for (const std::string& name : DefinedFunctions(store.Handle()))
+        if (!DefinedFunctions(bare.get()).count(name)) added.insert(name);
+    std::set<std::string> rows;
+    for (const oradialect::StoreFunction& f : oradialect::functions::kTable)
+        if (f.Has(oradialect::kOnConnection)) rows.emplace(f.name);
+    EXPECT_EQ(added, rows);
+    // Found in any case, and not past the table's ends.
+    ASSERT_NE(oradialect::FindStoreFunction("to_Char"), nullptr);
+    EXPECT_EQ(oradialect::FindStoreFunction("to_Char")->name, "TO_CHAR");
+    for (const char* unknown : {"", "AAA", "ZZZ", "TO_CHA", "TO_CHARS", "ABS "})
+        EXPECT_EQ(oradialect::FindStoreFunction(unknown), nullptr) << unknown;
 }

@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -341,6 +342,65 @@ TEST_F(KeyRangeTest, AFailedRangeEndsInTheStoresErrorAsOneCursorWould) {
     EXPECT_EQ(SplitReads(c_), 1);
 }
 
+// Opening a table in key ranges never makes another session's commit fail.
+// The second session reads in its transaction before it writes: a write lock
+// held by the set-up would refuse that write at once.
+TEST_F(KeyRangeTest, AnotherSessionsCommitsNeverFailWhileATableOpensInRanges) {
+    Exec(c_, u"CREATE TABLE T (ID NUMBER(6) PRIMARY KEY, NAME VARCHAR2(20))");
+    Exec(c_, u"CREATE TABLE TALLY (N NUMBER)");
+    Exec(c_, u"INSERT INTO TALLY VALUES (0)");
+    Fill(u"T", 1, 3000);
+    OneCursor(c_);
+    const ReadResult whole = ReadSheet(c_, u"T");
+    DbConnection other;
+    Connect(other);
+    auto work = [&other] {
+        other.BeginTrans();
+        Value(other, u"SELECT N FROM TALLY");
+        Exec(other, u"UPDATE TALLY SET N = N + 1");
+    };
+
+    // The write while the readers start, the commit after the read.
+    std::u16string error;
+    Split(c_, {4, 50, 1, [&] {
+                   try {
+                       work();
+                   } catch (const DbError& e) {
+                       error = e.Description();
+                   }
+               }});
+    EXPECT_EQ(ReadSheet(c_, u"T"), whole);
+    EXPECT_EQ(error, u"");
+    EXPECT_NO_THROW(other.CommitTrans());
+    EXPECT_EQ(SplitReads(c_), 1);
+
+    // Commits in a loop on a thread of their own while the table opens again and again.
+    constexpr int kCommits = 60;
+    std::atomic<bool> done = false;
+    std::vector<std::u16string> failures;
+    std::thread writer([&] {
+        for (int i = 0; i < kCommits; ++i) {
+            try {
+                work();
+                other.CommitTrans();
+            } catch (const DbError& e) {
+                failures.push_back(e.Description());
+                if (other.InTransaction()) other.RollbackTrans();
+            }
+        }
+        done = true;
+    });
+    Split(c_, {4, 50, 1, {}});
+    for (int opens = 0; opens < 2000 && !done; ++opens) {
+        const ReadResult read = ReadSheet(c_, u"T");
+        EXPECT_EQ(read.rows.size(), whole.rows.size());
+        EXPECT_EQ(read.error, u"");
+    }
+    writer.join();
+    EXPECT_EQ(failures, std::vector<std::u16string>());
+    EXPECT_EQ(Value(c_, u"SELECT N FROM TALLY"), IntToU16(kCommits + 1 - static_cast<int>(failures.size())));
+}
+
 TEST_F(KeyRangeTest, AllRangesReadOneStateOfTheFile) {
     Exec(c_, u"CREATE TABLE T (ID NUMBER(6) PRIMARY KEY, NAME VARCHAR2(20))");
     Fill(u"T", 10, 1000, 10);
@@ -352,24 +412,29 @@ TEST_F(KeyRangeTest, AllRangesReadOneStateOfTheFile) {
     SqliteHandle writerDb = RawWriter();
     sqlite3* writer = writerDb.get();
 
-    // Another writer's open transaction: the state cannot be fixed for all
-    // readers at once, so one cursor reads (the uncommitted rows unseen).
+    // Another writer's open transaction: the readers read the committed
+    // state beside it (the uncommitted rows unseen), and it commits after.
     ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE; UPDATE T SET NAME = 'open'", nullptr, nullptr, nullptr), SQLITE_OK);
     Split(c_);
     EXPECT_EQ(ReadSheet(c_, u"T"), before);
-    EXPECT_EQ(SplitReads(c_), 0);
+    EXPECT_EQ(SplitReads(c_), 1);
     ASSERT_EQ(sqlite3_exec(writer, "ROLLBACK; PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr), SQLITE_OK);
 
-    // In WAL mode writers commit while others read. A commit tried while the
-    // readers start: the read shows the table wholly before or wholly after
-    // it, never some ranges of each.
+    // In WAL mode writers commit while others read. A commit made while the
+    // readers start lands; the read shows the table wholly before or wholly
+    // after it, never some ranges of each (here after: the set-up is made
+    // again, and the commit tried again then fails on its keys).
     c_.Close();
     Connect(c_);
-    Split(c_, {4, 3, 1, [&] { sqlite3_exec(writer, addRows, nullptr, nullptr, nullptr); }});
+    std::vector<int> commits;
+    Split(c_, {4, 3, 1, [&] { commits.push_back(sqlite3_exec(writer, addRows, nullptr, nullptr, nullptr)); }});
     const ReadResult whileStarting = ReadSheet(c_, u"T");
     OneCursor(c_);
     const ReadResult after = ReadSheet(c_, u"T");
-    EXPECT_TRUE(whileStarting == before || whileStarting == after) << whileStarting;
+    ASSERT_FALSE(commits.empty());
+    EXPECT_EQ(commits.front(), SQLITE_OK);
+    EXPECT_EQ(whileStarting, after);
+    EXPECT_NE(after, before);
     EXPECT_EQ(SplitReads(c_), 1);
     ASSERT_EQ(sqlite3_exec(writer, "DELETE FROM T WHERE NAME = 'new'", nullptr, nullptr, nullptr), SQLITE_OK);
 

@@ -65,7 +65,7 @@ TEST_F(OwnerNames, CurrentSchemaAndNlsFormatsFollowAlterSession) {
         {u"select to_char(to_date('2024-03-04'), 'DD.MM.YYYY') from dual", u"04.03.2024;"},
         {u"alter session set nls_timestamp_format = 'YYYY-MM-DD HH24:MI:SS.FF3'", u"ok 0"},
         {u"select to_char(timestamp '2024-01-02 03:04:05.678') from dual", u"2024-01-02 03:04:05.678;"},
-        {u"alter session set nls_date_format = 'XX'", u"ORA-01821: date format not recognized"},
+        {u"alter session set nls_date_format = 'ZZ'", u"ORA-01821: date format not recognized"},
         {u"alter session set optimizer_mode = all_rows", u"ORA-02248: invalid option for ALTER SESSION"},
     });
 }

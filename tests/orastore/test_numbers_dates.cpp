@@ -75,6 +75,7 @@ TEST_F(NumbersAndDates, ToDateReadsEachMaskElement) {
     };
     const Case cases[] = {
         {u"15", u"DD", u"2024-03-15 00:00:00"},
+        {u"2013", u"YYYY-MM-DD", u"2013-03-01 00:00:00"},  // the mask's month not reached: the clock's
         {u"2024/03/15", u"SYYYY/MM/DD", u"2024-03-15 00:00:00"},
         {u"987", u"YYY", u"2987-03-01 00:00:00"},
         {u"99", u"YY", u"2099-03-01 00:00:00"},
@@ -97,6 +98,8 @@ TEST_F(NumbersAndDates, ToDateReadsEachMaskElement) {
         {u"2460448", u"J", u"2024-05-17 00:00:00"},
         {u"2024-05-17T13:45", u"YYYY-MM-DD\"T\"HH24:MI", u"2024-05-17 13:45:00"},
         {u"2024.05.17", u"FXYYYY/MM/DD", u"2024-05-17 00:00:00"},
+        {u"2,013-06", u"Y,YYY-MM", u"2013-06-01 00:00:00"},
+        {u"17-06-2013 ad", u"DD-MM-YYYY B.C.", u"2013-06-17 00:00:00"},
     };
     for (const Case& k : cases) {
         const std::u16string sql = u"select to_char(to_date('" + std::u16string(k.input) + u"', '" + k.mask +
@@ -114,6 +117,13 @@ TEST_F(NumbersAndDates, ToDateReadsEachMaskElement) {
          u" 'YYYY/MM/DD HH24:MI:SS.FF') as timestamp), 'YYYY-MM-DD HH24:MI:SS.FF6') from dual",
          u"2025-01-01 00:00:00.000000|1960-06-15 10:01:00.000000;"},
     });
+    // a server's own default format, whose X is the radix character
+    Run({u"alter session set nls_timestamp_format = 'DD-MON-RR HH.MI.SSXFF AM'"});
+    Check({
+        {u"select to_char(to_timestamp('17-JUN-13 10.11.12.5 PM'), 'YYYY-MM-DD HH24:MI:SS.FF3'), "
+         u"timestamp '2013-06-17 10:11:12.5' || '' from dual",
+         u"2013-06-17 22:11:12.500|17-JUN-13 10.11.12.500000000 AM;"},
+    });
 }
 
 TEST_F(NumbersAndDates, ToDateRefusesWhatOracleRefuses) {
@@ -122,6 +132,12 @@ TEST_F(NumbersAndDates, ToDateRefusesWhatOracleRefuses) {
         {u"select to_date('2024 20', 'YYYY WW') from dual", u"ORA-01820: format code cannot appear in date input format"},
         {u"select to_date('2024 2', 'YYYY W') from dual", u"ORA-01820: format code cannot appear in date input format"},
         {u"select to_date('2024 20', 'YYYY IW') from dual", u"ORA-01820: format code cannot appear in date input format"},
+        {u"select to_date('2024', 'IYYY') from dual", u"ORA-01820: format code cannot appear in date input format"},
+        {u"select to_date('21', 'CC') from dual", u"ORA-01820: format code cannot appear in date input format"},
+        {u"select to_date('2013 XY', 'YYYY AD') from dual", u"ORA-01856: BC/B.C. or AD/A.D. required"},
+        {u"select to_date('2013 BC', 'YYYY AD') from dual", u"ORA-03001: unimplemented feature (dates before the year 1)"},
+        {u"select to_date('-2013', 'SYYYY') from dual", u"ORA-03001: unimplemented feature (dates before the year 1)"},
+        {u"select to_date('01 4', 'MM I') from dual", u"ORA-01820: format code cannot appear in date input format"},
         {u"select to_date('2024 24', 'YYYY YY') from dual", u"ORA-01810: format code appears twice"},
         {u"select to_date('2024/05/17 8', 'YYYY/MM/DD D') from dual", u"ORA-01846: not a valid day of the week"},
         {u"select to_date('2024/05/17 Fry', 'YYYY/MM/DD DY') from dual", u"ORA-01846: not a valid day of the week"},
@@ -304,6 +320,32 @@ TEST_F(NumbersAndDates, TextsAreReadAsDatesAsAServerReadsThem) {
         {u"select to_char(timestamp '2013-06-17 10:11:12.5', 'HH24:MI:SS.FF3') from dual", u"10:11:12.500;"},
         {u"select timestamp '2013-06-17 25:00:00' from dual", u"ORA-01850: hour must be between 0 and 23"},
     });
+}
+
+// A connection keeps the masks it has read: each value is still read by its
+// own mask, past as many masks as are kept at once and back, by the session's
+// format as it is now, and a mask that is none fails every time.
+TEST_F(NumbersAndDates, EveryValueIsReadByItsOwnMaskOnAConnectionThatKeepsThem) {
+    FixedClock clock(LocalTime{2024, 3, 9, 14, 5, 6, 0});
+    // rows 1..24: day i of January 2003 with a quoted literal "i" in both text and mask
+    const std::u16string days = u"with n as (select mod(level - 1, 12) + 1 i from dual connect by level <= 24) "
+                                u"select listagg(to_char(to_date('2003-01-' || lpad(i, 2, '0') || ' ' || i, "
+                                u"'YYYY-MM-DD \"' || i || '\"'), 'DD'), ',') within group (order by i) from n";
+    Check({
+        {days, u"01,01,02,02,03,03,04,04,05,05,06,06,07,07,08,08,09,09,10,10,11,11,12,12;"},
+        {u"select to_char(to_date('03/02/01', m), 'YYYY-MM-DD') from (select 1 k, 'YY/MM/DD' m from dual union all "
+         u"select 2, 'DD/MM/YY' from dual union all select 3, 'YY/MM/DD' from dual) order by k",
+         u"2003-02-01;2001-02-03;2003-02-01;"},
+        {u"select to_char(to_timestamp(v, m), 'SS.FF3') from (select 1 k, '05.25' v, 'SS.FF' m from dual union all "
+         u"select 2, '07', 'SS' from dual) order by k",
+         u"05.250;07.000;"},
+        {u"select to_date('2013', 'QQQ') from dual", u"ORA-01820: format code cannot appear in date input format"},
+        {u"select to_date('2013', 'QQQ') from dual", u"ORA-01820: format code cannot appear in date input format"},
+    });
+    Run({u"alter session set nls_date_format = 'DD-MON-RR'"});
+    Check({{u"select to_char(to_date('17-JUN-13'), 'YYYY-MM-DD') from dual", u"2013-06-17;"}});
+    Run({u"alter session set nls_date_format = 'RR/MM/DD'"});
+    Check({{u"select to_char(to_date('13/06/17'), 'YYYY-MM-DD') from dual", u"2013-06-17;"}});
 }
 
 // CURRENT_DATE, CURRENT_TIMESTAMP and LOCALTIMESTAMP are the clock's date and

@@ -8,6 +8,9 @@
 #include "DialectDb.h"
 #include "platform/Clock.h"
 
+// Terms as the failures show them.
+void PrintTo(const RewrittenOrderTerm& t, std::ostream* os) { *os << "{" << t.value << " | " << t.direction << " | " << t.keyColumn << "}"; }
+
 namespace {
 
 struct Case {
@@ -242,7 +245,7 @@ TEST_F(Rewrite, ConversionErrorsAreOracleTexts) {
         {"select to_date('2024x01', 'YYYY\"-\"MM') from dual", "ORA-01861: literal does not match format string"},
         {"select to_date('2024/01/05 10', 'YYYY/MM/DD') from dual",
          "ORA-01830: date format picture ends before converting entire input string"},
-        {"select to_date('2024', 'YYYY/XX') from dual", "ORA-01821: date format not recognized"},
+        {"select to_date('2024', 'YYYY/ZZ') from dual", "ORA-01821: date format not recognized"},
         {"select to_date('abcd', 'YYYY') from dual",
          "ORA-01858: a non-numeric character was found where a numeric was expected"},
         {"select to_char(HIRED, 'YYYY-BAD') from EMP", "ORA-01821: date format not recognized"},
@@ -341,6 +344,32 @@ TEST_F(Rewrite, UnreadableTextGoesThroughUnchanged) {
     EXPECT_NE(db.Query("select x(+) from EMP").error, "");
     // A double-quoted word is always a name, as on Oracle: never taken as a string.
     EXPECT_EQ(db.Query("select \"NOPE\" from dual").error, "no such column: NOPE");
+}
+
+// The ORDER BY that ends a statement is handed over as terms, as the
+// rewritten text writes them: a wide NUMBER sorted on its keys names its
+// column; a statement that goes on after its ORDER BY, or has none, gives none.
+TEST(RewriteOrderTerms, TheEndingOrderByComesAsTerms) {
+    DialectContext ctx{"U"};
+    ctx.columnType = [](const std::string&, const std::string&, const std::string& column) -> std::string {
+        return column == "V" ? "NUMBER" : column == "ID" ? "NUMBER(6)" : "";
+    };
+    ctx.columnNames = [](const std::string&, const std::string&) { return std::vector<std::string>{"ID", "V"}; };
+    using Terms = std::vector<RewrittenOrderTerm>;
+    const std::pair<const char*, Terms> cases[] = {
+        {"select * from T order by ID", {{"ID", "NULLS LAST", ""}}},
+        {"select * from T order by V, 1 desc", {{"ora_nkey(V)", "NULLS LAST", "V"}, {"1", "desc NULLS FIRST", ""}}},
+        {"select * from T order by \"V\" asc nulls first", {{"ora_nkey(\"V\")", "asc nulls first", "\"V\""}}},
+        {"select * from T order by 2", {{"ora_nkey(\"V\")", "NULLS LAST", "\"V\""}}},
+        {"select * from T order by ID fetch first 5 rows only", {}},
+        {"select * from T", {}},
+        {"select count(*) over (order by V) from T", {}},
+    };
+    for (const auto& [sql, terms] : cases) {
+        Terms order{{"stale", "", ""}};
+        const std::string rewritten = RewriteOracleSql(sql, ctx, nullptr, &order);
+        EXPECT_EQ(order, terms) << sql << "\n" << rewritten;
+    }
 }
 
 TEST(RewriteFuzz, RandomTextNeverCrashes) {

@@ -226,6 +226,9 @@ TEST_F(ImplicitDates, DatesTakenAsTextsFollowTheSessionFormat) {
     Check({
         {u"select hire_date || '|' || concat(hire_date, '!')" + king, u"2003/06/17 00:00:00|2003/06/17 00:00:00!;"},
         {u"select T || '' from STAMPED", u"2013/06/17 10:11:12.500;"},
+        // a literal is formatted as a column is; a TIMESTAMP literal has nine fractional digits
+        {u"select date '2013-06-17' || '|' || timestamp '2013-06-17 10:11:12.5' from dual",
+         u"2013/06/17 00:00:00|2013/06/17 10:11:12.500000000;"},
     });
     Run({u"alter session set nls_date_format = 'DD-MON-RR'", u"alter session set nls_timestamp_format = 'HH24:MI:SS.FF'"});
     Check({
@@ -236,6 +239,14 @@ TEST_F(ImplicitDates, DatesTakenAsTextsFollowTheSessionFormat) {
         {u"select last_name from employees where hire_date like '%-05' and hire_date not like '%SEP%' order by 1",
          u"Davies;Fay;"},
         {u"select 'at ' || T from STAMPED", u"at 10:11:12.500;"},
+        {u"select date '2013-06-17' || '', 'at ' || timestamp '2013-06-17 10:11:12.5' || '!', "
+         u"date '2013-06-17' + 1 || 'x', cast(date '2013-06-17' as timestamp) || '' from dual",
+         u"17-JUN-13|at 10:11:12.500000000!|18-JUN-13x|00:00:00.000000;"},
+        {u"select count(*) from dual where date '2013-06-17' like '17-JUN%' and length(date '2013-06-17') = 9", u"1;"},
+        // an analytic or KEEP aggregate of a date on either side
+        {u"select max(hire_date) over () || '|' || '' || max(hire_date) over (order by salary)" + king,
+         u"17-JUN-03|17-JUN-03;"},
+        {u"select min(hire_date) keep (dense_rank first order by salary) || '' from employees", u"29-JAN-05;"},
         // || binds as + and - do: the date arithmetic before it is its left operand
         {u"select hire_date + 1 || 'x', hire_date - 1/2 || '', 1 + hire_date - 2 || '', hire_date - hire_date || 'd'" +
              king,

@@ -101,6 +101,43 @@ TEST_F(QueryForms, HierarchicalQueries) {
     });
 }
 
+// The root a row descends from, its path and its parent's values (NULL at a root)
+// are values of the row, in every clause read after the hierarchy is built;
+// START WITH and CONNECT BY are read while it is built.
+TEST_F(QueryForms, TheRootAndTheParentAreValuesOfEveryRow) {
+    const std::u16string tree = u" from E start with MGR = 1 connect by prior ID = MGR ";
+    Check({
+        {u"select connect_by_root NAME r, count(*), max(level)" + tree + u"group by connect_by_root NAME order by 1",
+         u"BLAKE|2|2;JONES|3|3;"},
+        {u"select connect_by_root NAME, sum(SAL)" + tree + u"group by connect_by_root name having count(*) > 2",
+         u"JONES|7100;"},
+        {u"select connect_by_root ID * 10, level, count(*) from E start with MGR is null connect by prior ID = MGR "
+         u"group by connect_by_root ID * 10, level order by 2",
+         u"10|1|1;10|2|2;10|3|2;10|4|1;"},
+        {u"select NAME from E where connect_by_root NAME = 'JONES' start with MGR = 1 connect by prior ID = MGR order by 1",
+         u"ADAMS;JONES;SCOTT;"},
+        {u"select NAME" + tree + u"order by connect_by_root NAME desc, NAME", u"ADAMS;JONES;SCOTT;ALLEN;BLAKE;"},
+        {u"select NAME, prior NAME, prior (SAL + 1) - 1, sys_connect_by_path(NAME, '/')" + tree + u"order by 1",
+         u"ADAMS|SCOTT|3000|/JONES/SCOTT/ADAMS;ALLEN|BLAKE|2800|/BLAKE/ALLEN;BLAKE|<null>|<null>|/BLAKE;"
+         u"JONES|<null>|<null>|/JONES;SCOTT|JONES|3000|/JONES/SCOTT;"},
+        {u"select prior e.NAME, count(*) from E e start with MGR = 1 connect by prior ID = MGR group by prior e.NAME "
+         u"order by 1",
+         u"BLAKE|1;JONES|1;SCOTT|1;<null>|2;"},
+        {u"select NAME from E where prior SAL = 3000 start with MGR = 1 connect by prior ID = MGR order by prior NAME, NAME",
+         u"SCOTT;ADAMS;"},
+        // a subquery's operators and LEVEL belong to its own hierarchy
+        {u"select NAME, (select count(*) from E x start with x.ID = 2 connect by prior x.ID = x.MGR) + "
+         u"(select max(level) from dual connect by level <= 3) from E where ID in (select ID from E start with ID = 4 "
+         u"connect by prior ID = MGR) start with MGR = 1 connect by prior ID = MGR order by 1",
+         u"ADAMS|6;SCOTT|6;"},
+        {u"select NAME, count(*)" + tree + u"group by connect_by_root NAME", u"ORA-00979: not a GROUP BY expression"},
+        {u"select NAME from E start with MGR = 1 connect by prior ID = MGR and connect_by_root NAME = 'JONES'",
+         u"ORA-30007: CONNECT BY ROOT operator is not supported in the START WITH or in the CONNECT BY condition"},
+        {u"select NAME from E start with sys_connect_by_path(NAME, '/') = '/KING' connect by prior ID = MGR",
+         u"ORA-30002: SYS_CONNECT_BY_PATH function is not allowed here"},
+    });
+}
+
 TEST_F(QueryForms, RollupCubeGroupingSetsAndListagg) {
     Check({
         {u"select DEPT, count(*), sum(SAL), grouping(DEPT) from E group by rollup(DEPT) order by DEPT",

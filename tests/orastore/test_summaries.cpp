@@ -109,6 +109,13 @@ TEST_F(Summaries, DateAndNumberFormatElements) {
         {u"select to_char(date '2021-01-03', 'IW') || '/' || to_char(date '2020-12-31', 'IW') || '/' || "
          u"to_char(date '2021-01-04', 'IW') from DUAL",
          u"53/53/01;"},
+        // the ISO year is the year of the week's Thursday
+        {u"select to_char(date '2021-01-03', 'IYYY-IW IYY IY I') || '|' || to_char(date '2024-12-30', 'IYYY\"W\"IW YYYY') "
+         u"|| '|' || to_char(date '2013-06-17', 'fmIYYY-IW') from DUAL",
+         u"2020-53 020 20 0|2025W01 2024|2013-25;"},
+        {u"select to_char(date '2013-06-17', 'Y,YYY CC SCC CCth AD b.c. A.D.') || to_char(date '2000-01-01', ' CC') || "
+         u"to_char(timestamp '2013-06-17 10:11:12.5', ' HH24:MI:SSXFF3') from DUAL",
+         u"2,013 21  21 21st AD a.d. A.D. 20 10:11:12.500;"},
         {u"select to_char(date '2024-03-05', 'DDTH Ddsp ddspth') from DUAL", u"05TH Five fifth;"},
         {u"select to_char(date '2024-03-22', 'fmDDth \"of\" Month') from DUAL", u"22nd of March;"},
         {u"select to_char(date '2024-03-12', 'DDSPTH') || ' ' || to_char(date '2024-03-20', 'DDSPTH') from DUAL",

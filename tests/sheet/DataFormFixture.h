@@ -5,7 +5,9 @@
 #pragma once
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -61,16 +63,41 @@ protected:
         QKeyEvent press(QEvent::KeyPress, key, mods, text);
         QApplication::sendEvent(f.pai_Sheet, &press);
     }
+    // Text put on the clipboard as another program puts it: its UTF-8 bytes,
+    // as plain text and with the character set named.
+    static void GiveClipboardText(const QString& text) {
+        auto* mime = new QMimeData;  // the clipboard takes it over
+        const QByteArray bytes = text.toUtf8();
+        mime->setData(QStringLiteral("text/plain;charset=utf-8"), bytes);
+        mime->setData(QStringLiteral("text/plain"), bytes);
+        QGuiApplication::clipboard()->setMimeData(mime);
+    }
     static void Type(TfrmData& f, const QString& text) {
         for (QChar c : text) Key(f, Qt::Key_unknown, Qt::NoModifier, QString(c));
     }
     // A mouse event on the pane at a window point.
-    static void Mouse(TfrmData& f, QEvent::Type type, int x, int y, Qt::MouseButton button = Qt::LeftButton) {
+    static void Mouse(TfrmData& f, QEvent::Type type, int x, int y, Qt::MouseButton button = Qt::LeftButton,
+                      Qt::KeyboardModifiers mods = Qt::NoModifier) {
         const QPointF at(x, y - f.SheetTop());
         const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
         QMouseEvent event(type, at, f.pai_Sheet->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button,
-                          held, Qt::NoModifier);
+                          held, mods);
         QApplication::sendEvent(f.pai_Sheet, &event);
+    }
+    // A click on a shown cell, press and release, with the keys held; col -1
+    // clicks the row's number, row -1 the column's name.
+    static void ClickCell(TfrmData& f, int col, int row, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        int x = 0, width = f.Painter()->GetRowNumWidth();
+        if (col >= 0) {
+            ASSERT_TRUE(f.Painter()->GetColPos(col, x, width));
+        }
+        const QRect sheet = f.Painter()->GetSheetRect();
+        const int rowTop = row < 0 ? sheet.y()
+                                   : sheet.y() + f.CurrentDB()->GetHeadHeight() +
+                                         (row - f.Painter()->GetTopRow()) * CMyDBDraw::kRowHeight;
+        const QPoint at(sheet.x() + x + width / 2, rowTop + CMyDBDraw::kRowHeight / 2);
+        Mouse(f, QEvent::MouseButtonPress, at.x(), at.y(), Qt::LeftButton, mods);
+        Mouse(f, QEvent::MouseButtonRelease, at.x(), at.y(), Qt::LeftButton, mods);
     }
     // Adds rows 1..n to the large table (the template has none).
     static void FillBigTable(int n) {

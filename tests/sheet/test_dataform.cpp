@@ -161,3 +161,29 @@ TEST_F(DataFormTest, AShortSheetDisablesTheVerticalBarAndTheWheel) {
     EXPECT_EQ(f->scr_Right->value(), 0);
     EXPECT_EQ(f->scr_Bottom->maximum(), f->CurrentDB()->GetFieldCount());
 }
+
+// A load that stops on a row it cannot read keeps the rows before it; the
+// status bar says that it stopped and how many rows it read, where a whole
+// sheet's says nothing.
+TEST_F(DataFormTest, ALoadStoppedByARowItCannotReadSaysSoInTheStatusBar) {
+    ASSERT_EQ(DB->ExecSQL(u"create table R2 (K number(4) primary key, V varchar2(8))"), 0);
+    for (int i = 1; i <= 25; ++i)
+        ASSERT_EQ(DB->ExecSQL(u"insert into R2 values (" + IntToU16(i) + u", '" +
+                              (i == 22 ? u"bad" : u"20240101") + u"')"),
+                  0);
+    ASSERT_EQ(DB->ExecSQL(u"create view RV as select K, to_date(V, 'YYYYMMDD') as D from R2"), 0);
+    ASSERT_EQ(DB->ExecSQL(u"create view RW as select K from R2"), 0);
+    boxes_.Clear();
+    ASSERT_EQ(Open(u"RV", OBJ_VIEW), RunResult::Done);
+    TfrmData* f = Form();
+    EXPECT_EQ(boxes_.Count(), 1u);  // the row's error
+    EXPECT_EQ(f->CurrentDB()->GetRecordCount(), 21);
+    EXPECT_EQ(f->StatusBar1->PanelText(1), u"行:1/21 列:1");
+    EXPECT_EQ(f->StatusBar1->PanelText(2), u"DB読込エラーで中断(21件読込)");
+    ASSERT_EQ(Open(u"RW", OBJ_VIEW), RunResult::Done);
+    EXPECT_EQ(f->StatusBar1->PanelText(1), u"行:1/25 列:1");
+    EXPECT_EQ(f->StatusBar1->PanelText(2), u"");
+    // Back on the stopped sheet's tab, the status says so again.
+    ASSERT_TRUE(f->SelectTab(0));
+    EXPECT_EQ(f->StatusBar1->PanelText(2), u"DB読込エラーで中断(21件読込)");
+}

@@ -193,6 +193,107 @@ TEST_F(DataFormTest, CopyThenPasteGivesTheSameCells) {
     EXPECT_EQ(Column(*f->CurrentDB(), 3), values);
 }
 
+// Columns the sheet cannot edit (a CLOB, a FLOAT) keep their values
+// through every paste, clear, cut and Delete: the cell stays as it was, the
+// notice is the one typing gives, and the row's write leaves them alone.
+TEST_F(DataFormTest, PasteClearAndDeleteNeverChangeAColumnTheSheetCannotEdit) {
+    constexpr int kV = 1, kC = 2, kA = 3, kF = 4, kB = 5;
+    ASSERT_EQ(DB->ExecSQL(u"CREATE TABLE LOCKED (K NUMBER(2) PRIMARY KEY, V VARCHAR2(10), C CLOB, "
+                          u"A NUMBER(5,1), F FLOAT, B NUMBER(5,1))"),
+              0);
+    for (int i = 1; i <= 3; ++i) {
+        const std::u16string n = IntToU16(i);
+        ASSERT_EQ(DB->ExecSQL(u"INSERT INTO LOCKED VALUES (" + n + u", 'v" + n + u"', 'clob" + n + u"', " + n +
+                              u", 0.5, " + n + u")"),
+                  0);
+    }
+    ASSERT_EQ(Open(u"LOCKED"), RunResult::Done);
+    TfrmData* f = Form();
+    EditModeOn(*f);
+    ASSERT_EQ(f->Painter()->GetFieldDef(kC).type, FIELD_OTHER);
+    ASSERT_EQ(f->Painter()->GetFieldDef(kF).type, FIELD_OTHER);
+    const std::u16string_view notice = u"編集できない項目です。";
+    auto paste = [f](const QString& text) {
+        GiveClipboardText(text);
+        Key(*f, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    };
+    auto stored = [](int col) {
+        std::vector<std::u16string> out;
+        for (int r = 0; r < 3; ++r) out.push_back(DbValue(u"LOCKED", col, r));
+        return out;
+    };
+    using Values = std::vector<std::u16string>;
+
+    // One line over V and the CLOB: V takes its value, the CLOB keeps its own.
+    MoveTo(*f, kV, 1);
+    paste(QStringLiteral("zz\tqq"));
+    EXPECT_EQ(boxes_.Last().text, notice);
+    EXPECT_EQ(f->CurrentDB()->GetEditValue(kV), u"zz");
+    EXPECT_EQ(f->CurrentDB()->GetEditValue(kC), u"clob2");
+    Key(*f, Qt::Key_Down);
+    ASSERT_FALSE(f->CurrentDB()->IsEditing());
+    EXPECT_EQ(stored(kV), (Values{u"v1", u"zz", u"v3"}));
+    EXPECT_EQ(f->CurrentDB()->GetValue(kC, 1), u"clob2");
+
+    // Across a FLOAT between two numbers.
+    MoveTo(*f, kA, 0);
+    paste(QStringLiteral("1.1\t0.9\t2.2"));
+    EXPECT_EQ(f->CurrentDB()->GetEditValue(kF), u"0.5");
+    Key(*f, Qt::Key_Down);
+    ASSERT_FALSE(f->CurrentDB()->IsEditing());
+    EXPECT_EQ(DbValue(u"LOCKED", kA, 0), u"1.1");
+    EXPECT_EQ(DbValue(u"LOCKED", kB, 0), u"2.2");
+    EXPECT_EQ(stored(kF), (Values{u"0.5", u"0.5", u"0.5"}));
+
+    // Several lines run the paste job: each row is written, the CLOB as it was.
+    MoveTo(*f, kV, 0);
+    boxes_.Clear();
+    boxes_.Queue(IDYES);  // several records
+    paste(QStringLiteral("r1\tx1\nr2\tx2\n"));
+    EXPECT_NE(std::find_if(boxes_.Boxes().begin(), boxes_.Boxes().end(),
+                           [&](const auto& b) { return b.text == notice; }),
+              boxes_.Boxes().end());
+    EXPECT_FALSE(f->CurrentDB()->IsEditing());
+    EXPECT_EQ(stored(kV), (Values{u"r1", u"r2", u"v3"}));
+    EXPECT_EQ(Column(*f->CurrentDB(), kC), (Values{u"clob1", u"clob2", u"clob3"}));
+
+    // Delete and Ctrl+X on the CLOB itself change nothing; Ctrl+X still copies.
+    MoveTo(*f, kC, 2);
+    boxes_.Clear();
+    Key(*f, Qt::Key_Delete);
+    EXPECT_EQ(boxes_.Last().text, notice);
+    Key(*f, Qt::Key_X, Qt::ControlModifier, QStringLiteral("\x18"));
+    EXPECT_EQ(ClipboardText(), u"clob3");
+    EXPECT_EQ(boxes_.Count(), 2u);
+    EXPECT_EQ(f->CurrentDB()->GetValue(kC, 2), u"clob3");
+    EXPECT_FALSE(f->CurrentDB()->IsEditing());  // nothing was cleared, so no row waits
+
+    // Delete over V..A of one row clears V and A only.
+    ClickCell(*f, kV, 2);
+    Key(*f, Qt::Key_Right, Qt::ShiftModifier);
+    Key(*f, Qt::Key_Right, Qt::ShiftModifier);
+    Key(*f, Qt::Key_Delete);
+    EXPECT_EQ(boxes_.Last().text, notice);
+    EXPECT_EQ(f->CurrentDB()->GetEditValue(kV), u"");
+    EXPECT_EQ(f->CurrentDB()->GetEditValue(kA), u"");
+    Key(*f, Qt::Key_Up);
+    ASSERT_FALSE(f->CurrentDB()->IsEditing());
+    EXPECT_EQ(stored(kV), (Values{u"r1", u"r2", u""}));
+    EXPECT_EQ(DbValue(u"LOCKED", kA, 2), u"");
+
+    // The clear job over two rows clears V and leaves the CLOB.
+    ClickCell(*f, kV, 0);
+    Key(*f, Qt::Key_Right, Qt::ShiftModifier);
+    Key(*f, Qt::Key_Down, Qt::ShiftModifier);
+    boxes_.Clear();
+    boxes_.Queue(IDYES);  // several records
+    Key(*f, Qt::Key_Delete);
+    EXPECT_EQ(boxes_.Last().text, notice);
+    EXPECT_EQ(stored(kV), (Values{u"", u"", u""}));
+    EXPECT_EQ(stored(kC), (Values{u"clob1", u"clob2", u"clob3"}));
+    EXPECT_EQ(Column(*f->CurrentDB(), kC), (Values{u"clob1", u"clob2", u"clob3"}));
+}
+
 TEST_F(DataFormTest, ARolledBackPasteIsFollowedByAReRead) {
     FillBigTable(2);
     ASSERT_EQ(Open(u"BIG_TABLE"), RunResult::Done);
@@ -268,8 +369,14 @@ TEST_F(DataFormTest, APendingRowIsWrittenBeforeAPasteJobAndOutlivesItsRollback) 
     EXPECT_EQ(DbValue(u"DEPT", kLocation, 0), u"東京");
 }
 
-TEST_F(DataFormTest, AFailedPasteShowsItsDatabaseErrorAboveTheProgressWindow) {
-    FillBigTable(2);
+// Every box of a failed paste opens above the window it belongs to: the
+// job's database error above the progress window, the question before the
+// job and the re-read's question after it above the data window, though no
+// window is active yet when the progress window has just closed.
+TEST_F(DataFormTest, AFailedPastesBoxesOpenAboveTheWindowsTheyBelongTo) {
+    FillBigTable(3);
+    MyGlobal->SetLimitCu(2);
+    boxes_.Queue(IDYES);  // every row
     ASSERT_EQ(Open(u"BIG_TABLE"), RunResult::Done);
     TfrmData* f = Form();
     EditModeOn(*f);
@@ -278,17 +385,29 @@ TEST_F(DataFormTest, AFailedPasteShowsItsDatabaseErrorAboveTheProgressWindow) {
     {
         QtMsgBoxHandler realBoxes;
         BoxWatcher watcher;
+        f->activateWindow();
+        ASSERT_TRUE(WaitFor([f] { return QApplication::activeWindow() == f; }, 5000));
         Key(*f, Qt::Key_V, Qt::ControlModifier);
         bool dbError = false;
+        std::vector<QString> told;  // outside the job
         for (const BoxWatcher::Seen& box : watcher.seen) {
-            if (!box.progress) continue;  // asked before the job, or told after it
-            dbError = dbError || box.text.startsWith(QStringLiteral("ORA-"));
-            EXPECT_EQ(box.owner, box.progress) << box.text.toStdString();
-            EXPECT_TRUE(box.onTop) << box.text.toStdString();
+            if (box.progress) {
+                dbError = dbError || box.text.startsWith(QStringLiteral("ORA-"));
+                EXPECT_EQ(box.owner, box.progress) << box.text.toStdString();
+                EXPECT_TRUE(box.onTop) << box.text.toStdString();
+                continue;
+            }
+            told.push_back(box.text);
+            EXPECT_EQ(box.owner, f) << box.text.toStdString();
+            EXPECT_EQ(box.transientParent, f->windowHandle()) << box.text.toStdString();
         }
         EXPECT_TRUE(dbError);
+        ASSERT_EQ(told.size(), 2u);
+        EXPECT_EQ(told[0], QStr(u"複数レコードの貼り付けを実行します。\nよろしいですか？"));
+        EXPECT_TRUE(told[1].startsWith(QStr(u"データが多いですが全件出力します。"))) << told[1].toStdString();
     }
     EXPECT_EQ(DbValue(u"BIG_TABLE", kId, 0), u"1");  // rolled back
+    EXPECT_EQ(f->CurrentDB()->GetRecordCount(), 3);
 }
 
 // ---- delete ------------------------------------------------------------------------------
@@ -342,6 +461,34 @@ TEST_F(DataFormTest, DeletingRowsAsksAndBacksUpAsTheSelectionSays) {
     }
     // The warning question of a partial sheet defaults to No.
     EXPECT_EQ(boxes_.Last().style, MsgStyle::YesNoExclamation);
+}
+
+// A sheet whose load stopped on a row it could not read shows part of its
+// rows: deleting every shown row asks the partial sheet's question and never
+// deletes the rows that were not read.
+TEST_F(DataFormTest, DeletingEveryRowOfALoadThatStoppedAsksAsForAPartialSheet) {
+    ASSERT_EQ(DB->ExecSQL(u"create table R3 (K number(4) primary key, V varchar2(8))"), 0);
+    for (int i = 1; i <= 5; ++i)
+        ASSERT_EQ(DB->ExecSQL(u"insert into R3 values (" + IntToU16(i) + u", '" + (i == 4 ? u"bad" : u"20240101") +
+                              u"')"),
+                  0);
+    ASSERT_EQ(DB->ExecSQL(u"create view RV3 as select K, to_date(V, 'YYYYMMDD') as D from R3"), 0);
+    boxes_.Clear();
+    ASSERT_EQ(Open(u"RV3", OBJ_VIEW), RunResult::Done);
+    TfrmData* f = Form();
+    ASSERT_EQ(f->CurrentDB()->GetRecordCount(), 3);
+    f->CurrentDB()->GetField(0)->key = 2;  // a provisional key makes the view's sheet editable
+    f->CurrentDB()->SetKeyMode(2);
+    f->SelectTab(0);
+    EditModeOn(*f);
+    Select(*f, -1, 0, 0, 2);
+    boxes_.Clear();
+    boxes_.Queue(IDNO);
+    Key(*f, Qt::Key_Delete);
+    ASSERT_EQ(boxes_.Count(), 1u);
+    EXPECT_EQ(boxes_.Last().text,
+              u"画面上のレコードを全て削除します。\nよろしいですか？\n※DB上から全て削除するわけではありません。");
+    EXPECT_EQ(DbCount(u"R3"), 5);
 }
 
 TEST_F(DataFormTest, EveryDeleteOfACompleteTableWritesAFreshBackupAndAFailedOneDeletesNothing) {

@@ -1,11 +1,13 @@
 // The data window's input: typing into a cell and writing the row, refused
-// values, pending rows that survive a failed close, the input method on an
-// idle cell, the drag timer, and what editing switches off.
+// values, control keys that type nothing, pending rows that survive a failed
+// close, the input method on an idle cell, the drag timer, Shift with a
+// click, and what editing switches off.
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
+#include <array>
 
 #include "DataFormFixture.h"
 
@@ -98,6 +100,46 @@ TEST_F(DataFormTest, RefusedValuesAndCellsLeaveTheSheetAsItWas) {
     EXPECT_EQ(boxes_.Last().text, u"編集できない項目です。");
     EXPECT_FALSE(f->Editor()->IsEditing());
     EXPECT_TRUE(f->tab_Main->isEnabled());
+}
+
+// Keys whose text is a control character (Tab, Backspace, Escape, Ctrl
+// with a letter) on an idle cell start no edit: the value stays, in the
+// sheet and, once the cursor leaves the row, in the database.
+TEST_F(DataFormTest, AControlCharacterTypedOnACellNeverStartsAnEditNorChangesTheValue) {
+    ASSERT_EQ(DB->ExecSQL(u"CREATE TABLE KEEP (K NUMBER(2) PRIMARY KEY, S VARCHAR2(10), N NUMBER(5))"), 0);
+    ASSERT_EQ(DB->ExecSQL(u"INSERT INTO KEEP VALUES (1, 'abcdef', 42)"), 0);
+    ASSERT_EQ(DB->ExecSQL(u"INSERT INTO KEEP VALUES (2, 'second', 7)"), 0);
+    ASSERT_EQ(Open(u"KEEP"), RunResult::Done);
+    TfrmData* f = Form();
+    EditModeOn(*f);
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        QString text;
+    } keys[] = {
+        {"Tab", Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t")},
+        {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, QStringLiteral("\t")},
+        {"Backspace", Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b")},
+        {"Escape", Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b")},
+        {"Ctrl+A", Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01")},
+        {"Ctrl+Backspace", Qt::Key_Backspace, Qt::ControlModifier, QStringLiteral("\x7f")},
+    };
+    for (const auto& k : keys) {
+        for (int col : {1, 2}) {
+            SCOPED_TRACE(std::string(k.name) + " on column " + std::to_string(col));
+            MoveTo(*f, col, 0);
+            Key(*f, k.key, k.mods, k.text);
+            EXPECT_FALSE(f->Editor()->IsEditing());
+            Key(*f, Qt::Key_Down);
+            EXPECT_FALSE(f->CurrentDB()->IsEditing());
+            EXPECT_EQ(f->CurrentDB()->GetValue(1, 0), u"abcdef");
+            EXPECT_EQ(f->CurrentDB()->GetValue(2, 0), u"42");
+        }
+    }
+    EXPECT_EQ(DbValue(u"KEEP", 1, 0), u"abcdef");
+    EXPECT_EQ(DbValue(u"KEEP", 2, 0), u"42");
+    EXPECT_EQ(boxes_.Count(), 0u);
 }
 
 TEST_F(DataFormTest, APendingRowSurvivesAFailedCloseOfTheWindowAndOfItsTab) {
@@ -238,4 +280,39 @@ TEST_F(DataFormTest, TheDragTimerSpeedsUpWhileTheMouseStaysAndSlowsWhenItComesBa
     EXPECT_EQ(f->scr_Right->value(), 26);
     f->FormMouseWheelUp();
     EXPECT_EQ(f->scr_Right->value(), 25);
+}
+
+// Shift with a click extends the selection from where it began, as Shift
+// with the arrows and dragging do: cells, whole rows and whole columns.
+TEST_F(DataFormTest, AShiftClickExtendsTheSelectionFromWhereItBegan) {
+    FillBigTable(10);
+    ASSERT_EQ(Open(u"BIG_TABLE"), RunResult::Done);
+    TfrmData* f = Form();
+    using Sel = std::array<int, 4>;
+    auto selection = [f] {
+        Sel s{};
+        f->Painter()->GetSelection(s[0], s[1], s[2], s[3]);
+        return s;
+    };
+    const int lastCol = f->CurrentDB()->GetFieldCount() - 1;
+
+    ClickCell(*f, 1, 1);
+    ClickCell(*f, 3, 4, Qt::ShiftModifier);
+    EXPECT_EQ(selection(), (Sel{1, 1, 3, 4}));
+    Key(*f, Qt::Key_Down, Qt::ShiftModifier);  // the keys go on from the clicked cell
+    EXPECT_EQ(selection(), (Sel{1, 1, 3, 5}));
+    ClickCell(*f, 2, 0, Qt::ShiftModifier);  // back above where it began
+    EXPECT_EQ(selection(), (Sel{1, 0, 2, 1}));
+    Key(*f, Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"));
+    EXPECT_EQ(ClipboardText(), u"C1\tRow 1\r\nC2\tRow 2\r\n");
+    ClickCell(*f, 2, 3);  // a plain click starts afresh
+    EXPECT_EQ(selection(), (Sel{2, 3, 2, 3}));
+
+    ClickCell(*f, -1, 2);
+    ClickCell(*f, -1, 5, Qt::ShiftModifier);
+    EXPECT_EQ(selection(), (Sel{0, 2, lastCol, 5}));
+    ClickCell(*f, 1, -1);
+    ClickCell(*f, 3, -1, Qt::ShiftModifier);
+    EXPECT_EQ(selection(), (Sel{1, 0, 3, 9}));
+    EXPECT_EQ(boxes_.Count(), 0u);
 }

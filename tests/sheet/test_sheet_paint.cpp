@@ -111,7 +111,7 @@ TEST_F(SheetPaintTest, NumbersEndFiveBeforeTheEdgeOrShowAsStars) {
         {2, 0, 2, u"abc"},                    // text from x + 2
         {3, 0, 70 - 5 - 48, u"420000.5"},     // a decimal as text ends where a number does
         {3, 2, 70 - 5 - 24, u"-0.5"},
-        {3, 1, 2, u"12345678901.25"},         // too long: readable from x + 2, no stars
+        {3, 1, 2, u"**********"},             // too long: stars, as a number's
     };
     for (const Case& c : cases) {
         int x = 0, w = 0;

@@ -39,6 +39,47 @@ std::vector<std::u16string> FileLines(std::u16string_view path) {
     return lines;
 }
 
+// Activates the window and waits until the program sees it active.
+bool Activate(QWidget* w) {
+    w->activateWindow();
+    return WaitFor([w] { return QApplication::activeWindow() == w; }, 5000);
+}
+
+// The box opened above the window: owned by it, stacked above it, and on top
+// when the window is.
+void ExpectAbove(const BoxWatcher::Seen& box, QWidget* window) {
+    EXPECT_EQ(box.owner, window) << box.text.toStdString();
+    EXPECT_EQ(box.transientParent, window->windowHandle()) << box.text.toStdString();
+    EXPECT_EQ(box.onTop, window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << box.text.toStdString();
+}
+
+// Whether the cell of column col in row r (the pane's own coordinates) shows
+// the text drawn at tx from its left edge: the sheet's picture against the
+// same picture with that cell drawn afresh.
+bool CellShows(TfrmData& f, int col, int r, int tx, std::u16string_view text) {
+    int x = 0, w = 0;
+    if (!f.Painter()->GetColPos(col, x, w)) return false;
+    const QImage shot = f.pai_Sheet->Image().copy();
+    QImage ref = shot;
+    const QRect cell(x, f.CurrentDB()->GetHeadHeight() + r * CMyDBDraw::kRowHeight, w - 1, CMyDBDraw::kRowHeight - 1);
+    {
+        Canvas dc(ref);
+        dc.FillRect(cell.x(), cell.y(), cell.width(), cell.height(), ColorToRef(QColor(Qt::white)));
+        dc.IntersectClip(cell.x(), cell.y(), cell.width(), cell.height());
+        dc.SetBkMode(BkMode::Transparent);
+        dc.SetFont(SheetFont(12));
+        dc.TextOut(cell.x() + tx, cell.y() + 1, text);
+    }
+    return ref.copy(cell) == shot.copy(cell);
+}
+
+// The values of column col, top to bottom.
+std::vector<std::u16string> ColumnValues(const CMyDB& rs, int col) {
+    std::vector<std::u16string> values;
+    for (int r = 0; r < rs.GetRecordCount(); ++r) values.emplace_back(rs.GetValue(col, r));
+    return values;
+}
+
 }  // namespace
 
 class SqlRegistTest : public MySqlTest {
@@ -190,6 +231,82 @@ TEST_F(SqlRegistTest, NumbersOfAQueryAreRightAlignedInItsSheetTextsLeft) {
     }
 }
 
+// A query's number that does not fit its cell shows as stars, as a table's
+// NUMBER does, never as its first digits; a local sort of such a column
+// orders the values by size, long and fractional ones included.
+TEST_F(SqlRegistTest, AQuerysNumbersShowWholeOrAsStarsAndSortByValue) {
+    const std::u16string_view values[] = {u"2", u"9", u"10", u"100", u"1000", u"500000500000", u"-98765432109",
+                                          u"0.5", u"12.75"};
+    std::u16string sql = u"select N from (";
+    for (std::u16string_view v : values)
+        sql += (v == values[0] ? u"select " : u" union all select ") + std::u16string(v) + u" N from dual";
+    NewSql(u"桁", sql + u")", false);
+    sql_->cmd_OkClick();
+    ASSERT_EQ(boxes_.Count(), 0u);
+    TfrmData* f = Form(0);
+    ASSERT_NE(f, nullptr);
+    CMyDB& rs = *f->CurrentDB();
+    ASSERT_EQ(rs.GetRecordCount(), 9);
+    ASSERT_EQ(rs.GetValue(0, 5), u"500000500000");
+    f->pai_Sheet->Repaint();
+
+    int x = 0, w = 0;
+    ASSERT_TRUE(f->Painter()->GetColPos(0, x, w));
+    const int cw = f->Painter()->GetCharWidth();
+    EXPECT_TRUE(CellShows(*f, 0, 5, 2, u"**********")) << "500000500000";
+    EXPECT_TRUE(CellShows(*f, 0, 6, 2, u"**********")) << "-98765432109";
+    EXPECT_FALSE(CellShows(*f, 0, 5, 2, u"50000050000"));
+    EXPECT_TRUE(CellShows(*f, 0, 8, w - 5 - 5 * cw, u"12.75"));  // one that fits ends where a number does
+
+    ClickCell(*f, 0, -1);  // the column chosen by its name, then sorted from the menu
+    f->mnuDataSortDesc->trigger();
+    EXPECT_EQ(ColumnValues(rs, 0), (std::vector<std::u16string>{u"500000500000", u"1000", u"100", u"12.75", u"10",
+                                                                u"9", u"2", u"0.5", u"-98765432109"}));
+    EXPECT_EQ(boxes_.Count(), 0u);
+}
+
+TEST_F(SqlRegistTest, ASheetOfSeveralSelectsShowsLongNumbersAsStarsAndSortsNumbersByValue) {
+    NewSql(u"複数", u"select 500000500000 N, 'abcdefghijklmnopq' T, 2 from dual;\n"
+                   u"select -98765432109 N, '9' T, 10 from dual;\n"
+                   u"select 12.75 N, '10' T, 9 from dual;", false);
+    sql_->cmd_OkClick();
+    ASSERT_EQ(boxes_.Count(), 0u) << U16ToUtf8(boxes_.Last().text);
+    TfrmData* f = Form(0);
+    ASSERT_NE(f, nullptr);
+    CMyDB& rs = *f->CurrentDB();
+    ASSERT_TRUE(rs.IsSqlSheet());
+    // Each statement: its title row, its column names, its row, an empty row.
+    ASSERT_EQ(rs.GetRecordCount(), 12);
+    ASSERT_EQ(rs.GetValue(0, 2), u"500000500000");
+    f->pai_Sheet->Repaint();
+
+    const struct Case {
+        int col, row;
+        std::u16string_view shown;  // drawn from the cell's left edge
+    } cases[] = {
+        {0, 2, u"**********"},         // 500000500000
+        {0, 6, u"**********"},         // -98765432109
+        {0, 10, u"12.75"},             // a number that fits stays as it was
+        {1, 2, u"abcdefghijklmnopq"},  // text as far as it fits
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(CellShows(*f, c.col, c.row, 2, c.shown)) << c.col << " " << U16ToUtf8(rs.GetValue(c.col, c.row));
+    EXPECT_FALSE(CellShows(*f, 0, 2, 2, u"500000500000"));
+
+    // The third column holds numbers only (the literals' own names among
+    // them); the second has text beside its numbers and stays in text order.
+    ClickCell(*f, 2, -1);
+    f->mnuDataSortDesc->trigger();
+    const std::u16string none;
+    EXPECT_EQ(ColumnValues(rs, 2), (std::vector<std::u16string>{u"10", u"10", u"9", u"9", u"2", u"2", none, none, none,
+                                                                none, none, none}));
+    ClickCell(*f, 1, -1);
+    f->mnuDataSortDesc->trigger();
+    EXPECT_EQ(ColumnValues(rs, 1), (std::vector<std::u16string>{u"T", u"T", u"T", u"abcdefghijklmnopq", u"9", u"10",
+                                                                none, none, none, none, none, none}));
+    EXPECT_EQ(boxes_.Count(), 0u);
+}
+
 TEST_F(SqlRegistTest, RenameMovesTheFileAndTheLayoutAndRenamesTheEntry) {
     NewSql(u"A", u"select * from DEPT");
     sql_->cmd_SaveClick();
@@ -214,6 +331,40 @@ TEST_F(SqlRegistTest, RenameMovesTheFileAndTheLayoutAndRenamesTheEntry) {
     EXPECT_EQ(CheckPath(MakeFileName(FK_LAYOUT, OBJ_MYSQL, u"a")), 1);
     // The registration keeps the window's rectangle.
     EXPECT_EQ(MyGlobal->GetFormPos(TfrmSql::kFormSlot).width, sql_->width());
+}
+
+// A SQL renamed with "登録のみ" while its sheet is open: the sheet reads the
+// renamed file from then on, for the SQL window and for a re-read alike.
+TEST_F(SqlRegistTest, ASheetFollowsItsSqlRenamedWhileItIsOpen) {
+    Register(u"Q", u"select * from DEPT order by DEPT_CD");
+    ASSERT_EQ(main_->RunMySql(u"Q", u"Q", false), RunResult::Done);
+    OpenFromList(u"Q");
+    sql_->txt_Name->setText(QStringLiteral("R"));
+    QTest::mouseClick(sql_->cmd_Save, Qt::LeftButton);
+    ASSERT_FALSE(sql_->isVisible());
+    ASSERT_EQ(ListNames(), std::vector<std::u16string>{u"R"});
+    EXPECT_EQ(CheckPath(OwnSqlFilePath(u"Q")), 0);
+    TfrmData* f = Form();
+    EXPECT_EQ(Captions(*f), std::vector<std::u16string>{u"R"});
+
+    boxes_.Clear();
+    f->tbtn_Sql->trigger();
+    ASSERT_TRUE(sql_->isVisible());
+    EXPECT_EQ(sql_->GetSqlName(), u"R");
+    EXPECT_EQ(sql_->GetFileName(), u"R");
+    EXPECT_FALSE(sql_->GetNewFlag());
+    EXPECT_EQ(SqlText(), u"select * from DEPT order by DEPT_CD");
+    CloseSql();
+
+    f->mnuFileReQuery->trigger();
+    EXPECT_EQ(boxes_.Count(), 0u) << U16ToUtf8(boxes_.Last().text);
+    EXPECT_EQ(f->CurrentDB()->GetName(), u"R");
+    EXPECT_EQ(f->CurrentDB()->GetValue(0, 0), u"D010");
+    // Its layout is kept under the new name when the sheet closes.
+    f->CurrentDB()->SetFdWidth(0, 77);
+    f->close();
+    EXPECT_EQ(CheckPath(MakeFileName(FK_LAYOUT, OBJ_MYSQL, u"R")), 1);
+    EXPECT_EQ(CheckPath(MakeFileName(FK_LAYOUT, OBJ_MYSQL, u"Q")), 0);
 }
 
 TEST_F(SqlRegistTest, SemicolonOrColonTakesTheAnalyserPath) {
@@ -299,6 +450,99 @@ TEST_F(SqlRegistTest, FailingScriptRollsBackShowsTheLogAndKeepsTheStoredSql) {
     // The window closed, and closing clears the log pane.
     EXPECT_FALSE(sql_->isVisible());
     EXPECT_TRUE(sql_->mem_Log->toPlainText().isEmpty());
+}
+
+// The file a failed run wrote under a name the user then gives up goes
+// with the rename: no file outside the list holds that name afterwards.
+TEST_F(SqlRegistTest, ARenameAfterAFailedRunTakesTheFailedRunsFileAlong) {
+    const std::u16string failing = u"update NO_SUCH_TABLE set X = 1";
+    auto press = [](QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); };  // Yes to the question
+    NewSql(u"A", failing);
+    press(sql_->cmd_Ok);
+    ASSERT_TRUE(sql_->isVisible());
+    EXPECT_EQ(CheckPath(OwnSqlFilePath(u"A")), 1);
+    sql_->txt_Name->setText(QStringLiteral("B"));
+    press(sql_->cmd_Ok);
+    ASSERT_TRUE(sql_->isVisible());
+    EXPECT_EQ(CheckPath(OwnSqlFilePath(u"A")), 0);
+    EXPECT_EQ(CheckPath(OwnSqlFilePath(u"B")), 1);
+    sql_->txt_Name->setText(QStringLiteral("C"));
+    sql_->txt_Sql->setPlainText(QStringLiteral("select * from DEPT"));
+    press(sql_->cmd_Save);
+    ASSERT_FALSE(sql_->isVisible());
+    EXPECT_EQ(ListNames(), std::vector<std::u16string>{u"C"});
+    EXPECT_EQ(CheckPath(OwnSqlFilePath(u"B")), 0);
+
+    // A stored SQL keeps its own file through a failed run under a new name.
+    OpenFromList(u"C");
+    sql_->txt_Name->setText(QStringLiteral("D"));
+    sql_->txt_Sql->setPlainText(QStr(failing));
+    press(sql_->cmd_Ok);
+    EXPECT_EQ(FileLines(OwnSqlFilePath(u"C")), (std::vector<std::u16string>{u"--&&SQL", u"select * from DEPT"}));
+    sql_->txt_Name->setText(QStringLiteral("E"));
+    press(sql_->cmd_Save);
+    EXPECT_EQ(ListNames(), std::vector<std::u16string>{u"E"});
+    for (std::u16string_view gone : {u"C", u"D"}) EXPECT_EQ(CheckPath(OwnSqlFilePath(gone)), 0) << U16ToUtf8(gone);
+
+    // The names given up are free again.
+    boxes_.Clear();
+    for (std::u16string_view name : {u"A", u"B", u"D"}) {
+        NewSql(name, u"select * from DEPT");
+        press(sql_->cmd_Save);
+    }
+    EXPECT_EQ(boxes_.Count(), 0u) << U16ToUtf8(boxes_.Last().text);
+    EXPECT_EQ(ListNames(), (std::vector<std::u16string>{u"E", u"A", u"B", u"D"}));
+}
+
+// The file a failed run wrote under a new name goes when the window closes
+// without registering it, by its close button or with the program: the
+// name is free again. A stored SQL's own file stays.
+TEST_F(SqlRegistTest, ClosingAfterAFailedRunFreesTheNameAndKeepsTheStoredSql) {
+    const std::u16string failing = u"update NO_SUCH_TABLE set X = 1";
+    auto press = [](QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); };  // Yes to the question
+    NewSql(u"A", failing);
+    press(sql_->cmd_Ok);
+    ASSERT_TRUE(sql_->isVisible());
+    ASSERT_EQ(CheckPath(OwnSqlFilePath(u"A")), 1);
+    press(sql_->cmd_Cancel);
+    ASSERT_FALSE(sql_->isVisible());
+    EXPECT_EQ(CheckPath(OwnSqlFilePath(u"A")), 0);
+
+    // A stored SQL failing under a new name, then under its own.
+    Register(u"C");
+    const std::vector<std::u16string> stored = FileLines(OwnSqlFilePath(u"C"));
+    OpenFromList(u"C");
+    sql_->txt_Name->setText(QStringLiteral("D"));
+    sql_->txt_Sql->setPlainText(QStr(failing));
+    press(sql_->cmd_Ok);
+    ASSERT_TRUE(sql_->isVisible());
+    press(sql_->cmd_Cancel);
+    EXPECT_EQ(CheckPath(OwnSqlFilePath(u"D")), 0);
+    EXPECT_EQ(FileLines(OwnSqlFilePath(u"C")), stored);
+    OpenFromList(u"C");
+    sql_->txt_Sql->setPlainText(QStr(failing));
+    press(sql_->cmd_Ok);
+    ASSERT_TRUE(sql_->isVisible());
+    press(sql_->cmd_Cancel);
+    EXPECT_EQ(CheckPath(OwnSqlFilePath(u"C")), 1);
+
+    // The program ends with the window still open after a failed run.
+    NewSql(u"B", failing);
+    press(sql_->cmd_Ok);
+    ASSERT_TRUE(sql_->isVisible());
+    sql_->SetHost(nullptr);
+    sql_ = std::make_unique<TfrmSql>();
+    frmSql = sql_.get();
+    sql_->SetHost(main_.get());
+    EXPECT_EQ(CheckPath(OwnSqlFilePath(u"B")), 0);
+
+    boxes_.Clear();
+    for (std::u16string_view name : {u"A", u"B", u"D"}) {
+        NewSql(name, u"select * from DEPT");
+        press(sql_->cmd_Save);
+    }
+    EXPECT_EQ(boxes_.Count(), 0u) << U16ToUtf8(boxes_.Last().text);
+    EXPECT_EQ(ListNames(), (std::vector<std::u16string>{u"C", u"A", u"B", u"D"}));
 }
 
 TEST_F(SqlRegistTest, RegisteredOnlyUpdateRunsFromTheListAfterTheQuestion) {
@@ -467,35 +711,55 @@ TEST_F(SqlRegistTest, ARunStoppedByARefusedCellValueShowsNoLogOfAnEarlierError) 
 TEST_F(SqlRegistTest, AnOwnerlessBoxOpensAboveTheWindowTheUserActedIn) {
     QtMsgBoxHandler realBoxes;
     BoxWatcher watcher;
-    auto activate = [](QWidget* w) {
-        w->activateWindow();
-        return WaitFor([w] { return QApplication::activeWindow() == w; }, 5000);
-    };
     auto expectOwner = [&](QWidget* window, std::u16string_view text) {
         ASSERT_FALSE(watcher.seen.empty());
         const BoxWatcher::Seen& box = watcher.seen.back();
         EXPECT_NE(box.text.indexOf(QStr(text)), -1) << box.text.toStdString();
-        EXPECT_EQ(box.owner, window) << box.text.toStdString();
-        EXPECT_EQ(box.transientParent, window->windowHandle()) << box.text.toStdString();
-        EXPECT_EQ(box.onTop, window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << box.text.toStdString();
+        ExpectAbove(box, window);
     };
 
     NewSql(u"N", u"select nosuchcol from dept");
-    ASSERT_TRUE(activate(sql_.get()));
+    ASSERT_TRUE(Activate(sql_.get()));
     QTest::mouseClick(sql_->cmd_Ok, Qt::LeftButton);
     expectOwner(sql_.get(), u"ORA-00904");
     EXPECT_TRUE(sql_->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     CloseSql();
 
-    ASSERT_TRUE(activate(main_.get()));
+    ASSERT_TRUE(Activate(main_.get()));
     main_->mnusDelSql->trigger();
     expectOwner(main_.get(), u"選択してください。");
 
     ASSERT_EQ(Open(u"DEPT"), RunResult::Done);
     TfrmData* f = Form();
-    ASSERT_TRUE(activate(f));
+    ASSERT_TRUE(Activate(f));
     f->CurrentDB()->SetType(OBJ_MYSQL);
     f->mnusMakeSqlGroup->trigger();
     expectOwner(f, u"テーブル以外は指定できません。");
     f->CurrentDB()->SetType(OBJ_TABLE);
+}
+
+// The error of a failed action SQL comes right after the update question has
+// closed, before the window manager has made any window active again: it
+// still opens above the SQL window.
+TEST_F(SqlRegistTest, AnActionSqlFailingAfterItsQuestionShowsItsErrorAboveTheSqlWindow) {
+    QtMsgBoxHandler realBoxes;
+    const struct {
+        std::u16string name, text, error;
+    } cases[] = {
+        {u"U1", u"update NO_SUCH_TABLE set X = 1", u"ORA-00942"},
+        {u"U2", u"update DEPT set LOCATION = 'X' where DEPT_CD = 'D010';\ndelete from NO_SUCH_TABLE;", u"ORA-00942"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(U16ToUtf8(c.text));
+        BoxWatcher watcher;
+        NewSql(c.name, c.text);
+        ASSERT_TRUE(Activate(sql_.get()));
+        QTest::mouseClick(sql_->cmd_Ok, Qt::LeftButton);  // はい to the question
+        ASSERT_EQ(watcher.seen.size(), 2u);
+        EXPECT_EQ(watcher.seen[0].text, QStr(u"ＤＢを更新します。よろしいですか？"));
+        EXPECT_NE(watcher.seen[1].text.indexOf(QStr(c.error)), -1) << watcher.seen[1].text.toStdString();
+        for (const BoxWatcher::Seen& box : watcher.seen) ExpectAbove(box, sql_.get());
+        EXPECT_TRUE(sql_->isVisible());
+        EXPECT_EQ(Location(0), u"東京");
+    }
 }

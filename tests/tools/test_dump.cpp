@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <csignal>
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
@@ -28,6 +29,7 @@
 #include "platform/Text.h"
 #include "support/QueryRows.h"
 #include "support/TestFiles.h"
+#include "support/ToolRun.h"
 
 namespace {
 
@@ -107,6 +109,42 @@ protected:
     }
 
     static std::string Read(const std::string& path) { return ReadFileBytes(path); }
+
+    // Starts the tool in a pseudo-terminal, as in the window Velmo opens for
+    // it; terminal: the terminal's side of it. -1 when it cannot start.
+    pid_t StartInTerminal(const char* tool, const std::vector<std::string>& args, int& terminal) {
+        std::vector<std::string> env{"XDG_CONFIG_HOME=" + root_ + "/config"};
+        for (char** e = environ; *e; ++e)
+            if (std::string_view(*e).rfind("XDG_CONFIG_HOME=", 0) != 0) env.emplace_back(*e);
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> argStore{tool};
+        argStore.insert(argStore.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : argStore) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+        if (pid == 0) {
+            execve(tool, argv.data(), envp.data());
+            _exit(127);
+        }
+        return pid;
+    }
+
+    // What the terminal shows until text (or its end, or a minute of silence).
+    static std::string ReadUntil(int terminal, std::string_view text) {
+        std::string out;
+        char buf[4096];
+        while (out.find(text) == std::string::npos) {
+            pollfd p{terminal, POLLIN, 0};
+            if (poll(&p, 1, 60000) <= 0) break;
+            const ssize_t n = read(terminal, buf, sizeof buf);
+            if (n <= 0) break;
+            out.append(buf, static_cast<std::size_t>(n));
+        }
+        return out;
+    }
 
     std::string root_, store_;
     std::unique_ptr<DbSession> session_;
@@ -287,6 +325,52 @@ TEST_F(DumpToolTest, ImportOfABigDumpKeepsOneRowInMemory) {
     EXPECT_EQ(U16ToUtf8(last), text + "12000");
 }
 
+// A table is written once however often it is named, and a dump that names
+// a table twice (edited, or joined from two) is refused before any change:
+// replacing the rows block by block would keep only the last block's rows.
+TEST_F(DumpToolTest, ATableIsDumpedOnceAndADumpNamingOneTwiceIsRefused) {
+    const std::string dump = root_ + "/T.dmp";
+    const Run exp = RunTool(VELMO_EXP, {ParFile("exp.par", "file=" + dump + "\ntables=(\"Mixed T\",\"Mixed T\")\n")});
+    ASSERT_EQ(exp.code, 0) << exp.out;
+    EXPECT_NE(exp.out.find("エクスポートは正常に終了しました: 表 1 個、3 行"), std::string::npos) << exp.out;
+    const std::string text = Read(dump);
+    EXPECT_EQ(text.find("TABLE\tMixed T\n"), text.rfind("TABLE\tMixed T\n"));
+
+    // The table's block twice, the end marker counting both.
+    const std::size_t head = text.find("TABLE\t"), end = text.find("END\t");
+    const std::string block = text.substr(head, end - head);
+    std::ofstream(root_ + "/twice.dmp", std::ios::binary)
+        << text.substr(0, head) << block << block << "END\t2\t6\n";
+    Exec("DELETE FROM \"Mixed T\" WHERE ID = 2");
+    const std::vector<std::string> before = Rows();
+    const Run imp = Import(root_ + "/twice.dmp", "table_exists_action=truncate\n");
+    EXPECT_NE(imp.code, 0) << imp.out;
+    EXPECT_NE(imp.out.find("表 Mixed T がダンプに2回あります"), std::string::npos) << imp.out;
+    EXPECT_EQ(imp.out.find("入れ替え中"), std::string::npos) << imp.out;
+    EXPECT_EQ(Rows(), before);
+    EXPECT_FALSE(IsCompleteTableDump(root_ + "/twice.dmp"));
+}
+
+// The export writes the dump as it reads the rows: its peak memory stays far
+// below the dump's size.
+TEST_F(DumpToolTest, ExportOfABigTableWritesAsItReads) {
+    Exec("CREATE TABLE BIG (ID NUMBER(6) PRIMARY KEY, TX VARCHAR2(4000))");
+    constexpr int kRows = 15'000;
+    Exec("INSERT INTO BIG SELECT LEVEL, RPAD('x', 3990, 'y') || LEVEL FROM DUAL CONNECT BY LEVEL <= " +
+         std::to_string(kRows));
+    const std::string dump = root_ + "/BIG.dmp";
+    const MeasuredRun run = RunMeasured(VELMO_EXP, {ParFile("big.par", "file=" + dump + "\ntables=(BIG)\n")},
+                                        {"XDG_CONFIG_HOME=" + root_ + "/config"});
+    ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.out;
+    EXPECT_NE(run.out.find(". . 表 BIG をエクスポートしました: 15000 行"), std::string::npos) << run.out;
+    EXPECT_TRUE(IsCompleteTableDump(dump));
+    const auto size = static_cast<long>(std::filesystem::file_size(dump));
+    ASSERT_GT(size, 55'000'000);
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's allocator holds freed blocks back: its peak says nothing
+    EXPECT_LT(run.peakBytes, size / 2) << "peak of the export, against a dump of " << size;
+#endif
+}
+
 TEST_F(DumpToolTest, ExportRefusesUnknownParametersAndMissingTablesAndWritesNoDump) {
     struct Case {
         std::vector<std::string> args;
@@ -345,31 +429,12 @@ TEST_F(DumpToolTest, ImportWaitsWhileAnotherSessionHoldsTheStore) {
 }
 
 TEST_F(DumpToolTest, InATerminalTheResultStaysUntilEnter) {
-    // Run in a pseudo-terminal, as in the window Velmo opens for it.
     const std::string par = ParFile("exp.par", "file=" + root_ + "/T.dmp\ntables=(\"Mixed T\")\n");
-    std::vector<std::string> env{"XDG_CONFIG_HOME=" + root_ + "/config"};
-    for (char** e = environ; *e; ++e)
-        if (std::string_view(*e).rfind("XDG_CONFIG_HOME=", 0) != 0) env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
     int terminal = -1;
-    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    const pid_t pid = StartInTerminal(VELMO_EXP, {par}, terminal);
     ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        execle(VELMO_EXP, VELMO_EXP, par.c_str(), static_cast<char*>(nullptr), envp.data());
-        _exit(127);
-    }
     constexpr std::string_view kPrompt = "Enterキーを押すと終了します。";
-    std::string out;
-    char buf[4096];
-    while (out.find(kPrompt) == std::string::npos) {
-        pollfd p{terminal, POLLIN, 0};
-        if (poll(&p, 1, 60000) <= 0) break;
-        const ssize_t n = read(terminal, buf, sizeof buf);
-        if (n <= 0) break;
-        out.append(buf, static_cast<std::size_t>(n));
-    }
+    const std::string out = ReadUntil(terminal, kPrompt);
     const std::size_t result = out.find("エクスポートは正常に終了しました: 表 1 個、3 行");
     EXPECT_NE(result, std::string::npos) << out;
     EXPECT_GT(out.find(kPrompt), result) << out;
@@ -379,6 +444,51 @@ TEST_F(DumpToolTest, InATerminalTheResultStaysUntilEnter) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     close(terminal);
+}
+
+// Ctrl+C at the password prompt stops either tool there: its log says so, no
+// dump is written and no row changes, and the terminal waits for Enter.
+TEST_F(DumpToolTest, CtrlCStopsAToolAndItsLogSaysWhatBecameOfTheData) {
+    const std::string dump = root_ + "/T.dmp";
+    ASSERT_EQ(Export(dump).code, 0);
+    Exec("DELETE FROM \"Mixed T\" WHERE ID = 2");
+    const std::vector<std::string> before = Rows();
+    const std::string log = root_ + "/stopped.log";
+    struct Case {
+        const char* tool;
+        std::vector<std::string> args;
+        std::string said;
+    };
+    const Case cases[] = {
+        {VELMO_EXP, {"file=" + root_ + "/new.dmp"},
+         "エクスポートは中断されました: Ctrl+C (SIGINT) を受けました。ダンプ・ファイルは書き込まれていません。"},
+        {VELMO_IMP, {"file=" + dump, "table_exists_action=truncate"},
+         "インポートは中断されました: Ctrl+C (SIGINT) を受けました。表のデータは変更されていません。"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"DEMO@TESTDB", "tables=(\"Mixed T\")", "log=" + log};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        int terminal = -1;
+        const pid_t pid = StartInTerminal(c.tool, args, terminal);
+        ASSERT_GE(pid, 0);
+        std::string out = ReadUntil(terminal, "パスワード:");
+        ASSERT_EQ(kill(pid, SIGINT), 0);
+        // An Enter too: a signal that came just before the tool began to read
+        // does not end the read, and the empty line then ends it.
+        ASSERT_EQ(write(terminal, "\r", 1), 1);
+        out += ReadUntil(terminal, "Enterキーを押すと終了します。");
+        EXPECT_NE(out.find(c.said), std::string::npos) << out;
+        if (write(terminal, "\r", 1) != 1) {
+            // The first Enter was read at the end: the tool has ended.
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGINT) << status;
+        close(terminal);
+        EXPECT_NE(Read(log).find(c.said), std::string::npos) << Read(log);
+    }
+    EXPECT_FALSE(std::filesystem::exists(root_ + "/new.dmp"));
+    EXPECT_EQ(Rows(), before);
 }
 
 TEST(DumpFormat, ValuesAndNullSurviveEscaping) {

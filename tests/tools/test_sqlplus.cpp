@@ -17,6 +17,7 @@
 #include "orastore/EmbeddedProvider.h"
 #include "orastore/OraStore.h"
 #include "platform/Text.h"
+#include "support/ToolRun.h"
 
 namespace {
 
@@ -224,6 +225,65 @@ TEST_F(SqlPlusTest, AnUpdateWaitsForAnotherSessionsUncommittedUpdate) {
     EXPECT_NE(out.find("コミットが完了しました。"), std::string::npos) << out;
     EXPECT_EQ(Scalar("SELECT A FROM T WHERE K = 1"), "1");
     EXPECT_EQ(Scalar("SELECT A FROM T WHERE K = 2"), "2");
+}
+
+TEST_F(SqlPlusTest, RowsAreLaidOutInColumnsAsWideAsTheirTypes) {
+    const std::string script = root_ + "/g.sql";
+    Write(script,
+          "create table G (ID number(4), AMOUNT_IN_YEN_TOTAL number, V varchar2(12 char), FLAG char(1), D date);\n"
+          "insert into G values (1, 1/3, '日本語テキスト', 'Y', to_date('2024/02/29 23:59:58', 'YYYY/MM/DD HH24:MI:SS'));\n"
+          "insert into G values (2, -12345678901234567890, 'a' || chr(10) || 'b', null, null);\n"
+          "insert into G (ID) values (3);\n"
+          "select G.*, V || '!' \"V!\" from G order by ID;\n"
+          "select * from G where ID > 9;\n");
+    const Run run = RunTool({QStringLiteral("-S"), QString::fromStdString("DEMO/\"" + std::string(kPassword) + "\"@TESTDB"),
+                             QString::fromStdString("@" + script)});
+    // Numbers right-aligned in 10 columns or their heading's, rounded or with
+    // an exponent to fit; a text wider than its column, or holding a line
+    // end, goes on in its column; CHAR(1) cuts its heading; the expression
+    // is as wide as its values.
+    const std::string expected =
+        "\n"
+        "        ID AMOUNT_IN_YEN_TOTAL V            F D                   V!\n"
+        "---------- ------------------- ------------ - ------------------- ---------------\n"
+        "         1 .333333333333333333 日本語テキス Y 2024/02/29 23:59:58 日本語テキスト!\n"
+        "                               ト\n"
+        "         2 -1.234567890123E+19 a                                  a\n"
+        "                               b                                  b!\n"
+        "         3                                                        !\n"
+        "\n"
+        "3行が選択されました。\n"
+        "\n"
+        "レコードが選択されませんでした。\n";
+    const std::size_t at = run.out.find("\n\n        ID");
+    ASSERT_NE(at, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.substr(at + 1), expected);
+}
+
+// A result is printed a row at a time: the tool's peak memory over a big
+// result stays near its peak over a one-row result, far below the rows' size.
+TEST_F(SqlPlusTest, ABigResultIsPrintedInTheMemoryOfASmallOne) {
+    constexpr int kRows = 200'000;
+    {
+        std::unique_ptr<DbSession> s = Session();
+        s->Prepare("CREATE TABLE BIG (ID NUMBER(10), A VARCHAR2(40), B NUMBER, D DATE)")->Step();
+        s->Prepare("INSERT INTO BIG SELECT LEVEL, 'text ' || LEVEL, LEVEL / 3, SYSDATE + LEVEL / 1440 FROM DUAL "
+                   "CONNECT BY LEVEL <= " + std::to_string(kRows))
+            ->Step();
+    }
+    const std::vector<std::string> env{"XDG_CONFIG_HOME=" + root_ + "/config"};
+    const std::vector<std::string> logon{"-S", "DEMO/\"" + std::string(kPassword) + "\"@TESTDB"};
+    const MeasuredRun small = RunMeasured(VELMO_SQLPLUS, logon, env, "select ID, A, B, D from BIG where ID = 1;\nexit\n");
+    const MeasuredRun big = RunMeasured(VELMO_SQLPLUS, logon, env, "select ID, A, B, D from BIG order by A;\nexit\n");
+    ASSERT_TRUE(WIFEXITED(big.status) && WEXITSTATUS(big.status) == 0) << big.status;
+    EXPECT_NE(small.out.find("1行が選択されました。"), std::string::npos) << small.out;
+    EXPECT_NE(big.out.find(std::to_string(kRows) + "行が選択されました。"), std::string::npos);
+    EXPECT_NE(big.out.find("\n         1 text 1      "), std::string::npos);
+    ASSERT_GT(big.out.size(), 15'000'000u);
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's allocator holds freed blocks back: its peak says nothing
+    EXPECT_LT(big.peakBytes - small.peakBytes, static_cast<long>(big.out.size() / 4))
+        << "peaks " << small.peakBytes << " and " << big.peakBytes << " for " << big.out.size() << " bytes printed";
+#endif
 }
 
 }  // namespace

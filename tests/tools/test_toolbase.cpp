@@ -1,6 +1,7 @@
 // The console tools' shared base: the logon text and key=value arguments with
 // their parameter files.
 #include "base/ConsoleToolBase.h"
+#include "base/QueryPrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -62,4 +63,33 @@ TEST(ToolBase, ArgumentsAndParameterFilesReadInOrder) {
     EXPECT_FALSE(ParseToolParams({"parfile=" + (dir / "missing.par").string()}).error.empty());
     EXPECT_FALSE(ParseToolParams({"parfile=" + loop}).error.empty());
     std::filesystem::remove_all(dir);
+}
+
+TEST(QueryPrinter, NumbersFitTheirColumnRoundedOrWithAnExponent) {
+    struct Case {
+        const char* text;
+        std::size_t width;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"0", 10, "0"},
+        {"123.45", 10, "123.45"},
+        {"-0.5", 10, "-.5"},                          // no zero before the point
+        {"1234567890", 10, "1234567890"},             // exactly fits
+        {"0.3333333333333333333333333333", 10, ".333333333"},
+        {"-0.3333333333333333333333333333", 10, "-.33333333"},
+        {"0.99999999999", 10, "1"},                   // rounded up a place
+        {"123456789.123", 10, "123456789"},
+        {"9999999999.6", 10, "1.0000E+10"},           // rounding would need 11 places
+        {"12345678901234", 10, "1.2346E+13"},
+        {"-12345678901234567890", 10, "-1.235E+19"},
+        {"0.000000333333", 10, "3.3333E-07"},         // the exponent keeps more digits
+        {"0.003333333333", 10, ".003333333"},
+        {"1E+100", 10, "1E+100"},                     // not a plain decimal: kept as it is
+        {"Inf", 10, "Inf"},
+        {"12345678901234", 3, "###"},                 // nothing fits
+        {"-12345", 19, "-12345"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FitNumber(c.text, c.width), c.shown) << c.text << " in " << c.width;
+    EXPECT_EQ(FitNumber("1" + std::string(100, '0'), 10), "1.000E+100");
 }

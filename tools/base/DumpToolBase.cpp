@@ -3,6 +3,7 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -29,7 +30,47 @@ std::string Trim(std::string_view s) {
     return std::string(s);
 }
 
+// The stop signal caught: set by the handler, read at the stop points.
+volatile std::sig_atomic_t caughtSignal = 0;
+
+void NoteStop(int signal) { caughtSignal = signal; }
+
+constexpr int kStopSignals[] = {SIGINT, SIGHUP, SIGTERM};
+
 }  // namespace
+
+// ---- stop signals ------------------------------------------------------------------------
+
+struct StopSignals::Saved {
+    struct sigaction before[std::size(kStopSignals)]{};
+};
+
+StopSignals::StopSignals() : saved_(std::make_unique<Saved>()) {
+    struct sigaction stop{};
+    stop.sa_handler = NoteStop;
+    sigemptyset(&stop.sa_mask);
+    stop.sa_flags = SA_RESETHAND;  // a second signal ends the tool at once
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &stop, &saved_->before[i]);
+}
+
+StopSignals::~StopSignals() {
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &saved_->before[i], nullptr);
+}
+
+int StopSignals::Caught() { return caughtSignal; }
+
+std::string StopSignals::Reason(int signal) {
+    switch (signal) {
+        case SIGINT: return "Ctrl+C (SIGINT) を受けました";
+        case SIGHUP: return "端末が閉じられました (SIGHUP)";
+        case SIGTERM: return "終了を要求されました (SIGTERM)";
+        default: return "シグナル " + std::to_string(signal) + " を受けました";
+    }
+}
+
+void StopPoint() {
+    if (caughtSignal) throw ToolStopped();
+}
 
 std::optional<std::vector<std::string>> ParseTableList(std::string_view text) {
     std::string_view s = text;
@@ -106,7 +147,10 @@ std::optional<DumpToolArgs> ReadDumpToolArgs(const std::vector<std::string>& arg
                 error = "TABLES が表名のリストではありません: " + p.value;
                 return std::nullopt;
             }
-            args.tables.insert(args.tables.end(), names->begin(), names->end());
+            // A table named twice is one table: a dump holds each table once.
+            for (std::string& name : *names)
+                if (std::find(args.tables.begin(), args.tables.end(), name) == args.tables.end())
+                    args.tables.push_back(std::move(name));
         } else if (p.key == "FROMUSER" || p.key == "TOUSER") {
             std::optional<std::vector<std::string>> names = ParseTableList(p.value);
             if (!names || names->size() != 1) {
@@ -151,13 +195,14 @@ bool ToolLog::Open(const std::string& path) {
     return file_ != nullptr;
 }
 
+// The file first: after the terminal closed, the log still gets every line.
 void ToolLog::Line(const std::string& text) {
-    std::printf("%s\n", text.c_str());
-    std::fflush(stdout);
     if (file_) {
         std::fprintf(file_, "%s\n", text.c_str());
         std::fflush(file_);
     }
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
 }
 
 // ---- the store -------------------------------------------------------------------------
@@ -176,7 +221,8 @@ std::unique_ptr<DbSession> ConnectDumpTool(DumpToolArgs& args) {
 
 int EndOfRun(int code) {
     std::fflush(stderr);
-    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+    const int stop = StopSignals::Caught();
+    if (stop != SIGHUP && stop != SIGTERM && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
         std::printf("Enterキーを押すと終了します。");
         std::fflush(stdout);
         std::string line;
@@ -188,9 +234,11 @@ int EndOfRun(int code) {
 void WhileStoreLocked(const std::function<void()>& attempt) {
     for (int tries = 0;; ++tries) {
         try {
+            StopPoint();
             attempt();
             return;
         } catch (const DbProviderError& e) {
+            StopPoint();  // whatever failed, the stop is what the user asked for
             if (std::string_view(e.what()).rfind("ORA-00054", 0) != 0 || tries >= kLockRetries) throw;
         }
     }

@@ -51,17 +51,48 @@ private:
     std::FILE* file_ = nullptr;
 };
 
+// Ctrl+C (SIGINT), the terminal closing (SIGHUP) and SIGTERM do not end a
+// tool where it stands: while a StopSignals lives they are noted, and the
+// tool stops at its next StopPoint, ends its transaction and says in its log
+// what became of the tables. A second signal of the same kind ends it at once.
+class StopSignals {
+public:
+    StopSignals();
+    ~StopSignals();  // the handlers before it are back
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+    // The signal that asked the tool to stop; 0 when none has.
+    static int Caught();
+    // "Ctrl+C" and the like, for the log.
+    static std::string Reason(int signal);
+
+private:
+    struct Saved;
+    std::unique_ptr<Saved> saved_;
+};
+
+// Thrown at a stop point after a stop signal.
+class ToolStopped : public DbProviderError {
+public:
+    ToolStopped() : DbProviderError("stopped by a signal") {}
+};
+
+// Throws ToolStopped when a stop signal has come.
+void StopPoint();
+
 // Opens the session, asking for a missing password in the terminal.
 // Throws DbProviderError.
 std::unique_ptr<DbSession> ConnectDumpTool(DumpToolArgs& args);
 
 // Ends the run with its exit code: in a terminal (input and output both one)
 // the user is asked to press Enter first, so the window that a program
-// opened for the tool stays until its result has been read.
+// opened for the tool stays until its result has been read; not after the
+// terminal closed or the tool was told to end (SIGHUP, SIGTERM).
 int EndOfRun(int code);
 
 // Runs the attempt again while the store is locked by another session (as the
 // server waits for a lock), at most about a minute; other errors go through.
+// After a stop signal a failed attempt throws ToolStopped.
 void WhileStoreLocked(const std::function<void()>& attempt);
 
 // The first column of the first row as UTF-8; empty without a row.

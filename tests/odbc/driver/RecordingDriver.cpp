@@ -14,6 +14,14 @@
 // a driver does when that time is up. Without a timeout (none or 0) a real
 // login would wait for ever; this one fails at once with a text that says so.
 //
+// With VELMO_ODBC_STALL naming a file it stands for a driver that takes the
+// login timeout and ignores it, in front of a server that never answers: its
+// connect waits until that file exists (a minute at most) and then fails. It
+// writes what happens to the connection into the record file, a line each as
+// it happens: "connect begins", "connect returns", and "connection freed"
+// when its handle is freed ("connection freed while its connect runs" when
+// that happens under the connect).
+//
 // Its diagnostics copy what drivers do: with VELMO_ODBC_LONG=N the server's
 // text is N characters long ("ORA-20000: " and letters, or the character
 // VELMO_ODBC_CHAR in UTF-8 after it). The text is held in UTF-8 and converted
@@ -22,25 +30,37 @@
 // converted; a cut that falls inside a character leaves a placeholder naming
 // the SQLSTATE. With VELMO_ODBC_FOLLOWUP set, follow-up records come after it
 // (a general-error line, a repeat of the first SQLSTATE, and a communication
-// failure of its own SQLSTATE).
+// failure of its own SQLSTATE). VELMO_ODBC_TAGS_ONLY gives one record whose
+// text is the variable's value (SQLSTATE 42000, native error 1064).
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
+#include <thread>
 #include <utility>
 #include <vector>
 
 namespace {
 
-char envHandle, dbcHandle, stmtHandle;
+char envHandle, stmtHandle;
+
+// A connection handle of its own for each connection, so that a stalled
+// connect can tell its handle from a later login's.
+struct Connection {
+    std::atomic<bool> connecting{false};
+};
 const char kMessage[] = "[Velmo][Recorder]ORA-12541: TNS:no listener (recorded)";
 
 // The login timeout set on the connection before its connect; -1 for none.
@@ -99,6 +119,18 @@ std::optional<std::u16string> Utf16(std::string_view text) {
     return out;
 }
 
+std::mutex recordMutex;  // a stalled connect writes from a thread of its own
+
+// Adds a line to the record file.
+void RecordLine(const std::string& path, const std::string& line) {
+    std::lock_guard lock(recordMutex);
+    if (FILE* f = std::fopen(path.c_str(), "ab")) {
+        std::fwrite(line.data(), 1, line.size(), f);
+        std::fputc('\n', f);
+        std::fclose(f);
+    }
+}
+
 void Record(const std::string& text) {
     const char* path = std::getenv("VELMO_ODBC_RECORD");
     if (!path) return;
@@ -111,11 +143,15 @@ void Record(const std::string& text) {
 struct DiagRecord {
     const char* state;
     std::string text;
+    SQLINTEGER native = 0;
 };
 
 std::vector<DiagRecord> DiagRecords() {
     if (ownError) return {{ownError->first, ownError->second}};
     std::string first = kMessage;
+    // A record of tags and no text, as a driver that cut the server's text
+    // away gives it: the tags are the variable's value.
+    if (const char* tags = std::getenv("VELMO_ODBC_TAGS_ONLY")) return {{"42000", tags, 1064}};
     if (const char* n = std::getenv("VELMO_ODBC_LONG")) {
         first = "[Velmo][Recorder]ORA-20000: ";
         const auto want = static_cast<std::size_t>(std::atoi(n));
@@ -142,13 +178,37 @@ std::vector<DiagRecord> DiagRecords() {
 //         SQL_C_BINARY only, wide text is refused ("Ansi to Unicode conversion error")
 //   TAG   RAW(4) (SQL_VARBINARY): NULL
 //   NOTE  VARCHAR2(10) (SQL_VARCHAR): its text cannot be converted at all
+//
+// With VELMO_ODBC_ROWS=bits the statement gives two rows of one-byte
+// columns as a server's BIT(1) comes through its driver: each value is the
+// byte 1 in the first row and 0 in the second, given as that byte whether it
+// is asked for as bytes or as wide text (the character U+0001):
+//   B  SQL_BIT,          type name "BIT"
+//   C  SQL_CHAR(1),      type name "bit"
+//   R  SQL_BINARY(1),    type name "BIT"
+//   X  SQL_BINARY(1),    type name "BINARY": no bit, its byte as it is
 struct RowColumn {
     const char* name;
     SQLSMALLINT type;
     SQLULEN size;
+    const char* typeName = "";
 };
 constexpr RowColumn kRowColumns[] = {
     {"PIC", SQL_LONGVARBINARY, 2147483647}, {"TAG", SQL_VARBINARY, 4}, {"NOTE", SQL_VARCHAR, 10}};
+constexpr RowColumn kBitColumns[] = {{"B", SQL_BIT, 1, "BIT"},
+                                     {"C", SQL_CHAR, 1, "bit"},
+                                     {"R", SQL_BINARY, 1, "BIT"},
+                                     {"X", SQL_BINARY, 1, "BINARY"}};
+
+bool BitsMode() {
+    const char* rows = std::getenv("VELMO_ODBC_ROWS");
+    return rows && std::string_view(rows) == "bits";
+}
+
+std::pair<const RowColumn*, std::size_t> Columns() {
+    if (BitsMode()) return {kBitColumns, std::size(kBitColumns)};
+    return {kRowColumns, std::size(kRowColumns)};
+}
 constexpr char kNoConversion[] = "[ma-3.1.20]Ansi to Unicode conversion error";
 
 int fetched = 0;         // rows fetched by the open statement
@@ -175,6 +235,21 @@ SQLRETURN Hang() {
     return Refuse("HYT00", "[Velmo][Recorder]Login timeout expired");
 }
 
+// The connect of VELMO_ODBC_STALL. The environment is read before the wait
+// only: the test may change it meanwhile.
+SQLRETURN Stall(Connection& c, const std::string& release) {
+    const char* recordPath = std::getenv("VELMO_ODBC_RECORD");
+    const std::string record = recordPath ? recordPath : "";
+    c.connecting = true;
+    if (!record.empty()) RecordLine(record, "connect begins");
+    struct stat info {};
+    for (int i = 0; i < 6000 && stat(release.c_str(), &info) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!record.empty()) RecordLine(record, "connect returns");
+    c.connecting = false;
+    return SQL_ERROR;
+}
+
 SQLRETURN SetConnectAttr(SQLINTEGER attribute, SQLPOINTER value) {
     if (attribute == SQL_ATTR_LOGIN_TIMEOUT) loginTimeout = static_cast<long>(reinterpret_cast<SQLULEN>(value));
     return SQL_SUCCESS;
@@ -187,19 +262,29 @@ extern "C" {
 SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT type, SQLHANDLE, SQLHANDLE* out) {
     if (type == SQL_HANDLE_ENV) *out = &envHandle;
     else if (type == SQL_HANDLE_DBC) {
-        *out = &dbcHandle;
+        *out = new Connection;
         loginTimeout = -1;
     } else if (type == SQL_HANDLE_STMT) *out = &stmtHandle;
     else return SQL_ERROR;
     return SQL_SUCCESS;
 }
 
-SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT, SQLHANDLE) { return SQL_SUCCESS; }
+SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handle) {
+    if (type != SQL_HANDLE_DBC) return SQL_SUCCESS;
+    auto* c = static_cast<Connection*>(handle);
+    if (const char* record = std::getenv("VELMO_ODBC_RECORD"); record && std::getenv("VELMO_ODBC_STALL")) {
+        RecordLine(record, c->connecting ? "connection freed while its connect runs" : "connection freed");
+        if (c->connecting) return SQL_SUCCESS;  // kept: the connect still uses it
+    }
+    delete c;
+    return SQL_SUCCESS;
+}
 
 SQLRETURN SQL_API SQLSetEnvAttr(SQLHENV, SQLINTEGER, SQLPOINTER, SQLINTEGER) { return SQL_SUCCESS; }
 
-SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC, SQLHWND, SQLWCHAR* in, SQLSMALLINT inLength, SQLWCHAR*, SQLSMALLINT,
+SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC dbc, SQLHWND, SQLWCHAR* in, SQLSMALLINT inLength, SQLWCHAR*, SQLSMALLINT,
                                     SQLSMALLINT*, SQLUSMALLINT) {
+    if (const char* release = std::getenv("VELMO_ODBC_STALL")) return Stall(*static_cast<Connection*>(dbc), release);
     ownError.reset();
     if (std::getenv("VELMO_ODBC_HANG")) return Hang();
     Record(Utf8(in, inLength));
@@ -233,7 +318,7 @@ SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT, SQLWCHAR*, SQLINTEGER) {
 SQLRETURN SQL_API SQLPrepareW(SQLHSTMT, SQLWCHAR*, SQLINTEGER) { return SQL_ERROR; }
 
 SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT, SQLSMALLINT* count) {
-    if (count) *count = RowsMode() ? static_cast<SQLSMALLINT>(std::size(kRowColumns)) : 0;
+    if (count) *count = RowsMode() ? static_cast<SQLSMALLINT>(Columns().second) : 0;
     return SQL_SUCCESS;
 }
 
@@ -245,8 +330,9 @@ SQLRETURN SQL_API SQLRowCount(SQLHSTMT, SQLLEN* rows) {
 SQLRETURN SQL_API SQLDescribeColW(SQLHSTMT, SQLUSMALLINT column, SQLWCHAR* name, SQLSMALLINT size,
                                   SQLSMALLINT* nameLength, SQLSMALLINT* type, SQLULEN* columnSize,
                                   SQLSMALLINT* digits, SQLSMALLINT* nullable) {
-    if (column < 1 || column > std::size(kRowColumns)) return SQL_ERROR;
-    const RowColumn& c = kRowColumns[column - 1];
+    const auto [columns, count] = Columns();
+    if (column < 1 || column > count) return SQL_ERROR;
+    const RowColumn& c = columns[column - 1];
     const auto n = static_cast<SQLSMALLINT>(std::strlen(c.name));
     if (name && size > n)
         for (SQLSMALLINT i = 0; i <= n; ++i) name[i] = static_cast<SQLWCHAR>(c.name[i]);
@@ -258,8 +344,24 @@ SQLRETURN SQL_API SQLDescribeColW(SQLHSTMT, SQLUSMALLINT column, SQLWCHAR* name,
     return SQL_SUCCESS;
 }
 
+// The server's name of a column's type; no other attribute is known.
+SQLRETURN SQL_API SQLColAttributeW(SQLHSTMT, SQLUSMALLINT column, SQLUSMALLINT field, SQLPOINTER text,
+                                   SQLSMALLINT size, SQLSMALLINT* length, SQLLEN*) {
+    const auto [columns, count] = Columns();
+    if (column < 1 || column > count || field != SQL_DESC_TYPE_NAME) return SQL_ERROR;
+    const std::string_view name = columns[column - 1].typeName;
+    auto* out = static_cast<SQLWCHAR*>(text);
+    const std::size_t room = size > 0 ? static_cast<std::size_t>(size) / sizeof(SQLWCHAR) : 0;
+    if (out && room > name.size()) {
+        std::copy(name.begin(), name.end(), out);
+        out[name.size()] = 0;
+    }
+    if (length) *length = static_cast<SQLSMALLINT>(name.size() * sizeof(SQLWCHAR));
+    return SQL_SUCCESS;
+}
+
 SQLRETURN SQL_API SQLFetch(SQLHSTMT) {
-    if (++fetched > 1) return SQL_NO_DATA;
+    if (++fetched > (BitsMode() ? 2 : 1)) return SQL_NO_DATA;
     sentBytes = 0;
     return SQL_SUCCESS;
 }
@@ -267,6 +369,22 @@ SQLRETURN SQL_API SQLFetch(SQLHSTMT) {
 SQLRETURN SQL_API SQLGetData(SQLHSTMT, SQLUSMALLINT column, SQLSMALLINT target, SQLPOINTER value, SQLLEN size,
                              SQLLEN* indicator) {
     ownError.reset();
+    if (BitsMode()) {
+        // The byte itself, whatever was asked for.
+        const unsigned char bit = fetched == 1 ? 1 : 0;
+        if (target == SQL_C_WCHAR && size >= 2 * static_cast<SQLLEN>(sizeof(SQLWCHAR))) {
+            static_cast<SQLWCHAR*>(value)[0] = bit;
+            static_cast<SQLWCHAR*>(value)[1] = 0;
+            if (indicator) *indicator = sizeof(SQLWCHAR);
+            return SQL_SUCCESS;
+        }
+        if (target == SQL_C_BINARY && size >= 1) {
+            *static_cast<unsigned char*>(value) = bit;
+            if (indicator) *indicator = 1;
+            return SQL_SUCCESS;
+        }
+        return Refuse("HY000", kNoConversion);
+    }
     if (column == 2) {
         if (indicator) *indicator = SQL_NULL_DATA;
         return SQL_SUCCESS;
@@ -306,7 +424,7 @@ SQLRETURN SQL_API SQLGetDiagRecW(SQLSMALLINT, SQLHANDLE, SQLSMALLINT record, SQL
     if (state) {
         for (int i = 0; i < 6; ++i) state[i] = static_cast<SQLWCHAR>(r.state[i]);
     }
-    if (native) *native = 0;
+    if (native) *native = r.native;
     std::u16string text;
     if (message && size > 0) {
         const std::string_view bytes = std::string_view(r.text).substr(0, static_cast<std::size_t>(size - 1));
