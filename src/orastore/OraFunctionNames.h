@@ -253,6 +253,7 @@ inline constexpr StoreFunction kTable[] = {
     {"NVL", A, kOracle | kOnConnection},
     {"NVL2", A, kOracle | kOnConnection},
     {"ORA_ABS", _, kOnConnection},
+    {"ORA_BINARY_FLOAT", _, kOnConnection},  // a BINARY_FLOAT column's shape
     {"ORA_CAST", _, kOnConnection},
     {"ORA_CMP", N, kNarrow | kOnConnection},
     {"ORA_CONCAT", _, kOnConnection},
@@ -282,6 +283,7 @@ inline constexpr StoreFunction kTable[] = {
     {"ORA_NEG", _, kOnConnection},
     {"ORA_NEXTVAL", _, kOnSession},
     {"ORA_NKEY", _, kOnConnection},
+    {"ORA_NUMBER_FIT", _, kOnConnection},  // a number column's shape
     {"ORA_NUMBER_FITS", _, kOnConnection},
     {"ORA_NVAL", _, kOnConnection},
     {"ORA_RANGE_KEY", _, kOnConnection},
