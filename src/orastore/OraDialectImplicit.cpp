@@ -647,16 +647,6 @@ ExprType TypeAt(const Seq& s, std::size_t from, std::size_t to, const TableScope
     return type;
 }
 
-// The item at every block of a query becomes CAST(item AS type).
-void CastQueryItems(Seq& query, const char* type) {
-    const std::vector<Block> blocks = FindBlocks(query);
-    for (auto b = blocks.rbegin(); b != blocks.rend(); ++b) {
-        const std::size_t end = ListEnd(*b);
-        if (SplitCommas(Slice(query, b->listBegin, end)).size() != 1) return;
-        WrapCast(query, b->listBegin, end, type);
-    }
-}
-
 // The character functions whose first argument a server reads as a text.
 bool TakesText(const Node& n) {
     const StoreFunction* fn = FunctionOf(n);
@@ -677,6 +667,33 @@ void FormatDateArgs(Node& name, Node& args, const TableScope& scope, const Diale
 
 }  // namespace
 
+// (x1, x2) [NOT] IN (SELECT q1, q2 ...): each xi and qi meet in their common type.
+void ConvertRowIn(Node& row, Node& query, const TableScope& scope, const DialectContext& ctx) {
+    std::vector<Seq> xs = SplitCommas(row.kids);
+    const std::vector<std::vector<ExprType>> types = BlockItemTypes(query.kids, scope, ctx);
+    if (types.empty()) return;
+    std::vector<ExprType> own;
+    std::vector<char> common;
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        own.push_back(xs[i].empty() ? ExprType{} : TypeOfExpr(xs[i], scope, ctx, 0));
+        RefuseLob(own.back());
+        char rank = ComparisonRank(own.back());
+        for (const std::vector<ExprType>& b : types) {
+            if (b.size() != xs.size()) return;
+            RefuseLob(b[i]);
+            rank = HigherRank(rank, ComparisonRank(b[i]));
+        }
+        common.push_back(rank);
+    }
+    CastBlockItems(query.kids, types, common);
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        if (const char* type = CommonCast(ComparisonRank(own[i]), common[i])) xs[i] = ConvertedTo(xs[i], type);
+        if (std::any_of(types.begin(), types.end(), [&](const std::vector<ExprType>& b) { return CharsOfOtherLengths(own[i], b[i]); }))
+            xs[i] = Joined({xs[i], {MakeWord("COLLATE"), MakeWord(kBlankPaddedCollation)}});
+    }
+    row.kids = JoinWith(xs, MakeSym(","));
+}
+
 void ConvertMixedOperands(Seq& s, const TableScope& scope, const DialectContext& ctx) {
     // from the end, so that a rewrite leaves the positions before it in place
     for (std::size_t k = s.size(); k-- > 0;) {
@@ -695,6 +712,11 @@ void ConvertMixedOperands(Seq& s, const TableScope& scope, const DialectContext&
         if (!IsComparison(n) && !IsKw(n, "LIKE") && !IsKw(n, "BETWEEN") && !IsKw(n, "IN")) continue;
         const std::size_t end = k > 0 && IsKw(s[k - 1], "NOT") ? k - 1 : k;  // x NOT LIKE, x NOT IN, x NOT BETWEEN
         const std::size_t from = TermStartBefore(s, end);
+        if (IsKw(n, "IN") && k + 1 < s.size() && IsSubquery(s[k + 1]) && from + 1 == end && s[from].group &&
+            !IsSubquery(s[from]) && SplitCommas(s[from].kids).size() > 1) {
+            ConvertRowIn(s[from], s[k + 1], scope, ctx);
+            continue;
+        }
         // UPDATE ... SET c = v, d = w assigns
         if (!LoneOperand(s, from, end) || (from > 0 && (IsKw(s[from - 1], "SET") || IsSym(s[from - 1], ",")))) continue;
         if (IsKw(n, "LIKE")) {
@@ -727,9 +749,15 @@ void ConvertMixedOperands(Seq& s, const TableScope& scope, const DialectContext&
             MatchOperand(s, from, end, left, bounds);
         } else if (IsKw(n, "IN") && k + 1 < s.size() && s[k + 1].group && IsSubquery(s[k + 1])) {
             const ExprType left = TypeAt(s, from, end, scope, ctx);
-            const ExprType item = TypeAt(s, k + 1, k + 2, scope, ctx);
-            if (const char* type = CommonCast(ComparisonRank(item), ComparisonRank(left))) CastQueryItems(s[k + 1].kids, type);
-            if (const char* type = CommonCast(ComparisonRank(left), ComparisonRank(item))) WrapCast(s, from, end, type);
+            const std::vector<std::vector<ExprType>> types = BlockItemTypes(s[k + 1].kids, scope, ctx);
+            char common = ComparisonRank(left);
+            for (const std::vector<ExprType>& b : types) {
+                if (b.size() != 1) continue;
+                RefuseLob(b[0]);
+                common = HigherRank(common, ComparisonRank(b[0]));
+            }
+            CastBlockItems(s[k + 1].kids, types, {common});
+            if (const char* type = CommonCast(ComparisonRank(left), common)) WrapCast(s, from, end, type);
         } else if (IsKw(n, "IN") && k + 1 < s.size() && s[k + 1].group) {
             const ExprType left = TypeAt(s, from, end, scope, ctx);
             std::vector<Seq> items = SplitCommas(s[k + 1].kids);
@@ -841,6 +869,31 @@ void RefuseLob(const ExprType& type) {
             throw DbProviderError("ORA-00932: inconsistent datatypes: expected - got " + std::string(lob));
 }
 
+void CastBlockItems(Seq& query, const std::vector<std::vector<ExprType>>& types, const std::vector<char>& common) {
+    const std::vector<Block> blocks = FindBlocks(query);
+    if (blocks.size() != types.size()) return;
+    for (std::size_t b = blocks.size(); b-- > 0;) {
+        std::vector<Seq> items = SplitCommas(Slice(query, blocks[b].listBegin, ListEnd(blocks[b])));
+        if (items.size() != types[b].size() || items.size() != common.size()) return;
+        bool changed = false;
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            const char* type = CommonCast(ComparisonRank(types[b][k]), common[k]);
+            if (!type) continue;
+            const Seq expr = WithoutAlias(items[k]);
+            Seq cast = ConvertedTo(expr, type);
+            cast.insert(cast.end(), items[k].begin() + static_cast<std::ptrdiff_t>(expr.size()), items[k].end());
+            items[k] = std::move(cast);
+            changed = true;
+        }
+        if (!changed) continue;
+        Seq list = JoinWith(items, MakeSym(","));
+        query.erase(query.begin() + static_cast<std::ptrdiff_t>(blocks[b].listBegin),
+                    query.begin() + static_cast<std::ptrdiff_t>(ListEnd(blocks[b])));
+        query.insert(query.begin() + static_cast<std::ptrdiff_t>(blocks[b].listBegin), std::make_move_iterator(list.begin()),
+                     std::make_move_iterator(list.end()));
+    }
+}
+
 char ComparisonRank(const ExprType& type) {
     if (type.kind != 'N') return type.kind;
     const std::string_view declared = type.declared;
@@ -863,6 +916,7 @@ const char* CommonCast(char self, char common) {
     if (self == common) return nullptr;
     if (common == 'd' && (self == 'n' || self == 'S')) return "BINARY_DOUBLE";
     if (common == 'f' && (self == 'n' || self == 'S')) return "BINARY_FLOAT";
+    if (common == 'n' && self == 'S') return "NUMBER";  // ORA-01722 for a text that is none
     if (common == 'T' && self == 'D') return "TIMESTAMP";
     return nullptr;
 }

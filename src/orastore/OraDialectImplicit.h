@@ -65,7 +65,8 @@ char ComparisonRank(const ExprType& type);
 char HigherRank(char a, char b);
 // The type (for CAST) a value of rank self takes to meet one of rank common,
 // as a server converts the lower of two: a number or a text to BINARY_DOUBLE
-// or BINARY_FLOAT, a DATE to TIMESTAMP; nullptr when it stays as it is.
+// or BINARY_FLOAT, a text to NUMBER, a DATE to TIMESTAMP; nullptr when it
+// stays as it is.
 const char* CommonCast(char self, char common);
 
 // CASE x WHEN a THEN ... becomes CASE WHEN x = a THEN ..., so that each match
@@ -80,6 +81,9 @@ ExprType CommonType(const ExprType& a, const ExprType& b);
 // The types of each block's select items of a compound query, each in its own
 // block's tables; empty when a * item hides them.
 std::vector<std::vector<ExprType>> BlockItemTypes(const Seq& query, const TableScope& outer, const DialectContext& ctx);
+// Each block's item k of a query brought to the rank common[k] (CommonCast),
+// its alias kept; types: BlockItemTypes of the query.
+void CastBlockItems(Seq& query, const std::vector<std::vector<ExprType>>& types, const std::vector<char>& common);
 // The columns' common types over the blocks; empty when unknown.
 std::vector<ExprType> CompoundTypes(const Seq& query, const TableScope& outer, const DialectContext& ctx);
 

@@ -253,22 +253,19 @@ void CastToCompoundTypes(Seq& level, const TableScope& scope, const DialectConte
     std::vector<ExprType> common = types[0];
     for (const std::vector<ExprType>& b : types) {
         if (b.size() != common.size()) return;
-        for (std::size_t k = 0; k < b.size(); ++k) common[k] = CommonType(common[k], b[k]);
-    }
-    for (std::size_t b = blocks.size(); b-- > 0;) {
-        std::vector<Seq> items = SplitCommas(Slice(level, blocks[b].listBegin, ListEnd(blocks[b])));
-        bool changed = false;
-        for (std::size_t k = 0; k < items.size(); ++k) {
-            const char* type = CommonCast(ComparisonRank(types[b][k]), ComparisonRank(common[k]));
-            if (!type) continue;
-            const Seq expr = WithoutAlias(items[k]);
-            Seq cast = ConvertedTo(expr, type);
-            cast.insert(cast.end(), items[k].begin() + static_cast<std::ptrdiff_t>(expr.size()), items[k].end());
-            items[k] = std::move(cast);
-            changed = true;
+        for (std::size_t k = 0; k < b.size(); ++k) {
+            // a text, a number and a date have no common type
+            const auto family = [](char kind) { return kind == 'T' ? 'D' : kind; };
+            if (common[k].kind && b[k].kind && family(common[k].kind) != family(b[k].kind) &&
+                std::string_view("NSD").find(family(common[k].kind)) != std::string_view::npos &&
+                std::string_view("NSD").find(family(b[k].kind)) != std::string_view::npos)
+                throw DbProviderError("ORA-01790: expression must have same datatype as corresponding expression");
+            common[k] = CommonType(common[k], b[k]);
         }
-        if (changed) Replace(level, blocks[b].listBegin, ListEnd(blocks[b]), JoinWith(items, MakeSym(",")));
     }
+    std::vector<char> ranks;
+    for (const ExprType& t : common) ranks.push_back(ComparisonRank(t));
+    CastBlockItems(level, types, ranks);
 }
 
 // The width of a compound query's column k: wide when any branch's item is.
@@ -608,6 +605,11 @@ bool NeedsExact(const Operand& a, const Operand& b) {
 }
 
 }  // namespace
+
+bool CharsOfOtherLengths(const ExprType& a, const ExprType& b) {
+    const CharShape x = CharShapeOf(a.declared), y = CharShapeOf(b.declared);
+    return x.length && y.length && x != y;
+}
 
 int CompareBlankPadded(void*, int sizeA, const void* a, int sizeB, const void* b) {
     const auto* x = static_cast<const unsigned char*>(a);

@@ -43,6 +43,9 @@ bool IsNarrowNumberType(std::string_view declared);
 // their keys, and CHAR comparisons blank-padded.
 void RewriteValueOrder(Seq& level, const TableScope& scope, const DialectContext& ctx);
 
+// Two CHAR columns of different lengths, which compare blank-padded.
+bool CharsOfOtherLengths(const ExprType& a, const ExprType& b);
+
 // The collation the rewrite names (COLLATE ora_pad) where two CHAR values of
 // different lengths meet: the shorter compares as if padded with blanks.
 inline constexpr char kBlankPaddedCollation[] = "ora_pad";

@@ -609,6 +609,9 @@ TEST_F(TypeMatrix, EveryPairComparesAndOrdersAsAServerDoes) {
             if (pairing == Pairing::Untested) continue;
             const std::string b = std::string("M_") + tb.name;
             const std::string cross = " from " + a + " x, " + b + " y";
+            // a text, a number and a date have no common type for a compound query's column
+            if (ta.family != tb.family && !ta.lob && !tb.lob)
+                Expect("select V from " + a + " union select V from " + b, "ORA-01790");
             if (pairing != Pairing::Compare) {
                 const std::string error = pairing == Pairing::InvalidNumber ? "ORA-01722" : "ORA-00932";
                 Expect("select x.ID, y.ID" + cross + " where x.V = y.V", error);
@@ -709,6 +712,7 @@ TEST_F(TypeMatrix, EveryPairComparesAndOrdersAsAServerDoes) {
                 Expect("select ID from " + a + " x where x.V in (select V from " + b + ") order by 1", Ids(in));
                 Expect("select ID from " + a + " x where x.V not in (select V from " + b + " where V is not null) order by 1",
                        Ids(notIn));
+                Expect("select ID from " + a + " x where (1, x.V) in (select 1, V from " + b + ") order by 1", Ids(in));
                 Expect("select ID from " + a + " x where x.V in (" + list + ") order by 1", Ids(inList));
             }
             // the two meet in one column: compound ORDER BY, set operators,
@@ -779,8 +783,8 @@ TEST_F(TypeMatrix, EveryPairComparesAndOrdersAsAServerDoes) {
         }
     }
     const char* const places[] = {"WHERE =", "WHERE <>", "WHERE <", "WHERE <=", "WHERE >", "WHERE >=", "CASE",
-                                  "JOIN ON", "JOIN USING", "NATURAL JOIN", "simple CASE", "literal", "BETWEEN", "IN subquery", "NOT IN subquery", "IN list", "compound ORDER BY",
-                                  "UNION", "INTERSECT", "MINUS", "GROUP BY", "DISTINCT", "MAX", "MIN", "UNIQUE key",
+                                  "JOIN ON", "JOIN USING", "NATURAL JOIN", "simple CASE", "literal", "BETWEEN", "IN subquery", "NOT IN subquery", "row IN subquery", "IN list", "compound ORDER BY",
+                                  "UNION", "INTERSECT", "MINUS", "UNION of types apart", "GROUP BY", "DISTINCT", "MAX", "MIN", "UNIQUE key",
                                   "LOB refusals"};
     std::string report;
     for (const std::string& f : failures_) report += f + "\n";
