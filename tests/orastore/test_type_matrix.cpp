@@ -10,10 +10,8 @@
 #include "OracleSqlFixture.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -28,7 +26,7 @@ namespace {
 // | NUMBER        | the decimal                              | a number by value; BINARY_FLOAT /        |
 // | NUMBER(p,s)   | the decimal rounded to s places          |   BINARY_DOUBLE converted to that type   |
 // | INTEGER       | the decimal rounded to a whole number    |   (DOUBLE > FLOAT > NUMBER); a text      |
-// | FLOAT(p)      | the decimal                              |   converted to a number                  |
+// | FLOAT(p)      | the decimal, to its significant digits   |   converted to a number                  |
 // | BINARY_DOUBLE | the nearest double                       | a NUMBER converted to double             |
 // | BINARY_FLOAT  | the nearest float                        | a NUMBER converted to float, a double as |
 // |               |                                          |   double                                 |
@@ -39,7 +37,12 @@ namespace {
 // | DATE          | the instant, to the second               | a DATE or TIMESTAMP as a TIMESTAMP; a    |
 // | TIMESTAMP(p)  | the instant, rounded to p digits         |   number: ORA-00932                      |
 // | RAW           | the bytes                                | a RAW byte by byte                       |
+// | CLOB          | the text                                 | nothing: ORA-00932 (UNION ALL takes it)  |
 //
+// A compound query's column has its branches' common type: the higher number
+// type, a TIMESTAMP, and for CHARs of other lengths a VARCHAR2; a text beside a
+// number or a date is ORA-01790. A join USING a column of two types a server
+// converts to compare is refused by the store (ORA-03001).
 // '' is NULL for every type; a NULL compares as unknown, and equal to NULL only
 // in set operators, DISTINCT and GROUP BY.
 enum class Family { Number, Text, Datetime, Raw };
@@ -783,9 +786,10 @@ TEST_F(TypeMatrix, EveryPairComparesAndOrdersAsAServerDoes) {
         }
     }
     const char* const places[] = {"WHERE =", "WHERE <>", "WHERE <", "WHERE <=", "WHERE >", "WHERE >=", "CASE",
-                                  "JOIN ON", "JOIN USING", "NATURAL JOIN", "simple CASE", "literal", "BETWEEN", "IN subquery", "NOT IN subquery", "row IN subquery", "IN list", "compound ORDER BY",
-                                  "UNION", "INTERSECT", "MINUS", "UNION of types apart", "GROUP BY", "DISTINCT", "MAX", "MIN", "UNIQUE key",
-                                  "LOB refusals"};
+                                  "simple CASE", "JOIN ON", "JOIN USING", "NATURAL JOIN", "literal", "BETWEEN",
+                                  "IN subquery", "NOT IN subquery", "row IN subquery", "IN list",
+                                  "compound ORDER BY", "UNION", "INTERSECT", "MINUS", "UNION of types apart",
+                                  "GROUP BY", "DISTINCT", "MAX", "MIN", "UNIQUE key", "LOB refusals"};
     std::string report;
     for (const std::string& f : failures_) report += f + "\n";
     RecordProperty("matrix", std::to_string(std::size(kTypes)) + " types, " + std::to_string(std::size(places)) +
