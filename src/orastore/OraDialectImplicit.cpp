@@ -453,18 +453,32 @@ std::string ItemName(const Seq& item) {
     return {};
 }
 
+// A block whose select list holds a * or q.* item.
+bool HasStarItem(const Seq& query, const Block& b) {
+    const std::vector<Seq> items = SplitCommas(Slice(query, b.listBegin, ListEnd(b)));
+    return std::any_of(items.begin(), items.end(), [](const Seq& item) { return item.empty() || IsSym(item.back(), "*"); });
+}
+
 // A derived table: the query's first block's items, named and typed.
 ScopeTable DerivedTable(const Seq& query, std::string ref, const TableScope& outer, const DialectContext& ctx) {
     ScopeTable t{{}, ref, ref, true};
     const std::vector<Block> blocks = FindBlocks(query);
     if (blocks.empty()) return t;
+    // a compound query's columns have the type its branches meet in (named by
+    // the first branch's items, which then hold no *)
+    const std::vector<ExprType> common =
+        blocks.size() > 1 && !HasStarItem(query, blocks[0]) ? CompoundTypes(query, outer, ctx) : std::vector<ExprType>{};
     TableScope inner = outer;
-    inner.push_back(LevelTables(query, outer, ctx));
+    if (common.empty()) inner.push_back(LevelTables(query, outer, ctx));
     for (const Seq& item : SplitCommas(Slice(query, blocks[0].listBegin, ListEnd(blocks[0])))) {
         std::string name = ItemName(item);
         if (name.empty()) {
             // kept in its place, so that the columns keep their positions: "*" for a * item
             t.columns.emplace_back(!item.empty() && IsSym(item.back(), "*") ? "*" : "", ExprType{});
+            continue;
+        }
+        if (!common.empty()) {
+            t.columns.emplace_back(std::move(name), t.columns.size() < common.size() ? common[t.columns.size()] : ExprType{});
             continue;
         }
         // an alias is dropped; a column (name or q.name) is its own expression
@@ -474,12 +488,6 @@ ScopeTable DerivedTable(const Seq& query, std::string ref, const TableScope& out
             if (IsKw(expr.back(), "AS")) expr.pop_back();
         }
         t.columns.emplace_back(std::move(name), TypeOfExpr(expr, inner, ctx, 1));
-    }
-    // a compound query's columns have the type its branches meet in
-    if (blocks.size() > 1) {
-        const std::vector<ExprType> common = CompoundTypes(query, outer, ctx);
-        for (std::size_t k = 0; k < t.columns.size() && k < common.size(); ++k)
-            if (t.columns[k].first != "*") t.columns[k].second = common[k];
     }
     return t;
 }
@@ -829,15 +837,49 @@ ExprType CommonType(const ExprType& a, const ExprType& b) {
     return out;
 }
 
+namespace {
+
+// The types of a block's * or q.* item: its tables' columns in order; false
+// when they are unknown (a table's columns, a join that merges them).
+bool StarTypes(const Seq& item, const Seq& block, const TableScope& inner, const DialectContext& ctx,
+               std::vector<ExprType>& out) {
+    const bool all = item.size() == 1;
+    if (!all && !(item.size() == 3 && IsName(item[0]) && IsSym(item[1], "."))) return false;
+    if (std::any_of(block.begin(), block.end(), [](const Node& n) { return IsKw(n, "USING") || n.tok.IsWord("NATURAL"); }))
+        return false;
+    const std::string qualifier = all ? std::string() : NameOf(item[0].tok);
+    for (const ScopeTable& t : inner.back()) {
+        if (!all && t.ref != qualifier) continue;
+        if (t.derived) {
+            for (const auto& [name, type] : t.columns) {
+                if (name == "*") return false;
+                out.push_back(type);
+            }
+            continue;
+        }
+        const std::vector<std::string> names = ctx.columnNames ? ctx.columnNames(t.schema, t.table) : std::vector<std::string>{};
+        if (names.empty() || t.ref.empty()) return false;
+        for (const std::string& name : names)
+            out.push_back(TypeOfExpr(Seq{MakeTok(TokKind::QuotedName, SqlQuoteName(t.ref)), MakeSym("."),
+                                         MakeTok(TokKind::QuotedName, SqlQuoteName(name))},
+                                     inner, ctx, 1));
+    }
+    return true;
+}
+
+}  // namespace
+
 std::vector<std::vector<ExprType>> BlockItemTypes(const Seq& query, const TableScope& outer, const DialectContext& ctx) {
     std::vector<std::vector<ExprType>> out;
     for (const Block& b : FindBlocks(query)) {
+        const Seq block = Slice(query, b.begin, b.end);
         TableScope inner = outer;
-        inner.push_back(LevelTables(Slice(query, b.begin, b.end), outer, ctx));
+        inner.push_back(LevelTables(block, outer, ctx));
         std::vector<ExprType> types;
         for (const Seq& item : SplitCommas(Slice(query, b.listBegin, ListEnd(b)))) {
-            if (item.empty() || IsSym(item.back(), "*")) return {};
-            types.push_back(TypeOfExpr(WithoutAlias(item), inner, ctx, 1));
+            if (item.empty()) return {};
+            if (!IsSym(item.back(), "*")) types.push_back(TypeOfExpr(WithoutAlias(item), inner, ctx, 1));
+            else if (!StarTypes(item, block, inner, ctx, types)) return {};
         }
         out.push_back(std::move(types));
     }
@@ -878,7 +920,7 @@ void CastBlockItems(Seq& query, const std::vector<std::vector<ExprType>>& types,
         bool changed = false;
         for (std::size_t k = 0; k < items.size(); ++k) {
             const char* type = CommonCast(ComparisonRank(types[b][k]), common[k]);
-            if (!type) continue;
+            if (!type || IsSym(items[k].back(), "*")) continue;
             const Seq expr = WithoutAlias(items[k]);
             Seq cast = ConvertedTo(expr, type);
             cast.insert(cast.end(), items[k].begin() + static_cast<std::ptrdiff_t>(expr.size()), items[k].end());

@@ -265,6 +265,23 @@ void CastToCompoundTypes(Seq& level, const TableScope& scope, const DialectConte
     }
     std::vector<char> ranks;
     for (const ExprType& t : common) ranks.push_back(ComparisonRank(t));
+    // a branch whose * stands for a column to convert names its columns instead
+    for (std::size_t b = blocks.size(); b-- > 0;) {
+        const std::vector<Seq> items = SplitCommas(Slice(level, blocks[b].listBegin, ListEnd(blocks[b])));
+        if (!std::any_of(items.begin(), items.end(), IsStar)) continue;
+        bool converts = false;
+        for (std::size_t k = 0; k < ranks.size(); ++k) converts = converts || CommonCast(ComparisonRank(types[b][k]), ranks[k]);
+        if (!converts) continue;
+        TableScope inner = outer;
+        inner.push_back(LevelTables(Slice(level, blocks[b].begin, blocks[b].end), outer, ctx));
+        std::vector<Seq> columns;
+        for (std::size_t k = 1; k <= ranks.size(); ++k) {
+            Seq column = StarColumn(k, items, inner, ctx, false);
+            if (column.empty()) return;  // unknown: left as SQLite compares it
+            columns.push_back(std::move(column));
+        }
+        Replace(level, blocks[b].listBegin, ListEnd(blocks[b]), JoinWith(columns, MakeSym(",")));
+    }
     CastBlockItems(level, types, ranks);
 }
 

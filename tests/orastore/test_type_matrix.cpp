@@ -765,6 +765,8 @@ TEST_F(TypeMatrix, EveryPairComparesAndOrdersAsAServerDoes) {
             for (const auto& p : onlyA) (member(p, onlyB) ? shared : minus).push_back(p);
             const auto count = [](std::size_t n) { return std::to_string(n) + ";"; };
             Expect("select count(*) from (select V from " + a + " union select V from " + b + ")", count(distinctCount(both, true)));
+            Expect("select count(*) from (select * from (select V from " + a + ") union select V from " + b + ")",
+                   count(distinctCount(both, true)));
             Expect("select count(*) from (select V from " + a + " intersect select V from " + b + ")", count(distinctCount(shared, true)));
             Expect("select count(*) from (select V from " + a + " minus select V from " + b + ")", count(distinctCount(minus, true)));
             Expect("select count(*) from (select V, count(*) from " + unionAll + " group by V)", count(distinctCount(both, true)));
