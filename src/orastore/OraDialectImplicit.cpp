@@ -719,7 +719,8 @@ void ConvertMixedOperands(Seq& s, const TableScope& scope, const DialectContext&
         }
         if (!IsComparison(n) && !IsKw(n, "LIKE") && !IsKw(n, "BETWEEN") && !IsKw(n, "IN")) continue;
         const std::size_t end = k > 0 && IsKw(s[k - 1], "NOT") ? k - 1 : k;  // x NOT LIKE, x NOT IN, x NOT BETWEEN
-        const std::size_t from = TermStartBefore(s, end);
+        // a comparison's operands are whole chains of + - * / ||, which bind closer
+        const std::size_t from = IsComparison(n) ? ChainStartBefore(s, end) : TermStartBefore(s, end);
         if (IsKw(n, "IN") && k + 1 < s.size() && IsSubquery(s[k + 1]) && from + 1 == end && s[from].group &&
             !IsSubquery(s[from]) && SplitCommas(s[from].kids).size() > 1) {
             ConvertRowIn(s[from], s[k + 1], scope, ctx);
@@ -730,7 +731,12 @@ void ConvertMixedOperands(Seq& s, const TableScope& scope, const DialectContext&
         if (IsKw(n, "LIKE")) {
             if (IsDated(KindOf(s, from, end, scope, ctx))) Wrap(s, from, end, "to_char");
         } else if (IsComparison(n)) {
-            const std::size_t to = ParseTerm(s, k + 1);
+            std::size_t to = ParseTerm(s, k + 1);
+            while (to > k + 1 && to < s.size() && IsArith(s[to])) {
+                const std::size_t next = ParseTerm(s, to + 1);
+                if (next == to + 1) break;
+                to = next;
+            }
             if (!LoneOperand(s, k + 1, to)) continue;
             const ExprType left = TypeAt(s, from, end, scope, ctx), right = TypeAt(s, k + 1, to, scope, ctx);
             MatchOperand(s, k + 1, to, right, ComparisonRank(left));

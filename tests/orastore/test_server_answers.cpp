@@ -270,8 +270,9 @@ TEST_F(ImplicitNumbers, TextsComparedWithNumbersAreReadAsNumbers) {
         {u"select N from CODES where C > 2 order by N", u"3;4;"},
         {u"select N from CODES where C in (3, 10) or C between 0 and 1.5 order by N", u"1;2;3;4;"},
         {u"select N from CODES where not C <> N order by N", u"1;3;"},
+        // an arithmetic chain is one operand: ' 3' reads as 3 against employee_id - 99 too
         {u"select c.N from CODES c join employees e on e.employee_id - 99 = c.N where c.C = e.employee_id - 99",
-         u"1;"},
+         u"1;3;"},
         {u"select count(*) from employees where salary = '24000' or employee_id = '0101'", u"2;"},
         {u"select count(*) from dual where '1.0' = 1", u"1;"},
         // a text compared with a text stays a text comparison ('10' < '2')

@@ -803,7 +803,8 @@ TEST_F(TypeMatrix, EveryPairComparesAndOrdersAsAServerDoes) {
 // A NUMBER against values of two number types in one IN list or BETWEEN
 // meets each in that pair's own type: 12345678901234567 equals the
 // BINARY_DOUBLE 12345678901234568 (one double) but not the NUMBER
-// 12345678901234568, and is below the NUMBER 12345678901234567.5.
+// 12345678901234568, and is below the NUMBER 12345678901234567.5. A chain
+// of arithmetic meets a BINARY_DOUBLE as its NUMBER result does.
 class MixedNumberTypes : public OracleSqlTest {};
 
 TEST_F(MixedNumberTypes, MeetPairByPairInOneListOrRange) {
@@ -816,6 +817,9 @@ TEST_F(MixedNumberTypes, MeetPairByPairInOneListOrRange) {
         {u"select count(*) from P where N between Z and 12345678901234567.5", u"1;"},
         {u"select count(*) from P where N not between Z and 12345678901234567.5", u"0;"},
         {u"select count(*) from P where N between 12345678901234566.5 and B", u"1;"},
+        // an arithmetic chain is one operand, of its result's type
+        {u"select count(*) from P where N - 0 = B", u"1;"},
+        {u"select count(*) from P where B = N * 1 + Z", u"1;"},
     });
 }
 
