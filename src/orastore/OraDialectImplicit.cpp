@@ -591,6 +591,18 @@ std::size_t ChainStartBefore(const Seq& s, std::size_t end) {
     return from;
 }
 
+// Where the chain of + - * / || terms that starts at `start` ends (`start`
+// itself when no term starts there).
+std::size_t ChainEndAfter(const Seq& s, std::size_t start) {
+    std::size_t to = ParseTerm(s, start);
+    while (to > start && to < s.size() && IsArith(s[to])) {
+        const std::size_t next = ParseTerm(s, to + 1);
+        if (next == to + 1) break;
+        to = next;
+    }
+    return to;
+}
+
 char KindOf(const Seq& s, std::size_t from, std::size_t to, const TableScope& scope, const DialectContext& ctx) {
     return TypeOfExpr(Slice(s, from, to), scope, ctx, 0).kind;
 }
@@ -719,8 +731,8 @@ void ConvertMixedOperands(Seq& s, const TableScope& scope, const DialectContext&
         }
         if (!IsComparison(n) && !IsKw(n, "LIKE") && !IsKw(n, "BETWEEN") && !IsKw(n, "IN")) continue;
         const std::size_t end = k > 0 && IsKw(s[k - 1], "NOT") ? k - 1 : k;  // x NOT LIKE, x NOT IN, x NOT BETWEEN
-        // a comparison's operands are whole chains of + - * / ||, which bind closer
-        const std::size_t from = IsComparison(n) ? ChainStartBefore(s, end) : TermStartBefore(s, end);
+        // the operands are whole chains of + - * / ||, which bind closer
+        const std::size_t from = IsKw(n, "LIKE") ? TermStartBefore(s, end) : ChainStartBefore(s, end);
         if (IsKw(n, "IN") && k + 1 < s.size() && IsSubquery(s[k + 1]) && from + 1 == end && s[from].group &&
             !IsSubquery(s[from]) && SplitCommas(s[from].kids).size() > 1) {
             ConvertRowIn(s[from], s[k + 1], scope, ctx);
@@ -731,20 +743,15 @@ void ConvertMixedOperands(Seq& s, const TableScope& scope, const DialectContext&
         if (IsKw(n, "LIKE")) {
             if (IsDated(KindOf(s, from, end, scope, ctx))) Wrap(s, from, end, "to_char");
         } else if (IsComparison(n)) {
-            std::size_t to = ParseTerm(s, k + 1);
-            while (to > k + 1 && to < s.size() && IsArith(s[to])) {
-                const std::size_t next = ParseTerm(s, to + 1);
-                if (next == to + 1) break;
-                to = next;
-            }
+            const std::size_t to = ChainEndAfter(s, k + 1);
             if (!LoneOperand(s, k + 1, to)) continue;
             const ExprType left = TypeAt(s, from, end, scope, ctx), right = TypeAt(s, k + 1, to, scope, ctx);
             MatchOperand(s, k + 1, to, right, ComparisonRank(left));
             MatchOperand(s, from, end, left, ComparisonRank(right));
         } else if (IsKw(n, "BETWEEN")) {
-            const std::size_t low = ParseTerm(s, k + 1);
+            const std::size_t low = ChainEndAfter(s, k + 1);
             if (!LoneOperand(s, k + 1, low) || low >= s.size() || !IsKw(s[low], "AND")) continue;
-            const std::size_t high = ParseTerm(s, low + 1);
+            const std::size_t high = ChainEndAfter(s, low + 1);
             if (!LoneOperand(s, low + 1, high)) continue;
             const ExprType left = TypeAt(s, from, end, scope, ctx);
             const ExprType a = TypeAt(s, k + 1, low, scope, ctx), b = TypeAt(s, low + 1, high, scope, ctx);

@@ -820,6 +820,8 @@ TEST_F(MixedNumberTypes, MeetPairByPairInOneListOrRange) {
         // an arithmetic chain is one operand, of its result's type
         {u"select count(*) from P where N - 0 = B", u"1;"},
         {u"select count(*) from P where B = N * 1 + Z", u"1;"},
+        {u"select count(*) from P where N + 0 in (B)", u"1;"},
+        {u"select count(*) from P where N - 0 between B and B + 0", u"1;"},
     });
 }
 
