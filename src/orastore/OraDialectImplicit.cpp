@@ -257,7 +257,9 @@ const StoreFunction* FunctionOf(const Node& n) {
 }
 
 // How a call whose result is of an argument's kind finds that argument.
-enum class FromArgument { Cast, AnyArgument, FirstArgument, RoundOrTrunc, AfterTheFirst, DecodeResult };
+// HighestNumber: the first argument's, and when that is a number the highest
+// number type among them (GREATEST and LEAST convert their arguments to it).
+enum class FromArgument { Cast, AnyArgument, FirstArgument, HighestNumber, RoundOrTrunc, AfterTheFirst, DecodeResult };
 struct ArgumentRule {
     std::string_view name;
     FromArgument how;
@@ -265,9 +267,9 @@ struct ArgumentRule {
 constexpr ArgumentRule kArgumentRules[] = {
     {"ANY_VALUE", FromArgument::FirstArgument}, {"CAST", FromArgument::Cast},
     {"COALESCE", FromArgument::AnyArgument},    {"DECODE", FromArgument::DecodeResult},
-    {"FIRST_VALUE", FromArgument::FirstArgument}, {"GREATEST", FromArgument::FirstArgument},
+    {"FIRST_VALUE", FromArgument::FirstArgument}, {"GREATEST", FromArgument::HighestNumber},
     {"LAG", FromArgument::FirstArgument},       {"LAST_VALUE", FromArgument::FirstArgument},
-    {"LEAD", FromArgument::FirstArgument},      {"LEAST", FromArgument::FirstArgument},
+    {"LEAD", FromArgument::FirstArgument},      {"LEAST", FromArgument::HighestNumber},
     {"MAX", FromArgument::FirstArgument},       {"MIN", FromArgument::FirstArgument},
     {"NTH_VALUE", FromArgument::FirstArgument}, {"NULLIF", FromArgument::FirstArgument},
     {"NVL", FromArgument::AnyArgument},         {"NVL2", FromArgument::AfterTheFirst},
@@ -305,6 +307,14 @@ ExprType CallType(const Node& name, const Seq& args, const TableScope& scope, co
         }
         case FromArgument::AnyArgument: return FirstKnown(parts, 0, 1, scope, ctx, depth);
         case FromArgument::FirstArgument: return FirstKnown(parts, 0, parts.size() + 1, scope, ctx, depth);
+        case FromArgument::HighestNumber: {
+            ExprType type = FirstKnown(parts, 0, parts.size() + 1, scope, ctx, depth);
+            if (type.kind != 'N') return type;
+            for (std::size_t k = 1; k < parts.size(); ++k)
+                if (const ExprType other = TypeOfExpr(parts[k], scope, ctx, depth + 1); other.kind == 'N')
+                    type = CommonType(type, other);
+            return type;
+        }
         case FromArgument::RoundOrTrunc: {
             const ExprType type = FirstKnown(parts, 0, parts.size() + 1, scope, ctx, depth);
             return type.kind == 'T' ? ExprType{'D'} : type;
@@ -687,6 +697,29 @@ void FormatDateArgs(Node& name, Node& args, const TableScope& scope, const Diale
 
 }  // namespace
 
+// GREATEST / LEAST whose first argument is a number: every argument is
+// converted to the highest number type among them before they are compared.
+void ConvertExtremeArgs(Node& args, const TableScope& scope, const DialectContext& ctx) {
+    std::vector<Seq> parts = SplitCommas(args.kids);
+    if (parts.size() < 2 || parts[0].empty()) return;
+    std::vector<char> ranks;
+    char common = 0;
+    for (const Seq& part : parts) {
+        const ExprType type = part.empty() ? ExprType{} : TypeOfExpr(part, scope, ctx, 0);
+        RefuseLob(type);
+        ranks.push_back(ComparisonRank(type));
+        if (ranks.back() == 'n' || ranks.back() == 'f' || ranks.back() == 'd') common = HigherRank(common, ranks.back());
+    }
+    if (ranks[0] != 'n' && ranks[0] != 'f' && ranks[0] != 'd') return;
+    bool changed = false;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        if (const char* type = parts[i].empty() ? nullptr : CommonCast(ranks[i], common)) {
+            parts[i] = ConvertedTo(parts[i], type);
+            changed = true;
+        }
+    if (changed) args.kids = JoinWith(parts, MakeSym(","));
+}
+
 // (x1, x2) [NOT] IN (SELECT q1, q2 ...): each xi and qi meet in their common type.
 void ConvertRowIn(Node& row, Node& query, const TableScope& scope, const DialectContext& ctx) {
     std::vector<Seq> xs = SplitCommas(row.kids);
@@ -720,6 +753,11 @@ void ConvertMixedOperands(Seq& s, const TableScope& scope, const DialectContext&
         const Node& n = s[k];
         if (k + 1 < s.size() && s[k + 1].group && !IsSubquery(s[k + 1]) && TakesText(n) && !(k > 0 && IsSym(s[k - 1], "."))) {
             FormatDateArgs(s[k], s[k + 1], scope, ctx);
+            continue;
+        }
+        if (k + 1 < s.size() && s[k + 1].group && !IsSubquery(s[k + 1]) && NameIn(n, {"GREATEST", "LEAST"}) &&
+            !(k > 0 && IsSym(s[k - 1], "."))) {
+            ConvertExtremeArgs(s[k + 1], scope, ctx);
             continue;
         }
         if (IsSym(n, "||")) {

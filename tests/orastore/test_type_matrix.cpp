@@ -822,6 +822,10 @@ TEST_F(MixedNumberTypes, MeetPairByPairInOneListOrRange) {
         {u"select count(*) from P where B = N * 1 + Z", u"1;"},
         {u"select count(*) from P where N + 0 in (B)", u"1;"},
         {u"select count(*) from P where N - 0 between B and B + 0", u"1;"},
+        // GREATEST of a NUMBER and a BINARY_DOUBLE is a BINARY_DOUBLE
+        {u"select count(*) from P where greatest(N, Z) = 12345678901234567", u"1;"},
+        {u"select count(*) from P where greatest(N, Z) = 12345678901234568", u"1;"},
+        {u"select count(*) from P where least(B, N) < N", u"0;"},
     });
 }
 
