@@ -220,6 +220,12 @@ int TDB::DeleteRow(int slot, int row) {
             NotANumber(nullptr, f, old);
             return -1;
         }
+        // "= NULL" matches no row, and a column without a literal (RAW, FLOAT...)
+        // goes in as NULL: such a delete would remove the row from the sheet only.
+        if (old.empty() || !f.Editable()) {
+            MsgBox(kCaution, u"更新キーで行を特定できないため削除しませんでした。", MsgStyle::OkExclamation);
+            return -1;
+        }
         where.push_back((where.empty() ? u" where " : u" and ") + std::u16string(u" ") + QuotedName(f.Name()) +
                         u" = " + MakeValueText(f.type, old));
     }
