@@ -165,8 +165,9 @@ void TfrmData::FormKeyDown(int& key, int shift) {
 }
 
 void TfrmData::FormKeyPress(char16_t& ch) {
-    // The shift state of this stroke's key-down; committed input-method text
-    // has none, so it is used once.
+    // The shift state of this stroke's key-down, used once; committed
+    // input-method text has none (a Ctrl stroke that typed nothing, such as
+    // Ctrl+Home, must not drop the first character committed after it).
     const bool ctrl = (std::exchange(keyShift_, 0) & ssCtrl) != 0;
     if (ch == u'\r' || ch == 0x1B || !edit_) return;
     if (edit_->IsEditing()) {

@@ -209,6 +209,18 @@ TEST_F(DataFormTest, TheInputMethodComposesAtTheIdleCellAndItsTextStartsTheEdit)
     QApplication::sendEvent(f->pai_Sheet, &commit);
     ASSERT_TRUE(f->Editor()->IsEditing());
     EXPECT_EQ(f->Editor()->GetText(), u"東京");
+
+    // A Ctrl stroke that typed nothing (Ctrl+Home) leaves no Ctrl behind for
+    // the text committed next: its first character starts the edit.
+    Key(*f, Qt::Key_Escape);
+    ASSERT_FALSE(f->Editor()->IsEditing());
+    Key(*f, Qt::Key_Home, Qt::ControlModifier);
+    ASSERT_EQ(f->Painter()->GetCurRow(), 0);
+    QInputMethodEvent next;
+    next.setCommitString(QStringLiteral("大阪"));
+    QApplication::sendEvent(f->pai_Sheet, &next);
+    ASSERT_TRUE(f->Editor()->IsEditing());
+    EXPECT_EQ(f->Editor()->GetText(), u"大阪");
 }
 
 // A character outside the basic plane (two UTF-16 units) typed as the last
