@@ -704,6 +704,55 @@ TEST_F(DataFormTest, ASecondLocalSortPutsItsColumnsFirst) {
     EXPECT_EQ(boxes_.Last().text, u"編集中のためソートできません。");
 }
 
+// A FLOAT or BINARY_FLOAT column, which the sheet cannot edit and keeps
+// as text, still holds numbers: one too wide for its cell shows as stars,
+// never as its first digits, and the local sort orders the column by value.
+TEST_F(DataFormTest, NumbersOfAColumnTheSheetCannotEditShowWholeOrAsStarsAndSortByValue) {
+    ASSERT_EQ(DB->ExecSQL(u"CREATE TABLE FLT (K NUMBER(2) PRIMARY KEY, F FLOAT, BF BINARY_FLOAT)"), 0);
+    for (const char16_t* row : {u"1, 500000500000123.25, 1e-20", u"2, 9, 9", u"3, 10, 10", u"4, -2, 100"})
+        ASSERT_EQ(DB->ExecSQL(u"INSERT INTO FLT VALUES (" + std::u16string(row) + u")"), 0);
+    ASSERT_EQ(Open(u"FLT"), RunResult::Done);
+    TfrmData* f = Form();
+    CMyDB& rs = *f->CurrentDB();
+    ASSERT_EQ(f->Painter()->GetFieldDef(1).type, FIELD_OTHER);
+    ASSERT_EQ(f->Painter()->GetFieldDef(2).type, FIELD_OTHER);
+    ASSERT_EQ(rs.GetValue(2, 0), u"0.00000000000000000001");
+    MoveTo(*f, 0, 1);  // the cursor's frame away from the cells looked at
+    f->pai_Sheet->Repaint();
+
+    // Whether cell (col, row) shows text drawn at tx from its left edge.
+    const QRect sheet = f->Painter()->GetSheetRect();
+    auto shows = [&](int col, int row, int tx, std::u16string_view text) {
+        int x = 0, w = 0;
+        EXPECT_TRUE(f->Painter()->GetColPos(col, x, w));
+        const QImage shot = f->pai_Sheet->Image().copy();
+        QImage ref = shot;
+        const QRect cell(sheet.x() + x, sheet.y() - f->SheetTop() + rs.GetHeadHeight() + row * CMyDBDraw::kRowHeight,
+                         w - 1, CMyDBDraw::kRowHeight - 1);
+        {
+            Canvas dc(ref);
+            dc.FillRect(cell.x(), cell.y(), cell.width(), cell.height(), ColorToRef(QColor(Qt::white)));
+            dc.IntersectClip(cell.x(), cell.y(), cell.width(), cell.height());
+            dc.SetBkMode(BkMode::Transparent);
+            dc.SetFont(SheetFont(12));
+            dc.TextOut(cell.x() + tx, cell.y() + 1, text);
+        }
+        return ref.copy(cell) == shot.copy(cell);
+    };
+    EXPECT_TRUE(shows(1, 0, 2, u"**********"));
+    EXPECT_TRUE(shows(2, 0, 2, u"**********"));
+    EXPECT_FALSE(shows(2, 0, 2, u"0.00000000000000000001"));  // cut, it read as 0
+    EXPECT_TRUE(shows(1, 3, 2, u"-2"));                       // one that fits stays as it was drawn
+
+    Select(*f, 1, -1, 1, 0);
+    f->SortData(1);
+    EXPECT_EQ(Column(rs, 1), (std::vector<std::u16string>{u"500000500000123.25", u"10", u"9", u"-2"}));
+    Select(*f, 2, -1, 2, 0);
+    f->SortData(0);
+    EXPECT_EQ(Column(rs, 2), (std::vector<std::u16string>{u"0.00000000000000000001", u"9", u"10", u"100"}));
+    EXPECT_EQ(boxes_.Count(), 0u);
+}
+
 TEST_F(DataFormTest, ExportAddsTxtOnlyToANameWithoutExtensionAndAsksBeforeReplacing) {
     ASSERT_EQ(Open(u"DEPT"), RunResult::Done);
     TfrmData* f = Form();
