@@ -103,6 +103,11 @@ TEST_F(DataFormTest, PasteFillsACellOrRunsTheJobAsTheClipboardTextSays) {
         // A text from a Linux program: LF only.
         {u"911\tC911\tL1\n912\tC912\tL2\n913\tC913\tL3", kId, -1, true, 8,
          {u"Alpha", u"Beta", u"Row 3", u"Two1", u"Two2", u"L1", u"L2", u"L3"}},
+        // A double quote inside a value (inches, a quotation) is the value's
+        // own: only one that opens a field quotes it.
+        {u"12\" pipe", kName, 0, false, 8, {u"12\" pipe", u"Beta", u"Row 3", u"Two1", u"Two2", u"L1", u"L2", u"L3"}},
+        {u"931\tC931\t5\" disk\r\n932\tC932\tsay \"hi\"", kId, -1, true, 10,
+         {u"12\" pipe", u"Beta", u"Row 3", u"Two1", u"Two2", u"L1", u"L2", u"L3", u"5\" disk", u"say \"hi\""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(U16ToUtf8(c.clip));
@@ -125,13 +130,14 @@ TEST_F(DataFormTest, PasteFillsACellOrRunsTheJobAsTheClipboardTextSays) {
         EXPECT_EQ(Column(*f->CurrentDB(), kName), c.names);
     }
     EXPECT_EQ(DbValue(u"BIG_TABLE", kAmount, 1), u"7");
-    EXPECT_EQ(DbCount(u"BIG_TABLE"), 8);
+    EXPECT_EQ(DbCount(u"BIG_TABLE"), 10);
+    EXPECT_EQ(DbValue(u"BIG_TABLE", kName, 9), u"say \"hi\"");
 
     // Records asked about and refused: nothing changes.
     boxes_.Queue(IDNO);
     SetClipboardText(u"921\tC921\r\n922\tC922");
     f->PasteData();
-    EXPECT_EQ(f->CurrentDB()->GetRecordCount(), 8);
+    EXPECT_EQ(f->CurrentDB()->GetRecordCount(), 10);
 }
 
 // Awkward cell values go through the clipboard and back unchanged: a whole
