@@ -25,6 +25,15 @@ constexpr int kCopyMax = 1000000;   // longest editor copy, in characters
 constexpr int kPasteLimit = 300;    // editor text plus pasted text stays below it
 constexpr int kMinInterval = 10;
 
+// A single line copied with its line end (as most programs copy a line) is
+// one value, as a paste onto an idle cell takes it: the line end goes.
+void DropLoneLineEnd(std::u16string& text) {
+    const std::size_t cr = text.find(u'\r');
+    if (cr == std::u16string::npos) return;
+    const std::size_t end = cr + 1 < text.size() && text[cr + 1] == u'\n' ? cr + 2 : cr + 1;
+    if (end == text.size()) text.resize(cr);
+}
+
 }  // namespace
 
 // ---- editing a cell ---------------------------------------------------------------------
@@ -205,7 +214,8 @@ int TfrmData::EditCopy() {
 
 void TfrmData::EditPaste() {
     if (!edit_) return;
-    const std::u16string text = ClipboardText();
+    std::u16string text = ClipboardText();
+    DropLoneLineEnd(text);
     if (text.empty()) {
         Beep();
         return;

@@ -328,3 +328,39 @@ TEST_F(DataFormTest, AShiftClickExtendsTheSelectionFromWhereItBegan) {
     EXPECT_EQ(selection(), (Sel{1, 0, 3, 9}));
     EXPECT_EQ(boxes_.Count(), 0u);
 }
+
+// A line copied with its line end (as a terminal or an editor copies a line)
+// pasted into the open editor is one value, as pasted onto an idle cell: the
+// line end does not go into the value. Text of several lines keeps them.
+TEST_F(DataFormTest, ALinePastedIntoTheEditorWithItsLineEndIsOneValue) {
+    constexpr int kSalary = 6;
+    ASSERT_EQ(Open(u"EMP"), RunResult::Done);
+    TfrmData* f = Form();
+    EditModeOn(*f);
+    ASSERT_EQ(f->Painter()->GetFieldDef(kSalary).type, FIELD_NUMBER);
+    struct Case {
+        int col;
+        QString clip;
+        std::u16string stored;
+    };
+    const Case cases[] = {
+        {kName, QStringLiteral("Kim\n"), u"Kim"},
+        {kSalary, QStringLiteral("123\n"), u"123"},
+        {kSalary, QStringLiteral("124\r\n"), u"124"},
+        {kName, QStringLiteral("a\nb\n"), u"a\r\nb\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clip.toStdString());
+        boxes_.Clear();
+        MoveTo(*f, c.col, 0);
+        Key(*f, Qt::Key_F2);
+        Key(*f, Qt::Key_Home, Qt::ShiftModifier);
+        GiveClipboardText(c.clip);
+        Key(*f, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+        Key(*f, Qt::Key_Return);
+        Key(*f, Qt::Key_Down);
+        EXPECT_EQ(boxes_.Count(), 0u);
+        EXPECT_FALSE(f->CurrentDB()->IsEditing());
+        EXPECT_EQ(DbValue(u"EMP", c.col, 0), c.stored);
+    }
+}
