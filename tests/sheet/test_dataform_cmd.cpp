@@ -298,6 +298,15 @@ TEST_F(DataFormTest, PasteClearAndDeleteNeverChangeAColumnTheSheetCannotEdit) {
     EXPECT_EQ(stored(kV), (Values{u"", u"", u""}));
     EXPECT_EQ(stored(kC), (Values{u"clob1", u"clob2", u"clob3"}));
     EXPECT_EQ(Column(*f->CurrentDB(), kC), (Values{u"clob1", u"clob2", u"clob3"}));
+
+    // Delete on the CLOB's whole column has nothing to clear: the notice
+    // alone, without the question of several records first.
+    ClickCell(*f, kC, -1);
+    boxes_.Clear();
+    Key(*f, Qt::Key_Delete);
+    ASSERT_EQ(boxes_.Count(), 1u);
+    EXPECT_EQ(boxes_.Last().text, notice);
+    EXPECT_EQ(stored(kC), (Values{u"clob1", u"clob2", u"clob3"}));
 }
 
 TEST_F(DataFormTest, ARolledBackPasteIsFollowedByAReRead) {
