@@ -352,10 +352,11 @@ TEST_F(DataFindTest, ProvisionalKeysAreChosenSavedWithTheLayoutAndCanBeTakenAway
 
 namespace {
 
-// A row whose key cannot name it is never deleted: a RAW key (no literal
-// names it) or a provisional key holding NULL. The row stays in the sheet as
-// in the table, with a notice, and the rows deleted before it stay deleted.
-TEST_F(DataFindTest, ARowTheDeleteCannotFindStaysInTheSheet) {
+// A row whose key cannot name it is never deleted or updated: a RAW key (no
+// literal names it) or a provisional key holding NULL. The row stays in the
+// sheet as in the table, with a notice that says why, and the rows deleted
+// before it stay deleted.
+TEST_F(DataFindTest, ARowWhoseKeyCannotNameItIsNeitherDeletedNorUpdated) {
     const std::u16string_view notice = u"更新キーで行を特定できないため削除しませんでした。";
     auto stored = [](std::u16string_view table) {
         const int slot = DB->FindDB(u"", u"", 1);
@@ -383,6 +384,13 @@ TEST_F(DataFindTest, ARowTheDeleteCannotFindStaysInTheSheet) {
     EXPECT_EQ(boxes_.Last().text, notice);
     EXPECT_EQ(Form()->CurrentDB()->GetRecordCount(), 2);
     EXPECT_EQ(stored(u"RAWKEY"), 2);
+    MoveTo(*Form(), 1, 1);
+    Type(*Form(), QStringLiteral("zz"));
+    Key(*Form(), Qt::Key_Return);
+    Key(*Form(), Qt::Key_Up);
+    EXPECT_EQ(boxes_.Last().text, u"更新キーで行を特定できないため更新しませんでした。");
+    EXPECT_EQ(DbValue(u"RAWKEY", 1, 1), u"b");
+    Key(*Form(), Qt::Key_Escape);  // the refused row is dropped
 
     ASSERT_EQ(DB->ExecSQL(u"CREATE TABLE NULLKEY (K VARCHAR2(5), V VARCHAR2(5))"), 0);
     for (const char16_t* row : {u"'a', '1'", u"NULL, '2'", u"'c', '3'"})
