@@ -146,8 +146,8 @@ void TfrmData::FormKeyDown(int& key, int shift) {
         switch (key) {
             case 'C': CopyData(0, 1, 0); return;
             case 'X':
-                CopyData(0, 1, 0);
-                DeleteData();
+                // Only what is on the clipboard is deleted, as the editor's cut does.
+                if (CopyData(0, 1, 0)) DeleteData();
                 return;
             case 'V': PasteData(); return;
             case VK_HOME: row = 0; break;

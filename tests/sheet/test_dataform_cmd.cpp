@@ -1065,3 +1065,28 @@ TEST_F(DataFormTest, InformationQueriesQuoteNamesThatAreReservedWordsAndRun) {
     sqlWindow.SetHost(nullptr);
     frmSql = nullptr;
 }
+
+// Ctrl+X deletes only what it could copy: a cut whose copy is refused (more
+// than the clipboard takes) leaves the rows where they are, as the editor's
+// cut leaves its selection.
+TEST_F(DataFormTest, ACutWhoseCopyFailsDeletesNothing) {
+    // Over ten million characters: 2,510 rows of 4,000.
+    ASSERT_EQ(DB->ExecSQL(u"CREATE TABLE HUGE (K NUMBER(5) PRIMARY KEY, V VARCHAR2(4000))"), 0);
+    ASSERT_EQ(DB->ExecSQL(u"INSERT INTO HUGE (K, V)\n"
+                          u"  WITH n (i) AS (SELECT 1 FROM DUAL UNION ALL SELECT i + 1 FROM n WHERE i < 2510)\n"
+                          u"  SELECT i, RPAD('x', 4000, 'x') FROM n"),
+              0);
+    ASSERT_EQ(Open(u"HUGE"), RunResult::Done);
+    TfrmData* f = Form();
+    ASSERT_EQ(f->CurrentDB()->GetRecordCount(), 2510);
+    ASSERT_EQ(f->CurrentDB()->GetValue(1, 0).size(), 4000u);
+    EditModeOn(*f);
+    Select(*f, -1, 0, 0, 2508);  // every row but the last, whole
+    boxes_.Clear();
+    boxes_.Queue(IDYES);  // were the several records' question asked
+    Key(*f, Qt::Key_X, Qt::ControlModifier, QStringLiteral("\x18"));
+    ASSERT_EQ(boxes_.Count(), 1u);
+    EXPECT_EQ(boxes_.Last().text, u"サイズをオーバーしました。10Mバイト以上のコピーはできません。");
+    EXPECT_EQ(f->CurrentDB()->GetRecordCount(), 2510);
+    EXPECT_EQ(DbCount(u"HUGE"), 2510);
+}
