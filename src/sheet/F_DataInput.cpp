@@ -190,6 +190,7 @@ void TfrmData::FormKeyPress(char16_t& ch) {
             }
             if (ch < 0x20) return;
         }
+        if (ch == 0x7F) return;  // DEL (Ctrl+Backspace) types nothing
     } else {
         // A control character (Tab, Backspace, a Ctrl key...) types nothing,
         // so it must not start an edit that begins by emptying the cell.

@@ -104,7 +104,8 @@ TEST_F(DataFormTest, RefusedValuesAndCellsLeaveTheSheetAsItWas) {
 
 // Keys whose text is a control character (Tab, Backspace, Escape, Ctrl
 // with a letter) on an idle cell start no edit: the value stays, in the
-// sheet and, once the cursor leaves the row, in the database.
+// sheet and, once the cursor leaves the row, in the database. In the open
+// editor they type nothing.
 TEST_F(DataFormTest, AControlCharacterTypedOnACellNeverStartsAnEditNorChangesTheValue) {
     ASSERT_EQ(DB->ExecSQL(u"CREATE TABLE KEEP (K NUMBER(2) PRIMARY KEY, S VARCHAR2(10), N NUMBER(5))"), 0);
     ASSERT_EQ(DB->ExecSQL(u"INSERT INTO KEEP VALUES (1, 'abcdef', 42)"), 0);
@@ -140,6 +141,23 @@ TEST_F(DataFormTest, AControlCharacterTypedOnACellNeverStartsAnEditNorChangesThe
     EXPECT_EQ(DbValue(u"KEEP", 1, 0), u"abcdef");
     EXPECT_EQ(DbValue(u"KEEP", 2, 0), u"42");
     EXPECT_EQ(boxes_.Count(), 0u);
+
+    // In the open editor they type nothing either (Ctrl+Backspace sends DEL).
+    for (const auto& k : keys) {
+        if (k.key == Qt::Key_Escape || k.key == Qt::Key_Backspace) continue;  // they end the edit or delete
+        SCOPED_TRACE(std::string(k.name) + " in the editor");
+        MoveTo(*f, 1, 1);
+        Key(*f, Qt::Key_F2);
+        ASSERT_TRUE(f->Editor()->IsEditing());
+        Key(*f, k.key, k.mods, k.text);
+        EXPECT_EQ(f->Editor()->GetText(), u"second");
+        Key(*f, Qt::Key_Escape);
+        Key(*f, Qt::Key_Escape);
+    }
+    MoveTo(*f, 1, 1);
+    Key(*f, Qt::Key_F2);
+    Key(*f, Qt::Key_Backspace, Qt::ControlModifier, QStringLiteral("\x7f"));
+    EXPECT_EQ(f->Editor()->GetText().find(u'\x7f'), std::u16string::npos);
 }
 
 TEST_F(DataFormTest, APendingRowSurvivesAFailedCloseOfTheWindowAndOfItsTab) {
