@@ -46,7 +46,7 @@ PasteKind ScanPasteText(std::u16string& text) {
             return kind;
         } else if (c == u'\t') {
             kind = PasteKind::Values;
-        } else if (c == u'"') {
+        } else if (OpensQuotedValue(text, i, u'\t')) {
             kind = PasteKind::Values;
             quoted = true;
         }

@@ -273,10 +273,13 @@ std::size_t CMyThread::ParseField(int csv, std::u16string_view text, std::size_t
     target.clear();
     bool quoted = false;
     const std::size_t n = text.size();
+    const std::size_t start = pos;
     while (pos < n) {
         const char16_t c = text[pos];
         if (!quoted) {
-            if (c == u'"') {
+            // Only a quote that opens the field quotes it; one inside a
+            // value (5" disk) is the value's own.
+            if (c == u'"' && pos == start) {
                 quoted = true;
                 ++pos;
                 continue;

@@ -51,6 +51,10 @@ std::vector<std::u16string> Lines(const DbSqlLines& sql) {
     return out;
 }
 
+// Whether a key value can name its row in a WHERE line: "= NULL" matches no
+// row, and a column without a literal (RAW, FLOAT...) goes in as NULL.
+bool KeyNamesRow(const FIELD_REC& f, std::u16string_view value) { return !value.empty() && f.Editable(); }
+
 bool HasProvisionalKey(const CMyDB& db) {
     for (int i = 0; i < db.GetFieldCount(); ++i)
         if (db.GetField(i)->key == 2) return true;
@@ -163,6 +167,10 @@ int TDB::UpdateRow(NoticeSink* notices, int slot) {
             NotANumber(notices, f, old);
             return -1;
         }
+        if (!KeyNamesRow(f, old)) {
+            ShowNotice(notices, kCaution, u"更新キーで行を特定できないため更新しませんでした。", MsgStyle::OkExclamation);
+            return -1;
+        }
         where.push_back((where.empty() ? u" WHERE " : u" AND ") + std::u16string(u" ") + QuotedName(f.Name()) +
                         u" = " + MakeValueText(f.type, old));
     }
@@ -218,6 +226,11 @@ int TDB::DeleteRow(int slot, int row) {
         const std::u16string old(db->GetValue(i, row));
         if (!NumberValueOk(f.type, old)) {
             NotANumber(nullptr, f, old);
+            return -1;
+        }
+        // Such a delete would remove the row from the sheet only.
+        if (!KeyNamesRow(f, old)) {
+            MsgBox(kCaution, u"更新キーで行を特定できないため削除しませんでした。", MsgStyle::OkExclamation);
             return -1;
         }
         where.push_back((where.empty() ? u" where " : u" and ") + std::u16string(u" ") + QuotedName(f.Name()) +

@@ -79,6 +79,10 @@ public:
     void SetYear(std::u16string_view year);
     bool IsSqlSheet() const { return sqlSheet_; }
     void SetSqlSheet(bool on) { sqlSheet_ = on; }
+    // Whether column c's values, not its type, tell whether it holds numbers:
+    // a multi-select sheet's column (several statements' values) and a column
+    // the sheet cannot edit (FLOAT and BINARY_FLOAT are kept as text there).
+    bool ValuesDecideNumbers(int c) const;
     int GetObjListKind() const { return objListKind_; }
     void SetObjListKind(int kind) { objListKind_ = kind; }
     int GetLimit() const { return limit_; }
@@ -240,8 +244,8 @@ private:
     int PutValue(int c, std::u16string_view text, bool strict);
     std::size_t PackEditBuffer();
     void SortRows();  // the keys are valid; may throw std::bad_alloc before any row moves
-    // Whether column c sorts by value: a column of numbers, or a multi-select
-    // sheet's column whose every value (empty ones aside) is a number.
+    // Whether column c sorts by value: a column of numbers, or one whose
+    // values decide (ValuesDecideNumbers) and are all (empty ones aside) numbers.
     bool SortsByValue(int c) const;
     void Changed() { ++version_; }
     void MarkLayout() { layoutChanged_ = true; }

@@ -259,12 +259,15 @@ void CMyDB::SortRows() {
     Changed();
 }
 
+bool CMyDB::ValuesDecideNumbers(int c) const {
+    if (c < 0 || c >= GetFieldCount()) return false;
+    const FIELD_TYPE type = fields_[c].type;
+    return type == FIELD_OTHER || (sqlSheet_ && type == FIELD_TEXT);
+}
+
 bool CMyDB::SortsByValue(int c) const {
-    const FIELD_REC& field = fields_[c];
-    if (field.HoldsNumbers()) return true;
-    // A multi-select sheet's column holds the values of several statements
-    // and their titles, so it has no one type: its values decide.
-    if (!sqlSheet_ || field.type != FIELD_TEXT) return false;
+    if (fields_[c].HoldsNumbers()) return true;
+    if (!ValuesDecideNumbers(c)) return false;
     for (int r = 0; r < rows_.GetCount(); ++r) {
         const std::u16string_view v = GetValue(c, r);
         if (!v.empty() && !IsNumberText(v)) return false;

@@ -151,6 +151,7 @@ void PaintBox::wheelEvent(QWheelEvent* event) {
 void PaintBox::inputMethodEvent(QInputMethodEvent* event) {
     const QString commit = event->commitString();
     preedit_ = event->preeditString();
+    if (!commit.isEmpty() && OnInputCommit) OnInputCommit();
     if (OnKeyPress)
         for (QChar c : commit) OnKeyPress(c.unicode());
     update();

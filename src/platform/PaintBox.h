@@ -33,6 +33,9 @@ public:
     std::function<void(Canvas& dc)> OnPaint;
     std::function<void(int key, int shift)> OnKeyDown;
     std::function<void(char16_t ch)> OnKeyPress;
+    // Called before the characters of committed input-method text, which
+    // come without a key-down: the shift state of the last OnKeyDown is not theirs.
+    std::function<void()> OnInputCommit;
     std::function<void(Qt::MouseButton button, int shift, int x, int y)> OnMouseDown;
     std::function<void(int shift, int x, int y)> OnMouseMove;
     std::function<void(Qt::MouseButton button, int shift, int x, int y)> OnMouseUp;

@@ -1,5 +1,7 @@
 #include "platform/Services.h"
 
+#include <vector>
+
 #include <unistd.h>
 
 #include <QApplication>
@@ -42,22 +44,34 @@ bool IsExecutableFile(const std::u16string& path) {
 
 std::u16string LfToCrLf(std::u16string_view text, LfRead rule) {
     const bool quotes = rule == LfRead::OutsideQuotes;
-    bool inside = false, lf = false;
-    for (char16_t c : text) {
-        if (quotes && c == u'"') inside = !inside;
-        if (inside) continue;
+    std::vector<std::size_t> lfs;  // the LFs read as line ends
+    bool inside = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (inside) {
+            if (c != u'"') continue;
+            if (i + 1 < text.size() && text[i + 1] == u'"')
+                ++i;  // a doubled quote stays inside
+            else
+                inside = false;
+            continue;
+        }
+        if (quotes && OpensQuotedValue(text, i, u'\t')) {
+            inside = true;
+            continue;
+        }
         if (c == u'\r') return std::u16string(text);
-        if (c == u'\n') lf = true;
+        if (c == u'\n') lfs.push_back(i);
     }
-    if (!lf) return std::u16string(text);
+    if (lfs.empty()) return std::u16string(text);
     std::u16string out;
-    out.reserve(text.size() + text.size() / 8);
-    inside = false;
-    for (char16_t c : text) {
-        if (quotes && c == u'"') inside = !inside;
-        if (c == u'\n' && !inside) out.push_back(u'\r');
-        out.push_back(c);
+    out.reserve(text.size() + lfs.size());
+    std::size_t from = 0;
+    for (std::size_t at : lfs) {
+        out.append(text.substr(from, at - from)).push_back(u'\r');
+        from = at;
     }
+    out.append(text.substr(from));
     return out;
 }
 

@@ -18,8 +18,9 @@ class QWidget;
 // Which LFs of a text without CR are read as CR LF: every one, or (for the
 // sheet's tab-separated cells) only those outside double-quoted values, whose
 // line ends belong to the value. Quoted values are found as the paste reads
-// them: each double quote opens or closes one (a doubled quote inside stays
-// inside). With OutsideQuotes only a CR outside quoted values counts.
+// them: a double quote first in its field opens one, a doubled quote inside
+// stays inside, a single one closes it (OpensQuotedValue). With OutsideQuotes
+// only a CR outside quoted values counts.
 enum class LfRead { Everywhere, OutsideQuotes };
 // The clipboard's plain text. A text that holds LF but no CR is read as if
 // each LF were CR LF.

@@ -316,6 +316,13 @@ std::u16string AsciiToU16(std::string_view a) {
 
 static bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
+bool OpensQuotedValue(std::u16string_view text, std::size_t i, char16_t sep) {
+    if (i >= text.size() || text[i] != u'"') return false;
+    if (i == 0) return true;
+    const char16_t before = text[i - 1];
+    return before == sep || before == u'\r' || before == u'\n';
+}
+
 std::u16string_view TrimView(std::u16string_view t) {
     while (!t.empty() && IsBlank(t.front())) t.remove_prefix(1);
     while (!t.empty() && IsBlank(t.back())) t.remove_suffix(1);

@@ -61,6 +61,11 @@ void AppendHexUpper(Text& out, std::string_view bytes) {
     }
 }
 
+// Whether text[i] is a double quote that opens a quoted value of separated
+// cells: one that stands first in its field (at the start, or right after the
+// separator or a line end). A double quote inside a value is the value's own.
+bool OpensQuotedValue(std::u16string_view text, std::size_t i, char16_t sep);
+
 // Blanks (space, TAB, CR, LF) trimmed from both ends / the right end.
 std::u16string_view TrimView(std::u16string_view text);
 std::u16string_view TrimRightView(std::u16string_view text);

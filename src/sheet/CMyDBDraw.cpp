@@ -367,9 +367,9 @@ void CMyDBDraw::PaintCell(Canvas& dc, const DrawnCol& cell, int top, std::u16str
         dc.TextOut(x + kTextLeft, top + kTextTop, std::u16string(static_cast<std::size_t>(std::min(len, kMaxStars)), u'*'));
     };
     if (!field.HoldsNumbers()) {
-        // A multi-select sheet's column has no one type: each value that
-        // reads as a number is one.
-        if (len > fits && db_->IsSqlSheet() && IsNumberText(value))
+        // A column with no one type (a multi-select sheet's) or one kept as
+        // text (FLOAT, BINARY_FLOAT): each value that reads as a number is one.
+        if (len > fits && db_->ValuesDecideNumbers(cell.col) && IsNumberText(value))
             stars();
         else
             dc.TextOut(x + kTextLeft, top + kTextTop, value);

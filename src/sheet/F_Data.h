@@ -144,7 +144,8 @@ public:
     void EnableCommand(QAction* action, bool on);
 
     // ---- sheet commands (F_DataCmd.cpp, F_DataCmdRows.cpp, F_DataCmdSql.cpp) ----
-    void CopyData(int withHeader, int withData, int withCaption);
+    // True when the text is on the clipboard.
+    bool CopyData(int withHeader, int withData, int withCaption);
     void mnusTabNameCopyClick();
     void PasteData();
     // A single pasted value into the cursor cell's edit buffer.

@@ -108,18 +108,18 @@ void TfrmData::popRightColPopup() {
 
 // ---- copy -------------------------------------------------------------------------------
 
-void TfrmData::CopyData(int withHeader, int withData, int withCaption) {
-    if (!draw_ || !curDB_) return;
+bool TfrmData::CopyData(int withHeader, int withData, int withCaption) {
+    if (!draw_ || !curDB_) return false;
     std::u16string caption;
     if (withCaption && HasSelectedTab()) caption = TabCaption();
     const std::size_t total = static_cast<std::size_t>(draw_->CopyText(nullptr, withHeader, withData)) + caption.size();
     if (total == 0) {
         MsgBox(kCaution, u"コピーするデータがありません。");
-        return;
+        return false;
     }
     if (total > static_cast<std::size_t>(kCopyMax)) {
         MsgBox(kCaution, u"サイズをオーバーしました。10Mバイト以上のコピーはできません。");
-        return;
+        return false;
     }
     std::u16string text;
     try {
@@ -131,9 +131,10 @@ void TfrmData::CopyData(int withHeader, int withData, int withCaption) {
         draw_->CopyText(&text, withHeader, withData);
     } catch (const std::bad_alloc&) {
         MsgBox(kCaution, u"領域確保に失敗しました。");
-        return;
+        return false;
     }
     SetClipboardText(text);
+    return true;
 }
 
 void TfrmData::mnusTabNameCopyClick() {

@@ -31,6 +31,13 @@ constexpr std::u16string_view kCaution = u"注意";
 constexpr std::u16string_view kConfirm = u"確認";
 constexpr int kPasteMax = 5000000;  // longest clipboard text pasted into the sheet, in characters
 
+// Whether any of the columns c1..c2 is one the sheet may change.
+bool AnyEditable(const CMyDB& db, int c1, int c2) {
+    for (int c = std::max(c1, 0); c <= std::min(c2, db.GetFieldCount() - 1); ++c)
+        if (db.IsEditable(c)) return true;
+    return false;
+}
+
 }  // namespace
 
 // ---- jobs -------------------------------------------------------------------------------
@@ -158,7 +165,9 @@ void TfrmData::DeleteData() {
         curDB_->LoadRow(r1);
         kept = curDB_->ClearEditValues(c1, c2);
         // Nothing could be cleared: no row is left pending for it.
-        if (kept == std::min(c2, lastCol) - std::max(c1, 0) + 1) curDB_->CancelEdit();
+        if (!AnyEditable(*curDB_, c1, c2)) curDB_->CancelEdit();
+    } else if (!AnyEditable(*curDB_, c1, c2)) {
+        kept = 1;  // nothing any row could lose: the notice alone, no question and no job
     } else {
         wait.reset();
         if (MsgBox(kConfirm, u"複数レコードのデータをクリアします。\nよろしいですか？", MsgStyle::YesNoQuestion) != IDYES)

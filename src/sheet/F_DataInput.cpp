@@ -25,6 +25,15 @@ constexpr int kCopyMax = 1000000;   // longest editor copy, in characters
 constexpr int kPasteLimit = 300;    // editor text plus pasted text stays below it
 constexpr int kMinInterval = 10;
 
+// A single line copied with its line end (as most programs copy a line) is
+// one value, as a paste onto an idle cell takes it: the line end goes.
+void DropLoneLineEnd(std::u16string& text) {
+    const std::size_t cr = text.find(u'\r');
+    if (cr == std::u16string::npos) return;
+    const std::size_t end = cr + 1 < text.size() && text[cr + 1] == u'\n' ? cr + 2 : cr + 1;
+    if (end == text.size()) text.resize(cr);
+}
+
 }  // namespace
 
 // ---- editing a cell ---------------------------------------------------------------------
@@ -137,8 +146,8 @@ void TfrmData::FormKeyDown(int& key, int shift) {
         switch (key) {
             case 'C': CopyData(0, 1, 0); return;
             case 'X':
-                CopyData(0, 1, 0);
-                DeleteData();
+                // Only what is on the clipboard is deleted, as the editor's cut does.
+                if (CopyData(0, 1, 0)) DeleteData();
                 return;
             case 'V': PasteData(); return;
             case VK_HOME: row = 0; break;
@@ -165,8 +174,9 @@ void TfrmData::FormKeyDown(int& key, int shift) {
 }
 
 void TfrmData::FormKeyPress(char16_t& ch) {
-    // The shift state of this stroke's key-down; committed input-method text
-    // has none, so it is used once.
+    // The shift state of this stroke's key-down, used once; committed
+    // input-method text has none (a Ctrl stroke that typed nothing, such as
+    // Ctrl+Home, must not drop the first character committed after it).
     const bool ctrl = (std::exchange(keyShift_, 0) & ssCtrl) != 0;
     if (ch == u'\r' || ch == 0x1B || !edit_) return;
     if (edit_->IsEditing()) {
@@ -180,6 +190,7 @@ void TfrmData::FormKeyPress(char16_t& ch) {
             }
             if (ch < 0x20) return;
         }
+        if (ch == 0x7F) return;  // DEL (Ctrl+Backspace) types nothing
     } else {
         // A control character (Tab, Backspace, a Ctrl key...) types nothing,
         // so it must not start an edit that begins by emptying the cell.
@@ -204,7 +215,8 @@ int TfrmData::EditCopy() {
 
 void TfrmData::EditPaste() {
     if (!edit_) return;
-    const std::u16string text = ClipboardText();
+    std::u16string text = ClipboardText();
+    DropLoneLineEnd(text);
     if (text.empty()) {
         Beep();
         return;

@@ -215,6 +215,7 @@ void TfrmData::BindEvents() {
     };
     pai_Sheet->OnKeyDown = [this](int key, int shift) { FormKeyDown(key, shift); };
     pai_Sheet->OnKeyPress = [this](char16_t ch) { FormKeyPress(ch); };
+    pai_Sheet->OnInputCommit = [this] { keyShift_ = 0; };
     pai_Sheet->OnMouseDown = [this, top](Qt::MouseButton b, int shift, int x, int y) { FormMouseDown(b, shift, x, y + top()); };
     pai_Sheet->OnMouseMove = [this, top](int shift, int x, int y) { FormMouseMove(shift, x, y + top()); };
     pai_Sheet->OnMouseUp = [this, top](Qt::MouseButton b, int shift, int x, int y) { FormMouseUp(b, shift, x, y + top()); };

@@ -22,6 +22,8 @@ TEST(DataCmdText, ThePasteScanDecidesBetweenACellAJobAndRecords) {
         {u"abc\r\n", PasteKind::Value, u"abc"},
         {u"abc\r", PasteKind::Value, u"abc"},
         {u"a\tb", PasteKind::Values, u"a\tb"},
+        {u"12\" pipe\r\n", PasteKind::Value, u"12\" pipe"},     // a quote inside a value opens nothing
+        {u"5\" disk\r\n6\" tape", PasteKind::Records, u"5\" disk\r\n6\" tape"},
         {u"a\tb\r\n", PasteKind::Values, u"a\tb\r\n"},
         {u"a\r\nb", PasteKind::Records, u"a\r\nb"},
         {u"\"x\r\ny\"", PasteKind::Values, u"\"x\r\ny\""},       // a line end inside quotes is no record end

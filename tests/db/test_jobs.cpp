@@ -52,7 +52,7 @@ TEST(RunSqlWindow, ParseField) {
         {u"\"l1\rl2\r\"", 0, u"l1\rl2\r", 8},
         {u"\"say \"\"hi\"\"\"", 0, u"say \"hi\"", 12},
         {u"\"a\tb\"c\td", 0, u"a\tbc", 6},
-        {u"ab\"c\td\"e\tf", 0, u"abc\tde", 8},
+        {u"ab\"c\td\"e\tf", 0, u"ab\"c", 4},       // a quote inside a value is its own
         {u"", 0, u"", 0},
     };
     for (const Case& c : cases) {

@@ -42,6 +42,7 @@ TEST(Clipboard, LfOnlyTextIsReadAsCrLf) {
         {u"\"a\r\nb\"\tc\nd", u"\"a\r\nb\"\tc\r\nd"},  // a CR inside a value is no line end
         {u"\"say \"\"x\"\"\nz\"\n1", u"\"say \"\"x\"\"\nz\"\r\n1"},
         {u"a\r\n\"b\nc\"\n", u"a\r\n\"b\nc\"\n"},       // a CR outside: left as it is
+        {u"5\" disk\tA\n6\" tape", u"5\" disk\tA\r\n6\" tape"},  // quotes inside values open nothing
     };
     for (const Case& c : cells) EXPECT_EQ(LfToCrLf(c.in, LfRead::OutsideQuotes), c.out);
 

@@ -352,6 +352,67 @@ TEST_F(DataFindTest, ProvisionalKeysAreChosenSavedWithTheLayoutAndCanBeTakenAway
 
 namespace {
 
+// A row whose key cannot name it is never deleted or updated: a RAW key (no
+// literal names it) or a provisional key holding NULL. The row stays in the
+// sheet as in the table, with a notice that says why, and the rows deleted
+// before it stay deleted.
+TEST_F(DataFindTest, ARowWhoseKeyCannotNameItIsNeitherDeletedNorUpdated) {
+    const std::u16string_view notice = u"更新キーで行を特定できないため削除しませんでした。";
+    auto stored = [](std::u16string_view table) {
+        const int slot = DB->FindDB(u"", u"", 1);
+        EXPECT_GE(DB->MakeDB(slot, u"DEMO", table, table, OBJ_TABLE), 0);
+        const int n = DB->GetMyDB(slot) ? DB->GetMyDB(slot)->GetRecordCount() : -1;
+        DB->DeleteDB(slot);
+        return n;
+    };
+    auto deleteRows = [this](TfrmData& f, int r1, int r2) {
+        f.tbtn_Edit->setChecked(true);
+        ASSERT_TRUE(f.IsEditMode());
+        f.Painter()->SetSel(-1, r1, 0);
+        f.Painter()->SetSel(0, r2, 1);
+        boxes_.Clear();
+        if (r1 != r2) boxes_.Queue(IDYES);  // several records
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(f.pai_Sheet, &del);
+    };
+
+    ASSERT_EQ(DB->ExecSQL(u"CREATE TABLE RAWKEY (ID RAW(4) PRIMARY KEY, V VARCHAR2(10))"), 0);
+    for (const char16_t* row : {u"HEXTORAW('0A0B'), 'a'", u"HEXTORAW('0C0D'), 'b'"})
+        ASSERT_EQ(DB->ExecSQL(u"INSERT INTO RAWKEY VALUES (" + std::u16string(row) + u")"), 0);
+    ASSERT_EQ(Open(u"RAWKEY"), RunResult::Done);
+    deleteRows(*Form(), 0, 0);
+    EXPECT_EQ(boxes_.Last().text, notice);
+    EXPECT_EQ(Form()->CurrentDB()->GetRecordCount(), 2);
+    EXPECT_EQ(stored(u"RAWKEY"), 2);
+    MoveTo(*Form(), 1, 1);
+    Type(*Form(), QStringLiteral("zz"));
+    Key(*Form(), Qt::Key_Return);
+    Key(*Form(), Qt::Key_Up);
+    EXPECT_EQ(boxes_.Last().text, u"更新キーで行を特定できないため更新しませんでした。");
+    EXPECT_EQ(DbValue(u"RAWKEY", 1, 1), u"b");
+    Key(*Form(), Qt::Key_Escape);  // the refused row is dropped
+
+    ASSERT_EQ(DB->ExecSQL(u"CREATE TABLE NULLKEY (K VARCHAR2(5), V VARCHAR2(5))"), 0);
+    for (const char16_t* row : {u"'a', '1'", u"NULL, '2'", u"'c', '3'"})
+        ASSERT_EQ(DB->ExecSQL(u"INSERT INTO NULLKEY VALUES (" + std::u16string(row) + u")"), 0);
+    ASSERT_EQ(Open(u"NULLKEY"), RunResult::Done);
+    TfrmData* f = Form();
+    ModalDriver driver;
+    driver.Then<TfrmFieldSel>([](TfrmFieldSel& d) {
+        SetItemIndex(*d.lst_From, 0);
+        d.cmd_SelClick();
+        d.cmd_Ok->click();
+    });
+    Run(driver, [&] { Trigger(f->mnuFileKariKey); }, 1);
+    ASSERT_EQ(f->CurrentDB()->GetKeyMode(), 2);
+    ASSERT_EQ(f->CurrentDB()->GetValue(0, 2), u"");  // the NULL key comes last
+    deleteRows(*f, 1, 2);
+    EXPECT_EQ(boxes_.Last().text, notice);
+    ASSERT_EQ(f->CurrentDB()->GetRecordCount(), 2);
+    EXPECT_EQ(f->CurrentDB()->GetValue(1, 1), u"2");
+    EXPECT_EQ(stored(u"NULLKEY"), 2);
+}
+
 TEST_F(DataFindTest, APendingRowIsWrittenBeforeASearchMovesOrTheKeysChange) {
     // A refused write keeps the cursor and shows only the database's notice.
     ASSERT_EQ(Open(u"EMP"), RunResult::Done);

@@ -103,6 +103,11 @@ TEST_F(DataFormTest, PasteFillsACellOrRunsTheJobAsTheClipboardTextSays) {
         // A text from a Linux program: LF only.
         {u"911\tC911\tL1\n912\tC912\tL2\n913\tC913\tL3", kId, -1, true, 8,
          {u"Alpha", u"Beta", u"Row 3", u"Two1", u"Two2", u"L1", u"L2", u"L3"}},
+        // A double quote inside a value (inches, a quotation) is the value's
+        // own: only one that opens a field quotes it.
+        {u"12\" pipe", kName, 0, false, 8, {u"12\" pipe", u"Beta", u"Row 3", u"Two1", u"Two2", u"L1", u"L2", u"L3"}},
+        {u"931\tC931\t5\" disk\r\n932\tC932\tsay \"hi\"", kId, -1, true, 10,
+         {u"12\" pipe", u"Beta", u"Row 3", u"Two1", u"Two2", u"L1", u"L2", u"L3", u"5\" disk", u"say \"hi\""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(U16ToUtf8(c.clip));
@@ -125,13 +130,14 @@ TEST_F(DataFormTest, PasteFillsACellOrRunsTheJobAsTheClipboardTextSays) {
         EXPECT_EQ(Column(*f->CurrentDB(), kName), c.names);
     }
     EXPECT_EQ(DbValue(u"BIG_TABLE", kAmount, 1), u"7");
-    EXPECT_EQ(DbCount(u"BIG_TABLE"), 8);
+    EXPECT_EQ(DbCount(u"BIG_TABLE"), 10);
+    EXPECT_EQ(DbValue(u"BIG_TABLE", kName, 9), u"say \"hi\"");
 
     // Records asked about and refused: nothing changes.
     boxes_.Queue(IDNO);
     SetClipboardText(u"921\tC921\r\n922\tC922");
     f->PasteData();
-    EXPECT_EQ(f->CurrentDB()->GetRecordCount(), 8);
+    EXPECT_EQ(f->CurrentDB()->GetRecordCount(), 10);
 }
 
 // Awkward cell values go through the clipboard and back unchanged: a whole
@@ -292,6 +298,15 @@ TEST_F(DataFormTest, PasteClearAndDeleteNeverChangeAColumnTheSheetCannotEdit) {
     EXPECT_EQ(stored(kV), (Values{u"", u"", u""}));
     EXPECT_EQ(stored(kC), (Values{u"clob1", u"clob2", u"clob3"}));
     EXPECT_EQ(Column(*f->CurrentDB(), kC), (Values{u"clob1", u"clob2", u"clob3"}));
+
+    // Delete on the CLOB's whole column has nothing to clear: the notice
+    // alone, without the question of several records first.
+    ClickCell(*f, kC, -1);
+    boxes_.Clear();
+    Key(*f, Qt::Key_Delete);
+    ASSERT_EQ(boxes_.Count(), 1u);
+    EXPECT_EQ(boxes_.Last().text, notice);
+    EXPECT_EQ(stored(kC), (Values{u"clob1", u"clob2", u"clob3"}));
 }
 
 TEST_F(DataFormTest, ARolledBackPasteIsFollowedByAReRead) {
@@ -704,6 +719,59 @@ TEST_F(DataFormTest, ASecondLocalSortPutsItsColumnsFirst) {
     EXPECT_EQ(boxes_.Last().text, u"編集中のためソートできません。");
 }
 
+// A FLOAT or BINARY_FLOAT column, which the sheet cannot edit and keeps
+// as text, still holds numbers: one too wide for its cell shows as stars,
+// never as its first digits, and the local sort orders the column by value.
+TEST_F(DataFormTest, NumbersOfAColumnTheSheetCannotEditShowWholeOrAsStarsAndSortByValue) {
+    ASSERT_EQ(DB->ExecSQL(u"CREATE TABLE FLT (K NUMBER(2) PRIMARY KEY, F FLOAT, BF BINARY_FLOAT)"), 0);
+    for (const char16_t* row : {u"1, 500000500000123.25, 1e-20", u"2, 9, 9", u"3, 10, 10", u"4, -2, 100"})
+        ASSERT_EQ(DB->ExecSQL(u"INSERT INTO FLT VALUES (" + std::u16string(row) + u")"), 0);
+    ASSERT_EQ(Open(u"FLT"), RunResult::Done);
+    TfrmData* f = Form();
+    CMyDB& rs = *f->CurrentDB();
+    ASSERT_EQ(f->Painter()->GetFieldDef(1).type, FIELD_OTHER);
+    ASSERT_EQ(f->Painter()->GetFieldDef(2).type, FIELD_OTHER);
+    // 1e-20 as BINARY_FLOAT: every digit of the float, wider than the cell.
+    const std::u16string tiny(rs.GetValue(2, 0));
+    ASSERT_GT(tiny.size(), 10u);
+    ASSERT_EQ(tiny.substr(0, 5), u"0.000");
+    MoveTo(*f, 0, 1);  // the cursor's frame away from the cells looked at
+    f->pai_Sheet->Repaint();
+
+    // Whether cell (col, row) shows text drawn at tx from its left edge.
+    const QRect sheet = f->Painter()->GetSheetRect();
+    auto shows = [&](int col, int row, int tx, std::u16string_view text) {
+        int x = 0, w = 0;
+        EXPECT_TRUE(f->Painter()->GetColPos(col, x, w));
+        const QImage shot = f->pai_Sheet->Image().copy();
+        QImage ref = shot;
+        const QRect cell(sheet.x() + x, sheet.y() - f->SheetTop() + rs.GetHeadHeight() + row * CMyDBDraw::kRowHeight,
+                         w - 1, CMyDBDraw::kRowHeight - 1);
+        {
+            Canvas dc(ref);
+            dc.FillRect(cell.x(), cell.y(), cell.width(), cell.height(), ColorToRef(QColor(Qt::white)));
+            dc.IntersectClip(cell.x(), cell.y(), cell.width(), cell.height());
+            dc.SetBkMode(BkMode::Transparent);
+            dc.SetFont(SheetFont(12));
+            dc.TextOut(cell.x() + tx, cell.y() + 1, text);
+        }
+        return ref.copy(cell) == shot.copy(cell);
+    };
+    EXPECT_TRUE(shows(1, 0, 2, u"**********"));
+    EXPECT_TRUE(shows(2, 0, 2, u"**********"));
+    EXPECT_FALSE(shows(2, 0, 2, tiny));  // cut, it read as 0
+    EXPECT_TRUE(shows(1, 3, 2, u"-2"));                       // one that fits stays as it was drawn
+
+    // The rows' keys in the sorted order.
+    Select(*f, 1, -1, 1, 0);
+    f->SortData(1);
+    EXPECT_EQ(Column(rs, 0), (std::vector<std::u16string>{u"1", u"3", u"2", u"4"}));
+    Select(*f, 2, -1, 2, 0);
+    f->SortData(0);
+    EXPECT_EQ(Column(rs, 0), (std::vector<std::u16string>{u"1", u"2", u"3", u"4"}));
+    EXPECT_EQ(boxes_.Count(), 0u);
+}
+
 TEST_F(DataFormTest, ExportAddsTxtOnlyToANameWithoutExtensionAndAsksBeforeReplacing) {
     ASSERT_EQ(Open(u"DEPT"), RunResult::Done);
     TfrmData* f = Form();
@@ -1000,4 +1068,29 @@ TEST_F(DataFormTest, InformationQueriesQuoteNamesThatAreReservedWordsAndRun) {
     }
     sqlWindow.SetHost(nullptr);
     frmSql = nullptr;
+}
+
+// Ctrl+X deletes only what it could copy: a cut whose copy is refused (more
+// than the clipboard takes) leaves the rows where they are, as the editor's
+// cut leaves its selection.
+TEST_F(DataFormTest, ACutWhoseCopyFailsDeletesNothing) {
+    // Over ten million characters: 2,510 rows of 4,000.
+    ASSERT_EQ(DB->ExecSQL(u"CREATE TABLE HUGE (K NUMBER(5) PRIMARY KEY, V VARCHAR2(4000))"), 0);
+    ASSERT_EQ(DB->ExecSQL(u"INSERT INTO HUGE (K, V)\n"
+                          u"  WITH n (i) AS (SELECT 1 FROM DUAL UNION ALL SELECT i + 1 FROM n WHERE i < 2510)\n"
+                          u"  SELECT i, RPAD('x', 4000, 'x') FROM n"),
+              0);
+    ASSERT_EQ(Open(u"HUGE"), RunResult::Done);
+    TfrmData* f = Form();
+    ASSERT_EQ(f->CurrentDB()->GetRecordCount(), 2510);
+    ASSERT_EQ(f->CurrentDB()->GetValue(1, 0).size(), 4000u);
+    EditModeOn(*f);
+    Select(*f, -1, 0, 0, 2508);  // every row but the last, whole
+    boxes_.Clear();
+    boxes_.Queue(IDYES);  // were the several records' question asked
+    Key(*f, Qt::Key_X, Qt::ControlModifier, QStringLiteral("\x18"));
+    ASSERT_EQ(boxes_.Count(), 1u);
+    EXPECT_EQ(boxes_.Last().text, u"サイズをオーバーしました。10Mバイト以上のコピーはできません。");
+    EXPECT_EQ(f->CurrentDB()->GetRecordCount(), 2510);
+    EXPECT_EQ(DbCount(u"HUGE"), 2510);
 }

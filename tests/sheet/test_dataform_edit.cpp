@@ -104,7 +104,8 @@ TEST_F(DataFormTest, RefusedValuesAndCellsLeaveTheSheetAsItWas) {
 
 // Keys whose text is a control character (Tab, Backspace, Escape, Ctrl
 // with a letter) on an idle cell start no edit: the value stays, in the
-// sheet and, once the cursor leaves the row, in the database.
+// sheet and, once the cursor leaves the row, in the database. In the open
+// editor they type nothing.
 TEST_F(DataFormTest, AControlCharacterTypedOnACellNeverStartsAnEditNorChangesTheValue) {
     ASSERT_EQ(DB->ExecSQL(u"CREATE TABLE KEEP (K NUMBER(2) PRIMARY KEY, S VARCHAR2(10), N NUMBER(5))"), 0);
     ASSERT_EQ(DB->ExecSQL(u"INSERT INTO KEEP VALUES (1, 'abcdef', 42)"), 0);
@@ -140,6 +141,23 @@ TEST_F(DataFormTest, AControlCharacterTypedOnACellNeverStartsAnEditNorChangesThe
     EXPECT_EQ(DbValue(u"KEEP", 1, 0), u"abcdef");
     EXPECT_EQ(DbValue(u"KEEP", 2, 0), u"42");
     EXPECT_EQ(boxes_.Count(), 0u);
+
+    // In the open editor they type nothing either (Ctrl+Backspace sends DEL).
+    for (const auto& k : keys) {
+        if (k.key == Qt::Key_Escape || k.key == Qt::Key_Backspace) continue;  // they end the edit or delete
+        SCOPED_TRACE(std::string(k.name) + " in the editor");
+        MoveTo(*f, 1, 1);
+        Key(*f, Qt::Key_F2);
+        ASSERT_TRUE(f->Editor()->IsEditing());
+        Key(*f, k.key, k.mods, k.text);
+        EXPECT_EQ(f->Editor()->GetText(), u"second");
+        Key(*f, Qt::Key_Escape);
+        Key(*f, Qt::Key_Escape);
+    }
+    MoveTo(*f, 1, 1);
+    Key(*f, Qt::Key_F2);
+    Key(*f, Qt::Key_Backspace, Qt::ControlModifier, QStringLiteral("\x7f"));
+    EXPECT_EQ(f->Editor()->GetText().find(u'\x7f'), std::u16string::npos);
 }
 
 TEST_F(DataFormTest, APendingRowSurvivesAFailedCloseOfTheWindowAndOfItsTab) {
@@ -209,6 +227,18 @@ TEST_F(DataFormTest, TheInputMethodComposesAtTheIdleCellAndItsTextStartsTheEdit)
     QApplication::sendEvent(f->pai_Sheet, &commit);
     ASSERT_TRUE(f->Editor()->IsEditing());
     EXPECT_EQ(f->Editor()->GetText(), u"東京");
+
+    // A Ctrl stroke that typed nothing (Ctrl+Home) leaves no Ctrl behind for
+    // the text committed next: its first character starts the edit.
+    Key(*f, Qt::Key_Escape);
+    ASSERT_FALSE(f->Editor()->IsEditing());
+    Key(*f, Qt::Key_Home, Qt::ControlModifier);
+    ASSERT_EQ(f->Painter()->GetCurRow(), 0);
+    QInputMethodEvent next;
+    next.setCommitString(QStringLiteral("大阪"));
+    QApplication::sendEvent(f->pai_Sheet, &next);
+    ASSERT_TRUE(f->Editor()->IsEditing());
+    EXPECT_EQ(f->Editor()->GetText(), u"大阪");
 }
 
 // A character outside the basic plane (two UTF-16 units) typed as the last
@@ -315,4 +345,40 @@ TEST_F(DataFormTest, AShiftClickExtendsTheSelectionFromWhereItBegan) {
     ClickCell(*f, 3, -1, Qt::ShiftModifier);
     EXPECT_EQ(selection(), (Sel{1, 0, 3, 9}));
     EXPECT_EQ(boxes_.Count(), 0u);
+}
+
+// A line copied with its line end (as a terminal or an editor copies a line)
+// pasted into the open editor is one value, as pasted onto an idle cell: the
+// line end does not go into the value. Text of several lines keeps them.
+TEST_F(DataFormTest, ALinePastedIntoTheEditorWithItsLineEndIsOneValue) {
+    constexpr int kSalary = 6;
+    ASSERT_EQ(Open(u"EMP"), RunResult::Done);
+    TfrmData* f = Form();
+    EditModeOn(*f);
+    ASSERT_EQ(f->Painter()->GetFieldDef(kSalary).type, FIELD_NUMBER);
+    struct Case {
+        int col;
+        QString clip;
+        std::u16string stored;
+    };
+    const Case cases[] = {
+        {kName, QStringLiteral("Kim\n"), u"Kim"},
+        {kSalary, QStringLiteral("123\n"), u"123"},
+        {kSalary, QStringLiteral("124\r\n"), u"124"},
+        {kName, QStringLiteral("a\nb\n"), u"a\r\nb\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clip.toStdString());
+        boxes_.Clear();
+        MoveTo(*f, c.col, 0);
+        Key(*f, Qt::Key_F2);
+        Key(*f, Qt::Key_Home, Qt::ShiftModifier);
+        GiveClipboardText(c.clip);
+        Key(*f, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+        Key(*f, Qt::Key_Return);
+        Key(*f, Qt::Key_Down);
+        EXPECT_EQ(boxes_.Count(), 0u);
+        EXPECT_FALSE(f->CurrentDB()->IsEditing());
+        EXPECT_EQ(DbValue(u"EMP", c.col, 0), c.stored);
+    }
 }
