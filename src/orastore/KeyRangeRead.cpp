@@ -58,8 +58,18 @@ struct OrderTerm {
     bool keyed = false;      // sorts on the number keys of the column (ora_nkey)
 };
 
+// A column of the select list: one of the table's columns, or to_char of one
+// (the text a sheet reads a long NUMBER, a DATE or a TIMESTAMP in).
+struct SelectItem {
+    std::string column;  // the table's column it reads
+    std::string alias;   // its name in the result
+    std::string text;    // the item as the statement writes it, its alias included
+    bool plain = false;  // the column itself
+};
+
 struct Shape {
     std::string table;
+    std::vector<SelectItem> items;  // empty for SELECT *
     std::vector<OrderTerm> order;
 };
 
@@ -85,18 +95,75 @@ std::string IdentifierOf(const OraToken& t) {
     return t.kind == OraTokKind::Quoted ? OraNameOf(t) : std::string(t.text);
 }
 
-// "SELECT * FROM name ORDER BY ...", its terms as the rewriter gives them:
-// every column of one table in ascending order of columns, NULLs last; a term
-// may sort on the number keys of a column (a NUMBER that may be kept as a
-// BLOB). Anything else is no shape.
-std::optional<Shape> ShapeOf(std::string_view sql, const std::vector<RewrittenOrderTerm>& order) {
-    const std::vector<OraToken> t = OraLexSignificant(sql);
-    if (order.empty() || t.size() < 7 || !OraIsWord(t[0], "SELECT") || !OraIsSymbol(t[1], "*") ||
-        !OraIsWord(t[2], "FROM") || !IsName(t[3]) || !OraIsWord(t[4], "ORDER") || !OraIsWord(t[5], "BY"))
+// The source text from token `from` to token `to` (both included).
+std::string_view TextOfTokens(const std::vector<OraToken>& t, std::size_t from, std::size_t to) {
+    return std::string_view(t[from].text.data(), static_cast<std::size_t>(t[to].text.data() + t[to].text.size() - t[from].text.data()));
+}
+
+// One item of a select list as the rewriter writes it, from token i on:
+// "name AS alias", "to_char(name [, 'mask']) AS alias" or
+// "ora_to_char(n, name, 'mask') AS alias"; i then stands after it.
+std::optional<SelectItem> SelectItemAt(const std::vector<OraToken>& t, std::size_t& i) {
+    const std::size_t start = i;
+    auto at = [&](std::size_t k) -> const OraToken* { return k < t.size() ? &t[k] : nullptr; };
+    auto symbol = [&](std::size_t k, std::string_view s) { return at(k) && OraIsSymbol(t[k], s); };
+    auto kind = [&](std::size_t k, OraTokKind want) { return at(k) && t[k].kind == want; };
+    SelectItem item;
+    if (at(i) && IsName(t[i]) && symbol(i + 1, "(") && (OraIsWord(t[i], "TO_CHAR") || OraIsWord(t[i], "ORA_TO_CHAR"))) {
+        const bool fraction = OraIsWord(t[i], "ORA_TO_CHAR");
+        i += 2;
+        if (fraction) {
+            if (!kind(i, OraTokKind::Number) || !symbol(i + 1, ",")) return std::nullopt;
+            i += 2;
+        }
+        if (!at(i) || !IsName(t[i])) return std::nullopt;
+        item.column = IdentifierOf(t[i++]);
+        if (symbol(i, ",") && kind(i + 1, OraTokKind::String)) {
+            i += 2;
+        } else if (fraction) {
+            return std::nullopt;
+        }
+        if (!symbol(i++, ")")) return std::nullopt;
+    } else if (at(i) && IsName(t[i])) {
+        item.column = IdentifierOf(t[i++]);
+        item.plain = true;
+    } else {
         return std::nullopt;
+    }
+    if (!at(i) || !OraIsWord(t[i], "AS") || !at(i + 1) || !IsName(t[i + 1])) return std::nullopt;
+    item.alias = IdentifierOf(t[i + 1]);
+    item.text = std::string(TextOfTokens(t, start, i + 1));
+    i += 2;
+    return item;
+}
+
+// "SELECT * FROM name ORDER BY ..." or "SELECT items FROM name ORDER BY ...",
+// its terms as the rewriter gives them: every column of one table, or some
+// of its columns and to_char of others (see SelectItemAt), in ascending order
+// of columns, NULLs last; a term may sort on the number keys of a column (a
+// NUMBER that may be kept as a BLOB). Anything else is no shape.
+std::optional<Shape> ShapeOf(std::string_view sql, const std::vector<RewrittenOrderTerm>& order) {
+    std::vector<OraToken> t = OraLexSignificant(sql);
+    if (order.empty() || t.size() < 7 || !OraIsWord(t[0], "SELECT")) return std::nullopt;
     for (const OraToken& k : t)
         if (!k.closed) return std::nullopt;
     Shape shape;
+    std::size_t i = 1;
+    if (OraIsSymbol(t[1], "*")) {
+        i = 2;
+    } else {
+        for (;;) {
+            std::optional<SelectItem> item = SelectItemAt(t, i);
+            if (!item) return std::nullopt;
+            shape.items.push_back(std::move(*item));
+            if (i >= t.size() || !OraIsSymbol(t[i], ",")) break;
+            ++i;
+        }
+    }
+    // From here on the statement reads as SELECT * would.
+    t.erase(t.begin() + 2, t.begin() + static_cast<std::ptrdiff_t>(i));
+    if (t.size() < 7 || !OraIsWord(t[2], "FROM") || !IsName(t[3]) || !OraIsWord(t[4], "ORDER") || !OraIsWord(t[5], "BY"))
+        return std::nullopt;
     shape.table = IdentifierOf(t[3]);
     for (const RewrittenOrderTerm& written : order) {
         if (!SortsUpNullsLast(written.direction)) return std::nullopt;
@@ -482,12 +549,29 @@ std::optional<std::string> StoredTableName(sqlite3* db, const std::string& name)
     return std::string(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
 }
 
-// The order's columns by name (a position by the name the statement's column has).
+// The order's columns of the table by name: a position by the name the
+// statement's column has. With a select list, a position must stand for a
+// column itself, and a name that is the alias of an item (SQLite's ORDER BY
+// takes an alias before a column) for that item's column, only if it is the
+// column itself; the key's columns in a term's number keys alike.
 std::optional<std::vector<std::string>> OrderColumns(const Shape& shape, const DbCursor& single, int columns) {
     std::vector<std::string> order;
     for (const OrderTerm& term : shape.order) {
         if (term.position > columns) return std::nullopt;
-        order.push_back(term.position ? U16ToUtf8(single.ColumnName(term.position - 1)) : term.name);
+        if (shape.items.empty()) {
+            order.push_back(term.position ? U16ToUtf8(single.ColumnName(term.position - 1)) : term.name);
+            continue;
+        }
+        const SelectItem* item = nullptr;
+        if (term.position) {
+            item = &shape.items[static_cast<std::size_t>(term.position - 1)];
+        } else {
+            const auto named = std::find_if(shape.items.begin(), shape.items.end(),
+                                            [&](const SelectItem& it) { return SameName(it.alias, term.name); });
+            if (named != shape.items.end()) item = &*named;
+        }
+        if (item && !item->plain) return std::nullopt;
+        order.push_back(item ? item->column : term.name);
     }
     return order;
 }
@@ -538,11 +622,14 @@ std::vector<KeyValue> RangeCuts(sqlite3* db, const std::string& table, const std
 // key's own order (see KeySortsByItsValues); and the columns' kinds by their
 // declared types.
 bool PrepareRangeReads(std::vector<Reader>& readers, const Shape& shape, const std::string& table, const std::string& key,
-                       int columns, std::vector<DbFieldKind>& kinds) {
+                       const DbCursor& single, int columns, std::vector<DbFieldKind>& kinds) {
     std::string orderText;
     for (const OrderTerm& term : shape.order)
         orderText += (orderText.empty() ? " ORDER BY " : ", ") + (orderText.empty() ? term.nativeText : term.text);
-    const std::string select = "SELECT * FROM " + SqlQuoteName(table) + " WHERE " + SqlQuoteName(key) + " >= ?1";
+    std::string list;
+    for (const SelectItem& item : shape.items) list += (list.empty() ? "" : ", ") + item.text;
+    const std::string select = "SELECT " + (list.empty() ? std::string("*") : list) + " FROM " + SqlQuoteName(table) +
+                               " WHERE " + SqlQuoteName(key) + " >= ?1";
     for (Reader& reader : readers) {
         reader.bounded = PrepareOn(reader.db.get(), select + " AND " + SqlQuoteName(key) + " < ?2" + orderText);
         reader.open = PrepareOn(reader.db.get(), select + orderText);
@@ -550,9 +637,30 @@ bool PrepareRangeReads(std::vector<Reader>& readers, const Shape& shape, const s
     }
     for (int i = 0; i < columns; ++i) {
         // A column of no declared type takes its kind from its values: one statement must read it.
+        // to_char gives a text, as the statement's cursor knows before its first row.
         const char* decl = sqlite3_column_decltype(readers.front().bounded.get(), i);
-        if (!decl) return false;
-        kinds.push_back(KindOfDeclared(decl));
+        if (decl) {
+            kinds.push_back(KindOfDeclared(decl));
+        } else if (!shape.items.empty() && !shape.items[static_cast<std::size_t>(i)].plain &&
+                   single.ColumnKind(i) == DbFieldKind::Text) {
+            kinds.push_back(DbFieldKind::Text);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Each item of a select list reads a column of the table (a name SQLite would
+// take for something else, or a column of no declared type, is no column of it).
+bool ItemsReadColumns(sqlite3* db, const std::string& table, const Shape& shape) {
+    StmtHandle st = PrepareOn(db, "SELECT 1 FROM pragma_table_info(?1, 'main') WHERE name = ?2 COLLATE NOCASE AND type <> ''");
+    if (!st) return false;
+    for (const SelectItem& item : shape.items) {
+        sqlite3_reset(st.get());
+        sqlite3_bind_text(st.get(), 1, table.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st.get(), 2, item.column.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(st.get()) != SQLITE_ROW) return false;
     }
     return true;
 }
@@ -759,7 +867,7 @@ KeyRangeCursor::SetUp KeyRangeCursor::TrySetUp(const KeyRangeStatement& statemen
 
     // The table, and its primary key within the order.
     const std::optional<std::string> table = StoredTableName(guard.get(), shape.table);
-    if (!table) return SetUp::Refused;
+    if (!table || !ItemsReadColumns(guard.get(), *table, shape)) return SetUp::Refused;
     const std::optional<std::vector<std::string>> order = OrderColumns(shape, *single_, columns);
     if (!order || !KeyOrdersEveryRow(guard.get(), *table, *order)) return SetUp::Refused;
     const std::string& key = order->front();
@@ -769,7 +877,7 @@ KeyRangeCursor::SetUp KeyRangeCursor::TrySetUp(const KeyRangeStatement& statemen
 
     std::vector<Reader> readers(count);
     if (!OpenReaders(statement.file, options, shared->settings, readers)) return SetUp::Refused;
-    if (!PrepareRangeReads(readers, shape, *table, key, columns, shared->kinds)) return SetUp::Refused;
+    if (!PrepareRangeReads(readers, shape, *table, key, *single_, columns, shared->kinds)) return SetUp::Refused;
     if (!Exec(guard.get(), "ROLLBACK") || IntegerOf(guard.get(), "PRAGMA data_version") != version)
         return SetUp::FileChanged;
     guard.reset();

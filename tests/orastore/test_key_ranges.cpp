@@ -166,6 +166,52 @@ TEST_F(KeyRangeTest, RowsOrderTextsAndNullsAreThoseOfOneCursor) {
     EXPECT_EQ(SplitReads(c_), before);
 }
 
+// A select list of columns and to_char of columns reads in key ranges as
+// SELECT * does, as long as the order stays that of the key's columns: an
+// ORDER BY position or name (an alias is taken first) that means a to_char
+// text, or a name no column of the table has, leaves it to one cursor.
+TEST_F(KeyRangeTest, ASelectListOfColumnsAndToCharReadsAsOneCursor) {
+    Exec(c_, u"CREATE TABLE NUMS (ID NUMBER PRIMARY KEY, N NUMBER, D DATE, TS TIMESTAMP(2), TX VARCHAR2(20))");
+    Exec(c_, u"INSERT INTO NUMS WITH n (i) AS (SELECT 1 FROM DUAL UNION ALL SELECT i + 1 FROM n WHERE i < 120) "
+             u"SELECT i * 7 + MOD(i, 3) / 4, CASE WHEN MOD(i, 5) > 0 THEN 1 / i END, DATE '2024-02-27' + i / 3, "
+             u"TIMESTAMP '2024-01-01 00:00:00.5' + i, '値' || i FROM n");
+    const std::u16string list = u"to_char(\"ID\") ,\"N\",to_char(\"D\", 'YYYY/MM/DD HH24:MI:SS') ,"
+                                u"to_char(\"TS\", 'YYYY/MM/DD HH24:MI:SS.FF') ,\"TX\"";
+    const struct {
+        std::u16string sql;
+        bool splits;
+    } cases[] = {
+        {u"select " + list + u" from \"NUMS\"  order by \"ID\"", true},
+        {u"select \"ID\", to_char(\"N\") as n2, \"TX\" from NUMS order by 1", true},
+        {u"select to_char(ID), N from NUMS order by 1", false},
+        {u"select to_char(ID) as ID, N from NUMS order by ID", false},
+        {u"select ID as TX, TX as ID from NUMS order by ID", false},
+        {u"select ID, to_char(D, 'DD') from NUMS order by ID", true},
+        {u"select ID, to_char(ID + 1) from NUMS order by ID", false},
+    };
+    for (const auto& c : cases) {
+        auto read = [&] {
+            ReadResult r;
+            DbQuery q(c_);
+            q.SQL.Add(c.sql);
+            try {
+                for (q.Open(); !q.Eof(); q.Next()) r.rows.push_back(RowText(q));
+            } catch (const DbError& e) {
+                r.error = e.Description();
+            }
+            return r;
+        };
+        OneCursor(c_);
+        const ReadResult one = read();
+        Split(c_);
+        const std::int64_t before = SplitReads(c_);
+        EXPECT_EQ(read(), one) << U16ToUtf8(c.sql);
+        EXPECT_EQ(SplitReads(c_) - before, c.splits ? 1 : 0) << U16ToUtf8(c.sql);
+        EXPECT_EQ(one.error, u"") << U16ToUtf8(c.sql);
+        EXPECT_EQ(one.rows.size(), 120u) << U16ToUtf8(c.sql);
+    }
+}
+
 TEST_F(KeyRangeTest, KeySetsAtTheEndsOfThe64BitRangeSparseAndSkewedLoseNoRow) {
     // Each key set read by one cursor and in ranges of a few rows, field
     // by field: no row lost at either end of the 64-bit range (the last
