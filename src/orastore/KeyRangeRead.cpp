@@ -385,7 +385,7 @@ struct Reader {
     SqliteHandle db;
     StmtHandle bounded, open;
     std::unique_ptr<DbRowShaper> shaper;  // the client's, when it gave one
-    std::vector<std::u16string> texts;    // a row's texts for the shaper
+    std::vector<std::string> texts;       // a row's texts for the shaper (UTF-8)
 };
 
 void AddRow(Piece& piece, sqlite3_stmt* st, const std::vector<DbFieldKind>& kinds) {
@@ -409,9 +409,9 @@ void AddRow(Piece& piece, sqlite3_stmt* st, const std::vector<DbFieldKind>& kind
 void AddShapedRow(Piece& piece, sqlite3_stmt* st, const std::vector<DbFieldKind>& kinds, Reader& reader) {
     assert(reader.texts.size() <= kinds.size());  // the shaper takes the first columns
     for (std::size_t i = 0; i < reader.texts.size(); ++i) {
-        std::u16string& text = reader.texts[i];
+        std::string& text = reader.texts[i];
         text.clear();
-        AppendColumnText(st, static_cast<int>(i), [&] { return kinds[i]; }, text);
+        AppendValueText(ReadColumn(st, static_cast<int>(i)), [&] { return kinds[i]; }, text);
     }
     reader.shaper->Shape(reader.texts, piece.shaped);
     assert(piece.shaped.size() <= UINT32_MAX);  // a piece is cut at kPieceBytes
