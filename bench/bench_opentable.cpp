@@ -1,9 +1,12 @@
 // Opening a big table as the user meets it, against a raw read of the same
-// rows. An embedded store in a temporary folder (removed at exit) holds tables
-// of 100,000 and 1,000,000 rows (and 5,000,000 with VELMO_BENCH_5M=1) of ten
-// columns: four numbers, three ASCII texts of 10 to 30 characters, one
-// Japanese text of about 8 characters and two dates. For each size, in
-// alternating rounds:
+// rows. An embedded store in a temporary folder (removed at exit) holds, for
+// 100,000 and 1,000,000 rows (and 5,000,000 with VELMO_BENCH_5M=1), two
+// tables of ten columns: "T<rows>" with four NUMBER(p) and NUMBER(p,s)
+// columns, three ASCII texts of 10 to 30 characters, one Japanese text of
+// about 8 characters and two dates; and "R<rows>", shaped like a real
+// schema's, whose numbers are plain NUMBER (integers, fractions such as 1/3
+// with 40 digits, amounts, values of 25 digits), so that the data module reads
+// it through to_char of every column. For each table, in alternating rounds:
 //   raw  - a plain sqlite3_step loop over the table of the schema file (a
 //          read-only connection of its own), every column copied as UTF-16
 //          text (sqlite3_column_text16);
@@ -69,9 +72,24 @@ std::vector<int> Sizes() {
     return sizes;
 }
 
+// The two tables of each size: the sheet table of NUMBER(p) columns, and the
+// real schema's shape of plain NUMBER columns.
+enum Shape { kSheetShape = 0, kRealShape = 1 };
+constexpr const char* kShapeNames[] = {"NUMBER(p) columns", "plain NUMBER columns (through to_char)"};
+
 VELMO_STRING_COPY_WARNINGS_OFF
-std::string TableName(int rows) { return "T" + std::to_string(rows); }
+std::string TableName(int rows, int shape = kSheetShape) { return (shape == kRealShape ? "R" : "T") + std::to_string(rows); }
 VELMO_STRING_COPY_WARNINGS_ON
+
+// The SELECT the data module sends for a sheet of the table (to_char of every
+// column of the real shape), as BM_Read reads it.
+std::u16string SheetSelect(int rows, int shape) {
+    const std::u16string name = Utf8ToU16(TableName(rows, shape));
+    if (shape == kSheetShape) return u"select  *  from \"" + name + u"\"  order by 1";
+    return u"select to_char(\"ID\") ,\"CODE\",\"NAME\",to_char(\"AMOUNT\") ,to_char(\"QTY\") ,"
+           u"to_char(\"MADE_ON\", 'YYYY/MM/DD HH24:MI:SS') ,\"PLACE\",to_char(\"RATIO\") ,to_char(\"BIG\") ,"
+           u"to_char(\"DUE_ON\", 'YYYY/MM/DD HH24:MI:SS')  from \"" + name + u"\"  order by \"ID\"";
+}
 
 // Row i: ID, CODE, NAME, AMOUNT, QTY, MADE_ON, PLACE (Japanese), RANK_NO, NOTE, DUE_ON.
 void BindRow(sqlite3_stmt* ins, int i) {
@@ -96,6 +114,18 @@ void BindRow(sqlite3_stmt* ins, int i) {
     sqlite3_bind_text(ins, 10, buf, -1, SQLITE_TRANSIENT);
 }
 
+// Row i of the real shape: ID, CODE, NAME, AMOUNT, QTY, MADE_ON, PLACE (Japanese), RATIO, BIG, DUE_ON.
+// RATIO is i / 3 as the store keeps it (a whole number, or 40 digits);
+// BIG a value of 25 digits, kept as its decimal text.
+void BindRealRow(sqlite3_stmt* ins, int i) {
+    BindRow(ins, i);
+    sqlite3_bind_double(ins, 4, (i * 37 % 1000000) / 100.0);
+    sqlite3_bind_int64(ins, 8, i);
+    char big[40];
+    const int n = std::snprintf(big, sizeof big, "%d%015d%09d", 1 + i % 9, i, i % 1000000000);  // 25 digits
+    sqlite3_bind_blob(ins, 9, big, n, SQLITE_TRANSIENT);
+}
+
 class Store : public BenchWorkStore {
 public:
     Store() : BenchWorkStore("velmo-opentable") {
@@ -111,6 +141,15 @@ public:
             std::fprintf(stderr, "filling %s (%d rows)\n", name.c_str(), rows);
             FillRows(("INSERT INTO " + name + " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)").c_str(), rows,
                      BindRow);
+            const std::string real = TableName(rows, kRealShape);
+            DbQuery r(c);
+            r.SQL.Add(Utf8ToU16("create table " + real + " (ID number primary key, CODE varchar2(10),"));
+            r.SQL.Add(u"  NAME varchar2(30), AMOUNT number, QTY number, MADE_ON date, PLACE varchar2(20),");
+            r.SQL.Add(u"  RATIO number, BIG number, DUE_ON date)");
+            r.ExecSQL();
+            std::fprintf(stderr, "filling %s (%d rows)\n", real.c_str(), rows);
+            FillRows(("INSERT INTO " + real + " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ora_div(?8, 3), ?9, ?10)").c_str(),
+                     rows, BindRealRow);
         }
     }
     std::string SchemaFile() const { return StoreSchemaPath(StorePath(), "BENCH"); }
@@ -152,19 +191,19 @@ std::size_t Utf16Bytes(const CMyDB& rs) {
     return bytes;
 }
 
-void BM_Raw(benchmark::State& state) {
+void BM_Raw(benchmark::State& state, int shape) {
     const int rows = static_cast<int>(state.range(0));
     for (auto _ : state) {
         const double cpu = ProcessCpuSeconds();
-        if (RawLoop(TableName(rows)) != rows) state.SkipWithError("the raw loop missed rows");
+        if (RawLoop(TableName(rows, shape)) != rows) state.SkipWithError("the raw loop missed rows");
         state.counters["cpu_s"] = ProcessCpuSeconds() - cpu;
     }
 }
 
 // range(1): 1 reads the table with one cursor instead of in key ranges on several connections.
-void BM_Open(benchmark::State& state) {
+void BM_Open(benchmark::State& state, int shape) {
     const int rows = static_cast<int>(state.range(0));
-    const std::u16string name = Utf8ToU16(TableName(rows));
+    const std::u16string name = Utf8ToU16(TableName(rows, shape));
     // VELMO_BENCH_READERS=n: key ranges on n readers instead of the store's own count.
     const char* readers = std::getenv("VELMO_BENCH_READERS");
     const unsigned split = readers ? static_cast<unsigned>(std::strtoul(readers, nullptr, 10)) : 0u;
@@ -199,7 +238,7 @@ void BM_Open(benchmark::State& state) {
 }
 
 // range(1): 1 reads with one cursor.
-void BM_Read(benchmark::State& state) {
+void BM_Read(benchmark::State& state, int shape) {
     const int rows = static_cast<int>(state.range(0));
     const char* readers = std::getenv("VELMO_BENCH_READERS");
     const unsigned split = readers ? static_cast<unsigned>(std::strtoul(readers, nullptr, 10)) : 0u;
@@ -208,7 +247,7 @@ void BM_Read(benchmark::State& state) {
     for (auto _ : state) {
         const double cpu = ProcessCpuSeconds();
         DbQuery q(DB->dbConnection);
-        q.SQL.Add(u"select * from " + Utf8ToU16(TableName(rows)) + u" order by 1");
+        q.SQL.Add(SheetSelect(rows, shape));
         q.Open();
         std::int64_t read = 0;
         std::size_t chars = 0;
@@ -240,10 +279,19 @@ public:
         std::printf("\nOpening a table: OpenDataForm to the first paint against a raw sqlite3_step loop, "
                     "%d alternating rounds, medians\n",
                     kRounds);
+        for (int shape : {kSheetShape, kRealShape}) {
+            std::printf("\nTable of %s:\n", kShapeNames[shape]);
+            SummarizeShape(shape == kRealShape ? "Real" : "");
+        }
+    }
+
+private:
+    // The summary of one table's benchmarks (their names end in `suffix`).
+    void SummarizeShape(const std::string& suffix) {
         std::map<int, double> open;
         for (int rows : Sizes()) {
             VELMO_STRING_COPY_WARNINGS_OFF
-            const std::string arg = "/" + std::to_string(rows);
+            const std::string arg = suffix + "/" + std::to_string(rows);
             VELMO_STRING_COPY_WARNINGS_ON
             Sample& raw = samples_["BM_Raw" + arg];
             if (raw.seconds.empty()) continue;
@@ -313,12 +361,15 @@ int main(int argc, char** argv) {
     store.Login(*DB);
     InstallFetchWindow(*DB);
     for (int rows : Sizes()) {
-        for (int i = 0; i < kRounds; ++i) {
-            benchmark::RegisterBenchmark("BM_Raw", BM_Raw)->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-            for (int oneCursor : {0, 1})
-                benchmark::RegisterBenchmark("BM_Open", BM_Open)->Args({rows, oneCursor})->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-            for (int oneCursor : {0, 1})
-                benchmark::RegisterBenchmark("BM_Read", BM_Read)->Args({rows, oneCursor})->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+        for (int shape : {kSheetShape, kRealShape}) {
+            const std::string suffix = shape == kRealShape ? "Real" : "";
+            for (int i = 0; i < kRounds; ++i) {
+                benchmark::RegisterBenchmark(("BM_Raw" + suffix).c_str(), BM_Raw, shape)->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+                for (int oneCursor : {0, 1})
+                    benchmark::RegisterBenchmark(("BM_Open" + suffix).c_str(), BM_Open, shape)->Args({rows, oneCursor})->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+                for (int oneCursor : {0, 1})
+                    benchmark::RegisterBenchmark(("BM_Read" + suffix).c_str(), BM_Read, shape)->Args({rows, oneCursor})->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+            }
         }
     }
     Reporter reporter;

@@ -30,9 +30,9 @@ public:
     virtual std::unique_ptr<DbRowShaper> Copy() const = 0;
     // The columns it shapes: the statement's first so many.
     virtual int Columns() const = 0;
-    // Appends the row's form to out. texts: the columns' texts, as AppendText
-    // gives them (the shaper may change them).
-    virtual void Shape(std::span<std::u16string> texts, std::vector<unsigned char>& out) = 0;
+    // Appends the row's form to out. texts: the columns' texts in UTF-8, the
+    // same text AppendText gives in UTF-16 (the shaper may change them).
+    virtual void Shape(std::span<std::string> texts, std::vector<unsigned char>& out) = 0;
 };
 
 // One prepared statement and, for a query, its current row.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "platform/Collation.h"
 #include "platform/Text.h"
@@ -31,36 +32,41 @@ std::size_t PackedRoom(std::span<const std::u16string> values) {
     return need;
 }
 
+// A character a value keeps in its one-byte form.
+constexpr bool FitsByte(unsigned ch) { return ch >= 0x14 && ch <= 0x7D; }
+
+// Writes a value one byte per character at out + n when it is short and
+// every character fits, n then after it; false (nothing written) otherwise.
+// One pass: a character or the length that rules it out ends it.
+template <class Char>
+bool PackNarrow(std::basic_string_view<Char> v, unsigned char* out, std::size_t& n) {
+    if (v.size() > static_cast<std::size_t>(CMyDB::kShortValueChars)) return false;
+    std::size_t at = n;
+    out[at++] = kTagByte;
+    for (Char ch : v) {
+        if (!FitsByte(static_cast<std::make_unsigned_t<Char>>(ch))) return false;
+        out[at++] = static_cast<unsigned char>(ch);
+    }
+    out[at++] = 0;
+    n = at;
+    return true;
+}
+
+// Packs one value at out + n (room for it wide); n then stands after it.
+void PackValue(std::u16string_view v, unsigned char* out, std::size_t& n) {
+    if (PackNarrow(v, out, n)) return;
+    out[n++] = kTagWide;
+    std::memcpy(out + n, v.data(), v.size() * 2);  // UTF-16LE on this machine
+    n += v.size() * 2;
+    out[n++] = 0;
+    out[n++] = 0;
+}
+
 // Packs the values into out (PackedRoom bytes of room); the bytes written.
 std::size_t PackTexts(std::span<const std::u16string> values, unsigned char* out) {
     std::size_t n = 0;
     out[n++] = 0;  // row flags
-    for (const auto& v : values) {
-        // One pass: written one byte per character until a character or the
-        // length rules that out, then written again wide.
-        if (v.size() <= static_cast<std::size_t>(CMyDB::kShortValueChars)) {
-            const std::size_t start = n;
-            out[n++] = kTagByte;
-            bool narrow = true;
-            for (char16_t ch : v) {
-                if (ch < 0x14 || ch > 0x7D) {
-                    narrow = false;
-                    break;
-                }
-                out[n++] = static_cast<unsigned char>(ch);
-            }
-            if (narrow) {
-                out[n++] = 0;
-                continue;
-            }
-            n = start;
-        }
-        out[n++] = kTagWide;
-        std::memcpy(out + n, v.data(), v.size() * 2);  // UTF-16LE on this machine
-        n += v.size() * 2;
-        out[n++] = 0;
-        out[n++] = 0;
-    }
+    for (const auto& v : values) PackValue(v, out, n);
     out[n++] = kTagEnd;
     assert(n <= PackedRoom(values));  // every value fits the room counted for it wide
     return n;
@@ -424,14 +430,52 @@ CMyDBReadPacker::CMyDBReadPacker(const CMyDB& db) : year_(db.GetYear()) {
     for (const FIELD_REC& f : db.GetFields()) types_.push_back(ColumnType{f.type});
 }
 
-void CMyDBReadPacker::Pack(std::span<std::u16string> texts, std::vector<unsigned char>& out) {
+namespace {
+
+// "yyyy/mm/dd hh:mm:ss" in UTF-8, as the store gives a DATE: its completed
+// form is the text cut to the parts that are not zero (NormalizeDateInto).
+std::optional<std::size_t> FullDateTimeKeeps(std::string_view t) {
+    if (t.size() != 19) return std::nullopt;
+    for (std::size_t i = 0; i < 19; ++i) {
+        const char want = i == 4 || i == 7 ? '/' : i == 10 ? ' ' : i == 13 || i == 16 ? ':' : '0';
+        if (want == '0' ? t[i] < '0' || t[i] > '9' : t[i] != want) return std::nullopt;
+    }
+    const bool secZero = t[17] == '0' && t[18] == '0';
+    const bool midnight = t[11] == '0' && t[12] == '0' && t[14] == '0' && t[15] == '0';
+    return !secZero ? 19 : midnight ? 10 : 16;
+}
+
+}  // namespace
+
+void CMyDBReadPacker::Pack(std::span<std::string> texts, std::vector<unsigned char>& out) {
     assert(texts.size() == types_.size());
-    FinishReadTexts(texts, types_, year_, dateText_);
-    // Packed beside, its room kept: the row's bytes are copied once, never cleared first.
-    const std::size_t need = PackedRoom(texts);
+    // Room for every value wide: a UTF-8 text has no more UTF-16 units than bytes.
+    std::size_t need = 2;
+    for (const std::string& v : texts) need += 1 + 2 * (v.size() + 1);
     if (pack_.size() < need) pack_.resize(need);
-    const std::size_t n = PackTexts(texts, pack_.data());
-    out.insert(out.end(), pack_.data(), pack_.data() + n);
+    // Packed beside, its room kept: the row's bytes are copied once, never cleared first.
+    unsigned char* p = pack_.data();
+    std::size_t n = 0;
+    p[n++] = 0;  // row flags
+    for (std::size_t c = 0; c < texts.size(); ++c) {
+        const std::string_view v = texts[c];
+        const int type = types_[c].type;
+        const bool dated = type == FIELD_DATE || type == FIELD_TIMESTAMP;
+        // Plain ASCII goes straight to its one-byte form, a full date cut to its
+        // kept parts; anything else is read as UTF-16 and kept as FinishReadRow keeps it.
+        if (!dated && PackNarrow(v, p, n)) continue;
+        if (dated) {
+            const std::optional<std::size_t> keep = FullDateTimeKeeps(v);
+            if (keep && PackNarrow(v.substr(0, *keep), p, n)) continue;
+        }
+        wide_.clear();
+        AppendUtf8ToU16(wide_, v);
+        FinishReadTexts(std::span<std::u16string>(&wide_, 1), std::span<const ColumnType>(&types_[c], 1), year_, dateText_);
+        PackValue(wide_, p, n);
+    }
+    p[n++] = kTagEnd;
+    assert(n <= need);
+    out.insert(out.end(), p, p + n);
 }
 
 std::optional<std::u16string> CMyDB::NormalizeDate(int mode, std::u16string_view text) const {

@@ -289,9 +289,9 @@ class CMyDBReadPacker {
 public:
     explicit CMyDBReadPacker(const CMyDB& db);
     int Columns() const { return static_cast<int>(types_.size()); }
-    // Appends to out the packed row of the columns' texts (Columns() of them,
-    // completed in place).
-    void Pack(std::span<std::u16string> texts, std::vector<unsigned char>& out);
+    // Appends to out the packed row of the columns' texts in UTF-8 (Columns()
+    // of them), the same bytes as the texts in UTF-16 read into the edit buffer.
+    void Pack(std::span<std::string> texts, std::vector<unsigned char>& out);
 
 private:
     struct ColumnType {
@@ -300,5 +300,6 @@ private:
     std::vector<ColumnType> types_;
     std::u16string year_;
     std::u16string dateText_;
+    std::u16string wide_;  // a value read as UTF-16
     std::vector<unsigned char> pack_;
 };

@@ -1,6 +1,8 @@
 #include "orastore/KeyRangeRead.h"
 
 #include "orastore/OraColumnText.h"
+#include "orastore/OraDialectArgs.h"
+#include "orastore/OraDialectFormat.h"
 #include "orastore/OraErrors.h"
 #include "orastore/OraLexer.h"
 #include "orastore/SqliteUtil.h"
@@ -19,6 +21,17 @@
 #include <vector>
 
 namespace {
+
+using oradialect::CompileDateMask;
+using oradialect::DecimalOf;
+using oradialect::FormatDateByMask;
+using oradialect::IsNumeric;
+using oradialect::OraDateMask;
+using oradialect::OraDateTime;
+using oradialect::OraDecimal;
+using oradialect::OraNumberText;
+using oradialect::ParseStoredDateTime;
+using oradialect::TextOf;
 
 // A client that shapes its rows only stores them: the readers do the work,
 // and on a busy machine each more of them has its share of the processors.
@@ -58,8 +71,21 @@ struct OrderTerm {
     bool keyed = false;      // sorts on the number keys of the column (ora_nkey)
 };
 
+// A column of the select list: one of the table's columns, or to_char of one
+// (the text a sheet reads a long NUMBER, a DATE or a TIMESTAMP in).
+struct SelectItem {
+    std::string column;  // the table's column it reads
+    std::string alias;   // its name in the result
+    std::string text;    // the item as the statement writes it, its alias included
+    bool plain = false;  // the column itself
+    // A call: to_char or ora_to_char, the latter's precision, the mask's
+    // literal as written (or none) and its text.
+    std::string function, precision, mask, maskText;
+};
+
 struct Shape {
     std::string table;
+    std::vector<SelectItem> items;  // empty for SELECT *
     std::vector<OrderTerm> order;
 };
 
@@ -85,18 +111,79 @@ std::string IdentifierOf(const OraToken& t) {
     return t.kind == OraTokKind::Quoted ? OraNameOf(t) : std::string(t.text);
 }
 
-// "SELECT * FROM name ORDER BY ...", its terms as the rewriter gives them:
-// every column of one table in ascending order of columns, NULLs last; a term
-// may sort on the number keys of a column (a NUMBER that may be kept as a
-// BLOB). Anything else is no shape.
-std::optional<Shape> ShapeOf(std::string_view sql, const std::vector<RewrittenOrderTerm>& order) {
-    const std::vector<OraToken> t = OraLexSignificant(sql);
-    if (order.empty() || t.size() < 7 || !OraIsWord(t[0], "SELECT") || !OraIsSymbol(t[1], "*") ||
-        !OraIsWord(t[2], "FROM") || !IsName(t[3]) || !OraIsWord(t[4], "ORDER") || !OraIsWord(t[5], "BY"))
+// The source text from token `from` to token `to` (both included).
+std::string_view TextOfTokens(const std::vector<OraToken>& t, std::size_t from, std::size_t to) {
+    return std::string_view(t[from].text.data(), static_cast<std::size_t>(t[to].text.data() + t[to].text.size() - t[from].text.data()));
+}
+
+// One item of a select list as the rewriter writes it, from token i on:
+// "name AS alias", "to_char(name [, 'mask']) AS alias" or
+// "ora_to_char(n, name, 'mask') AS alias"; i then stands after it.
+std::optional<SelectItem> SelectItemAt(const std::vector<OraToken>& t, std::size_t& i) {
+    const std::size_t start = i;
+    auto at = [&](std::size_t k) -> const OraToken* { return k < t.size() ? &t[k] : nullptr; };
+    auto symbol = [&](std::size_t k, std::string_view s) { return at(k) && OraIsSymbol(t[k], s); };
+    auto kind = [&](std::size_t k, OraTokKind want) { return at(k) && t[k].kind == want; };
+    SelectItem item;
+    if (at(i) && IsName(t[i]) && symbol(i + 1, "(") && (OraIsWord(t[i], "TO_CHAR") || OraIsWord(t[i], "ORA_TO_CHAR"))) {
+        const bool fraction = OraIsWord(t[i], "ORA_TO_CHAR");
+        item.function = fraction ? "ora_to_char" : "to_char";
+        i += 2;
+        if (fraction) {
+            if (!kind(i, OraTokKind::Number) || !symbol(i + 1, ",")) return std::nullopt;
+            item.precision = std::string(t[i].text);
+            i += 2;
+        }
+        if (!at(i) || !IsName(t[i])) return std::nullopt;
+        item.column = IdentifierOf(t[i++]);
+        if (symbol(i, ",") && kind(i + 1, OraTokKind::String)) {
+            item.mask = std::string(t[i + 1].text);
+            item.maskText = OraStringValue(t[i + 1]);
+            i += 2;
+        } else if (fraction) {
+            return std::nullopt;
+        }
+        if (!symbol(i++, ")")) return std::nullopt;
+    } else if (at(i) && IsName(t[i])) {
+        item.column = IdentifierOf(t[i++]);
+        item.plain = true;
+    } else {
         return std::nullopt;
+    }
+    if (!at(i) || !OraIsWord(t[i], "AS") || !at(i + 1) || !IsName(t[i + 1])) return std::nullopt;
+    item.alias = IdentifierOf(t[i + 1]);
+    item.text = std::string(TextOfTokens(t, start, i + 1));
+    i += 2;
+    return item;
+}
+
+// "SELECT * FROM name ORDER BY ..." or "SELECT items FROM name ORDER BY ...",
+// its terms as the rewriter gives them: every column of one table, or some
+// of its columns and to_char of others (see SelectItemAt), in ascending order
+// of columns, NULLs last; a term may sort on the number keys of a column (a
+// NUMBER that may be kept as a BLOB). Anything else is no shape.
+std::optional<Shape> ShapeOf(std::string_view sql, const std::vector<RewrittenOrderTerm>& order) {
+    std::vector<OraToken> t = OraLexSignificant(sql);
+    if (order.empty() || t.size() < 7 || !OraIsWord(t[0], "SELECT")) return std::nullopt;
     for (const OraToken& k : t)
         if (!k.closed) return std::nullopt;
     Shape shape;
+    std::size_t i = 1;
+    if (OraIsSymbol(t[1], "*")) {
+        i = 2;
+    } else {
+        for (;;) {
+            std::optional<SelectItem> item = SelectItemAt(t, i);
+            if (!item) return std::nullopt;
+            shape.items.push_back(std::move(*item));
+            if (i >= t.size() || !OraIsSymbol(t[i], ",")) break;
+            ++i;
+        }
+    }
+    // From here on the statement reads as SELECT * would.
+    t.erase(t.begin() + 2, t.begin() + static_cast<std::ptrdiff_t>(i));
+    if (t.size() < 7 || !OraIsWord(t[2], "FROM") || !IsName(t[3]) || !OraIsWord(t[4], "ORDER") || !OraIsWord(t[5], "BY"))
+        return std::nullopt;
     shape.table = IdentifierOf(t[3]);
     for (const RewrittenOrderTerm& written : order) {
         if (!SortsUpNullsLast(written.direction)) return std::nullopt;
@@ -283,12 +370,26 @@ struct Range {
     std::size_t Waiting() const { return pieces.size() - head; }
 };
 
+// How a reader reads an item of the select list. to_char of a NUMBER
+// without a mask, or of a DATE or TIMESTAMP with one, it makes itself from
+// the stored value, with the dialect's own formatting; any value that
+// function would not format so it gives to the function itself (`fallback`).
+// Every other item SQLite evaluates in the reader's statement.
+struct ItemRead {
+    enum class How { Selected, NumberText, DateText };
+    How how = How::Selected;
+    OraDateMask mask;   // DateText
+    int fraction = 6;   // DateText: the digits of FF without a count
+    std::string fallback;  // the call on ?1 alone
+};
+
 // What the readers and the client share; guarded by `mutex` except the constants.
 struct Shared {
     // constants once the readers run
     OraSessionSettings settings;  // read by the dialect's functions on the readers' connections
     std::string user, oracleSql;
     std::vector<DbFieldKind> kinds;
+    std::vector<ItemRead> items;  // one a column, or none for SELECT *
     std::vector<KeyValue> cuts;  // range r holds the keys from cuts[r] up to cuts[r + 1], the last to the end
     std::size_t lookahead = 0;   // ranges from the client's on that readers may hand over
 
@@ -318,14 +419,66 @@ struct Reader {
     SqliteHandle db;
     StmtHandle bounded, open;
     std::unique_ptr<DbRowShaper> shaper;  // the client's, when it gave one
-    std::vector<std::u16string> texts;    // a row's texts for the shaper
+    std::vector<std::string> texts;       // a row's texts for the shaper (UTF-8)
+    std::vector<StmtHandle> fallbacks;    // ItemRead::fallback of each item that has one
+    std::string made;                     // a value the reader made
+    std::string error;                    // the error a row's value failed with
 };
 
-void AddRow(Piece& piece, sqlite3_stmt* st, const std::vector<DbFieldKind>& kinds) {
+// The value of column i of the reader's current row, as the statement the
+// client sent gives it; NULL and the reader's error when its function fails.
+ColumnValue ItemValue(Reader& reader, sqlite3_stmt* st, int i, const Shared& s) {
+    if (s.items.empty() || s.items[static_cast<std::size_t>(i)].how == ItemRead::How::Selected) return ReadColumn(st, i);
+    const ItemRead& item = s.items[static_cast<std::size_t>(i)];
+    sqlite3_value* v = sqlite3_column_value(st, i);
+    if (sqlite3_value_type(v) == SQLITE_NULL) return {};
+    std::string& out = reader.made;
+    out.clear();
+    bool made = false;
+    if (item.how == ItemRead::How::NumberText && IsNumeric(v)) {
+        OraDecimal d;
+        DecimalOf(v, d);
+        out = OraNumberText(d);
+        made = true;
+    } else if (OraDateTime dt; item.how == ItemRead::How::DateText && !IsNumeric(v) &&
+                               ParseStoredDateTime(TextOf(v), dt)) {
+        dt.fraction = item.fraction;
+        FormatDateByMask(dt, item.mask, out);
+        made = true;
+    }
+    if (made) {
+        // The function gives no empty text: NULL.
+        return out.empty() ? ColumnValue{} : ColumnValue{SQLITE_TEXT, 0, 0, out};
+    }
+    sqlite3_stmt* call = reader.fallbacks[static_cast<std::size_t>(i)].get();
+    sqlite3_reset(call);
+    sqlite3_bind_value(call, 1, v);
+    const int rc = sqlite3_step(call);
+    if (rc != SQLITE_ROW) {
+        const char* message = sqlite3_errmsg(reader.db.get());
+        reader.error = OraErrorText(rc, message ? message : "", OraErrorContext{reader.db.get(), s.user, s.oracleSql});
+        if (reader.error.empty()) reader.error = "ORA-00600: internal error code, arguments: [key range read]";
+        sqlite3_reset(call);
+        return {};
+    }
+    return ReadColumn(call, 0);  // valid until the call runs again
+}
+
+// Adds the reader's current row to the piece; false (and the piece as it
+// was) when a value failed (Reader::error).
+bool AddRow(Piece& piece, sqlite3_stmt* st, const Shared& s, Reader& reader) {
+    const std::vector<DbFieldKind>& kinds = s.kinds;
     const int n = static_cast<int>(kinds.size());
     assert(piece.cells.size() == static_cast<std::size_t>(piece.rows) * kinds.size());  // a row's cells are columns apart
+    const std::size_t textAt = piece.text.size(), cellsAt = piece.cells.size();
     for (int i = 0; i < n; ++i) {
-        const ColumnValue v = ReadColumn(st, i);
+        const ColumnValue v = ItemValue(reader, st, i, s);
+        if (!reader.error.empty()) {
+            piece.text.resize(textAt);
+            piece.cells.resize(cellsAt);
+            piece.types.resize(cellsAt);
+            return false;
+        }
         const std::size_t at = piece.text.size();
         AppendValueText(v, [&] { return kinds[static_cast<std::size_t>(i)]; }, piece.text);
         piece.cells.push_back(Cell{static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(piece.text.size() - at)});
@@ -336,20 +489,25 @@ void AddRow(Piece& piece, sqlite3_stmt* st, const std::vector<DbFieldKind>& kind
         }
     }
     ++piece.rows;
+    return true;
 }
 
 // The row's texts, as one statement's cursor gives them, in the client's form.
-void AddShapedRow(Piece& piece, sqlite3_stmt* st, const std::vector<DbFieldKind>& kinds, Reader& reader) {
+// The same as AddRow, in the client's form.
+bool AddShapedRow(Piece& piece, sqlite3_stmt* st, const Shared& s, Reader& reader) {
+    const std::vector<DbFieldKind>& kinds = s.kinds;
     assert(reader.texts.size() <= kinds.size());  // the shaper takes the first columns
     for (std::size_t i = 0; i < reader.texts.size(); ++i) {
-        std::u16string& text = reader.texts[i];
+        std::string& text = reader.texts[i];
         text.clear();
-        AppendColumnText(st, static_cast<int>(i), [&] { return kinds[i]; }, text);
+        AppendValueText(ItemValue(reader, st, static_cast<int>(i), s), [&] { return kinds[i]; }, text);
+        if (!reader.error.empty()) return false;
     }
     reader.shaper->Shape(reader.texts, piece.shaped);
     assert(piece.shaped.size() <= UINT32_MAX);  // a piece is cut at kPieceBytes
     piece.rowEnds.push_back(static_cast<std::uint32_t>(piece.shaped.size()));
     ++piece.rows;
+    return true;
 }
 
 void EndRange(Shared& s, Range& range, std::size_t r, std::string error) {
@@ -405,18 +563,17 @@ void ReadRanges(std::stop_token stop, Reader reader, Shared& s) {
             if (!last) BindKey(st, 2, s.cuts[r + 1]);
             int rc = SQLITE_ROW;
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-                if (reader.shaper) {
-                    AddShapedRow(*piece, st, s.kinds, reader);
-                } else {
-                    AddRow(*piece, st, s.kinds);
-                }
+                if (!(reader.shaper ? AddShapedRow(*piece, st, s, reader) : AddRow(*piece, st, s, reader))) break;
                 if (piece->rows >= kPieceRows || piece->Bytes() >= kPieceBytes) {
                     if (!Publish(s, r, std::move(piece), stop)) return;
                     piece = s.TakePiece();
                 }
             }
             if (stop.stop_requested()) return;
-            if (rc != SQLITE_DONE) {
+            if (!reader.error.empty()) {
+                error = std::move(reader.error);  // a value's function failed: the range ends before its row
+                reader.error.clear();
+            } else if (rc != SQLITE_DONE) {
                 const char* message = sqlite3_errmsg(db);
                 error = OraErrorText(rc, message ? message : "", OraErrorContext{db, s.user, s.oracleSql});
                 if (error.empty()) error = "ORA-00600: internal error code, arguments: [key range read]";
@@ -482,12 +639,29 @@ std::optional<std::string> StoredTableName(sqlite3* db, const std::string& name)
     return std::string(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
 }
 
-// The order's columns by name (a position by the name the statement's column has).
+// The order's columns of the table by name: a position by the name the
+// statement's column has. With a select list, a position must stand for a
+// column itself, and a name that is the alias of an item (SQLite's ORDER BY
+// takes an alias before a column) for that item's column, only if it is the
+// column itself; the key's columns in a term's number keys alike.
 std::optional<std::vector<std::string>> OrderColumns(const Shape& shape, const DbCursor& single, int columns) {
     std::vector<std::string> order;
     for (const OrderTerm& term : shape.order) {
         if (term.position > columns) return std::nullopt;
-        order.push_back(term.position ? U16ToUtf8(single.ColumnName(term.position - 1)) : term.name);
+        if (shape.items.empty()) {
+            order.push_back(term.position ? U16ToUtf8(single.ColumnName(term.position - 1)) : term.name);
+            continue;
+        }
+        const SelectItem* item = nullptr;
+        if (term.position) {
+            item = &shape.items[static_cast<std::size_t>(term.position - 1)];
+        } else {
+            const auto named = std::find_if(shape.items.begin(), shape.items.end(),
+                                            [&](const SelectItem& it) { return SameName(it.alias, term.name); });
+            if (named != shape.items.end()) item = &*named;
+        }
+        if (item && !item->plain) return std::nullopt;
+        order.push_back(item ? item->column : term.name);
     }
     return order;
 }
@@ -534,25 +708,77 @@ std::vector<KeyValue> RangeCuts(sqlite3* db, const std::string& table, const std
     return KeyCuts(db, table, key, rows, rangeRows);
 }
 
+// How the readers read each item of the select list (none for SELECT *);
+// nothing when an item reads no column of the table (a name SQLite would take
+// for something else, or a column of no declared type, is no column of it).
+std::optional<std::vector<ItemRead>> ItemReads(sqlite3* db, const std::string& table, const Shape& shape) {
+    StmtHandle st = PrepareOn(db, "SELECT type FROM pragma_table_info(?1, 'main') WHERE name = ?2 COLLATE NOCASE AND type <> ''");
+    if (!st) return std::nullopt;
+    std::vector<ItemRead> reads;
+    for (const SelectItem& item : shape.items) {
+        sqlite3_reset(st.get());
+        sqlite3_bind_text(st.get(), 1, table.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st.get(), 2, item.column.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(st.get()) != SQLITE_ROW) return std::nullopt;
+        const DbFieldKind kind = KindOfDeclared(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+        ItemRead read;
+        std::string error;
+        if (item.plain) {
+        } else if (item.mask.empty() && item.function == "to_char" && kind == DbFieldKind::Number) {
+            read.how = ItemRead::How::NumberText;
+            read.fallback = "SELECT to_char(?1)";
+        } else if (!item.mask.empty() && (kind == DbFieldKind::Date || kind == DbFieldKind::Timestamp) &&
+                   CompileDateMask(item.maskText, read.mask, error)) {
+            read.how = ItemRead::How::DateText;
+            const int precision = item.precision.empty() ? 6 : std::atoi(item.precision.c_str());
+            read.fraction = precision >= 0 && precision <= 9 ? precision : 6;
+            read.fallback = "SELECT " + item.function + "(" + (item.precision.empty() ? "" : item.precision + ", ") +
+                            "?1, " + item.mask + ")";
+        }
+        reads.push_back(std::move(read));
+    }
+    return reads;
+}
+
 // Every reader's statements: the same one within a range of the key, in the
-// key's own order (see KeySortsByItsValues); and the columns' kinds by their
-// declared types.
-bool PrepareRangeReads(std::vector<Reader>& readers, const Shape& shape, const std::string& table, const std::string& key,
-                       int columns, std::vector<DbFieldKind>& kinds) {
+// key's own order (see KeySortsByItsValues), each item read as `items` says;
+// and the columns' kinds by their declared types (to_char gives a text, as
+// the statement's cursor knows before its first row).
+bool PrepareRangeReads(std::vector<Reader>& readers, const Shape& shape, const std::vector<ItemRead>& items,
+                       const std::string& table, const std::string& key, const DbCursor& single, int columns,
+                       std::vector<DbFieldKind>& kinds) {
     std::string orderText;
     for (const OrderTerm& term : shape.order)
         orderText += (orderText.empty() ? " ORDER BY " : ", ") + (orderText.empty() ? term.nativeText : term.text);
-    const std::string select = "SELECT * FROM " + SqlQuoteName(table) + " WHERE " + SqlQuoteName(key) + " >= ?1";
+    std::string list;
+    for (std::size_t i = 0; i < shape.items.size(); ++i) {
+        const SelectItem& item = shape.items[i];
+        list += (list.empty() ? "" : ", ") + (items[i].how == ItemRead::How::Selected
+                                                  ? item.text
+                                                  : SqlQuoteName(item.column) + " AS " + SqlQuoteName(item.alias));
+    }
+    const std::string select = "SELECT " + (list.empty() ? std::string("*") : list) + " FROM " + SqlQuoteName(table) +
+                               " WHERE " + SqlQuoteName(key) + " >= ?1";
     for (Reader& reader : readers) {
         reader.bounded = PrepareOn(reader.db.get(), select + " AND " + SqlQuoteName(key) + " < ?2" + orderText);
         reader.open = PrepareOn(reader.db.get(), select + orderText);
         if (!reader.bounded || !reader.open || sqlite3_column_count(reader.bounded.get()) != columns) return false;
+        for (const ItemRead& item : items) {
+            reader.fallbacks.push_back(item.fallback.empty() ? nullptr : PrepareOn(reader.db.get(), item.fallback));
+            if (!item.fallback.empty() && !reader.fallbacks.back()) return false;
+        }
     }
     for (int i = 0; i < columns; ++i) {
         // A column of no declared type takes its kind from its values: one statement must read it.
         const char* decl = sqlite3_column_decltype(readers.front().bounded.get(), i);
-        if (!decl) return false;
-        kinds.push_back(KindOfDeclared(decl));
+        if (!shape.items.empty() && !shape.items[static_cast<std::size_t>(i)].plain) {
+            if (single.ColumnKind(i) != DbFieldKind::Text) return false;
+            kinds.push_back(DbFieldKind::Text);
+        } else if (decl) {
+            kinds.push_back(KindOfDeclared(decl));
+        } else {
+            return false;
+        }
     }
     return true;
 }
@@ -760,6 +986,8 @@ KeyRangeCursor::SetUp KeyRangeCursor::TrySetUp(const KeyRangeStatement& statemen
     // The table, and its primary key within the order.
     const std::optional<std::string> table = StoredTableName(guard.get(), shape.table);
     if (!table) return SetUp::Refused;
+    std::optional<std::vector<ItemRead>> items = ItemReads(guard.get(), *table, shape);
+    if (!items) return SetUp::Refused;
     const std::optional<std::vector<std::string>> order = OrderColumns(shape, *single_, columns);
     if (!order || !KeyOrdersEveryRow(guard.get(), *table, *order)) return SetUp::Refused;
     const std::string& key = order->front();
@@ -769,7 +997,8 @@ KeyRangeCursor::SetUp KeyRangeCursor::TrySetUp(const KeyRangeStatement& statemen
 
     std::vector<Reader> readers(count);
     if (!OpenReaders(statement.file, options, shared->settings, readers)) return SetUp::Refused;
-    if (!PrepareRangeReads(readers, shape, *table, key, columns, shared->kinds)) return SetUp::Refused;
+    if (!PrepareRangeReads(readers, shape, *items, *table, key, *single_, columns, shared->kinds)) return SetUp::Refused;
+    shared->items = std::move(*items);
     if (!Exec(guard.get(), "ROLLBACK") || IntegerOf(guard.get(), "PRAGMA data_version") != version)
         return SetUp::FileChanged;
     guard.reset();

@@ -1,6 +1,6 @@
 // Reading a whole table in the order of its key on several connections at
-// once. A sheet's load is one such read: every column of one table, ordered
-// by its primary key. The rows are cut into ranges of about equal count by
+// once. A sheet's load is one such read: every column of one table (some of
+// them through to_char), ordered by its primary key. The rows are cut into ranges of about equal count by
 // the values of the key's first column as SQLite orders them (a walk of the
 // key gives a cut every so many rows, and goes on beside the readers); reader
 // threads, each on a read-only connection of its own, read the ranges (next
@@ -69,8 +69,10 @@ struct KeyRangeStatement {
 };
 
 // The table a statement of the one shape that is read in key ranges reads
-// ("SELECT * FROM t ORDER BY key columns", the terms of its ORDER BY as the
-// rewriter gives them); none for any other statement.
+// ("SELECT * FROM t ORDER BY key columns", or a select list of t's columns
+// and to_char of its columns in place of *, as a sheet reads long numbers,
+// dates and timestamps; the terms of its ORDER BY as the rewriter gives
+// them); none for any other statement.
 std::optional<std::string> KeyRangeReadTable(std::string_view sqliteSql, const std::vector<RewrittenOrderTerm>& order);
 
 // The cursor that reads the statement in key ranges, owning `single` (its

@@ -181,8 +181,7 @@ TEST_F(JobTest, FetchReadInKeyRangesCountsAndCancelsAsOneCursor) {
 // The readers of a table read in key ranges pack its rows for the record set
 // themselves: every value stored as the one cursor's fetch stores it (dates
 // completed, a text cut at a zero character, short and long, wide and
-// narrow values, NULLs). (A table with a TIMESTAMP is read through to_char,
-// by one cursor.)
+// narrow values, NULLs).
 TEST_F(JobTest, RowsPackedByTheKeyRangeReadersAreStoredAsOneCursorStoresThem) {
     Admin(u"CREATE TABLE MIX (ID NUMBER(6) PRIMARY KEY, D DATE, T VARCHAR2(200), "
           u"N NUMBER(12,2), J NVARCHAR2(20))");
@@ -205,6 +204,71 @@ TEST_F(JobTest, RowsPackedByTheKeyRangeReadersAreStoredAsOneCursorStoresThem) {
     EXPECT_EQ(rs->GetValue(2, 0), u"x");
     EXPECT_EQ(rs->GetValue(2, 2), u"tab\t3");
     EXPECT_EQ(rs->GetValue(4, 1), u"日本語2");
+    EXPECT_EQ(boxes_.Count(), 0u);
+}
+
+// A table of plain NUMBER columns (read through to_char of every column, as
+// a NUMBER of more than 15 digits needs) is read in key ranges too: integers,
+// fractions such as 1/3, values of 30 and more digits, NULLs, dates,
+// timestamps and texts come whole, exactly as one cursor stores them. Keys
+// sorted on their number keys, a NUMBER(19) value in a NUMBER(20) key, and a
+// DATE key by position.
+TEST_F(JobTest, ATableOfPlainNumbersIsReadInKeyRangesWithEveryValueWhole) {
+    Admin(u"CREATE TABLE REAL_SHAPE (ID NUMBER PRIMARY KEY, QTY NUMBER, RATIO NUMBER, BIG NUMBER, "
+          u"MADE_ON DATE, STAMP TIMESTAMP(3), NAME VARCHAR2(40), PLACE NVARCHAR2(20), PRICE NUMBER(20,4))");
+    Admin(u"INSERT INTO REAL_SHAPE WITH n (i) AS (SELECT 1 FROM DUAL UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+          u"SELECT CASE WHEN MOD(i, 50) = 0 THEN i + 0.5 ELSE i * 3 END, "
+          u"CASE WHEN MOD(i, 7) = 0 THEN NULL ELSE i - 150 END, "
+          u"CASE MOD(i, 4) WHEN 0 THEN 1 / 3 WHEN 1 THEN -i / 7 WHEN 2 THEN 0.5 ELSE NULL END, "
+          u"CASE MOD(i, 3) WHEN 0 THEN 123456789012345678901234567890 + i WHEN 1 THEN -0.000000000000000000012345 * i "
+          u"ELSE 1E30 END, "
+          u"CASE WHEN MOD(i, 5) = 0 THEN NULL ELSE DATE '2026-01-01' + i + MOD(i, 4) / 24 END, "
+          u"CASE WHEN MOD(i, 6) = 0 THEN NULL ELSE TIMESTAMP '2025-03-04 05:06:07.125' + i END, "
+          u"CASE MOD(i, 3) WHEN 0 THEN 'name ' || i WHEN 1 THEN '日本語の名前' || i END, "
+          u"'東京' || MOD(i, 9), 1234567890123456.7891 - i FROM n");
+    Admin(u"CREATE TABLE DATE_KEY (D DATE PRIMARY KEY, N NUMBER)");
+    Admin(u"INSERT INTO DATE_KEY WITH n (i) AS (SELECT 1 FROM DUAL UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
+          u"SELECT DATE '2020-01-01' + i, i / 3 FROM n");
+    Admin(u"CREATE TABLE WIDE_KEY (ID NUMBER(20) PRIMARY KEY, N NUMBER(5))");
+    Admin(u"INSERT INTO WIDE_KEY WITH n (i) AS (SELECT 1 FROM DUAL UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
+          u"SELECT 1234567890123456789 - i * 1000000000007, i FROM n");
+    JobLogin();
+    const struct {
+        const char16_t* table;
+        int rows;
+        bool split;  // a DATE key is ordered by its to_char text: one cursor reads
+    } cases[] = {{u"REAL_SHAPE", 300, true}, {u"WIDE_KEY", 100, true}, {u"DATE_KEY", 100, false}};
+    for (const auto& c : cases) {
+        SetEmbeddedKeyRanges(jdb_.dbConnection.Session(), {1, 0, 0, {}});
+        ASSERT_EQ(LoadTable(0, c.table), 0);
+        const std::int64_t before = EmbeddedKeyRangeReads(jdb_.dbConnection.Session());
+        KeyRangeReport report;
+        SetEmbeddedKeyRanges(jdb_.dbConnection.Session(), {4, 7, 1, {}, [&](const KeyRangeReport& r) { report = r; }});
+        ASSERT_EQ(LoadTable(1, c.table), 0);
+        EXPECT_EQ(EmbeddedKeyRangeReads(jdb_.dbConnection.Session()) - before, c.split ? 1 : 0) << U16ToUtf8(c.table);
+        EXPECT_EQ(report.shaped, c.split) << U16ToUtf8(c.table);
+        ASSERT_EQ(jdb_.GetMyDB(1)->GetRecordCount(), c.rows);
+        EXPECT_EQ(Rows(1), Rows(0)) << U16ToUtf8(c.table);
+    }
+    // The values themselves, as a server shows them.
+    SetEmbeddedKeyRanges(jdb_.dbConnection.Session(), {4, 7, 1, {}});
+    ASSERT_EQ(LoadTable(1, u"REAL_SHAPE"), 0);
+    const CMyDB* rs = jdb_.GetMyDB(1);
+    EXPECT_EQ(rs->GetValue(0, 15), u"48");
+    EXPECT_EQ(rs->GetValue(0, 16), u"50.5");
+    EXPECT_EQ(rs->GetValue(1, 6), u"");
+    EXPECT_EQ(rs->GetValue(2, 0), u"-.1428571428571428571428571428571428571429");
+    EXPECT_EQ(rs->GetValue(2, 1), u".5");
+    EXPECT_EQ(rs->GetValue(2, 3), u".3333333333333333333333333333333333333333");
+    EXPECT_EQ(rs->GetValue(3, 0), u"-.000000000000000000012345");
+    EXPECT_EQ(rs->GetValue(3, 1), u"1000000000000000000000000000000");
+    EXPECT_EQ(rs->GetValue(3, 2), u"123456789012345678901234567893");
+    EXPECT_EQ(rs->GetValue(4, 0), u"2026/01/02 01:00");
+    EXPECT_EQ(rs->GetValue(4, 3), u"2026/01/05");
+    EXPECT_EQ(rs->GetValue(5, 0), u"2025/03/05 05:06:07.000");
+    EXPECT_EQ(rs->GetValue(6, 0), u"日本語の名前1");
+    EXPECT_EQ(rs->GetValue(7, 0), u"東京1");
+    EXPECT_EQ(rs->GetValue(8, 0), u"1234567890123455.7891");
     EXPECT_EQ(boxes_.Count(), 0u);
 }
 

@@ -7,6 +7,7 @@
 
 #include "RecordSetFixture.h"
 #include "model/CMyDB.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -268,7 +269,8 @@ TEST(CMyDB, ReadValuesAreKeptWhole) {
 }
 
 // A load appends each value straight into the read buffers and finishes the
-// row once; every kind of value must pack to the same bytes as SetReadValue.
+// row once, or has the store's readers pack its UTF-8 texts; every kind of
+// value must pack to the same bytes as SetReadValue.
 TEST(CMyDB, RowReadIntoTheBuffersPacksAsSetReadValue) {
     const std::vector<std::vector<std::u16string>> rows = {
         // text, number, date, timestamp, other
@@ -278,6 +280,10 @@ TEST(CMyDB, RowReadIntoTheBuffersPacksAsSetReadValue) {
         {std::u16string(u"cut\0here", 8), u"1e5", u"not a date", u"2024/13/45", u"~tilde"},
         {u"zero\u200Bwidth", u"\x01" u"ctl", u"2024/3/1", u"1999/12/31 23:59:59", u"tab\there"},
         {std::u16string(48, u'x'), std::u16string(49, u'y'), u"-4712/01/01 00:00:00 BC", u"12/25", u"\x13\x14\x7D\x7E"},
+        {std::u16string(47, u'x') + u"é", u"\x14\x7D", u"2024/03/31 12:00:00", u"2024/03/31 00:00:05", u"\x7E"},
+        {u"2024/03/31 00:00:05", u"é", u"2024/03/31 00:00:05", u"2024/03/31 12:00:00", u"2024/03/31 00:00:00"},
+        {u"x", u"1", u"2024/03/3x 00:00:00", u"2024-03-31 00:00:00", u"2024/03/31 00:00:00"},
+        {u"x", u"1", std::u16string(u"2024/03/31\0 00:00:0", 19), u"2024/03/31 10:11:12", u"0"},
     };
     auto makeDb = [](CMyDB& db) {
         SetColumns(db, {{u"T", FIELD_TEXT, 60}, {u"N", FIELD_NUMBER, 60}, {u"D", FIELD_DATE, 24},
@@ -286,8 +292,12 @@ TEST(CMyDB, RowReadIntoTheBuffersPacksAsSetReadValue) {
     };
     CMyDB one;
     CMyDB whole;
+    CMyDB packed;
     makeDb(one);
     makeDb(whole);
+    makeDb(packed);
+    CMyDBReadPacker packer(packed);
+    std::vector<unsigned char> form;
     // Every width of row, as a statement with fewer columns than the sheet reads.
     for (int n : {5, 3}) {
         for (const auto& row : rows) {
@@ -305,6 +315,13 @@ TEST(CMyDB, RowReadIntoTheBuffersPacksAsSetReadValue) {
 
             const int r = one.GetRecordCount() - 1;
             EXPECT_EQ(Bytes(whole, r), Bytes(one, r));
+            if (n != packer.Columns()) continue;
+            std::vector<std::string> texts;
+            for (const std::u16string& v : row) texts.push_back(U16ToUtf8(v));
+            form.clear();
+            packer.Pack(texts, form);
+            ASSERT_EQ(packed.StorePackedRow(form), 0);
+            EXPECT_EQ(Bytes(packed, packed.GetRecordCount() - 1), Bytes(one, r));
         }
     }
 }

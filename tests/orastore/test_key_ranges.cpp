@@ -166,6 +166,103 @@ TEST_F(KeyRangeTest, RowsOrderTextsAndNullsAreThoseOfOneCursor) {
     EXPECT_EQ(SplitReads(c_), before);
 }
 
+// A select list of columns and to_char of columns reads in key ranges as
+// SELECT * does, as long as the order stays that of the key's columns: an
+// ORDER BY position or name (an alias is taken first) that means a to_char
+// text, or a name no column of the table has, leaves it to one cursor.
+TEST_F(KeyRangeTest, ASelectListOfColumnsAndToCharReadsAsOneCursor) {
+    Exec(c_, u"CREATE TABLE NUMS (ID NUMBER PRIMARY KEY, N NUMBER, D DATE, TS TIMESTAMP(2), TX VARCHAR2(20))");
+    Exec(c_, u"INSERT INTO NUMS WITH n (i) AS (SELECT 1 FROM DUAL UNION ALL SELECT i + 1 FROM n WHERE i < 120) "
+             u"SELECT i * 7 + MOD(i, 3) / 4, CASE WHEN MOD(i, 5) > 0 THEN 1 / i END, DATE '2024-02-27' + i / 3, "
+             u"TIMESTAMP '2024-01-01 00:00:00.5' + i, '値' || i FROM n");
+    const std::u16string list = u"to_char(\"ID\") ,\"N\",to_char(\"D\", 'YYYY/MM/DD HH24:MI:SS') ,"
+                                u"to_char(\"TS\", 'YYYY/MM/DD HH24:MI:SS.FF') ,\"TX\"";
+    const struct {
+        std::u16string sql;
+        bool splits;
+    } cases[] = {
+        {u"select " + list + u" from \"NUMS\"  order by \"ID\"", true},
+        {u"select \"ID\", to_char(\"N\") as n2, \"TX\" from NUMS order by 1", true},
+        {u"select to_char(ID), N from NUMS order by 1", false},
+        {u"select to_char(ID) as ID, N from NUMS order by ID", false},
+        {u"select ID as TX, TX as ID from NUMS order by ID", false},
+        {u"select ID, to_char(D, 'DD') from NUMS order by ID", true},
+        {u"select ID, to_char(ID + 1) from NUMS order by ID", false},
+    };
+    for (const auto& c : cases) {
+        auto read = [&] {
+            ReadResult r;
+            DbQuery q(c_);
+            q.SQL.Add(c.sql);
+            try {
+                for (q.Open(); !q.Eof(); q.Next()) r.rows.push_back(RowText(q));
+            } catch (const DbError& e) {
+                r.error = e.Description();
+            }
+            return r;
+        };
+        OneCursor(c_);
+        const ReadResult one = read();
+        Split(c_);
+        const std::int64_t before = SplitReads(c_);
+        EXPECT_EQ(read(), one) << U16ToUtf8(c.sql);
+        EXPECT_EQ(SplitReads(c_) - before, c.splits ? 1 : 0) << U16ToUtf8(c.sql);
+        EXPECT_EQ(one.error, u"") << U16ToUtf8(c.sql);
+        EXPECT_EQ(one.rows.size(), 120u) << U16ToUtf8(c.sql);
+    }
+}
+
+// The readers format to_char of a NUMBER, DATE or TIMESTAMP column
+// themselves; a value stored in another form than the column's (written past
+// the store) gets the function's own answer, its error included.
+TEST_F(KeyRangeTest, ToCharOfValuesInAnyStoredFormIsTheFunctionsOwn) {
+    Exec(c_, u"CREATE TABLE ODD (ID NUMBER(6) PRIMARY KEY, N NUMBER, D DATE, TS TIMESTAMP(3))");
+    Exec(c_, u"INSERT INTO ODD WITH n (i) AS (SELECT 1 FROM DUAL UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
+             u"SELECT i, i / 8, to_date('0005-01-01', 'YYYY-MM-DD') + i * 400, TIMESTAMP '2024-01-01 00:00:00.25' + i FROM n");
+    SqliteHandle writer = RawWriter();
+    ASSERT_EQ(sqlite3_exec(writer.get(), "PRAGMA ignore_check_constraints = 1", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (const char* odd : {"UPDATE ODD SET N = 'abc', D = '2024-02-03', TS = '2024-02-03 04:05' WHERE ID = 5",
+                            "UPDATE ODD SET N = '2024-01-01 00:00:00', D = '2024-01-01 00:00:00.5' WHERE ID = 9",
+                            "UPDATE ODD SET N = x'3132', D = NULL WHERE ID = 13",
+                            "UPDATE ODD SET N = 1e100, D = '9999-12-31 23:59:59' WHERE ID = 17"})
+        ASSERT_EQ(sqlite3_exec(writer.get(), odd, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(writer.get());
+    const std::u16string sql = u"select \"ID\",to_char(\"N\") ,to_char(\"D\", 'YYYY/MM/DD HH24:MI:SS') ,"
+                               u"to_char(\"TS\", 'YYYY/MM/DD HH24:MI:SS.FF') ,to_char(\"D\", 'DD-MM-YYYY HH24') "
+                               u"from \"ODD\"  order by 1";
+    auto read = [&] {
+        ReadResult r;
+        DbQuery q(c_);
+        q.SQL.Add(sql);
+        try {
+            for (q.Open(); !q.Eof(); q.Next()) r.rows.push_back(RowText(q));
+        } catch (const DbError& e) {
+            r.error = e.Description();
+        }
+        return r;
+    };
+    OneCursor(c_);
+    const ReadResult one = read();
+    ASSERT_EQ(one.rows.size(), 40u) << one;
+    EXPECT_EQ(one.rows[0], u"[1]#1|[.125]#0|[0006/02/05 00:00:00]#6|[2024/01/02 00:00:00.000]#2024|[05-02-0006 00]#5|");
+    Split(c_);
+    EXPECT_EQ(read(), one);
+    EXPECT_EQ(SplitReads(c_), 1);
+
+    // A value a date mask cannot format: the function fails on it, in ranges as with one cursor.
+    int splits = 1;
+    for (const char* odd : {"UPDATE ODD SET D = 12 WHERE ID = 30", "UPDATE ODD SET D = 'not a date' WHERE ID = 30",
+                            "UPDATE ODD SET D = NULL, TS = x'00ff' WHERE ID = 30"}) {
+        ASSERT_EQ(sqlite3_exec(writer.get(), odd, nullptr, nullptr, nullptr), SQLITE_OK) << odd;
+        OneCursor(c_);
+        const ReadResult failed = read();
+        EXPECT_EQ(failed.rows.size(), 29u) << odd;
+        EXPECT_EQ(failed.error.substr(0, 4), u"ORA-") << odd;
+        Split(c_);
+        EXPECT_EQ(read(), failed) << odd;
+        EXPECT_EQ(SplitReads(c_), ++splits);
+    }
+}
+
 TEST_F(KeyRangeTest, KeySetsAtTheEndsOfThe64BitRangeSparseAndSkewedLoseNoRow) {
     // Each key set read by one cursor and in ranges of a few rows, field
     // by field: no row lost at either end of the 64-bit range (the last

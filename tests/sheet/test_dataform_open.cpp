@@ -7,6 +7,7 @@
 #include <QMenuBar>
 
 #include "DataFormFixture.h"
+#include "orastore/EmbeddedProvider.h"
 
 namespace {
 
@@ -175,4 +176,41 @@ TEST_F(OpenObjTest, ATypedCellGoesToItsOwnRowBeforeTheMainWindowShowsAnotherShee
     Key(*f, Qt::Key_Escape);  // drops the row loaded for the edit
     DoubleClick(u"SALES");
     EXPECT_EQ(f->TabCount(), 3);
+}
+
+// A table of plain NUMBER columns (read through to_char of every column) opens
+// in a data window in key ranges, its sheet holding every value as a read by
+// one cursor gives it: long numbers, fractions, NULLs, dates, texts.
+TEST_F(OpenObjTest, APlainNumberTableOpensInKeyRangesAsOneCursorShowsIt) {
+    ASSERT_EQ(DB->ExecSQL(u"CREATE TABLE PLAIN_NUMS (ID NUMBER PRIMARY KEY, R NUMBER, BIG NUMBER, D DATE, TX VARCHAR2(30))"), 0);
+    ASSERT_EQ(DB->ExecSQL(u"INSERT INTO PLAIN_NUMS WITH n (i) AS (SELECT 1 FROM DUAL UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                          u"SELECT i, CASE WHEN MOD(i, 4) > 0 THEN i / 7 END, 98765432109876543210987654321 * i, "
+                          u"DATE '2026-03-01' + i / 5, CASE MOD(i, 2) WHEN 0 THEN '値' || i ELSE 'v' || i END FROM n"),
+              0);
+    ASSERT_EQ(DB->ExecSQL(u"COMMIT"), 0);
+    // The sheet's values row by row, read with the given readers.
+    auto sheet = [&](KeyRangeOptions readers) {
+        SetEmbeddedKeyRanges(DB->dbConnection.Session(), std::move(readers));
+        std::u16string values;
+        if (Open(u"PLAIN_NUMS") != RunResult::Done || !Form()) return values;
+        const CMyDB* rs = Form()->CurrentDB();
+        for (int r = 0; rs && r < rs->GetRecordCount(); ++r) {
+            for (int c = 0; c < rs->GetFieldCount(); ++c) {
+                values += rs->GetValue(c, r);
+                values += c + 1 < rs->GetFieldCount() ? u"|" : u";";
+            }
+        }
+        TfrmData* form = Form();
+        form->close();
+        main_->SetDataForm(0, nullptr);
+        delete form;
+        return values;
+    };
+    const std::u16string one = sheet({1, 0, 0, {}});
+    const std::int64_t before = EmbeddedKeyRangeReads(DB->dbConnection.Session());
+    EXPECT_EQ(sheet({4, 7, 1, {}}), one);
+    EXPECT_EQ(EmbeddedKeyRangeReads(DB->dbConnection.Session()) - before, 1);
+    EXPECT_NE(one.find(u"1|.1428571428571428571428571428571428571429|98765432109876543210987654321|2026/03/01 04:48|v1;"),
+              std::u16string::npos);
+    EXPECT_NE(one.find(u"4||395061728439506172843950617284|2026/03/01 19:12|値4;"), std::u16string::npos);
 }
