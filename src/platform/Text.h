@@ -10,6 +10,8 @@
 // UTF-8 <-> UTF-16. Invalid input becomes U+FFFD; never throws.
 std::u16string Utf8ToU16(std::string_view utf8);
 std::string U16ToUtf8(std::u16string_view text);
+// One code point appended as UTF-8.
+void AppendCharUtf8(std::string& out, char32_t cp);
 // Utf8ToU16 appended to out (no text of its own made).
 void AppendUtf8ToU16(std::u16string& out, std::string_view utf8);
 

@@ -47,23 +47,6 @@ char32_t NextChar(std::u16string_view text, std::size_t& i) {
     return c;
 }
 
-void AppendChar(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // ---- numbers ----
 
@@ -233,7 +216,7 @@ void QueryPrinter::AppendHeading(std::string& out) const {
             const char32_t ch = NextChar(c.heading, at);
             const auto w = static_cast<std::size_t>(CharColumns(ch));
             if (used + w > c.width) break;
-            AppendChar(cell, ch);
+            AppendCharUtf8(cell, ch);
             used += w;
         }
         if (i) out += ' ';
@@ -276,7 +259,7 @@ void QueryPrinter::Split(std::size_t column, std::u16string_view text) {
         }
         const auto w = static_cast<std::size_t>(CharColumns(ch));
         if (piece.columns > 0 && piece.columns + w > width) close();
-        AppendChar(bytes_, ch);
+        AppendCharUtf8(bytes_, ch);
         piece.columns += w;
     }
     if (piece.columns > 0 || pieces.empty()) close();
