@@ -213,6 +213,9 @@ public:
     int DeleteRow(int slot, int row);
     int DeleteRows(int slot, int useFilter);
     int SaveToFile(int slot, std::u16string_view path, int code);
+    // The written row of the slot's edit buffer read back by its key: the
+    // buffer then holds the values as the table stores them.
+    void RereadWrittenRow(CMyDB& db);
     // Rows of the table that the key lines (" where ...") match, through dbRun.
     std::int64_t CountKeyRows(std::u16string_view table, std::span<const std::u16string> where);
 

@@ -1,6 +1,6 @@
 // Row writes: the INSERT of the edit buffer, the UPDATE of its changed
 // columns that the sheet may edit, keyed by the row's stored key values,
-// the DELETE of one row or of all rows, and the sheet's text export. Every
+// each followed by the re-read of the written row into the buffer, the DELETE of one row or of all rows, and the sheet's text export. Every
 // value goes into the statement as a literal of its column type.
 #include "db/DB_Main.h"
 
@@ -71,6 +71,49 @@ void FollowTotalCount(CMyDB& db, std::int64_t change) {
 
 }  // namespace
 
+// The table may hold a written value otherwise than it was typed (a number
+// rounded to its scale, a CHAR padded, a TIMESTAMP cut to its digits): the
+// row is read back by its key so that the sheet shows what the table holds.
+// A row its key cannot name (no key, an empty one, one matching several rows
+// or none, as when the table changed the key itself) keeps the typed values.
+void TDB::RereadWrittenRow(CMyDB& db) {
+    if (db.IsSqlSheet() || !db.IsEditing()) return;
+    const int n = db.GetFieldCount();
+    std::u16string select = u"select ";
+    std::vector<std::u16string> where;
+    for (int i = 0; i < n; ++i) {
+        const FIELD_REC& f = *db.GetField(i);
+        // The columns as the sheet's load reads them.
+        select += selFieldOn_ || convNeeded_ ? MakeSelectColumn(i, f.type, f.dataLen, f.Name())
+                                             : (i ? u"," : u"") + QuotedName(f.Name());
+        if (f.key != 1 && f.key != 2) continue;
+        const std::u16string_view value = db.GetEditValue(i);
+        if (!NumberValueOk(f.type, value) || !KeyNamesRow(f, value)) return;
+        where.push_back((where.empty() ? u" where " : u" and ") + QuotedName(f.Name()) + u" = " +
+                        MakeValueText(f.type, value));
+    }
+    if (where.empty()) return;
+    std::vector<std::u16string> texts(static_cast<std::size_t>(n));
+    bool one = false;
+    // A query of its own: the write's statement stays dbRun's last.
+    DbQuery reread(dbConnection);
+    DbFailure failure;
+    // The row is written: a re-read that fails only leaves the typed values shown.
+    TryDb(
+        [&] {
+            reread.SQL.Add(select + u" from " + QuotedName(db.GetName()) + u" ");
+            for (const std::u16string& line : where) reread.SQL.Add(line);
+            reread.Open();
+            if (reread.Eof()) return;
+            reread.RowTextsInto(texts);
+            reread.Next();
+            one = reread.Eof();
+        },
+        failure);
+    if (!one) return;
+    for (int i = 0; i < n; ++i) db.SetReadValue(i, texts[static_cast<std::size_t>(i)]);
+}
+
 // Rows the key lines match: a key the user chose need not be unique, and an
 // UPDATE or DELETE through it must not reach other rows.
 std::int64_t TDB::CountKeyRows(std::u16string_view table, std::span<const std::u16string> where) {
@@ -126,7 +169,9 @@ int TDB::InsertRow(NoticeSink* notices, int slot) {
         dbRun.SQL.Add(u")");
         FollowTotalCount(*db, dbRun.ExecSQL());
     });
-    return done ? 0 : -1;
+    if (!done) return -1;
+    RereadWrittenRow(*db);
+    return 0;
 }
 
 int TDB::UpdateRow(NoticeSink* notices, int slot) {
@@ -206,6 +251,7 @@ int TDB::UpdateRow(NoticeSink* notices, int slot) {
         MsgBox(kCaution, u"更新対象の行が見つからないため更新しませんでした。", MsgStyle::OkExclamation);
         return -1;
     }
+    RereadWrittenRow(*db);
     return 0;
 }
 

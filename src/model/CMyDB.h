@@ -91,9 +91,15 @@ public:
     void SetTotalCount(int count) { totalCount_ = count; }
     int GetBreakRow() const { return breakRow_; }
     void SetBreakRow() { breakRow_ = GetRecordCount(); }  // the rows held now
-    // The load stopped on a row it could not read: the rows held are only those before it.
+    // The load stopped on a row it could not read: the rows held are only those
+    // before it. The rows it read stay counted as they were when it stopped,
+    // whatever the sheet inserts or deletes later.
     bool IsReadStopped() const { return readStopped_; }
-    void SetReadStopped() { readStopped_ = true; }
+    int GetReadStoppedRows() const { return readStoppedRows_; }
+    void SetReadStopped() {
+        readStopped_ = true;
+        readStoppedRows_ = GetRecordCount();
+    }
 
     // Columns.
     // 0; 50 for a list without records (nothing changes); 51 when memory for the
@@ -275,6 +281,7 @@ private:
     int totalCount_ = 0;
     int breakRow_ = 0;
     bool readStopped_ = false;  // a row read failed during the load
+    int readStoppedRows_ = 0;   // the rows the load had read then
 
     std::uint64_t version_ = 0;          // raised by every change that moves row bytes
     mutable Cursor cursor_;

@@ -314,7 +314,7 @@ void TfrmData::ShowStatus(int fetch) {
     if (fetch == 0 && (!curDB_ || curDB_->GetLimit() <= 0)) return;
     std::u16string fetchText;
     if (curDB_ && curDB_->IsReadStopped())
-        fetchText = u"DB読込エラーで中断(" + IntToU16(rows) + u"件読込)";
+        fetchText = u"DB読込エラーで中断(" + IntToU16(curDB_->GetReadStoppedRows()) + u"件読込)";
     else if (curDB_ && curDB_->GetBreakRow() > 0)
         fetchText = u"DB読込中断あり";
     else if (curDB_ && curDB_->GetLimit() > 0)

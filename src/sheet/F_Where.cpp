@@ -29,6 +29,7 @@
 #include "platform/Input.h"
 #include "platform/MsgBox.h"
 #include "platform/Paint.h"
+#include "platform/PlainMemo.h"
 #include "platform/Text.h"
 #include "settings/CMyGlobal.h"
 
@@ -177,7 +178,7 @@ void TfrmWhere::BuildPanels() {
     Splitter1 = new QSplitter(Qt::Vertical, this);
     Splitter1->setHandleWidth(kSplitterWidth);
     Splitter1->setChildrenCollapsible(false);
-    mem_Main = new QPlainTextEdit(Splitter1);
+    mem_Main = new PlainMemo(Splitter1);  // reads the clipboard as the SQL window does
     mem_Main->setLineWrapMode(QPlainTextEdit::NoWrap);
     Panel3 = new QFrame(Splitter1);
     Panel3->setMinimumHeight(kSplitMinSize);

@@ -272,8 +272,9 @@ TEST_F(MySqlTest, PasteMenusOfTheSqlWindowAndTheFilterBuilderPasteTheClipboard) 
 }
 
 // Text another program put on the clipboard arrives as its UTF-8 bytes; a
-// leading U+FEFF is one of its characters, whoever reads it, whether the
-// program offers plain text beside the UTF-8 text or the UTF-8 text alone.
+// leading U+FEFF is one of its characters, whoever reads it (the SQL window,
+// the sheet, the filter builder), whether the program offers plain text
+// beside the UTF-8 text or the UTF-8 text alone.
 TEST_F(MySqlTest, TextFromAnotherProgramKeepsItsLeadingFeffWhereverItIsPasted) {
     const std::u16string text = u"\uFEFFx\uFEFF";
     for (const bool plainToo : {true, false}) {
@@ -306,6 +307,27 @@ TEST_F(MySqlTest, TextFromAnotherProgramKeepsItsLeadingFeffWhereverItIsPasted) {
         Key(*f, Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(f->CurrentDB()->GetEditValue(2), text);
         Key(*f, Qt::Key_Escape);  // the row is left as the database holds it
+
+        // The filter builder's memo, by Ctrl+V and by its paste menu.
+        std::u16string typed, quoted;
+        ModalDriver driver;
+        driver.Then<TfrmWhere>([&](TfrmWhere& d) {
+            d.mem_Main->clear();
+            giveForeignText();
+            QTest::keyClick(d.mem_Main, Qt::Key_V, Qt::ControlModifier);
+            typed = U16(d.mem_Main->toPlainText());
+            d.mem_Main->clear();
+            giveForeignText();
+            d.mnuEditPasteQuote->trigger();
+            quoted = U16(d.mem_Main->toPlainText());
+            d.cmd_CancelClick();
+        });
+        driver.Start();
+        f->mnuFileWhereClick();
+        driver.Stop();
+        EXPECT_EQ(driver.Done(), 1u);
+        EXPECT_EQ(typed, text);
+        EXPECT_EQ(quoted, u"  '" + text + u"'\n");
         EXPECT_EQ(boxes_.Count(), 0u);
     }
 }

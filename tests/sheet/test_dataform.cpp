@@ -186,4 +186,13 @@ TEST_F(DataFormTest, ALoadStoppedByARowItCannotReadSaysSoInTheStatusBar) {
     // Back on the stopped sheet's tab, the status says so again.
     ASSERT_TRUE(f->SelectTab(0));
     EXPECT_EQ(f->StatusBar1->PanelText(2), u"DB読込エラーで中断(21件読込)");
+
+    // A row that leaves the sheet afterwards leaves the count of the rows
+    // the load read as it was (the store refuses a view's DELETE, so the
+    // record set's delete, the sheet's last step of one, stands in).
+    ASSERT_EQ(f->CurrentDB()->DeleteRow(0), 1);
+    ASSERT_TRUE(f->SelectTab(1));
+    ASSERT_TRUE(f->SelectTab(0));
+    EXPECT_EQ(f->StatusBar1->PanelText(1), u"行:1/20 列:1");
+    EXPECT_EQ(f->StatusBar1->PanelText(2), u"DB読込エラーで中断(21件読込)");
 }

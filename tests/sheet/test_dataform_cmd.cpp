@@ -1094,3 +1094,74 @@ TEST_F(DataFormTest, ACutWhoseCopyFailsDeletesNothing) {
     EXPECT_EQ(f->CurrentDB()->GetRecordCount(), 2510);
     EXPECT_EQ(DbCount(u"HUGE"), 2510);
 }
+
+// A value the table stores otherwise than it was typed (rounded to its
+// scale or to a whole number, a CHAR padded, fractions of a second cut, a
+// number of more digits than a NUMBER keeps) shows as the table holds it
+// once its row is written: by an UPDATE, an INSERT of the append row and
+// the paste job alike.
+TEST_F(DataFormTest, AWrittenRowShowsTheValuesAsTheTableHoldsThem) {
+    ASSERT_EQ(DB->ExecSQL(u"CREATE TABLE STORED_AS (K NUMBER(3) PRIMARY KEY, N NUMBER(5,1), C CHAR(4), "
+                          u"T TIMESTAMP(2), I INTEGER, W NUMBER)"),
+              0);
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_EQ(DB->ExecSQL(u"INSERT INTO STORED_AS VALUES (" + IntToU16(i) + u", 1, 'a', NULL, 1, 1)"), 0);
+    ASSERT_EQ(Open(u"STORED_AS"), RunResult::Done);
+    TfrmData* f = Form();
+    EditModeOn(*f);
+    CMyDB& rs = *f->CurrentDB();
+    struct Case {
+        int col;
+        const char16_t* typed;
+        const char16_t* held;
+    };
+    const Case cases[] = {
+        {1, u"1.26", u"1.3"},
+        {2, u"ab", u"ab  "},
+        {3, u"2024/01/02 03:04:05.126", u"2024/01/02 03:04:05.13"},
+        {4, u"1.5", u"2"},
+        {5, u"123456789012345678901234567890123456789012345", u"123456789012345678901234567890123456789000000"},
+    };
+    auto typeRow = [&](int row, int firstCol) {
+        for (const Case& c : cases) {
+            if (c.col < firstCol) continue;
+            MoveTo(*f, c.col, row);
+            Type(*f, QString::fromStdU16String(c.typed));
+            Key(*f, Qt::Key_Return);
+            ASSERT_FALSE(f->Editor()->IsEditing());
+        }
+    };
+    auto expectHeld = [&](int row) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "row " << row << ", column " << c.col);
+            EXPECT_EQ(rs.GetValue(c.col, row), c.held);
+            EXPECT_EQ(DbValue(u"STORED_AS", c.col, row), c.held);
+        }
+    };
+
+    // An UPDATE of every column at once, written as the cursor leaves the row.
+    typeRow(0, 1);
+    Key(*f, Qt::Key_Down);
+    ASSERT_FALSE(rs.IsEditing());
+    expectHeld(0);
+
+    // An INSERT of the append row.
+    MoveTo(*f, 0, 3);
+    Type(*f, QStringLiteral("9"));
+    Key(*f, Qt::Key_Return);
+    typeRow(3, 1);
+    Key(*f, Qt::Key_Up);
+    ASSERT_FALSE(rs.IsEditing());
+    ASSERT_EQ(rs.GetRecordCount(), 4);
+    expectHeld(3);
+
+    // The paste job over two rows.
+    MoveTo(*f, 1, 1);
+    GiveClipboardText(QStringLiteral("2.34\tx\n-7.25\tyz\n"));
+    boxes_.Queue(IDYES);  // several records
+    Key(*f, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    EXPECT_EQ(Column(rs, 1), (std::vector<std::u16string>{u"1.3", u"2.3", u"-7.3", u"1.3"}));
+    EXPECT_EQ(Column(rs, 2), (std::vector<std::u16string>{u"ab  ", u"x   ", u"yz  ", u"ab  "}));
+    EXPECT_EQ(DbValue(u"STORED_AS", 1, 2), u"-7.3");
+    EXPECT_EQ(DbValue(u"STORED_AS", 2, 1), u"x   ");
+}
