@@ -32,13 +32,14 @@ bool UnescapeInto(std::string_view text, std::optional<std::string>& value) {
     }
     std::string& out = value ? *value : value.emplace();
     out.clear();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\') {
-            out += text[i];
-            continue;
-        }
-        if (++i >= text.size()) return false;
-        switch (text[i]) {
+    // Most values have no escape: the text between two is copied as one run.
+    for (std::size_t i = 0;;) {
+        const std::size_t slash = text.find('\\', i);
+        out.append(text.substr(i, slash - i));
+        if (slash == std::string_view::npos) return true;
+        i = slash + 1;
+        if (i >= text.size()) return false;
+        switch (text[i++]) {
             case '\\': out += '\\'; break;
             case 't': out += '\t'; break;
             case 'n': out += '\n'; break;
@@ -46,7 +47,6 @@ bool UnescapeInto(std::string_view text, std::optional<std::string>& value) {
             default: return false;
         }
     }
-    return true;
 }
 
 }  // namespace

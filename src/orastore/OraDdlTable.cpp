@@ -855,8 +855,10 @@ std::string SqliteCreateTable(const OraTableDef& table, const std::string& schem
         }
         // Value checks, named so that a failure maps to Oracle's error.
         if (IsNumberType(c.dataType)) {
-            sql += " CONSTRAINT " + SqlQuoteName("VELMO$N$" + c.name) + " CHECK (typeof(" + q +
-                   ") IN ('integer', 'real', 'null', 'blob'))";
+            // Any type but text, said as one comparison: SQLite builds a list of
+            // more than two constants in a CHECK into a small table again for
+            // every row it writes.
+            sql += " CONSTRAINT " + SqlQuoteName("VELMO$N$" + c.name) + " CHECK (typeof(" + q + ") <> 'text')";
             if (c.dataType == "NUMBER" && (c.precision || c.scale)) {
                 // rounded to the scale, the value keeps at most p - s digits before the point (exact);
                 // a scale without precision (INTEGER, NUMBER(*,0)) has 38

@@ -365,3 +365,23 @@ TEST_F(NumericColumnTypes, ATypeChangeThatWouldChangeStoredValuesNeedsAnEmptyCol
         {u"select x from mm", u"3;"},
     });
 }
+
+// A numeric column keeps no text, whoever writes into the schema file: its
+// check lets NULL, integers, doubles and blobs (the exact form) in, and
+// refuses a text, also one SQLite cannot make a number of.
+class NumericColumnFile : public HrTest {};
+
+TEST_F(NumericColumnFile, TakesEveryStoredFormButText) {
+    Run({u"create table NUMS (N number)"});
+    c_.Close();
+    SqliteHandle db = RawSchemaFile(store_);
+    auto insert = [&](const std::string& value) {
+        return sqlite3_exec(db.get(), ("INSERT INTO NUMS (N) VALUES (" + value + ")").c_str(), nullptr, nullptr, nullptr);
+    };
+    for (const char* value : {"NULL", "7", "-1.5", "x'01'"})
+        EXPECT_EQ(insert(value), SQLITE_OK) << value << ": " << sqlite3_errmsg(db.get());
+    for (const char* text : {"'abc'", "''", "'1 2'"}) {
+        EXPECT_EQ(insert(text) & 0xff, SQLITE_CONSTRAINT) << text;
+        EXPECT_NE(std::string(sqlite3_errmsg(db.get())).find("VELMO$N$N"), std::string::npos) << sqlite3_errmsg(db.get());
+    }
+}

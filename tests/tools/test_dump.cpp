@@ -493,7 +493,8 @@ TEST_F(DumpToolTest, CtrlCStopsAToolAndItsLogSaysWhatBecameOfTheData) {
 
 TEST(DumpFormat, ValuesAndNullSurviveEscaping) {
     const std::optional<std::string> cases[] = {std::nullopt, std::string(), std::string("\\N"),
-                                                std::string("a\tb\r\nc\\"), std::string("日本語")};
+                                                std::string("a\tb\r\nc\\"), std::string("日本語"),
+                                                std::string("\t\\\\\n"), std::string("\rend"), std::string("a\\nb")};
     for (const auto& v : cases) {
         std::string text;
         AppendDumpValue(text, v);
