@@ -113,13 +113,25 @@ char DateKindOf(const ColumnRef& c, const TableScope& scope, const DialectContex
     return kind == 'D' || kind == 'T' ? kind : 0;
 }
 
+// Whether the node at i is one operand of its own, not the start of a chain.
+bool StandsAlone(const Seq& s, std::size_t i) {
+    return !(i + 1 < s.size() && (IsSym(s[i + 1], "||") || IsSym(s[i + 1], "+") || IsSym(s[i + 1], "-") ||
+                                  IsSym(s[i + 1], "*") || IsSym(s[i + 1], "/") || s[i + 1].group));
+}
+
 bool IsLoneText(const Seq& s, std::size_t i) {
     if (i >= s.size() || s[i].group || s[i].tok.kind != TokKind::String || s[i].tok.text == "''") return false;
     // DATE '...' and TIMESTAMP '...' are literals of their own
     if (i > 0 && (s[i - 1].tok.IsWord("DATE") || s[i - 1].tok.IsWord("TIMESTAMP") || s[i - 1].tok.IsWord("INTERVAL")))
         return false;
-    return !(i + 1 < s.size() && (IsSym(s[i + 1], "||") || IsSym(s[i + 1], "+") || IsSym(s[i + 1], "-") ||
-                                  IsSym(s[i + 1], "*") || IsSym(s[i + 1], "/") || s[i + 1].group));
+    return StandsAlone(s, i);
+}
+
+// A value stored into a column as a text: a text literal, or a bind variable
+// (the session binds every value as text).
+bool IsLoneStoredText(const Seq& s, std::size_t i) {
+    if (i < s.size() && !s[i].group && s[i].tok.kind == TokKind::Bind) return StandsAlone(s, i);
+    return IsLoneText(s, i);
 }
 
 // Replaces the text literal at i by a conversion call (two nodes).
@@ -130,7 +142,7 @@ void ConvertAt(Seq& s, std::size_t i, const char* fn) {
 }
 void ConvertAt(Seq& s, std::size_t i, char dateKind) { ConvertAt(s, i, dateKind == 'T' ? "to_timestamp" : "to_date"); }
 
-// The conversion of a text literal stored into the column: a date's by the
+// The conversion of a text (literal or bound) stored into the column: a date's by the
 // session's format, a NUMBER's exact (SQLite's own would keep 15 digits, and
 // make an infinity of '1e400'); none for other columns.
 const char* StoredTextConversion(const DialectContext& ctx, const ScopeTable& t, const std::string& column) {
@@ -162,7 +174,7 @@ void ConvertStoredValues(Seq& s, const DialectContext& ctx) {
         for (std::size_t v = std::min(starts.size(), columns.size()); v-- > 0;) {
             const std::size_t k = starts[v];
             const bool alone = k < values.size() && (k + 1 == values.size() || IsSym(values[k + 1], ","));
-            if (!alone || columns[v].empty() || !IsLoneText(values, k)) continue;
+            if (!alone || columns[v].empty() || !IsLoneStoredText(values, k)) continue;
             if (const char* fn = StoredTextConversion(ctx, t, columns[v])) ConvertAt(values, k, fn);
         }
         return;
@@ -175,7 +187,7 @@ void ConvertStoredValues(Seq& s, const DialectContext& ctx) {
         for (std::size_t k = set + 1; k + 2 < s.size() && !IsKw(s[k], "WHERE"); ++k) {
             ColumnRef c;
             if (!(k == set + 1 || IsSym(s[k - 1], ",")) || !ReadColumn(s, k, c) || c.end + 1 >= s.size() ||
-                !IsSym(s[c.end], "=") || !IsLoneText(s, c.end + 1) ||
+                !IsSym(s[c.end], "=") || !IsLoneStoredText(s, c.end + 1) ||
                 !(c.end + 2 == s.size() || IsSym(s[c.end + 2], ",") || IsKw(s[c.end + 2], "WHERE")))
                 continue;
             if (const char* fn = StoredTextConversion(ctx, t, c.column)) ConvertAt(s, c.end + 1, fn);
