@@ -146,6 +146,38 @@ TEST_F(BindTest, ATextBoundIntoANumericColumnKeepsItsDigits) {
     EXPECT_EQ(Rows("BOUND"), Rows("LITERAL"));
 }
 
+// An n CHAR column counts characters and also holds no more bytes than its
+// type does: 4000 for a VARCHAR2, 2000 for a CHAR (after its padding).
+TEST_F(BindTest, ACharacterLengthColumnKeepsItsTypesByteLimit) {
+    Run("CREATE TABLE WIDE_TEXT (V VARCHAR2(4000 CHAR), C CHAR(1000 CHAR), S VARCHAR2(1000 CHAR))");
+    auto times = [](std::string_view piece, int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i) text += piece;
+        return text;
+    };
+    const std::string tooLarge = "ORA-12899: value too large for column \"DEMO\".\"WIDE_TEXT\".";
+    struct Case {
+        const char* column;
+        std::string value;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"V", times("\xc3\xa9", 2000), ""},
+        {"V", times("\xc3\xa9", 2001), tooLarge + "\"V\" (actual: 4002, maximum: 4000)"},
+        {"V", times("a", 4001), tooLarge + "\"V\" (actual: 4001, maximum: 4000)"},
+        {"C", times("\xe2\x82\xac", 500), ""},  // 1500 bytes, padded with 500 blanks
+        {"C", times("\xe2\x82\xac", 501), tooLarge + "\"C\" (actual: 2002, maximum: 2000)"},
+        {"S", times("\xf0\x9f\x98\x80", 1000), ""},  // four bytes each: within 4000
+        {"S", times("a", 1001), tooLarge + "\"S\" (actual: 1001, maximum: 1000)"},
+    };
+    for (const Case& k : cases) {
+        std::unique_ptr<DbCursor> insert = session_->Prepare(std::string("INSERT INTO WIDE_TEXT (") + k.column + ") VALUES (:1)");
+        insert->BindText(1, k.value);
+        EXPECT_EQ(ErrorOf([&] { insert->Step(); }), k.error) << k.column << " " << k.value.size();
+    }
+    EXPECT_EQ(SessionRows(*session_, "SELECT COUNT(*) FROM WIDE_TEXT"), std::vector<std::string>{"3|"});
+}
+
 TEST_F(BindTest, AVariableTheStatementLacksIsRefused) {
     std::unique_ptr<DbCursor> insert = session_->Prepare("INSERT INTO BOUND (ID) VALUES (:1)");
     for (int number : {0, 2})
