@@ -229,7 +229,13 @@ TEST_F(NumericColumnTypes, BinaryTypesKeepTheirBinaryPrecision) {
         {u"create table bin (bd binary_double, bf binary_float)", u"ok 0"},
         {u"insert into bin values (16777217, 16777217)", u"ok 1"},
         {u"insert into bin values ('0.5', 0.1)", u"ok 1"},
-        {u"select bd, bf from bin order by bd", u"0.5|0.100000001490116;16777217|16777216;"},
+        {u"select bd, bf from bin order by bd", u"0.5|0.10000000149011612;16777217|16777216;"},
+        // a double is shown in the fewest digits that read back as it, 17 at most
+        {u"insert into bin (bd) values (12345678901234567)", u"ok 1"},
+        {u"insert into bin (bd) values (0.30000000000000004)", u"ok 1"},
+        {u"insert into bin (bd) select cast(1 as binary_double) / 3 from dual", u"ok 1"},
+        {u"select bd from bin where bf is null order by bd", u"0.30000000000000004;0.3333333333333333;12345678901234568;"},
+        {u"select count(*) from bin where bd in (12345678901234568, 0.30000000000000004, 0.3333333333333333)", u"3;"},
         {u"select cast(16777217 as binary_float), cast(0.1 as binary_double) from dual", u"16777216|0.1;"},
     });
 }
