@@ -732,6 +732,42 @@ void ConvertExtremeArgs(Node& args, const TableScope& scope, const DialectContex
     if (changed) args.kids = JoinWith(parts, MakeSym(","));
 }
 
+// DECODE(x, s1, r1, s2, r2, ..., d): x and every search meet in the first
+// search's type; where that is a number, in the highest number type among all
+// the arguments. A text stays a text (compared unpadded), and
+// NULL still matches NULL (the call's own rule).
+void ConvertDecodeArgs(Node& args, const TableScope& scope, const DialectContext& ctx) {
+    std::vector<Seq> parts = SplitCommas(args.kids);
+    if (parts.size() < 3 || std::any_of(parts.begin(), parts.end(), [](const Seq& p) { return p.empty(); })) return;
+    std::vector<char> ranks;
+    for (const Seq& part : parts) {
+        const ExprType type = TypeOfExpr(part, scope, ctx, 0);
+        RefuseLob(type);
+        ranks.push_back(ComparisonRank(type));
+    }
+    const auto isNumber = [](char rank) { return rank == 'n' || rank == 'f' || rank == 'd'; };
+    // x and the searches: the first, then every second one before a default
+    std::vector<std::size_t> compared{0};
+    for (std::size_t k = 1; k + 1 < parts.size(); k += 2) compared.push_back(k);
+    char common = ranks[1];
+    if (isNumber(common)) {
+        for (char rank : ranks)
+            if (isNumber(rank)) common = HigherRank(common, rank);
+    } else if (!IsDated(common)) {
+        return;
+    }
+    bool changed = false;
+    for (std::size_t k : compared) {
+        const char* type = isNumber(common) ? CommonCast(ranks[k], common)
+                           : IsDated(ranks[k]) && ranks[k] != common ? (common == 'T' ? "TIMESTAMP" : "DATE")
+                                                                      : nullptr;
+        if (!type) continue;
+        parts[k] = ConvertedTo(parts[k], type);
+        changed = true;
+    }
+    if (changed) args.kids = JoinWith(parts, MakeSym(","));
+}
+
 // (x1, x2) [NOT] IN (SELECT q1, q2 ...): each xi and qi meet in their common type.
 void ConvertRowIn(Node& row, Node& query, const TableScope& scope, const DialectContext& ctx) {
     std::vector<Seq> xs = SplitCommas(row.kids);
@@ -770,6 +806,11 @@ void ConvertMixedOperands(Seq& s, const TableScope& scope, const DialectContext&
         if (k + 1 < s.size() && s[k + 1].group && !IsSubquery(s[k + 1]) && NameIn(n, {"GREATEST", "LEAST"}) &&
             !(k > 0 && IsSym(s[k - 1], "."))) {
             ConvertExtremeArgs(s[k + 1], scope, ctx);
+            continue;
+        }
+        if (k + 1 < s.size() && s[k + 1].group && !IsSubquery(s[k + 1]) && NameIn(n, {"DECODE"}) &&
+            !(k > 0 && IsSym(s[k - 1], "."))) {
+            ConvertDecodeArgs(s[k + 1], scope, ctx);
             continue;
         }
         if (IsSym(n, "||")) {

@@ -651,6 +651,20 @@ TEST_F(TypeMatrix, EveryPairComparesAndOrdersAsAServerDoes) {
                             simple += std::to_string(x.id) + "|" + std::to_string(y.id) + "|" +
                                       (Holds(Compare(ta, x.value, tb, y.value), "=") ? "E" : "N") + ";";
                     Expect("select x.ID, y.ID, case x.V when y.V then 'E' else 'N' end" + cross + " order by 1, 2", simple);
+                    // DECODE meets x in the search's type (numbers: the higher), texts unpadded, NULL matching NULL;
+                    // a TIMESTAMP brought to a DATE search is left out of the model
+                    if (ta.family == tb.family && !(ta.family == Family::Datetime && tb.fraction < 0 && ta.fraction >= 0)) {
+                        std::string decoded;
+                        for (const Row& x : A.rows)
+                            for (const Row& y : B.rows) {
+                                const bool match = x.value.null || y.value.null
+                                                       ? x.value.null && y.value.null
+                                                       : (ta.family == Family::Text ? x.value.dec == y.value.dec
+                                                                                    : Holds(Compare(ta, x.value, tb, y.value), "="));
+                                decoded += std::to_string(x.id) + "|" + std::to_string(y.id) + "|" + (match ? "E" : "N") + ";";
+                            }
+                        Expect("select x.ID, y.ID, decode(x.V, y.V, 'E', 'N')" + cross + " order by 1, 2", decoded);
+                    }
                     // a join USING a column compares as SQLite does: refused where the types need converting
                     Expect("select x.ID, y.ID from " + a + " x join " + b + " y using (V) order by 1, 2",
                            NeedsConversion(ta, tb) ? "ORA-03001" : Ids(pairs));
@@ -788,7 +802,7 @@ TEST_F(TypeMatrix, EveryPairComparesAndOrdersAsAServerDoes) {
         }
     }
     const char* const places[] = {"WHERE =", "WHERE <>", "WHERE <", "WHERE <=", "WHERE >", "WHERE >=", "CASE",
-                                  "simple CASE", "JOIN ON", "JOIN USING", "NATURAL JOIN", "literal", "BETWEEN",
+                                  "simple CASE", "DECODE", "JOIN ON", "JOIN USING", "NATURAL JOIN", "literal", "BETWEEN",
                                   "IN subquery", "NOT IN subquery", "row IN subquery", "IN list",
                                   "compound ORDER BY", "UNION", "INTERSECT", "MINUS", "UNION of types apart",
                                   "GROUP BY", "DISTINCT", "MAX", "MIN", "UNIQUE key", "LOB refusals"};
