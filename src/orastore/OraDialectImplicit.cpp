@@ -320,10 +320,13 @@ ExprType CallType(const Node& name, const Seq& args, const TableScope& scope, co
         case FromArgument::AnyArgument: return FirstKnown(parts, 0, 1, scope, ctx, depth);
         case FromArgument::FirstArgument: return FirstKnown(parts, 0, parts.size() + 1, scope, ctx, depth);
         case FromArgument::HighestNumber: {
+            // a DATE among TIMESTAMPs is one too
+            const auto dated = [](char kind) { return kind == 'D' || kind == 'T'; };
             ExprType type = FirstKnown(parts, 0, parts.size() + 1, scope, ctx, depth);
-            if (type.kind != 'N') return type;
+            if (type.kind != 'N' && !dated(type.kind)) return type;
             for (std::size_t k = 1; k < parts.size(); ++k)
-                if (const ExprType other = TypeOfExpr(parts[k], scope, ctx, depth + 1); other.kind == 'N')
+                if (const ExprType other = TypeOfExpr(parts[k], scope, ctx, depth + 1);
+                    other.kind == type.kind || (dated(type.kind) && dated(other.kind)))
                     type = CommonType(type, other);
             return type;
         }
@@ -710,19 +713,23 @@ void FormatDateArgs(Node& name, Node& args, const TableScope& scope, const Diale
 }  // namespace
 
 // GREATEST / LEAST whose first argument is a number: every argument is
-// converted to the highest number type among them before they are compared.
+// converted to the highest number type among them before they are compared;
+// whose first is a DATE or TIMESTAMP: the DATEs among TIMESTAMPs are TIMESTAMPs.
 void ConvertExtremeArgs(Node& args, const TableScope& scope, const DialectContext& ctx) {
     std::vector<Seq> parts = SplitCommas(args.kids);
     if (parts.size() < 2 || parts[0].empty()) return;
     std::vector<char> ranks;
-    char common = 0;
     for (const Seq& part : parts) {
         const ExprType type = part.empty() ? ExprType{} : TypeOfExpr(part, scope, ctx, 0);
         RefuseLob(type);
         ranks.push_back(ComparisonRank(type));
-        if (ranks.back() == 'n' || ranks.back() == 'f' || ranks.back() == 'd') common = HigherRank(common, ranks.back());
     }
-    if (ranks[0] != 'n' && ranks[0] != 'f' && ranks[0] != 'd') return;
+    const auto isNumber = [](char rank) { return rank == 'n' || rank == 'f' || rank == 'd'; };
+    const bool numbers = isNumber(ranks[0]);
+    if (!numbers && !IsDated(ranks[0])) return;
+    char common = 0;
+    for (char rank : ranks)
+        if (numbers ? isNumber(rank) : IsDated(rank)) common = HigherRank(common, rank);
     bool changed = false;
     for (std::size_t i = 0; i < parts.size(); ++i)
         if (const char* type = parts[i].empty() ? nullptr : CommonCast(ranks[i], common)) {
@@ -730,6 +737,20 @@ void ConvertExtremeArgs(Node& args, const TableScope& scope, const DialectContex
             changed = true;
         }
     if (changed) args.kids = JoinWith(parts, MakeSym(","));
+}
+
+// NULLIF(a, b): a and b meet in their common type, as a comparison's two
+// sides do (CHARs of other lengths blank-padded).
+void ConvertNullifArgs(Node& args, const TableScope& scope, const DialectContext& ctx) {
+    std::vector<Seq> parts = SplitCommas(args.kids);
+    if (parts.size() != 2 || parts[0].empty() || parts[1].empty()) return;
+    const ExprType a = TypeAt(parts[0], 0, parts[0].size(), scope, ctx), b = TypeAt(parts[1], 0, parts[1].size(), scope, ctx);
+    MatchOperand(parts[1], 0, parts[1].size(), b, ComparisonRank(a));
+    MatchOperand(parts[0], 0, parts[0].size(), a, ComparisonRank(b));
+    // SQLite's nullif compares by its first argument's collation
+    if (CharsOfOtherLengths(a, b))
+        parts[0] = Joined({Seq{MakeGroup(std::move(parts[0]))}, {MakeWord("COLLATE"), MakeWord(kBlankPaddedCollation)}});
+    args.kids = JoinWith(parts, MakeSym(","));
 }
 
 // DECODE(x, s1, r1, s2, r2, ..., d): x and every search meet in the first
@@ -808,9 +829,10 @@ void ConvertMixedOperands(Seq& s, const TableScope& scope, const DialectContext&
             ConvertExtremeArgs(s[k + 1], scope, ctx);
             continue;
         }
-        if (k + 1 < s.size() && s[k + 1].group && !IsSubquery(s[k + 1]) && NameIn(n, {"DECODE"}) &&
+        if (k + 1 < s.size() && s[k + 1].group && !IsSubquery(s[k + 1]) && NameIn(n, {"DECODE", "NULLIF"}) &&
             !(k > 0 && IsSym(s[k - 1], "."))) {
-            ConvertDecodeArgs(s[k + 1], scope, ctx);
+            if (NameIn(n, {"DECODE"})) ConvertDecodeArgs(s[k + 1], scope, ctx);
+            else ConvertNullifArgs(s[k + 1], scope, ctx);
             continue;
         }
         if (IsSym(n, "||")) {
@@ -911,9 +933,9 @@ void SpellOutSimpleCase(Seq& s) {
             if (depth == 0 && IsKw(s[j], "WHEN")) break;
         }
         if (j >= s.size() || !IsKw(s[j], "WHEN")) continue;
+        // x is repeated in each WHEN, a subquery too: each match then meets x in
+        // their common type
         Seq x = Slice(s, i + 1, j);
-        // a subquery is read once, as written
-        if (ContainsDeep(x, [](const Node& n) { return n.group && IsSubquery(n); })) continue;
         if (!(x.size() == 1 || (x.size() == 3 && IsSym(x[1], ".")))) x = Seq{MakeGroup(std::move(x))};
         s.erase(s.begin() + static_cast<std::ptrdiff_t>(i + 1), s.begin() + static_cast<std::ptrdiff_t>(j));
         depth = 0;

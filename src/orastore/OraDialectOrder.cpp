@@ -129,7 +129,8 @@ Operand Classify(const Seq& expr, const TableScope& scope, const DialectContext&
     op.column = IsColumnRef(rest);
     switch (type.kind) {
         case 'S':
-            if (op.column) op.chars = CharShapeOf(type.declared);
+            // a CHAR column, or a subquery of one, pads
+            if (op.column || (rest.size() == 1 && rest[0].group && IsSubquery(rest[0]))) op.chars = CharShapeOf(type.declared);
             return op;
         case 'D':
         case 'T':
@@ -139,7 +140,9 @@ Operand Classify(const Seq& expr, const TableScope& scope, const DialectContext&
             break;
     }
     if (NamesPseudoColumn(rest)) return op;
-    const bool narrow = (op.column && type.kind == 'N' && IsNarrowNumberType(type.declared)) || IsNarrowCall(rest);
+    // a binary number is a double whatever makes it (a column, a conversion, GREATEST of one)
+    const bool binary = type.kind == 'N' && (type.declared.rfind("BINARY_", 0) == 0);
+    const bool narrow = (op.column && type.kind == 'N' && IsNarrowNumberType(type.declared)) || IsNarrowCall(rest) || binary;
     op.width = narrow ? Width::Narrow : Width::Wide;
     return op;
 }
@@ -562,7 +565,9 @@ void PadCharComparisons(Seq& level, const TableScope& scope, const DialectContex
             TrimLiteral(level[k + 1]);
             continue;
         }
-        const bool xColumn = IsColumnRef(x), yColumn = IsColumnRef(y);
+        // a subquery of one value stands for its column (CASE (SELECT c ...) WHEN d)
+        const auto scalarQuery = [](const Seq& e) { return e.size() == 1 && e[0].group && IsSubquery(e[0]); };
+        const bool xColumn = IsColumnRef(x) || scalarQuery(x), yColumn = IsColumnRef(y) || scalarQuery(y);
         if (!((xColumn && (yColumn || yLiteral)) || (yColumn && xLiteral))) continue;
         const Operand left = xColumn ? Classify(x, scope, ctx) : Operand{};
         const Operand right = yColumn ? Classify(y, scope, ctx) : Operand{};

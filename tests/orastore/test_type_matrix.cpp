@@ -665,6 +665,27 @@ TEST_F(TypeMatrix, EveryPairComparesAndOrdersAsAServerDoes) {
                             }
                         Expect("select x.ID, y.ID, decode(x.V, y.V, 'E', 'N')" + cross + " order by 1, 2", decoded);
                     }
+                    if (ta.family == tb.family) {
+                        // NULLIF is NULL where x = y; GREATEST and LEAST order x and y as a comparison does
+                        std::string nulled;
+                        std::vector<std::vector<int>> notAbove;
+                        for (const Row& x : A.rows)
+                            for (const Row& y : B.rows) {
+                                const std::optional<int> c = Compare(ta, x.value, tb, y.value);
+                                nulled += std::to_string(x.id) + "|" + std::to_string(y.id) + "|" +
+                                          (x.value.null || Holds(c, "=") ? "E" : "N") + ";";
+                                if (Holds(c, "<=")) notAbove.push_back({x.id, y.id});
+                            }
+                        Expect("select x.ID, y.ID, nvl2(nullif(x.V, y.V), 'N', 'E')" + cross + " order by 1, 2", nulled);
+                        if (ta.family != Family::Text) {
+                            Expect("select x.ID, y.ID" + cross + " where greatest(x.V, y.V) = y.V order by 1, 2", Ids(notAbove));
+                            Expect("select x.ID, y.ID" + cross + " where least(x.V, y.V) = x.V order by 1, 2", Ids(notAbove));
+                        }
+                    }
+                    // CASE over a subquery's value
+                    Expect("select x.ID, y.ID, case (select x.V from dual) when y.V then 'E' else 'N' end" + cross +
+                               " order by 1, 2",
+                           simple);
                     // a join USING a column compares as SQLite does: refused where the types need converting
                     Expect("select x.ID, y.ID from " + a + " x join " + b + " y using (V) order by 1, 2",
                            NeedsConversion(ta, tb) ? "ORA-03001" : Ids(pairs));
@@ -802,7 +823,7 @@ TEST_F(TypeMatrix, EveryPairComparesAndOrdersAsAServerDoes) {
         }
     }
     const char* const places[] = {"WHERE =", "WHERE <>", "WHERE <", "WHERE <=", "WHERE >", "WHERE >=", "CASE",
-                                  "simple CASE", "DECODE", "JOIN ON", "JOIN USING", "NATURAL JOIN", "literal", "BETWEEN",
+                                  "simple CASE", "DECODE", "NULLIF", "GREATEST", "LEAST", "CASE of a subquery", "JOIN ON", "JOIN USING", "NATURAL JOIN", "literal", "BETWEEN",
                                   "IN subquery", "NOT IN subquery", "row IN subquery", "IN list",
                                   "compound ORDER BY", "UNION", "INTERSECT", "MINUS", "UNION of types apart",
                                   "GROUP BY", "DISTINCT", "MAX", "MIN", "UNIQUE key", "LOB refusals"};
