@@ -484,26 +484,37 @@ bool HasStarItem(const Seq& query, const Block& b) {
     return std::any_of(items.begin(), items.end(), [](const Seq& item) { return item.empty() || IsSym(item.back(), "*"); });
 }
 
-// A derived table: the query's first block's items, named and typed.
+bool StarColumns(const Seq& item, const Seq& block, const TableScope& inner, const DialectContext& ctx,
+                 std::vector<std::pair<std::string, ExprType>>& out);
+
+// A derived table: the query's first block's items, named and typed; a * or
+// q.* item stands for its columns where they are known.
 ScopeTable DerivedTable(const Seq& query, std::string ref, const TableScope& outer, const DialectContext& ctx) {
     ScopeTable t{{}, ref, ref, true};
     const std::vector<Block> blocks = FindBlocks(query);
     if (blocks.empty()) return t;
-    // a compound query's columns have the type its branches meet in (named by
-    // the first branch's items, which then hold no *)
-    const std::vector<ExprType> common =
-        blocks.size() > 1 && !HasStarItem(query, blocks[0]) ? CompoundTypes(query, outer, ctx) : std::vector<ExprType>{};
+    // a compound query's columns have the type its branches meet in, named by the first branch
+    const std::vector<ExprType> common = blocks.size() > 1 ? CompoundTypes(query, outer, ctx) : std::vector<ExprType>{};
+    const Seq first = Slice(query, blocks[0].begin, blocks[0].end);
     TableScope inner = outer;
-    if (common.empty()) inner.push_back(LevelTables(query, outer, ctx));
+    const bool star = HasStarItem(query, blocks[0]);
+    if (common.empty() || star) inner.push_back(LevelTables(blocks.size() > 1 ? first : query, outer, ctx));
     for (const Seq& item : SplitCommas(Slice(query, blocks[0].listBegin, ListEnd(blocks[0])))) {
+        if (!item.empty() && IsSym(item.back(), "*")) {
+            std::vector<std::pair<std::string, ExprType>> columns;
+            if (StarColumns(item, first, inner, ctx, columns))
+                t.columns.insert(t.columns.end(), std::make_move_iterator(columns.begin()), std::make_move_iterator(columns.end()));
+            else
+                t.columns.emplace_back("*", ExprType{});  // kept in its place, so that the columns keep their positions
+            continue;
+        }
         std::string name = ItemName(item);
         if (name.empty()) {
-            // kept in its place, so that the columns keep their positions: "*" for a * item
-            t.columns.emplace_back(!item.empty() && IsSym(item.back(), "*") ? "*" : "", ExprType{});
+            t.columns.emplace_back("", ExprType{});
             continue;
         }
         if (!common.empty()) {
-            t.columns.emplace_back(std::move(name), t.columns.size() < common.size() ? common[t.columns.size()] : ExprType{});
+            t.columns.emplace_back(std::move(name), ExprType{});
             continue;
         }
         // an alias is dropped; a column (name or q.name) is its own expression
@@ -514,6 +525,8 @@ ScopeTable DerivedTable(const Seq& query, std::string ref, const TableScope& out
         }
         t.columns.emplace_back(std::move(name), TypeOfExpr(expr, inner, ctx, 1));
     }
+    if (!common.empty() && common.size() == t.columns.size())
+        for (std::size_t k = 0; k < common.size(); ++k) t.columns[k].second = common[k];
     return t;
 }
 
@@ -967,8 +980,11 @@ namespace {
 
 // The types of a block's * or q.* item: its tables' columns in order; false
 // when they are unknown (a table's columns, a join that merges them).
-bool StarTypes(const Seq& item, const Seq& block, const TableScope& inner, const DialectContext& ctx,
-               std::vector<ExprType>& out) {
+// The columns a * or q.* item stands for, named and typed; false when they
+// are unknown (a table whose columns the store cannot tell, a derived table
+// whose own * is unknown, a join that merges columns: USING, NATURAL).
+bool StarColumns(const Seq& item, const Seq& block, const TableScope& inner, const DialectContext& ctx,
+                 std::vector<std::pair<std::string, ExprType>>& out) {
     const bool all = item.size() == 1;
     if (!all && !(item.size() == 3 && IsName(item[0]) && IsSym(item[1], "."))) return false;
     if (std::any_of(block.begin(), block.end(), [](const Node& n) { return IsKw(n, "USING") || n.tok.IsWord("NATURAL"); }))
@@ -978,18 +994,26 @@ bool StarTypes(const Seq& item, const Seq& block, const TableScope& inner, const
         if (!all && t.ref != qualifier) continue;
         if (t.derived) {
             for (const auto& [name, type] : t.columns) {
-                if (name == "*") return false;
-                out.push_back(type);
+                if (name == "*" || name.empty()) return false;
+                out.emplace_back(name, type);
             }
             continue;
         }
         const std::vector<std::string> names = ctx.columnNames ? ctx.columnNames(t.schema, t.table) : std::vector<std::string>{};
         if (names.empty() || t.ref.empty()) return false;
         for (const std::string& name : names)
-            out.push_back(TypeOfExpr(Seq{MakeTok(TokKind::QuotedName, SqlQuoteName(t.ref)), MakeSym("."),
-                                         MakeTok(TokKind::QuotedName, SqlQuoteName(name))},
-                                     inner, ctx, 1));
+            out.emplace_back(name, TypeOfExpr(Seq{MakeTok(TokKind::QuotedName, SqlQuoteName(t.ref)), MakeSym("."),
+                                                  MakeTok(TokKind::QuotedName, SqlQuoteName(name))},
+                                              inner, ctx, 1));
     }
+    return true;
+}
+
+bool StarTypes(const Seq& item, const Seq& block, const TableScope& inner, const DialectContext& ctx,
+               std::vector<ExprType>& out) {
+    std::vector<std::pair<std::string, ExprType>> columns;
+    if (!StarColumns(item, block, inner, ctx, columns)) return false;
+    for (auto& [name, type] : columns) out.push_back(std::move(type));
     return true;
 }
 

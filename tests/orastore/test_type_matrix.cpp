@@ -864,4 +864,31 @@ TEST_F(MixedNumberTypes, MeetPairByPairInOneListOrRange) {
     });
 }
 
+// Compound queries nested in derived tables, each branch of * items: every
+// level meets the others in the common type (one row where NUMBER and
+// BINARY_DOUBLE hold the same double); a branch that is a compound query in
+// parentheses of another type is refused by name.
+TEST_F(MixedNumberTypes, NestedCompoundQueriesOfStarItemsMeetAtEveryLevel) {
+    Run({u"create table A (V number)", u"create table C (V number)", u"create table B (V binary_double)",
+         u"insert into A values (12345678901234567)", u"insert into C values (12345678901234567)",
+         u"insert into B values (12345678901234567)"});
+    const std::u16string refused =
+        u"ORA-03001: unimplemented feature (a compound query in parentheses as a branch beside branches of other column types)";
+    Check({
+        {u"select * from A union select V from B", u"12345678901234568;"},
+        {u"select * from (select * from A union select * from C) union select V from B", u"12345678901234568;"},
+        {u"select * from (select * from A union select * from C) union select * from B", u"12345678901234568;"},
+        {u"select * from (select * from (select * from A union select * from C)) union select V from B",
+         u"12345678901234568;"},
+        {u"select * from (select * from (select * from (select * from A union all select * from C) union select * from C)) "
+         u"intersect select * from B",
+         u"12345678901234568;"},
+        {u"select * from A union select * from C union select V from B", u"12345678901234568;"},
+        {u"(select * from A union select * from C) union select V from B", refused},
+        {u"select * from A union (select * from C union select V from B)", refused},
+        {u"select * from B union (select * from B union select V from B)", u"12345678901234568;"},
+        {u"select * from A union all (select * from C union select V from A)", u"12345678901234567;12345678901234567;"},
+    });
+}
+
 }  // namespace
