@@ -336,11 +336,16 @@ ExprType CallType(const Node& name, const Seq& args, const TableScope& scope, co
         }
         case FromArgument::AfterTheFirst: return FirstKnown(parts, 1, 1, scope, ctx, depth);
         case FromArgument::DecodeResult: {
-            // the results: every second argument after the first, then the default
+            // the results: every second argument after the first, then the default;
+            // a number search and result: the highest number type among all
             std::vector<Seq> results;
             for (std::size_t k = 2; k < parts.size(); k += 2) results.push_back(parts[k]);
             if (parts.size() >= 4 && parts.size() % 2 == 0) results.push_back(parts.back());
-            return FirstKnown(results, 0, 1, scope, ctx, depth);
+            ExprType type = FirstKnown(results, 0, 1, scope, ctx, depth);
+            if (type.kind != 'N' || parts.size() < 3 || TypeOfExpr(parts[1], scope, ctx, depth + 1).kind != 'N') return type;
+            for (const Seq& part : parts)
+                if (const ExprType other = TypeOfExpr(part, scope, ctx, depth + 1); other.kind == 'N') type = CommonType(type, other);
+            return type;
         }
     }
     return {};
@@ -767,9 +772,11 @@ void ConvertNullifArgs(Node& args, const TableScope& scope, const DialectContext
 }
 
 // DECODE(x, s1, r1, s2, r2, ..., d): x and every search meet in the first
-// search's type; where that is a number, in the highest number type among all
-// the arguments. A text stays a text (compared unpadded), and
-// NULL still matches NULL (the call's own rule).
+// search's type, and every result takes the first result's; where the first
+// search and result are numbers, all of them take the highest number type
+// among all the arguments. A text stays a text (compared unpadded), a number
+// or date result beside a first text one is its TO_CHAR, and NULL still
+// matches NULL (the call's own rule).
 void ConvertDecodeArgs(Node& args, const TableScope& scope, const DialectContext& ctx) {
     std::vector<Seq> parts = SplitCommas(args.kids);
     if (parts.size() < 3 || std::any_of(parts.begin(), parts.end(), [](const Seq& p) { return p.empty(); })) return;
@@ -780,25 +787,39 @@ void ConvertDecodeArgs(Node& args, const TableScope& scope, const DialectContext
         ranks.push_back(ComparisonRank(type));
     }
     const auto isNumber = [](char rank) { return rank == 'n' || rank == 'f' || rank == 'd'; };
-    // x and the searches: the first, then every second one before a default
-    std::vector<std::size_t> compared{0};
-    for (std::size_t k = 1; k + 1 < parts.size(); k += 2) compared.push_back(k);
-    char common = ranks[1];
-    if (isNumber(common)) {
-        for (char rank : ranks)
-            if (isNumber(rank)) common = HigherRank(common, rank);
-    } else if (!IsDated(common)) {
-        return;
+    // x and the searches; the results: each after its search, then a default
+    std::vector<std::size_t> compared{0}, results;
+    for (std::size_t k = 1; k + 1 < parts.size(); k += 2) {
+        compared.push_back(k);
+        results.push_back(k + 1);
     }
+    if (parts.size() % 2 == 0) results.push_back(parts.size() - 1);
+    char highest = 0;
+    for (char rank : ranks)
+        if (isNumber(rank)) highest = HigherRank(highest, rank);
+    const auto datedCast = [](char rank, char target) -> const char* {
+        return IsDated(rank) && IsDated(target) && rank != target ? (target == 'T' ? "TIMESTAMP" : "DATE") : nullptr;
+    };
     bool changed = false;
-    for (std::size_t k : compared) {
-        const char* type = isNumber(common) ? CommonCast(ranks[k], common)
-                           : IsDated(ranks[k]) && ranks[k] != common ? (common == 'T' ? "TIMESTAMP" : "DATE")
-                                                                      : nullptr;
-        if (!type) continue;
-        parts[k] = ConvertedTo(parts[k], type);
+    const auto convert = [&](std::size_t k, char target) {
+        if (isNumber(target)) {
+            if (const char* type = CommonCast(ranks[k], target)) parts[k] = ConvertedTo(parts[k], type);
+            else return;
+        } else if (IsDated(target)) {
+            if (const char* type = datedCast(ranks[k], target)) parts[k] = ConvertedTo(parts[k], type);
+            else return;
+        } else if (target == 'S' && (isNumber(ranks[k]) || IsDated(ranks[k]))) {
+            parts[k] = Seq{MakeWord("to_char"), MakeGroup(std::move(parts[k]))};
+        } else {
+            return;
+        }
         changed = true;
-    }
+    };
+    const char search = isNumber(ranks[1]) ? highest : ranks[1];
+    if (isNumber(search) || IsDated(search))
+        for (std::size_t k : compared) convert(k, search);
+    const char result = isNumber(ranks[1]) && isNumber(ranks[2]) ? highest : ranks[2];
+    for (std::size_t k : results) convert(k, result);
     if (changed) args.kids = JoinWith(parts, MakeSym(","));
 }
 

@@ -864,6 +864,20 @@ TEST_F(MixedNumberTypes, MeetPairByPairInOneListOrRange) {
     });
 }
 
+// DECODE's result is of its first result's type: a number search and result
+// make every result the highest number type among the arguments, a text one
+// makes a number result its text.
+TEST_F(MixedNumberTypes, DecodeResultsTakeTheFirstResultsType) {
+    Run({u"create table R (N number, B binary_double)", u"insert into R values (12345678901234567, 1)"});
+    Check({
+        {u"select decode(B, 1, N, B) from R", u"12345678901234568;"},
+        {u"select decode(B, 2, 'a', 0.5), decode(B, 1, 'a', 0.5) from R", u".5|a;"},
+        {u"select decode(B, 2, 5, '01') from R", u"1;"},
+        {u"select decode(B, 2, 5, 'x') from R", u"ORA-01722: invalid number"},
+        {u"select count(*) from R where decode(B, 1, N, B) = 12345678901234568", u"1;"},
+    });
+}
+
 // Compound queries nested in derived tables, each branch of * items: every
 // level meets the others in the common type (one row where NUMBER and
 // BINARY_DOUBLE hold the same double); a branch that is a compound query in
