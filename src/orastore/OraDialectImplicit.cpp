@@ -758,11 +758,16 @@ void ConvertExtremeArgs(Node& args, const TableScope& scope, const DialectContex
 }
 
 // NULLIF(a, b): a and b meet in their common type, as a comparison's two
-// sides do (CHARs of other lengths blank-padded).
+// sides do (CHARs of other lengths blank-padded); a text and a number do not
+// meet (ORA-00932).
 void ConvertNullifArgs(Node& args, const TableScope& scope, const DialectContext& ctx) {
     std::vector<Seq> parts = SplitCommas(args.kids);
     if (parts.size() != 2 || parts[0].empty() || parts[1].empty()) return;
     const ExprType a = TypeAt(parts[0], 0, parts[0].size(), scope, ctx), b = TypeAt(parts[1], 0, parts[1].size(), scope, ctx);
+    // a number beside a text is no comparison NULLIF makes
+    if ((a.kind == 'N' && b.kind == 'S') || (a.kind == 'S' && b.kind == 'N'))
+        throw DbProviderError(std::string("ORA-00932: inconsistent datatypes: expected ") + (a.kind == 'N' ? "NUMBER" : "CHAR") +
+                              " got " + (b.kind == 'N' ? "NUMBER" : "CHAR"));
     MatchOperand(parts[1], 0, parts[1].size(), b, ComparisonRank(a));
     MatchOperand(parts[0], 0, parts[0].size(), a, ComparisonRank(b));
     // SQLite's nullif compares by its first argument's collation

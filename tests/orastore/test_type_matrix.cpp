@@ -866,8 +866,8 @@ TEST_F(MixedNumberTypes, MeetPairByPairInOneListOrRange) {
 
 // DECODE's result is of its first result's type: a number search and result
 // make every result the highest number type among the arguments, a text one
-// makes a number result its text.
-TEST_F(MixedNumberTypes, DecodeResultsTakeTheFirstResultsType) {
+// makes a number result its text. NULLIF takes no text beside a number.
+TEST_F(MixedNumberTypes, DecodeResultsAndNullifFollowTheirArgumentsTypes) {
     Run({u"create table R (N number, B binary_double)", u"insert into R values (12345678901234567, 1)"});
     Check({
         {u"select decode(B, 1, N, B) from R", u"12345678901234568;"},
@@ -875,6 +875,9 @@ TEST_F(MixedNumberTypes, DecodeResultsTakeTheFirstResultsType) {
         {u"select decode(B, 2, 5, '01') from R", u"1;"},
         {u"select decode(B, 2, 5, 'x') from R", u"ORA-01722: invalid number"},
         {u"select count(*) from R where decode(B, 1, N, B) = 12345678901234568", u"1;"},
+        {u"select nullif(N, '12345678901234567') from R", u"ORA-00932: inconsistent datatypes: expected NUMBER got CHAR"},
+        {u"select nullif('1', B) from R", u"ORA-00932: inconsistent datatypes: expected CHAR got NUMBER"},
+        {u"select nvl2(nullif(B, N), 'kept', 'null') from R", u"kept;"},
     });
 }
 
