@@ -43,8 +43,11 @@ namespace {
 // type, a TIMESTAMP, and for CHARs of other lengths a VARCHAR2; a text beside a
 // number or a date is ORA-01790. A join USING a column of two types a server
 // converts to compare is refused by the store (ORA-03001).
+// DECODE meets x and each search in the first search's type (numbers: the
+// highest number type among its arguments), texts unpadded, NULL matching NULL;
+// NULLIF, GREATEST and LEAST meet their arguments as a comparison does.
 // '' is NULL for every type; a NULL compares as unknown, and equal to NULL only
-// in set operators, DISTINCT and GROUP BY.
+// in set operators, DISTINCT and GROUP BY (and DECODE).
 enum class Family { Number, Text, Datetime, Raw };
 
 struct MatrixType {
