@@ -1106,7 +1106,8 @@ int SchemaFileFormat(sqlite3* db) {
 // columns of REAL affinity (7) are made again with their rows, and its NUMBER
 // and FLOAT values take their type's shape; what cannot be recovered (digits
 // a double lost, a value no NUMBER holds) stays and is named in the store's
-// upgrade.log. The rows there are not
+// upgrade.log. Its tables of n CHAR columns (8) take the type's byte limit.
+// The rows there are not
 // checked (refusing the file would cut the user off from the data); new
 // writes are. A file that cannot be written, or that this
 // remake fails on, opens as it is.
@@ -1130,6 +1131,7 @@ void BringSchemaFileUpToDate(SessionCore& core) {
             for (std::string& note : ShapeStoredNumbers(ddl)) notes.push_back(std::move(note));
         if (made < 6) ListIdentityNotNull(ddl);
         if (made < 7) NameIndexesApart(ddl);
+        if (made < 9) RemakeTextLengthTables(ddl);
         if (made < kSchemaFileFormat) SqlExec(db, "PRAGMA main.user_version = " + std::to_string(kSchemaFileFormat));
         SqlExec(db, "COMMIT");
         WriteUpgradeNotes(core, notes);

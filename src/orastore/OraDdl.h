@@ -85,6 +85,9 @@ void ListIdentityNotNull(const OraDdlContext& context);
 // had no check of their 38 digits (inside a transaction the caller opened). Gives a note
 // for each column holding doubles that may have lost digits: those stay.
 std::vector<std::string> RemakeNumberTables(const OraDdlContext& context);
+// Tables of text columns whose length check is not the one this make writes
+// (an n CHAR column without its type's byte limit) made again with their rows.
+void RemakeTextLengthTables(const OraDdlContext& context);
 
 // Gives the values of the user's NUMBER and FLOAT columns the shape their
 // type gives a new value (a whole-number column's fractions, a FLOAT's digits
@@ -101,4 +104,8 @@ void NameIndexesApart(const OraDdlContext& context);
 
 // SQLite CREATE TABLE text of a catalog table definition.
 struct OraTableDef;
+struct OraColumnDef;
 std::string SqliteCreateTable(const OraTableDef& table, const std::string& schema, const std::string& sqliteName);
+// The CHECK constraint that holds a text column to its length (a server's
+// ORA-12899), as SqliteCreateTable writes it; empty for a column of another type.
+std::string TextLengthCheck(const OraTableDef& table, const OraColumnDef& column);

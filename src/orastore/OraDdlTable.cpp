@@ -831,6 +831,21 @@ void Comment(const OraDdlContext& ctx, Tokens& tk) {
 
 using namespace oraddl;
 
+std::string TextLengthCheck(const OraTableDef& table, const OraColumnDef& c) {
+    if (!IsCharType(c.dataType)) return {};
+    // Bytes of UTF-8 by default, as a server counts them; characters for n CHAR
+    // and the national types. An n CHAR column of the other types is also held
+    // to the type's bytes (4000, a CHAR's 2000) where n characters may take more.
+    const bool chars = c.charUsed == "C";
+    const bool national = c.dataType == "NCHAR" || c.dataType == "NVARCHAR2";
+    const std::string column = "\"" + table.owner + "\".\"" + table.name + "\".\"" + c.name + "\"";
+    std::string check = " CONSTRAINT " + SqlQuoteName("VELMO$L$" + c.name) + " CHECK (ora_text_fits(" +
+                        SqlQuoteName(c.name) + ", " + std::to_string(chars ? c.charLength : c.dataLength) + ", " +
+                        (chars ? "'C'" : "'B'") + ", " + SqlQuoteText(column);
+    if (chars && !national && c.dataLength < 4 * c.charLength) check += ", " + std::to_string(c.dataLength);
+    return check + "))";
+}
+
 std::string SqliteCreateTable(const OraTableDef& table, const std::string& schema, const std::string& sqliteName) {
     std::string sql = "CREATE TABLE " + SqlQuoteName(schema) + "." + SqlQuoteName(sqliteName) + " (";
     std::vector<std::string> keyColumns;
@@ -866,12 +881,7 @@ std::string SqliteCreateTable(const OraTableDef& table, const std::string& schem
                        std::to_string(c.precision.value_or(38)) + ", " + std::to_string(c.scale.value_or(0)) + "))";
             }
         } else if (IsCharType(c.dataType)) {
-            // Bytes of UTF-8 by default, as a server counts them; characters for n CHAR and the national types.
-            const bool chars = c.charUsed == "C";
-            const std::string column = "\"" + table.owner + "\".\"" + table.name + "\".\"" + c.name + "\"";
-            sql += " CONSTRAINT " + SqlQuoteName("VELMO$L$" + c.name) + " CHECK (ora_text_fits(" + q + ", " +
-                   std::to_string(chars ? c.charLength : c.dataLength) + ", " + (chars ? "'C'" : "'B'") + ", " +
-                   SqlQuoteText(column) + "))";
+            sql += TextLengthCheck(table, c);
         } else if (IsDateType(c.dataType)) {
             sql += StoredDateCheck(c, TimestampFraction(c.dataType) >= 0);
         } else if (c.dataType == "RAW") {

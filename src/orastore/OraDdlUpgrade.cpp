@@ -6,7 +6,9 @@
 // and one whose indexes had their own names as SQLite names moves them apart.
 // One made while FLOAT columns kept doubles and whole-number columns kept
 // fractions (format 7 and older) gets those tables made again and its stored
-// numbers shaped, with notes of what stays as it was.
+// numbers shaped, with notes of what stays as it was. One made while an n CHAR
+// column took more bytes than its type holds (format 8 and older) gets those
+// tables made again with that limit.
 #include "orastore/OraCatalog.h"
 #include "orastore/OraDdl.h"
 #include "orastore/OraDdlInternal.h"
@@ -199,6 +201,17 @@ std::vector<std::string> RemakeNumberTables(const OraDdlContext& context) {
         if (remake) RemakeSqliteTable(context, t);
     }
     return notes;
+}
+
+void RemakeTextLengthTables(const OraDdlContext& context) {
+    for (const OraTableDef& t : UserTables(context)) {
+        const std::string sql = TableSql(context, t.name);
+        if (std::any_of(t.columns.begin(), t.columns.end(), [&](const OraColumnDef& c) {
+                const std::string check = TextLengthCheck(t, c);
+                return !check.empty() && sql.find(check) == std::string::npos;
+            }))
+            RemakeSqliteTable(context, t);
+    }
 }
 
 std::vector<std::string> ShapeStoredNumbers(const OraDdlContext& context) {

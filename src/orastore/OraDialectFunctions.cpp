@@ -180,7 +180,8 @@ void FnNvl2(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 // decode(expr, search, result [, search, result]... [, default]): NULL matches
-// NULL; a numeric first search compares numerically, otherwise as texts.
+// NULL; a numeric first search compares numerically, otherwise as texts
+// (unpadded). The statement's rewrite has brought the operands to one type.
 void FnDecode(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (argc < 3) return ResultError(ctx, kErrArgCount);
     sqlite3_value* expr = argv[0];
@@ -202,6 +203,9 @@ void FnDecode(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         bool match = false;
         if (exprNull || searchNull) {
             match = exprNull && searchNull;
+        } else if (numeric && sqlite3_value_type(expr) == SQLITE_FLOAT && sqlite3_value_type(search) == SQLITE_FLOAT) {
+            // two doubles (a BINARY_DOUBLE, or values brought to one): equal as doubles
+            match = sqlite3_value_double(expr) == sqlite3_value_double(search);
         } else if (numeric) {
             OraDecimal s;
             if (!DecimalOf(search, s)) return ResultError(ctx, kErrInvalidNumber);

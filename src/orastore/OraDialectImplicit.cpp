@@ -113,13 +113,25 @@ char DateKindOf(const ColumnRef& c, const TableScope& scope, const DialectContex
     return kind == 'D' || kind == 'T' ? kind : 0;
 }
 
+// Whether the node at i is one operand of its own, not the start of a chain.
+bool StandsAlone(const Seq& s, std::size_t i) {
+    return !(i + 1 < s.size() && (IsSym(s[i + 1], "||") || IsSym(s[i + 1], "+") || IsSym(s[i + 1], "-") ||
+                                  IsSym(s[i + 1], "*") || IsSym(s[i + 1], "/") || s[i + 1].group));
+}
+
 bool IsLoneText(const Seq& s, std::size_t i) {
     if (i >= s.size() || s[i].group || s[i].tok.kind != TokKind::String || s[i].tok.text == "''") return false;
     // DATE '...' and TIMESTAMP '...' are literals of their own
     if (i > 0 && (s[i - 1].tok.IsWord("DATE") || s[i - 1].tok.IsWord("TIMESTAMP") || s[i - 1].tok.IsWord("INTERVAL")))
         return false;
-    return !(i + 1 < s.size() && (IsSym(s[i + 1], "||") || IsSym(s[i + 1], "+") || IsSym(s[i + 1], "-") ||
-                                  IsSym(s[i + 1], "*") || IsSym(s[i + 1], "/") || s[i + 1].group));
+    return StandsAlone(s, i);
+}
+
+// A value stored into a column as a text: a text literal, or a bind variable
+// (the session binds every value as text).
+bool IsLoneStoredText(const Seq& s, std::size_t i) {
+    if (i < s.size() && !s[i].group && s[i].tok.kind == TokKind::Bind) return StandsAlone(s, i);
+    return IsLoneText(s, i);
 }
 
 // Replaces the text literal at i by a conversion call (two nodes).
@@ -130,7 +142,7 @@ void ConvertAt(Seq& s, std::size_t i, const char* fn) {
 }
 void ConvertAt(Seq& s, std::size_t i, char dateKind) { ConvertAt(s, i, dateKind == 'T' ? "to_timestamp" : "to_date"); }
 
-// The conversion of a text literal stored into the column: a date's by the
+// The conversion of a text (literal or bound) stored into the column: a date's by the
 // session's format, a NUMBER's exact (SQLite's own would keep 15 digits, and
 // make an infinity of '1e400'); none for other columns.
 const char* StoredTextConversion(const DialectContext& ctx, const ScopeTable& t, const std::string& column) {
@@ -162,7 +174,7 @@ void ConvertStoredValues(Seq& s, const DialectContext& ctx) {
         for (std::size_t v = std::min(starts.size(), columns.size()); v-- > 0;) {
             const std::size_t k = starts[v];
             const bool alone = k < values.size() && (k + 1 == values.size() || IsSym(values[k + 1], ","));
-            if (!alone || columns[v].empty() || !IsLoneText(values, k)) continue;
+            if (!alone || columns[v].empty() || !IsLoneStoredText(values, k)) continue;
             if (const char* fn = StoredTextConversion(ctx, t, columns[v])) ConvertAt(values, k, fn);
         }
         return;
@@ -175,7 +187,7 @@ void ConvertStoredValues(Seq& s, const DialectContext& ctx) {
         for (std::size_t k = set + 1; k + 2 < s.size() && !IsKw(s[k], "WHERE"); ++k) {
             ColumnRef c;
             if (!(k == set + 1 || IsSym(s[k - 1], ",")) || !ReadColumn(s, k, c) || c.end + 1 >= s.size() ||
-                !IsSym(s[c.end], "=") || !IsLoneText(s, c.end + 1) ||
+                !IsSym(s[c.end], "=") || !IsLoneStoredText(s, c.end + 1) ||
                 !(c.end + 2 == s.size() || IsSym(s[c.end + 2], ",") || IsKw(s[c.end + 2], "WHERE")))
                 continue;
             if (const char* fn = StoredTextConversion(ctx, t, c.column)) ConvertAt(s, c.end + 1, fn);
@@ -308,10 +320,13 @@ ExprType CallType(const Node& name, const Seq& args, const TableScope& scope, co
         case FromArgument::AnyArgument: return FirstKnown(parts, 0, 1, scope, ctx, depth);
         case FromArgument::FirstArgument: return FirstKnown(parts, 0, parts.size() + 1, scope, ctx, depth);
         case FromArgument::HighestNumber: {
+            // a DATE among TIMESTAMPs is one too
+            const auto dated = [](char kind) { return kind == 'D' || kind == 'T'; };
             ExprType type = FirstKnown(parts, 0, parts.size() + 1, scope, ctx, depth);
-            if (type.kind != 'N') return type;
+            if (type.kind != 'N' && !dated(type.kind)) return type;
             for (std::size_t k = 1; k < parts.size(); ++k)
-                if (const ExprType other = TypeOfExpr(parts[k], scope, ctx, depth + 1); other.kind == 'N')
+                if (const ExprType other = TypeOfExpr(parts[k], scope, ctx, depth + 1);
+                    other.kind == type.kind || (dated(type.kind) && dated(other.kind)))
                     type = CommonType(type, other);
             return type;
         }
@@ -321,11 +336,16 @@ ExprType CallType(const Node& name, const Seq& args, const TableScope& scope, co
         }
         case FromArgument::AfterTheFirst: return FirstKnown(parts, 1, 1, scope, ctx, depth);
         case FromArgument::DecodeResult: {
-            // the results: every second argument after the first, then the default
+            // the results: every second argument after the first, then the default;
+            // a number search and result: the highest number type among all
             std::vector<Seq> results;
             for (std::size_t k = 2; k < parts.size(); k += 2) results.push_back(parts[k]);
             if (parts.size() >= 4 && parts.size() % 2 == 0) results.push_back(parts.back());
-            return FirstKnown(results, 0, 1, scope, ctx, depth);
+            ExprType type = FirstKnown(results, 0, 1, scope, ctx, depth);
+            if (type.kind != 'N' || parts.size() < 3 || TypeOfExpr(parts[1], scope, ctx, depth + 1).kind != 'N') return type;
+            for (const Seq& part : parts)
+                if (const ExprType other = TypeOfExpr(part, scope, ctx, depth + 1); other.kind == 'N') type = CommonType(type, other);
+            return type;
         }
     }
     return {};
@@ -469,26 +489,37 @@ bool HasStarItem(const Seq& query, const Block& b) {
     return std::any_of(items.begin(), items.end(), [](const Seq& item) { return item.empty() || IsSym(item.back(), "*"); });
 }
 
-// A derived table: the query's first block's items, named and typed.
+bool StarColumns(const Seq& item, const Seq& block, const TableScope& inner, const DialectContext& ctx,
+                 std::vector<std::pair<std::string, ExprType>>& out);
+
+// A derived table: the query's first block's items, named and typed; a * or
+// q.* item stands for its columns where they are known.
 ScopeTable DerivedTable(const Seq& query, std::string ref, const TableScope& outer, const DialectContext& ctx) {
     ScopeTable t{{}, ref, ref, true};
     const std::vector<Block> blocks = FindBlocks(query);
     if (blocks.empty()) return t;
-    // a compound query's columns have the type its branches meet in (named by
-    // the first branch's items, which then hold no *)
-    const std::vector<ExprType> common =
-        blocks.size() > 1 && !HasStarItem(query, blocks[0]) ? CompoundTypes(query, outer, ctx) : std::vector<ExprType>{};
+    // a compound query's columns have the type its branches meet in, named by the first branch
+    const std::vector<ExprType> common = blocks.size() > 1 ? CompoundTypes(query, outer, ctx) : std::vector<ExprType>{};
+    const Seq first = Slice(query, blocks[0].begin, blocks[0].end);
     TableScope inner = outer;
-    if (common.empty()) inner.push_back(LevelTables(query, outer, ctx));
+    const bool star = HasStarItem(query, blocks[0]);
+    if (common.empty() || star) inner.push_back(LevelTables(blocks.size() > 1 ? first : query, outer, ctx));
     for (const Seq& item : SplitCommas(Slice(query, blocks[0].listBegin, ListEnd(blocks[0])))) {
+        if (!item.empty() && IsSym(item.back(), "*")) {
+            std::vector<std::pair<std::string, ExprType>> columns;
+            if (StarColumns(item, first, inner, ctx, columns))
+                t.columns.insert(t.columns.end(), std::make_move_iterator(columns.begin()), std::make_move_iterator(columns.end()));
+            else
+                t.columns.emplace_back("*", ExprType{});  // kept in its place, so that the columns keep their positions
+            continue;
+        }
         std::string name = ItemName(item);
         if (name.empty()) {
-            // kept in its place, so that the columns keep their positions: "*" for a * item
-            t.columns.emplace_back(!item.empty() && IsSym(item.back(), "*") ? "*" : "", ExprType{});
+            t.columns.emplace_back("", ExprType{});
             continue;
         }
         if (!common.empty()) {
-            t.columns.emplace_back(std::move(name), t.columns.size() < common.size() ? common[t.columns.size()] : ExprType{});
+            t.columns.emplace_back(std::move(name), ExprType{});
             continue;
         }
         // an alias is dropped; a column (name or q.name) is its own expression
@@ -499,6 +530,8 @@ ScopeTable DerivedTable(const Seq& query, std::string ref, const TableScope& out
         }
         t.columns.emplace_back(std::move(name), TypeOfExpr(expr, inner, ctx, 1));
     }
+    if (!common.empty() && common.size() == t.columns.size())
+        for (std::size_t k = 0; k < common.size(); ++k) t.columns[k].second = common[k];
     return t;
 }
 
@@ -698,25 +731,100 @@ void FormatDateArgs(Node& name, Node& args, const TableScope& scope, const Diale
 }  // namespace
 
 // GREATEST / LEAST whose first argument is a number: every argument is
-// converted to the highest number type among them before they are compared.
+// converted to the highest number type among them before they are compared;
+// whose first is a DATE or TIMESTAMP: the DATEs among TIMESTAMPs are TIMESTAMPs.
 void ConvertExtremeArgs(Node& args, const TableScope& scope, const DialectContext& ctx) {
     std::vector<Seq> parts = SplitCommas(args.kids);
     if (parts.size() < 2 || parts[0].empty()) return;
     std::vector<char> ranks;
-    char common = 0;
     for (const Seq& part : parts) {
         const ExprType type = part.empty() ? ExprType{} : TypeOfExpr(part, scope, ctx, 0);
         RefuseLob(type);
         ranks.push_back(ComparisonRank(type));
-        if (ranks.back() == 'n' || ranks.back() == 'f' || ranks.back() == 'd') common = HigherRank(common, ranks.back());
     }
-    if (ranks[0] != 'n' && ranks[0] != 'f' && ranks[0] != 'd') return;
+    const auto isNumber = [](char rank) { return rank == 'n' || rank == 'f' || rank == 'd'; };
+    const bool numbers = isNumber(ranks[0]);
+    if (!numbers && !IsDated(ranks[0])) return;
+    char common = 0;
+    for (char rank : ranks)
+        if (numbers ? isNumber(rank) : IsDated(rank)) common = HigherRank(common, rank);
     bool changed = false;
     for (std::size_t i = 0; i < parts.size(); ++i)
         if (const char* type = parts[i].empty() ? nullptr : CommonCast(ranks[i], common)) {
             parts[i] = ConvertedTo(parts[i], type);
             changed = true;
         }
+    if (changed) args.kids = JoinWith(parts, MakeSym(","));
+}
+
+// NULLIF(a, b): a and b meet in their common type, as a comparison's two
+// sides do (CHARs of other lengths blank-padded); a text and a number do not
+// meet (ORA-00932).
+void ConvertNullifArgs(Node& args, const TableScope& scope, const DialectContext& ctx) {
+    std::vector<Seq> parts = SplitCommas(args.kids);
+    if (parts.size() != 2 || parts[0].empty() || parts[1].empty()) return;
+    const ExprType a = TypeAt(parts[0], 0, parts[0].size(), scope, ctx), b = TypeAt(parts[1], 0, parts[1].size(), scope, ctx);
+    // a number beside a text is no comparison NULLIF makes
+    if ((a.kind == 'N' && b.kind == 'S') || (a.kind == 'S' && b.kind == 'N'))
+        throw DbProviderError(std::string("ORA-00932: inconsistent datatypes: expected ") + (a.kind == 'N' ? "NUMBER" : "CHAR") +
+                              " got " + (b.kind == 'N' ? "NUMBER" : "CHAR"));
+    MatchOperand(parts[1], 0, parts[1].size(), b, ComparisonRank(a));
+    MatchOperand(parts[0], 0, parts[0].size(), a, ComparisonRank(b));
+    // SQLite's nullif compares by its first argument's collation
+    if (CharsOfOtherLengths(a, b))
+        parts[0] = Joined({Seq{MakeGroup(std::move(parts[0]))}, {MakeWord("COLLATE"), MakeWord(kBlankPaddedCollation)}});
+    args.kids = JoinWith(parts, MakeSym(","));
+}
+
+// DECODE(x, s1, r1, s2, r2, ..., d): x and every search meet in the first
+// search's type, and every result takes the first result's; where the first
+// search and result are numbers, all of them take the highest number type
+// among all the arguments. A text stays a text (compared unpadded), a number
+// or date result beside a first text one is its TO_CHAR, and NULL still
+// matches NULL (the call's own rule).
+void ConvertDecodeArgs(Node& args, const TableScope& scope, const DialectContext& ctx) {
+    std::vector<Seq> parts = SplitCommas(args.kids);
+    if (parts.size() < 3 || std::any_of(parts.begin(), parts.end(), [](const Seq& p) { return p.empty(); })) return;
+    std::vector<char> ranks;
+    for (const Seq& part : parts) {
+        const ExprType type = TypeOfExpr(part, scope, ctx, 0);
+        RefuseLob(type);
+        ranks.push_back(ComparisonRank(type));
+    }
+    const auto isNumber = [](char rank) { return rank == 'n' || rank == 'f' || rank == 'd'; };
+    // x and the searches; the results: each after its search, then a default
+    std::vector<std::size_t> compared{0}, results;
+    for (std::size_t k = 1; k + 1 < parts.size(); k += 2) {
+        compared.push_back(k);
+        results.push_back(k + 1);
+    }
+    if (parts.size() % 2 == 0) results.push_back(parts.size() - 1);
+    char highest = 0;
+    for (char rank : ranks)
+        if (isNumber(rank)) highest = HigherRank(highest, rank);
+    const auto datedCast = [](char rank, char target) -> const char* {
+        return IsDated(rank) && IsDated(target) && rank != target ? (target == 'T' ? "TIMESTAMP" : "DATE") : nullptr;
+    };
+    bool changed = false;
+    const auto convert = [&](std::size_t k, char target) {
+        if (isNumber(target)) {
+            if (const char* type = CommonCast(ranks[k], target)) parts[k] = ConvertedTo(parts[k], type);
+            else return;
+        } else if (IsDated(target)) {
+            if (const char* type = datedCast(ranks[k], target)) parts[k] = ConvertedTo(parts[k], type);
+            else return;
+        } else if (target == 'S' && (isNumber(ranks[k]) || IsDated(ranks[k]))) {
+            parts[k] = Seq{MakeWord("to_char"), MakeGroup(std::move(parts[k]))};
+        } else {
+            return;
+        }
+        changed = true;
+    };
+    const char search = isNumber(ranks[1]) ? highest : ranks[1];
+    if (isNumber(search) || IsDated(search))
+        for (std::size_t k : compared) convert(k, search);
+    const char result = isNumber(ranks[1]) && isNumber(ranks[2]) ? highest : ranks[2];
+    for (std::size_t k : results) convert(k, result);
     if (changed) args.kids = JoinWith(parts, MakeSym(","));
 }
 
@@ -758,6 +866,12 @@ void ConvertMixedOperands(Seq& s, const TableScope& scope, const DialectContext&
         if (k + 1 < s.size() && s[k + 1].group && !IsSubquery(s[k + 1]) && NameIn(n, {"GREATEST", "LEAST"}) &&
             !(k > 0 && IsSym(s[k - 1], "."))) {
             ConvertExtremeArgs(s[k + 1], scope, ctx);
+            continue;
+        }
+        if (k + 1 < s.size() && s[k + 1].group && !IsSubquery(s[k + 1]) && NameIn(n, {"DECODE", "NULLIF"}) &&
+            !(k > 0 && IsSym(s[k - 1], "."))) {
+            if (NameIn(n, {"DECODE"})) ConvertDecodeArgs(s[k + 1], scope, ctx);
+            else ConvertNullifArgs(s[k + 1], scope, ctx);
             continue;
         }
         if (IsSym(n, "||")) {
@@ -858,9 +972,9 @@ void SpellOutSimpleCase(Seq& s) {
             if (depth == 0 && IsKw(s[j], "WHEN")) break;
         }
         if (j >= s.size() || !IsKw(s[j], "WHEN")) continue;
+        // x is repeated in each WHEN, a subquery too: each match then meets x in
+        // their common type
         Seq x = Slice(s, i + 1, j);
-        // a subquery is read once, as written
-        if (ContainsDeep(x, [](const Node& n) { return n.group && IsSubquery(n); })) continue;
         if (!(x.size() == 1 || (x.size() == 3 && IsSym(x[1], ".")))) x = Seq{MakeGroup(std::move(x))};
         s.erase(s.begin() + static_cast<std::ptrdiff_t>(i + 1), s.begin() + static_cast<std::ptrdiff_t>(j));
         depth = 0;
@@ -892,8 +1006,11 @@ namespace {
 
 // The types of a block's * or q.* item: its tables' columns in order; false
 // when they are unknown (a table's columns, a join that merges them).
-bool StarTypes(const Seq& item, const Seq& block, const TableScope& inner, const DialectContext& ctx,
-               std::vector<ExprType>& out) {
+// The columns a * or q.* item stands for, named and typed; false when they
+// are unknown (a table whose columns the store cannot tell, a derived table
+// whose own * is unknown, a join that merges columns: USING, NATURAL).
+bool StarColumns(const Seq& item, const Seq& block, const TableScope& inner, const DialectContext& ctx,
+                 std::vector<std::pair<std::string, ExprType>>& out) {
     const bool all = item.size() == 1;
     if (!all && !(item.size() == 3 && IsName(item[0]) && IsSym(item[1], "."))) return false;
     if (std::any_of(block.begin(), block.end(), [](const Node& n) { return IsKw(n, "USING") || n.tok.IsWord("NATURAL"); }))
@@ -903,18 +1020,26 @@ bool StarTypes(const Seq& item, const Seq& block, const TableScope& inner, const
         if (!all && t.ref != qualifier) continue;
         if (t.derived) {
             for (const auto& [name, type] : t.columns) {
-                if (name == "*") return false;
-                out.push_back(type);
+                if (name == "*" || name.empty()) return false;
+                out.emplace_back(name, type);
             }
             continue;
         }
         const std::vector<std::string> names = ctx.columnNames ? ctx.columnNames(t.schema, t.table) : std::vector<std::string>{};
         if (names.empty() || t.ref.empty()) return false;
         for (const std::string& name : names)
-            out.push_back(TypeOfExpr(Seq{MakeTok(TokKind::QuotedName, SqlQuoteName(t.ref)), MakeSym("."),
-                                         MakeTok(TokKind::QuotedName, SqlQuoteName(name))},
-                                     inner, ctx, 1));
+            out.emplace_back(name, TypeOfExpr(Seq{MakeTok(TokKind::QuotedName, SqlQuoteName(t.ref)), MakeSym("."),
+                                                  MakeTok(TokKind::QuotedName, SqlQuoteName(name))},
+                                              inner, ctx, 1));
     }
+    return true;
+}
+
+bool StarTypes(const Seq& item, const Seq& block, const TableScope& inner, const DialectContext& ctx,
+               std::vector<ExprType>& out) {
+    std::vector<std::pair<std::string, ExprType>> columns;
+    if (!StarColumns(item, block, inner, ctx, columns)) return false;
+    for (auto& [name, type] : columns) out.push_back(std::move(type));
     return true;
 }
 

@@ -161,15 +161,23 @@ void FnCompare(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_int(ctx, c < 0 ? -1 : (c > 0 ? 1 : 0));
 }
 
-// ora_text_fits(value, maximum, unit, column): 1 when the text fits its
-// column, counted in bytes of UTF-8 (unit 'B') or characters ('C'); else
-// ORA-12899 with its length, as a server reports it.
-void FnTextFits(sqlite3_context* ctx, int, sqlite3_value** argv) {
+// ora_text_fits(value, maximum, unit, column[, bytes]): 1 when the text fits
+// its column, counted in bytes of UTF-8 (unit 'B') or characters ('C') and,
+// given bytes, in no more bytes than that; else ORA-12899 with its length, as
+// a server reports it.
+void FnTextFits(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_int(ctx, 1);
     const std::string_view text = TextOf(argv[0]);
-    const std::int64_t maximum = sqlite3_value_int64(argv[1]);
+    std::int64_t maximum = sqlite3_value_int64(argv[1]);
     std::int64_t size = static_cast<std::int64_t>(text.size());
-    if (TextOf(argv[2]) == "C") size = static_cast<std::int64_t>(CharStarts(text).size()) - 1;
+    if (TextOf(argv[2]) == "C") {
+        const std::int64_t bytes = size;
+        size = static_cast<std::int64_t>(CharStarts(text).size()) - 1;
+        if (size <= maximum && argc > 4 && bytes > sqlite3_value_int64(argv[4])) {
+            size = bytes;
+            maximum = sqlite3_value_int64(argv[4]);
+        }
+    }
     if (size <= maximum) return sqlite3_result_int(ctx, 1);
     ResultError(ctx, "ORA-12899: value too large for column " + std::string(TextOf(argv[3])) + " (actual: " +
                          std::to_string(size) + ", maximum: " + std::to_string(maximum) + ")");
@@ -258,6 +266,7 @@ void RegisterNumberFunctions(sqlite3* db) {
     sqlite3_create_function_v2(db, "ora_abs", 1, flags, nullptr, FnSign<true>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ora_cmp", 2, flags, nullptr, FnCompare, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ora_text_fits", 4, flags, nullptr, FnTextFits, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ora_text_fits", 5, flags, nullptr, FnTextFits, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "power", 2, flags, nullptr, FnPower, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "mod", 2, flags, nullptr, FnMod, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "remainder", 2, flags, nullptr, FnRemainder, nullptr, nullptr, nullptr);

@@ -129,7 +129,8 @@ Operand Classify(const Seq& expr, const TableScope& scope, const DialectContext&
     op.column = IsColumnRef(rest);
     switch (type.kind) {
         case 'S':
-            if (op.column) op.chars = CharShapeOf(type.declared);
+            // a CHAR column, or a subquery of one, pads
+            if (op.column || (rest.size() == 1 && rest[0].group && IsSubquery(rest[0]))) op.chars = CharShapeOf(type.declared);
             return op;
         case 'D':
         case 'T':
@@ -139,7 +140,9 @@ Operand Classify(const Seq& expr, const TableScope& scope, const DialectContext&
             break;
     }
     if (NamesPseudoColumn(rest)) return op;
-    const bool narrow = (op.column && type.kind == 'N' && IsNarrowNumberType(type.declared)) || IsNarrowCall(rest);
+    // a binary number is a double whatever makes it (a column, a conversion, GREATEST of one)
+    const bool binary = type.kind == 'N' && (type.declared.rfind("BINARY_", 0) == 0);
+    const bool narrow = (op.column && type.kind == 'N' && IsNarrowNumberType(type.declared)) || IsNarrowCall(rest) || binary;
     op.width = narrow ? Width::Narrow : Width::Wide;
     return op;
 }
@@ -234,15 +237,47 @@ Seq NamedItem(const Seq& expr, const std::vector<Seq>& items, const TableScope& 
     return {};
 }
 
+// A compound query with a branch that is itself a compound query in
+// parentheses: its items are not brought to the common type, so where the
+// branches' types differ (a NUMBER beside a BINARY_DOUBLE, a DATE beside a
+// TIMESTAMP) the query is refused rather than compared as SQLite would.
+void RefuseParenthesizedBranchOfOtherTypes(const Seq& level, const TableScope& outer, const DialectContext& ctx) {
+    std::vector<std::vector<ExprType>> branches;
+    bool parenthesized = false, compound = false;
+    for (std::size_t i = 0; i < level.size(); ++i) {
+        compound = compound || IsSetOperator(level[i]);
+        const bool branchStart = i == 0 || IsSetOperator(level[i - 1]) || (i > 1 && IsKw(level[i - 1], "ALL") && IsSetOperator(level[i - 2]));
+        if (branchStart && level[i].group && IsSubquery(level[i])) {
+            parenthesized = true;
+            branches.push_back(CompoundTypes(level[i].kids, outer, ctx));
+        }
+    }
+    if (!parenthesized || !compound) return;
+    for (std::vector<ExprType>& b : BlockItemTypes(level, outer, ctx)) branches.push_back(std::move(b));
+    std::vector<char> ranks;
+    for (const std::vector<ExprType>& b : branches) {
+        if (b.empty()) continue;  // unknown: as SQLite compares it
+        if (ranks.empty()) ranks.assign(b.size(), 0);
+        if (b.size() != ranks.size()) return;
+        for (std::size_t k = 0; k < b.size(); ++k) ranks[k] = HigherRank(ranks[k], ComparisonRank(b[k]));
+    }
+    for (const std::vector<ExprType>& b : branches)
+        for (std::size_t k = 0; k < b.size(); ++k)
+            if (ComparisonRank(b[k]) != 'S' && CommonCast(ComparisonRank(b[k]), ranks[k]))
+                throw DbProviderError("ORA-03001: unimplemented feature (a compound query in parentheses as a branch "
+                                      "beside branches of other column types)");
+}
+
 // The branches of a compound query meet in their common type: a NUMBER item
 // beside a BINARY_DOUBLE one becomes a BINARY_DOUBLE, a DATE beside a
 // TIMESTAMP a TIMESTAMP, so that UNION, INTERSECT, MINUS and the ORDER BY
 // compare them as a server does.
 void CastToCompoundTypes(Seq& level, const TableScope& scope, const DialectContext& ctx) {
     const std::vector<Block> blocks = FindBlocks(level);
-    if (blocks.size() < 2) return;
     TableScope outer = scope;
     if (!outer.empty()) outer.pop_back();
+    RefuseParenthesizedBranchOfOtherTypes(level, outer, ctx);
+    if (blocks.size() < 2) return;
     const std::vector<std::vector<ExprType>> types = BlockItemTypes(level, outer, ctx);
     if (types.size() != blocks.size()) return;
     bool distinct = false;  // a set operator other than UNION ALL compares the rows
@@ -562,7 +597,9 @@ void PadCharComparisons(Seq& level, const TableScope& scope, const DialectContex
             TrimLiteral(level[k + 1]);
             continue;
         }
-        const bool xColumn = IsColumnRef(x), yColumn = IsColumnRef(y);
+        // a subquery of one value stands for its column (CASE (SELECT c ...) WHEN d)
+        const auto scalarQuery = [](const Seq& e) { return e.size() == 1 && e[0].group && IsSubquery(e[0]); };
+        const bool xColumn = IsColumnRef(x) || scalarQuery(x), yColumn = IsColumnRef(y) || scalarQuery(y);
         if (!((xColumn && (yColumn || yLiteral)) || (yColumn && xLiteral))) continue;
         const Operand left = xColumn ? Classify(x, scope, ctx) : Operand{};
         const Operand right = yColumn ? Classify(y, scope, ctx) : Operand{};

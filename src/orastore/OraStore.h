@@ -28,8 +28,9 @@ bool StoreExists(const std::string& folder);
 // TIMESTAMP kept microseconds, 5 while an identity column's NOT NULL was no
 // constraint of its own, 6 while an index's SQLite index had the index's
 // name, 7 while FLOAT columns had REAL affinity and NUMBER values were not
-// kept within a NUMBER's range and scale, 8 since.
-inline constexpr int kSchemaFileFormat = 8;
+// kept within a NUMBER's range and scale, 8 while an n CHAR column took
+// more bytes than its type holds, 9 since.
+inline constexpr int kSchemaFileFormat = 9;
 
 // Creates the folder (and its parents) and an empty store. Throws
 // DbProviderError when the store exists or cannot be made.

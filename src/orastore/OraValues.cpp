@@ -266,9 +266,12 @@ void RealText(Text& out, double value) {
         IntegerText(out, static_cast<std::int64_t>(value));
         return;
     }
-    // 15 significant digits, as the store keeps them; plain decimal, never an exponent.
+    // The fewest significant digits (17 at most) that read back as this very
+    // double, as a server's client shows a BINARY_DOUBLE; a NUMBER the store
+    // keeps as a double has at most 15, which this gives unchanged. Plain
+    // decimal, never an exponent.
     char buf[48];
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general);
     const std::string_view text(buf, static_cast<std::size_t>(r.ptr - buf));
     if (text.find('e') == std::string_view::npos) {
         AppendAscii(out, text);

@@ -90,7 +90,9 @@ TEST(NetServices, ResolvesByNameWithoutLetterCaseFirstEntryWins) {
 
 TEST(ValueText, RealsAndDatesAsTheClientShowsThem) {
     const std::pair<double, const char16_t*> reals[] = {
-        {0.1 + 0.2, u"0.3"}, {1e20, u"100000000000000000000"}, {1.5e-7, u"0.00000015"}, {-2.5, u"-2.5"},
+        // the fewest digits that read back as the same double
+        {0.1 + 0.2, u"0.30000000000000004"}, {1.0 / 3, u"0.3333333333333333"}, {12345678901234567.0, u"12345678901234568"},
+        {0.1, u"0.1"}, {1e20, u"100000000000000000000"}, {1.5e-7, u"0.00000015"}, {-2.5, u"-2.5"},
         {123456789.125, u"123456789.125"}, {3.0, u"3"}, {-0.0, u"0"},
     };
     for (const auto& [value, text] : reals) {

@@ -97,6 +97,87 @@ TEST_F(BindTest, BoundValuesAreStoredAsTheirLiteralsAre) {
     EXPECT_EQ(Rows("BOUND").size(), 4u);
 }
 
+// A text bound straight into a numeric column is read as the literal of it
+// is, with all its digits, and then takes the column's shape.
+TEST_F(BindTest, ATextBoundIntoANumericColumnKeepsItsDigits) {
+    const std::string columns = "N NUMBER, I INTEGER, P NUMBER(25,2), F FLOAT, R REAL";
+    for (const char* table : {"WIDE", "WIDE_LITERAL"}) Run(std::string("CREATE TABLE ") + table + " (ID NUMBER(4), " + columns + ")");
+    const char* const values[] = {"12345678901234567890", "-98765432109876543210.555", "0.30000000000000004"};
+    std::unique_ptr<DbCursor> insert = session_->Prepare("INSERT INTO WIDE VALUES (:1, :2, :3, :4, :5, :6)");
+    std::unique_ptr<DbCursor> update = session_->Prepare("UPDATE WIDE SET N = :1, I = :2, P = :3, F = :4, R = :5 WHERE ID = :6");
+    int id = 0;
+    for (const char* v : values) {
+        const std::string key = std::to_string(++id);
+        insert->BindText(1, key);
+        for (int k = 2; k <= 6; ++k) insert->BindText(k, "1");
+        EXPECT_FALSE(insert->Step());
+        for (int k = 1; k <= 5; ++k) update->BindText(k, v);
+        update->BindText(6, key);
+        EXPECT_FALSE(update->Step());
+        EXPECT_EQ(update->RowsAffected(), 1);
+        const std::string lit = std::string("'") + v + "'";
+        Run("INSERT INTO WIDE_LITERAL VALUES (" + key + ", " + lit + ", " + lit + ", " + lit + ", " + lit + ", " + lit + ")");
+    }
+    // and straight into the row as it is made
+    insert->BindText(1, "9");
+    for (int k = 2; k <= 6; ++k) insert->BindText(k, values[0]);
+    EXPECT_FALSE(insert->Step());
+    Run(std::string("INSERT INTO WIDE_LITERAL VALUES (9, '") + values[0] + "', '" + values[0] + "', '" + values[0] + "', '" +
+        values[0] + "', '" + values[0] + "')");
+    const std::string select = "SELECT ID, N, I, P, F, R FROM ";
+    const std::vector<std::string> bound = SessionRows(*session_, select + "WIDE ORDER BY ID");
+    EXPECT_EQ(bound, SessionRows(*session_, select + "WIDE_LITERAL ORDER BY ID"));
+    ASSERT_EQ(bound.size(), 4u);
+    EXPECT_EQ(bound[0], "1|12345678901234567890|12345678901234567890|12345678901234567890|12345678901234567890|"
+                        "12345678901234567890|");
+    EXPECT_EQ(SessionRows(*session_, "SELECT COUNT(*) FROM WIDE WHERE N = 12345678901234567890 AND F = 12345678901234567890 "
+                                     "AND I = 12345678901234567890 AND P = 12345678901234567890"),
+              std::vector<std::string>{"2|"});
+    // a text that is no number is refused as the literal is
+    update->BindText(1, "12a");
+    update->BindText(6, "1");
+    EXPECT_EQ(ErrorOf([&] { update->Step(); }), "ORA-01722: invalid number");
+    // a date's text is read as its literal is too
+    std::unique_ptr<DbCursor> dated = session_->Prepare("INSERT INTO BOUND (ID, D) VALUES (:1, :2)");
+    dated->BindText(1, "7");
+    dated->BindText(2, "2024-02-29 10:11:12");
+    EXPECT_FALSE(dated->Step());
+    Run("INSERT INTO LITERAL (ID, D) VALUES (7, '2024-02-29 10:11:12')");
+    EXPECT_EQ(Rows("BOUND"), Rows("LITERAL"));
+}
+
+// An n CHAR column counts characters and also holds no more bytes than its
+// type does: 4000 for a VARCHAR2, 2000 for a CHAR (after its padding).
+TEST_F(BindTest, ACharacterLengthColumnKeepsItsTypesByteLimit) {
+    Run("CREATE TABLE WIDE_TEXT (V VARCHAR2(4000 CHAR), C CHAR(1000 CHAR), S VARCHAR2(1000 CHAR))");
+    auto times = [](std::string_view piece, int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i) text += piece;
+        return text;
+    };
+    const std::string tooLarge = "ORA-12899: value too large for column \"DEMO\".\"WIDE_TEXT\".";
+    struct Case {
+        const char* column;
+        std::string value;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"V", times("\xc3\xa9", 2000), ""},
+        {"V", times("\xc3\xa9", 2001), tooLarge + "\"V\" (actual: 4002, maximum: 4000)"},
+        {"V", times("a", 4001), tooLarge + "\"V\" (actual: 4001, maximum: 4000)"},
+        {"C", times("\xe2\x82\xac", 500), ""},  // 1500 bytes, padded with 500 blanks
+        {"C", times("\xe2\x82\xac", 501), tooLarge + "\"C\" (actual: 2002, maximum: 2000)"},
+        {"S", times("\xf0\x9f\x98\x80", 1000), ""},  // four bytes each: within 4000
+        {"S", times("a", 1001), tooLarge + "\"S\" (actual: 1001, maximum: 1000)"},
+    };
+    for (const Case& k : cases) {
+        std::unique_ptr<DbCursor> insert = session_->Prepare(std::string("INSERT INTO WIDE_TEXT (") + k.column + ") VALUES (:1)");
+        insert->BindText(1, k.value);
+        EXPECT_EQ(ErrorOf([&] { insert->Step(); }), k.error) << k.column << " " << k.value.size();
+    }
+    EXPECT_EQ(SessionRows(*session_, "SELECT COUNT(*) FROM WIDE_TEXT"), std::vector<std::string>{"3|"});
+}
+
 TEST_F(BindTest, AVariableTheStatementLacksIsRefused) {
     std::unique_ptr<DbCursor> insert = session_->Prepare("INSERT INTO BOUND (ID) VALUES (:1)");
     for (int number : {0, 2})

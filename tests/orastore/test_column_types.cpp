@@ -5,12 +5,14 @@
 // what the type stores.
 #include "HrFixture.h"
 #include "SchemaFileState.h"
+#include "dbclient/DbProvider.h"
 #include "orastore/OraLexer.h"
 
 #include <cctype>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -227,7 +229,13 @@ TEST_F(NumericColumnTypes, BinaryTypesKeepTheirBinaryPrecision) {
         {u"create table bin (bd binary_double, bf binary_float)", u"ok 0"},
         {u"insert into bin values (16777217, 16777217)", u"ok 1"},
         {u"insert into bin values ('0.5', 0.1)", u"ok 1"},
-        {u"select bd, bf from bin order by bd", u"0.5|0.100000001490116;16777217|16777216;"},
+        {u"select bd, bf from bin order by bd", u"0.5|0.10000000149011612;16777217|16777216;"},
+        // a double is shown in the fewest digits that read back as it, 17 at most
+        {u"insert into bin (bd) values (12345678901234567)", u"ok 1"},
+        {u"insert into bin (bd) values (0.30000000000000004)", u"ok 1"},
+        {u"insert into bin (bd) select cast(1 as binary_double) / 3 from dual", u"ok 1"},
+        {u"select bd from bin where bf is null order by bd", u"0.30000000000000004;0.3333333333333333;12345678901234568;"},
+        {u"select count(*) from bin where bd in (12345678901234568, 0.30000000000000004, 0.3333333333333333)", u"3;"},
         {u"select cast(16777217 as binary_float), cast(0.1 as binary_double) from dual", u"16777216|0.1;"},
     });
 }
@@ -318,6 +326,37 @@ TEST_F(OlderNumericSchemaFile, FloatAndWholeNumberColumnsTakeTheirShapeOnce) {
     Connect(c_);
     c_.Close();
     EXPECT_EQ(schema(), converted);  // once
+}
+
+TEST_F(OlderNumericSchemaFile, CharacterLengthColumnsTakeTheirByteLimitOnce) {
+    Run({u"create table NOTES (ID number(4) primary key, V varchar2(4000 char), S varchar2(10 char))",
+         u"insert into NOTES (ID, V) values (1, 'kept')"});
+    c_.Close();
+    const std::string made = SchemaFileState(store_, "table");
+    {
+        // as the earlier make left it: characters counted, bytes not
+        SqliteHandle db = RawSchemaFile(store_);
+        std::string sql = SchemaTableSql(db.get(), "NOTES");
+        const std::string limit = "'\"DEMO\".\"NOTES\".\"V\"', 4000)";
+        ASSERT_NE(sql.find(limit), std::string::npos) << sql;
+        sql.replace(sql.find(limit), limit.size(), "'\"DEMO\".\"NOTES\".\"V\"')");
+        ReplaceSchemaTableSql(db.get(), "NOTES", sql);
+        SqlExec(db.get(), "PRAGMA user_version = 8");
+    }
+    ASSERT_NE(SchemaFileState(store_, "table"), made);
+    Connect(c_);
+    EXPECT_EQ(SchemaFileState(store_, "table"), made);
+    std::string wide;
+    for (int i = 0; i < 2001; ++i) wide += "\xc3\xa9";
+    std::unique_ptr<DbCursor> insert = c_.Session().Prepare("insert into NOTES (ID, V) values (2, :1)");
+    insert->BindText(1, wide);
+    try {
+        insert->Step();
+        ADD_FAILURE() << "4002 bytes stored";
+    } catch (const DbProviderError& e) {
+        EXPECT_STREQ(e.what(), "ORA-12899: value too large for column \"DEMO\".\"NOTES\".\"V\" (actual: 4002, maximum: 4000)");
+    }
+    Check({{u"select ID, V from NOTES", u"1|kept;"}});
 }
 
 // The other types: a length in the national types' two-byte characters, a

@@ -334,7 +334,7 @@ TEST_F(ProgramSql, SheetLoadsThroughTablesViewsAndSynonyms) {
                        u" order by \r\n1\r\n)"),
               u"1000;");
     EXPECT_EQ(Rows(c_, u"select \r\n * \r\n from \"BIG_TABLE\" \r\n where \r\n(ID = 100000\r\n)\r\n order by \r\n1\r\n"),
-              u"100000|C0100000|Row 100000|0|14285.7142857143|2024/03/23 00:00:00;");
+              u"100000|C0100000|Row 100000|0|14285.714285714286|2024/03/23 00:00:00;");
     EXPECT_EQ(Rows(c_, u"select \r\n * \r\n from \"ITEM\" \r\n order by \r\n1\r\n"),
               u"A0001|ボールペン|1500|Y;B0002|ノート|12800|Y;C0003|消しゴム|490.25|N;");
     EXPECT_EQ(Rows(c_, u"select \r\n * \r\n from \"EMP_VIEW\" \r\n where \r\n(DEPT_CD = 'D020'\r\n)\r\n order by \r\n1\r\n"),

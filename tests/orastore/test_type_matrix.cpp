@@ -43,8 +43,11 @@ namespace {
 // type, a TIMESTAMP, and for CHARs of other lengths a VARCHAR2; a text beside a
 // number or a date is ORA-01790. A join USING a column of two types a server
 // converts to compare is refused by the store (ORA-03001).
+// DECODE meets x and each search in the first search's type (numbers: the
+// highest number type among its arguments), texts unpadded, NULL matching NULL;
+// NULLIF, GREATEST and LEAST meet their arguments as a comparison does.
 // '' is NULL for every type; a NULL compares as unknown, and equal to NULL only
-// in set operators, DISTINCT and GROUP BY.
+// in set operators, DISTINCT and GROUP BY (and DECODE).
 enum class Family { Number, Text, Datetime, Raw };
 
 struct MatrixType {
@@ -651,6 +654,41 @@ TEST_F(TypeMatrix, EveryPairComparesAndOrdersAsAServerDoes) {
                             simple += std::to_string(x.id) + "|" + std::to_string(y.id) + "|" +
                                       (Holds(Compare(ta, x.value, tb, y.value), "=") ? "E" : "N") + ";";
                     Expect("select x.ID, y.ID, case x.V when y.V then 'E' else 'N' end" + cross + " order by 1, 2", simple);
+                    // DECODE meets x in the search's type (numbers: the higher), texts unpadded, NULL matching NULL;
+                    // a TIMESTAMP brought to a DATE search is left out of the model
+                    if (ta.family == tb.family && !(ta.family == Family::Datetime && tb.fraction < 0 && ta.fraction >= 0)) {
+                        std::string decoded;
+                        for (const Row& x : A.rows)
+                            for (const Row& y : B.rows) {
+                                const bool match = x.value.null || y.value.null
+                                                       ? x.value.null && y.value.null
+                                                       : (ta.family == Family::Text ? x.value.dec == y.value.dec
+                                                                                    : Holds(Compare(ta, x.value, tb, y.value), "="));
+                                decoded += std::to_string(x.id) + "|" + std::to_string(y.id) + "|" + (match ? "E" : "N") + ";";
+                            }
+                        Expect("select x.ID, y.ID, decode(x.V, y.V, 'E', 'N')" + cross + " order by 1, 2", decoded);
+                    }
+                    if (ta.family == tb.family) {
+                        // NULLIF is NULL where x = y; GREATEST and LEAST order x and y as a comparison does
+                        std::string nulled;
+                        std::vector<std::vector<int>> notAbove;
+                        for (const Row& x : A.rows)
+                            for (const Row& y : B.rows) {
+                                const std::optional<int> c = Compare(ta, x.value, tb, y.value);
+                                nulled += std::to_string(x.id) + "|" + std::to_string(y.id) + "|" +
+                                          (x.value.null || Holds(c, "=") ? "E" : "N") + ";";
+                                if (Holds(c, "<=")) notAbove.push_back({x.id, y.id});
+                            }
+                        Expect("select x.ID, y.ID, nvl2(nullif(x.V, y.V), 'N', 'E')" + cross + " order by 1, 2", nulled);
+                        if (ta.family != Family::Text) {
+                            Expect("select x.ID, y.ID" + cross + " where greatest(x.V, y.V) = y.V order by 1, 2", Ids(notAbove));
+                            Expect("select x.ID, y.ID" + cross + " where least(x.V, y.V) = x.V order by 1, 2", Ids(notAbove));
+                        }
+                    }
+                    // CASE over a subquery's value
+                    Expect("select x.ID, y.ID, case (select x.V from dual) when y.V then 'E' else 'N' end" + cross +
+                               " order by 1, 2",
+                           simple);
                     // a join USING a column compares as SQLite does: refused where the types need converting
                     Expect("select x.ID, y.ID from " + a + " x join " + b + " y using (V) order by 1, 2",
                            NeedsConversion(ta, tb) ? "ORA-03001" : Ids(pairs));
@@ -788,7 +826,7 @@ TEST_F(TypeMatrix, EveryPairComparesAndOrdersAsAServerDoes) {
         }
     }
     const char* const places[] = {"WHERE =", "WHERE <>", "WHERE <", "WHERE <=", "WHERE >", "WHERE >=", "CASE",
-                                  "simple CASE", "JOIN ON", "JOIN USING", "NATURAL JOIN", "literal", "BETWEEN",
+                                  "simple CASE", "DECODE", "NULLIF", "GREATEST", "LEAST", "CASE of a subquery", "JOIN ON", "JOIN USING", "NATURAL JOIN", "literal", "BETWEEN",
                                   "IN subquery", "NOT IN subquery", "row IN subquery", "IN list",
                                   "compound ORDER BY", "UNION", "INTERSECT", "MINUS", "UNION of types apart",
                                   "GROUP BY", "DISTINCT", "MAX", "MIN", "UNIQUE key", "LOB refusals"};
@@ -826,6 +864,50 @@ TEST_F(MixedNumberTypes, MeetPairByPairInOneListOrRange) {
         {u"select count(*) from P where greatest(N, Z) = 12345678901234567", u"1;"},
         {u"select count(*) from P where greatest(N, Z) = 12345678901234568", u"1;"},
         {u"select count(*) from P where least(B, N) < N", u"0;"},
+    });
+}
+
+// DECODE's result is of its first result's type: a number search and result
+// make every result the highest number type among the arguments, a text one
+// makes a number result its text. NULLIF takes no text beside a number.
+TEST_F(MixedNumberTypes, DecodeResultsAndNullifFollowTheirArgumentsTypes) {
+    Run({u"create table R (N number, B binary_double)", u"insert into R values (12345678901234567, 1)"});
+    Check({
+        {u"select decode(B, 1, N, B) from R", u"12345678901234568;"},
+        {u"select decode(B, 2, 'a', 0.5), decode(B, 1, 'a', 0.5) from R", u".5|a;"},
+        {u"select decode(B, 2, 5, '01') from R", u"1;"},
+        {u"select decode(B, 2, 5, 'x') from R", u"ORA-01722: invalid number"},
+        {u"select count(*) from R where decode(B, 1, N, B) = 12345678901234568", u"1;"},
+        {u"select nullif(N, '12345678901234567') from R", u"ORA-00932: inconsistent datatypes: expected NUMBER got CHAR"},
+        {u"select nullif('1', B) from R", u"ORA-00932: inconsistent datatypes: expected CHAR got NUMBER"},
+        {u"select nvl2(nullif(B, N), 'kept', 'null') from R", u"kept;"},
+    });
+}
+
+// Compound queries nested in derived tables, each branch of * items: every
+// level meets the others in the common type (one row where NUMBER and
+// BINARY_DOUBLE hold the same double); a branch that is a compound query in
+// parentheses of another type is refused by name.
+TEST_F(MixedNumberTypes, NestedCompoundQueriesOfStarItemsMeetAtEveryLevel) {
+    Run({u"create table A (V number)", u"create table C (V number)", u"create table B (V binary_double)",
+         u"insert into A values (12345678901234567)", u"insert into C values (12345678901234567)",
+         u"insert into B values (12345678901234567)"});
+    const std::u16string refused =
+        u"ORA-03001: unimplemented feature (a compound query in parentheses as a branch beside branches of other column types)";
+    Check({
+        {u"select * from A union select V from B", u"12345678901234568;"},
+        {u"select * from (select * from A union select * from C) union select V from B", u"12345678901234568;"},
+        {u"select * from (select * from A union select * from C) union select * from B", u"12345678901234568;"},
+        {u"select * from (select * from (select * from A union select * from C)) union select V from B",
+         u"12345678901234568;"},
+        {u"select * from (select * from (select * from (select * from A union all select * from C) union select * from C)) "
+         u"intersect select * from B",
+         u"12345678901234568;"},
+        {u"select * from A union select * from C union select V from B", u"12345678901234568;"},
+        {u"(select * from A union select * from C) union select V from B", refused},
+        {u"select * from A union (select * from C union select V from B)", refused},
+        {u"select * from B union (select * from B union select V from B)", u"12345678901234568;"},
+        {u"select * from A union all (select * from C union select V from A)", u"12345678901234567;12345678901234567;"},
     });
 }
 
