@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,6 +39,27 @@ long StatusKb(const std::string& name) {
     while (std::getline(in, line))
         if (line.rfind(name + ":", 0) == 0) return std::stol(line.substr(name.size() + 1));
     return -1;
+}
+
+// Runs the console tool the window starts while another session reads SALES
+// in an open transaction, so that the tool cannot commit: reads its output
+// until `until` shows, then hands the running tool to `stop`.
+void RunToolWhileAReaderHoldsTheStore(const std::string& store, const std::vector<std::u16string>& args,
+                                      std::string& output, std::string_view until,
+                                      const std::function<void(QProcess&)>& stop) {
+    std::unique_ptr<DbSession> reader = OpenEmbeddedSession(store, "DEMO", kUserPassword);
+    reader->Begin();
+    reader->Prepare("SELECT COUNT(*) FROM SALES")->Step();
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    QStringList rest;
+    for (std::size_t i = 2; i < args.size(); ++i) rest << QStr(args[i]);
+    tool.start(QStr(args.at(1)), rest);
+    tool.closeWriteChannel();
+    while (output.find(until) == std::string::npos && tool.waitForReadyRead(30000))
+        output += tool.readAll().toStdString();
+    stop(tool);
+    reader->Rollback();
 }
 
 struct Started {
@@ -487,20 +509,10 @@ TEST_F(DumpTest, ImportStoppedOnTheWayLeavesTheTableAsItWas) {
     // rows: a reader holds the store meanwhile, so the tool cannot commit first.
     std::string output;
     w->SetProgramStarter([&](std::u16string_view, const std::vector<std::u16string>& args) {
-        std::unique_ptr<DbSession> reader = OpenEmbeddedSession(root_ + "/demo", "DEMO", kUserPassword);
-        reader->Begin();
-        reader->Prepare("SELECT COUNT(*) FROM SALES")->Step();
-        QProcess tool;
-        tool.setProcessChannelMode(QProcess::MergedChannels);
-        QStringList rest;
-        for (std::size_t i = 2; i < args.size(); ++i) rest << QStr(args[i]);
-        tool.start(QStr(args.at(1)), rest);
-        tool.closeWriteChannel();
-        while (output.find("の行を入れ替え中") == std::string::npos && tool.waitForReadyRead(30000))
-            output += tool.readAll().toStdString();
-        tool.kill();
-        tool.waitForFinished();
-        reader->Rollback();
+        RunToolWhileAReaderHoldsTheStore(root_ + "/demo", args, output, "の行を入れ替え中", [](QProcess& tool) {
+            tool.kill();
+            tool.waitForFinished();
+        });
         return true;
     });
     Import(*w, u"SALES", 0);
@@ -528,23 +540,13 @@ TEST_F(DumpTest, ImportStoppedBySignalSaysSoInItsLog) {
         std::string output;
         int exitCode = -1;
         w->SetProgramStarter([&](std::u16string_view, const std::vector<std::u16string>& args) {
-            std::unique_ptr<DbSession> reader = OpenEmbeddedSession(root_ + "/demo", "DEMO", kUserPassword);
-            reader->Begin();
-            reader->Prepare("SELECT COUNT(*) FROM SALES")->Step();
-            QProcess tool;
-            tool.setProcessChannelMode(QProcess::MergedChannels);
-            QStringList rest;
-            for (std::size_t i = 2; i < args.size(); ++i) rest << QStr(args[i]);
-            tool.start(QStr(args.at(1)), rest);
-            tool.closeWriteChannel();
-            // The rows are in; the commit waits for the reader.
-            while (output.find("の行を入れ替え中: 4 行") == std::string::npos && tool.waitForReadyRead(30000))
+            // Once the rows are in, the commit waits for the reader.
+            RunToolWhileAReaderHoldsTheStore(root_ + "/demo", args, output, "の行を入れ替え中: 4 行", [&](QProcess& tool) {
+                kill(static_cast<pid_t>(tool.processId()), c.signal);
+                EXPECT_TRUE(tool.waitForFinished(60000));
                 output += tool.readAll().toStdString();
-            kill(static_cast<pid_t>(tool.processId()), c.signal);
-            EXPECT_TRUE(tool.waitForFinished(60000));
-            output += tool.readAll().toStdString();
-            exitCode = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
-            reader->Rollback();
+                exitCode = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+            });
             return true;
         });
         Import(*w, u"SALES", 0);

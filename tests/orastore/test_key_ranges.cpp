@@ -50,17 +50,29 @@ void SheetSql(DbQuery& q, std::u16string_view table, std::u16string_view order) 
     q.SQL.Add(order);
 }
 
-// Every row (at most `upTo`) of the table's sheet, or the rows before an error and the error.
-ReadResult ReadSheet(DbConnection& c, std::u16string_view table, std::u16string_view order = u"1", std::size_t upTo = SIZE_MAX) {
+// Every row (at most `upTo`) of an opened query, or the rows before an error and the error.
+ReadResult ReadRows(DbQuery& q, std::size_t upTo = SIZE_MAX) {
     ReadResult r;
-    DbQuery q(c);
-    SheetSql(q, table, order);
     try {
         for (q.Open(); !q.Eof() && r.rows.size() < upTo; q.Next()) r.rows.push_back(RowText(q));
     } catch (const DbError& e) {
         r.error = e.Description();
     }
     return r;
+}
+
+// The rows of one statement, as ReadRows reads them.
+ReadResult ReadQuery(DbConnection& c, std::u16string_view sql) {
+    DbQuery q(c);
+    q.SQL.Add(sql);
+    return ReadRows(q);
+}
+
+// Every row (at most `upTo`) of the table's sheet.
+ReadResult ReadSheet(DbConnection& c, std::u16string_view table, std::u16string_view order = u"1", std::size_t upTo = SIZE_MAX) {
+    DbQuery q(c);
+    SheetSql(q, table, order);
+    return ReadRows(q, upTo);
 }
 
 class KeyRangeTest : public StoreTest {
@@ -190,17 +202,7 @@ TEST_F(KeyRangeTest, ASelectListOfColumnsAndToCharReadsAsOneCursor) {
         {u"select ID, to_char(ID + 1) from NUMS order by ID", false},
     };
     for (const auto& c : cases) {
-        auto read = [&] {
-            ReadResult r;
-            DbQuery q(c_);
-            q.SQL.Add(c.sql);
-            try {
-                for (q.Open(); !q.Eof(); q.Next()) r.rows.push_back(RowText(q));
-            } catch (const DbError& e) {
-                r.error = e.Description();
-            }
-            return r;
-        };
+        auto read = [&] { return ReadQuery(c_, c.sql); };
         OneCursor(c_);
         const ReadResult one = read();
         Split(c_);
@@ -229,17 +231,7 @@ TEST_F(KeyRangeTest, ToCharOfValuesInAnyStoredFormIsTheFunctionsOwn) {
     const std::u16string sql = u"select \"ID\",to_char(\"N\") ,to_char(\"D\", 'YYYY/MM/DD HH24:MI:SS') ,"
                                u"to_char(\"TS\", 'YYYY/MM/DD HH24:MI:SS.FF') ,to_char(\"D\", 'DD-MM-YYYY HH24') "
                                u"from \"ODD\"  order by 1";
-    auto read = [&] {
-        ReadResult r;
-        DbQuery q(c_);
-        q.SQL.Add(sql);
-        try {
-            for (q.Open(); !q.Eof(); q.Next()) r.rows.push_back(RowText(q));
-        } catch (const DbError& e) {
-            r.error = e.Description();
-        }
-        return r;
-    };
+    auto read = [&] { return ReadQuery(c_, sql); };
     OneCursor(c_);
     const ReadResult one = read();
     ASSERT_EQ(one.rows.size(), 40u) << one;
