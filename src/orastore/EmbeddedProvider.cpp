@@ -17,6 +17,7 @@
 #include "orastore/KeyRangeRead.h"
 #include "orastore/OraValues.h"
 #include "orastore/SqliteUtil.h"
+#include "orastore/StoreSignals.h"
 #include "platform/GccWarnings.h"
 #include "platform/Text.h"
 
@@ -44,6 +45,7 @@ constexpr const char* kLogonDenied = "ORA-01017: invalid username/password; logo
 // the authorizer reads. Cursors keep it alive, so a cursor left open when its
 // connection closes is still safe to destroy.
 struct SessionCore {
+    std::unique_ptr<StoreBusyWait> busyWait;  // the connection's busy handler: goes after it
     SqliteHandle db;
     std::string folder, user;
     bool dba = false;
@@ -827,7 +829,7 @@ private:
             temp.Bind(1, *table);
             if (temp.Step()) return single;
         }
-        KeyRangeStatement statement{StoreSchemaPath(core_->folder, core_->user), rewritten, std::move(order), std::string(sql),
+        KeyRangeStatement statement{StoreSchemaPath(core_->folder, core_->user), StoreSignalsPath(core_->folder), rewritten, std::move(order), std::string(sql),
                                     core_->user, core_->settings, [core = core_] {
                                         // as a statement's end on the session (SqliteCursor::Step)
                                         core->identityDefault.clear();
@@ -1164,6 +1166,7 @@ std::unique_ptr<DbSession> OpenEmbeddedSession(const std::string& folder, std::s
     core->services = std::move(services);
     core->db = OpenSqliteFile(StoreSchemaPath(folder, user), true, kLogonDenied);
     sqlite3* db = core->db.get();
+    core->busyWait = StoreBusyWait::Install(db, folder);
     {
         SqliteHandle check = OpenStoreCatalog(folder);
         core->dba = CatalogLoadUser(check.get(), user)->dba;

@@ -6,10 +6,12 @@
 #include "orastore/OraErrors.h"
 #include "orastore/OraLexer.h"
 #include "orastore/SqliteUtil.h"
+#include "orastore/StoreSignals.h"
 #include "platform/Text.h"
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cstring>
 #include <condition_variable>
 #include <mutex>
@@ -55,6 +57,9 @@ constexpr std::size_t kPiecesPerRange = 8;
 constexpr int kLockWaitMs = 100;
 // Set-ups tried before one cursor reads, when commits land while the readers start.
 constexpr int kSetUpAttempts = 2;
+// How often a reader waiting for room looks whether another session waits
+// for the file.
+constexpr std::chrono::milliseconds kLookForWaits{20};
 
 struct StmtCloser {
     void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
@@ -392,6 +397,7 @@ struct Shared {
     std::vector<ItemRead> items;  // one a column, or none for SELECT *
     std::vector<KeyValue> cuts;  // range r holds the keys from cuts[r] up to cuts[r + 1], the last to the end
     std::size_t lookahead = 0;   // ranges from the client's on that readers may hand over
+    std::string signalFile;      // the store's signal file
 
     std::mutex mutex;
     // The client waits for rows of its range; readers wait for room in theirs.
@@ -402,6 +408,9 @@ struct Shared {
     std::size_t current = 0;     // the range the client reads
     std::size_t failedAt = SIZE_MAX;
     std::int64_t rowsWaiting = 0, mostRowsWaiting = 0;
+    // Another session waits for the file: the readers read every row left
+    // without waiting for the client, and so let go of the file.
+    bool readAll = false;
     std::vector<std::unique_ptr<Piece>> spare;
 
     std::unique_ptr<Piece> TakePiece() {
@@ -416,6 +425,9 @@ struct Shared {
 // One reader's connection and its range statements (finalized before the
 // connection closes): a range with an end, and the last range.
 struct Reader {
+    // Marks the read under way from the thread's start until the connection
+    // has closed (it goes after it).
+    std::unique_ptr<StoreSignals> marks;
     SqliteHandle db;
     StmtHandle bounded, open;
     std::unique_ptr<DbRowShaper> shaper;  // the client's, when it gave one
@@ -522,13 +534,23 @@ void EndRange(Shared& s, Range& range, std::size_t r, std::string error) {
 // pieces waiting or lies too far ahead of the client's; the last piece of
 // the range ends it at once (with the error it failed with). False when the
 // readers are being stopped.
-bool Publish(Shared& s, std::size_t r, std::unique_ptr<Piece> piece, std::stop_token& stop, bool last = false,
-             std::string error = {}) {
+bool Publish(Shared& s, const Reader& reader, std::size_t r, std::unique_ptr<Piece> piece, std::stop_token& stop,
+             bool last = false, std::string error = {}) {
     std::unique_lock lock(s.mutex);
     Range& range = s.ranges[r];
     if (piece->rows > 0) {
-        if (!s.forReaders.wait(lock, stop, [&] { return r < s.current + s.lookahead && range.Waiting() < kPiecesPerRange; }))
-            return false;
+        const auto room = [&] {
+            return s.readAll || (r < s.current + s.lookahead && range.Waiting() < kPiecesPerRange);
+        };
+        while (!room()) {
+            if (reader.marks && reader.marks->SomeoneWaits()) {
+                s.readAll = true;
+                s.forReaders.notify_all();
+                break;
+            }
+            s.forReaders.wait_for(lock, stop, kLookForWaits, room);
+            if (stop.stop_requested()) return false;
+        }
         range.rows += piece->rows;
         s.rowsWaiting += piece->rows;
         s.mostRowsWaiting = std::max(s.mostRowsWaiting, s.rowsWaiting);
@@ -544,6 +566,8 @@ bool Publish(Shared& s, std::size_t r, std::unique_ptr<Piece> piece, std::stop_t
 // A reader thread: the next free range, row after row, until none is left
 // (or a range before it failed, or the cursor goes).
 void ReadRanges(std::stop_token stop, Reader reader, Shared& s) {
+    reader.marks = std::make_unique<StoreSignals>(s.signalFile);
+    reader.marks->MarkReading();
     sqlite3* db = reader.db.get();
     std::stop_callback interrupt(stop, [db] { sqlite3_interrupt(db); });
     for (;;) {
@@ -565,7 +589,7 @@ void ReadRanges(std::stop_token stop, Reader reader, Shared& s) {
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
                 if (!(reader.shaper ? AddShapedRow(*piece, st, s, reader) : AddRow(*piece, st, s, reader))) break;
                 if (piece->rows >= kPieceRows || piece->Bytes() >= kPieceBytes) {
-                    if (!Publish(s, r, std::move(piece), stop)) return;
+                    if (!Publish(s, reader, r, std::move(piece), stop)) return;
                     piece = s.TakePiece();
                 }
             }
@@ -579,7 +603,7 @@ void ReadRanges(std::stop_token stop, Reader reader, Shared& s) {
                 if (error.empty()) error = "ORA-00600: internal error code, arguments: [key range read]";
             }
             sqlite3_reset(st);
-            if (!Publish(s, r, std::move(piece), stop, true, std::move(error))) return;
+            if (!Publish(s, reader, r, std::move(piece), stop, true, std::move(error))) return;
             continue;
         } catch (const std::exception& e) {
             sqlite3_reset(st);
@@ -1007,6 +1031,7 @@ KeyRangeCursor::SetUp KeyRangeCursor::TrySetUp(const KeyRangeStatement& statemen
     shared->oracleSql = statement.oracleSql;
     shared->ranges = std::vector<Range>(shared->cuts.size());
     shared->lookahead = 2 * count + 2;
+    shared->signalFile = statement.signalFile;
     shared_ = std::move(shared);
     whenRead_ = options.whenRead;
     readers_ = std::move(readers);

@@ -19,7 +19,10 @@
 // when a read lock cannot be had at once, the file keeps changing, or anything
 // else of the set-up fails, the statement is read by its one cursor instead.
 // Readers buffer a bounded number of rows ahead of
-// the client, the range the client reads included. The cursor owns its
+// the client, the range the client reads included, until another session
+// waits for a lock of the store (StoreSignals): then they read every row
+// left at once, without waiting for the client, and let go of the file, so
+// that its commit goes through. The cursor owns its
 // threads and connections: destroying it (the client closing the query, a
 // cancelled load) stops and joins them.
 #pragma once
@@ -58,6 +61,7 @@ struct KeyRangeOptions {
 // A statement as the session prepared it.
 struct KeyRangeStatement {
     std::string file;              // the session's schema file ("main")
+    std::string signalFile;        // the store's signal file (StoreSignals)
     std::string sqliteSql;         // the statement as SQLite runs it
     std::vector<RewrittenOrderTerm> order;  // the terms of its ORDER BY, as the rewriter wrote them
     std::string oracleSql;         // as the client sent it (error texts)

@@ -490,6 +490,40 @@ TEST_F(KeyRangeTest, AnotherSessionsCommitsNeverFailWhileATableOpensInRanges) {
     EXPECT_EQ(Value(c_, u"SELECT N FROM TALLY"), IntToU16(kCommits + 1 - static_cast<int>(failures.size())));
 }
 
+// A client that stops reading midway (a load behind a question, a slow
+// machine) keeps the readers waiting with the file held: another session's
+// commit meanwhile goes through all the same, and the open still shows the
+// table as it was when it began.
+TEST_F(KeyRangeTest, AnotherSessionsCommitGoesThroughWhileTheClientPauses) {
+    Exec(c_, u"CREATE TABLE T (ID NUMBER(6) PRIMARY KEY, NAME VARCHAR2(20))");
+    Fill(u"T", 1, 20000);
+    OneCursor(c_);
+    const ReadResult before = ReadSheet(c_, u"T");
+    DbConnection other;
+    Connect(other);
+    // Ranges of 50 rows: the readers wait for room long before the table's end.
+    Split(c_, {4, 50, 1, {}});
+    DbQuery q(c_);
+    SheetSql(q, u"T", u"1");
+    ReadResult during;
+    q.Open();
+    during.rows.push_back(RowText(q));
+    std::u16string error;
+    try {
+        other.BeginTrans();
+        Exec(other, u"UPDATE T SET NAME = 'changed' WHERE ID IN (2, 19999)");
+        Exec(other, u"INSERT INTO T (ID, NAME) VALUES (30000, 'new')");
+        other.CommitTrans();
+    } catch (const DbError& e) {
+        error = e.Description();
+    }
+    EXPECT_EQ(error, u"");
+    for (q.Next(); !q.Eof(); q.Next()) during.rows.push_back(RowText(q));
+    EXPECT_EQ(during, before);
+    EXPECT_EQ(SplitReads(c_), 1);
+    EXPECT_EQ(Value(c_, u"SELECT COUNT(*) FROM T WHERE NAME IN ('changed', 'new')"), u"3");
+}
+
 TEST_F(KeyRangeTest, AllRangesReadOneStateOfTheFile) {
     Exec(c_, u"CREATE TABLE T (ID NUMBER(6) PRIMARY KEY, NAME VARCHAR2(20))");
     Fill(u"T", 10, 1000, 10);
