@@ -227,6 +227,40 @@ TEST_F(SqlPlusTest, AnUpdateWaitsForAnotherSessionsUncommittedUpdate) {
     EXPECT_EQ(Scalar("SELECT A FROM T WHERE K = 2"), "2");
 }
 
+// The program opens a big table and its client pauses with the readers
+// holding the file; the tool's commit, in a process of its own, goes through
+// at once, and the open still shows the table as it was.
+TEST_F(SqlPlusTest, ACommitGoesThroughWhileAnotherSessionsOpenOfATablePauses) {
+    std::unique_ptr<DbSession> s = Session();
+    s->Prepare("CREATE TABLE BIG (ID NUMBER(6) PRIMARY KEY, NAME VARCHAR2(20))")->Step();
+    s->Prepare("INSERT INTO BIG WITH n (i) AS (SELECT 1 FROM DUAL UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+               "SELECT i, 'N' || i FROM n")
+        ->Step();
+    SetEmbeddedKeyRanges(*s, {4, 50, 1, {}});  // ranges of 50 rows: the readers soon wait for room
+    std::unique_ptr<DbCursor> open = s->Prepare("SELECT * FROM BIG ORDER BY 1");
+    ASSERT_TRUE(open->Step());
+    ASSERT_EQ(EmbeddedKeyRangeReads(*s), 1);
+
+    QProcess p;
+    StartTool(p, SilentLogon(), "update BIG set NAME = 'changed' where ID = 19999;\ncommit;\nexit\n");
+    ASSERT_TRUE(p.waitForFinished(90000));
+    const std::string out = p.readAll().toStdString();
+    EXPECT_EQ(out.find("ORA-00054"), std::string::npos) << out;
+    EXPECT_NE(out.find("コミットが完了しました。"), std::string::npos) << out;
+
+    int rows = 1;
+    std::u16string name;
+    while (open->Step()) {
+        if (++rows == 19999) {
+            name.clear();
+            open->AppendText(1, name);
+        }
+    }
+    EXPECT_EQ(rows, 20000);
+    EXPECT_EQ(name, u"N19999");
+    EXPECT_EQ(Scalar("SELECT NAME FROM BIG WHERE ID = 19999"), "changed");
+}
+
 TEST_F(SqlPlusTest, RowsAreLaidOutInColumnsAsWideAsTheirTypes) {
     const std::string script = root_ + "/g.sql";
     Write(script,
