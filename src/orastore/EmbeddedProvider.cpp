@@ -14,6 +14,7 @@
 #include "orastore/OraLexer.h"
 #include "orastore/OraStore.h"
 #include "orastore/OraTokenCursor.h"
+#include "orastore/HeldRows.h"
 #include "orastore/KeyRangeRead.h"
 #include "orastore/OraValues.h"
 #include "orastore/SqliteUtil.h"
@@ -250,27 +251,22 @@ public:
         const auto k = static_cast<std::size_t>(i);
         if (!fixed_[k] && hasRow_) {
             // An expression of a type the store cannot tell: its kind comes from its first value that is not NULL.
-            switch (sqlite3_column_type(stmt_, i)) {
+            const ColumnValue v = Current(i);
+            switch (v.type) {
             case SQLITE_INTEGER:
             case SQLITE_FLOAT:
                 kinds_[k] = DbFieldKind::Number;
                 fixed_[k] = 1;
                 break;
-            case SQLITE_TEXT: {
-                const std::string_view s(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i)),
-                                         static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)));
-                kinds_[k] = LooksStoredDate(s) ? (s.size() == 19 ? DbFieldKind::Date : DbFieldKind::Timestamp)
-                                               : DbFieldKind::Text;
+            case SQLITE_TEXT:
+                kinds_[k] = LooksStoredDate(v.bytes) ? (v.bytes.size() == 19 ? DbFieldKind::Date : DbFieldKind::Timestamp)
+                                                     : DbFieldKind::Text;
                 fixed_[k] = 1;
                 break;
-            }
-            case SQLITE_BLOB: {
-                const std::string_view s(static_cast<const char*>(sqlite3_column_blob(stmt_, i)),
-                                         static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)));
-                kinds_[k] = CanonicalDecimal(s) ? DbFieldKind::Number : DbFieldKind::Other;
+            case SQLITE_BLOB:
+                kinds_[k] = CanonicalDecimal(v.bytes) ? DbFieldKind::Number : DbFieldKind::Other;
                 fixed_[k] = 1;
                 break;
-            }
             default:
                 break;
             }
@@ -279,12 +275,15 @@ public:
     }
 
     bool Step() override {
+        if (held_) return StepHeld();
         const int rc = sqlite3_step(stmt_);
         if (rc == SQLITE_ROW) {
             hasRow_ = true;
+            if (++rowsRead_ % kLookForWaitsRows == 0 && AnotherSessionWaits()) HoldTheRest();
             return true;
         }
         hasRow_ = false;
+        rowsRead_ = 0;
         core_->identityDefault.clear();  // a value handed out to a row that never came is no default of the next
         if (rc == SQLITE_DONE) {
             changes_ = sqlite3_changes64(core_->db.get());
@@ -298,16 +297,21 @@ public:
 
     void Rewind() override {
         sqlite3_reset(stmt_);
+        held_.reset();
+        rowsRead_ = 0;
         hasRow_ = false;
     }
 
-    bool IsNull(int i) const override { return !hasRow_ || sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
-
-    void AppendText(int i, std::u16string& out) const override {
-        if (hasRow_) AppendColumnText(stmt_, i, [&] { return ColumnKind(i); }, out);
+    bool IsNull(int i) const override {
+        if (!hasRow_) return true;
+        return (held_ ? held_->rows.Type(held_->at, i) : sqlite3_column_type(stmt_, i)) == SQLITE_NULL;
     }
 
-    std::int64_t Integer(int i) const override { return hasRow_ ? ColumnInteger(stmt_, i) : 0; }
+    void AppendText(int i, std::u16string& out) const override {
+        if (hasRow_) AppendValueText(Current(i), [&] { return ColumnKind(i); }, out);
+    }
+
+    std::int64_t Integer(int i) const override { return hasRow_ ? ValueInteger(Current(i)) : 0; }
 
     std::int64_t RowsAffected() const override { return changes_; }
 
@@ -326,8 +330,66 @@ public:
     }
 
 private:
+    // A long read looks this often whether another session waits for the file.
+    static constexpr std::int64_t kLookForWaitsRows = 256;
+
+    // The rest of the rows, read at once when another session waited for the
+    // file, and how the statement ended.
+    struct Held {
+        explicit Held(HeldRows r) : rows(std::move(r)) {}
+        HeldRows rows;
+        std::size_t at = 0;  // the client's row
+        std::string error;
+        std::int64_t changes = 0;
+    };
+
+    ColumnValue Current(int i) const { return held_ ? held_->rows.Value(held_->at, i) : ReadColumn(stmt_, i); }
+
+    // Whether another session waits for a lock of the store that this read,
+    // and this read alone, holds: a read-only statement outside a transaction,
+    // the only one under way on the connection.
+    bool AnotherSessionWaits() {
+        sqlite3* db = core_->db.get();
+        if (!sqlite3_stmt_readonly(stmt_) || !sqlite3_get_autocommit(db)) return false;
+        if (!signals_) signals_ = std::make_unique<StoreSignals>(StoreSignalsPath(core_->folder));
+        if (!signals_->SomeoneWaits()) return false;
+        for (sqlite3_stmt* other = sqlite3_next_stmt(db, nullptr); other; other = sqlite3_next_stmt(db, other))
+            if (other != stmt_ && sqlite3_stmt_busy(other)) return false;
+        return true;
+    }
+
+    // Reads the current row and every row after it into memory and ends the
+    // statement, so that it lets go of the file; the client then takes the
+    // rows from memory, and the statement's end (or error) after the last.
+    void HoldTheRest() {
+        StoreSignals::Reading reading(*signals_);  // the waiting session waits for this read to end
+        auto held = std::make_unique<Held>(HeldRows(sqlite3_column_count(stmt_)));
+        int rc = SQLITE_ROW;
+        do {
+            held->rows.Add(stmt_);
+        } while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW);
+        if (rc == SQLITE_DONE) held->changes = sqlite3_changes64(core_->db.get());
+        else held->error = OraErrorFor(*core_, rc, sql_);
+        sqlite3_reset(stmt_);
+        held_ = std::move(held);
+    }
+
+    bool StepHeld() {
+        if (++held_->at < held_->rows.Rows()) return true;
+        const std::unique_ptr<Held> held = std::move(held_);
+        hasRow_ = false;
+        rowsRead_ = 0;
+        core_->identityDefault.clear();
+        if (!held->error.empty()) Fail(held->error);
+        changes_ = held->changes;
+        return false;
+    }
+
     std::shared_ptr<SessionCore> core_;
     sqlite3_stmt* stmt_;
+    std::unique_ptr<StoreSignals> signals_;  // opened once a read is long
+    std::unique_ptr<Held> held_;
+    std::int64_t rowsRead_ = 0;
     std::vector<int> bindIndex_;  // SQLite's index of each :number, -1 before it is looked up
     std::string sql_;
     std::vector<std::u16string> names_;

@@ -49,7 +49,7 @@ StoreSignals::~StoreSignals() {
     if (fd_ >= 0) close(fd_);
 }
 
-void StoreSignals::MarkReading() { Lock(fd_, kReading, F_RDLCK); }
+void StoreSignals::MarkReading(bool reading) { Lock(fd_, kReading, reading ? F_RDLCK : F_UNLCK); }
 bool StoreSignals::SomeoneReads() const { return Held(fd_, kReading); }
 void StoreSignals::MarkWaiting(bool waiting) { Lock(fd_, kWaiting, waiting ? F_RDLCK : F_UNLCK); }
 bool StoreSignals::SomeoneWaits() const { return Held(fd_, kWaiting); }

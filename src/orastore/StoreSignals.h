@@ -29,8 +29,16 @@ public:
     StoreSignals(const StoreSignals&) = delete;
     StoreSignals& operator=(const StoreSignals&) = delete;
 
-    // This hold marks a read in key ranges under way, until it goes.
-    void MarkReading();
+    // This hold marks a read under way that lets go of the file when it
+    // sees a session waiting, until it goes or the mark is taken back.
+    void MarkReading(bool reading = true);
+    struct Reading {
+        explicit Reading(StoreSignals& s) : signals(s) { signals.MarkReading(); }
+        ~Reading() { signals.MarkReading(false); }
+        Reading(const Reading&) = delete;
+        Reading& operator=(const Reading&) = delete;
+        StoreSignals& signals;
+    };
     // A read in key ranges under way somewhere else.
     bool SomeoneReads() const;
     // This hold marks a session waiting for a lock, or no longer.

@@ -524,6 +524,48 @@ TEST_F(KeyRangeTest, AnotherSessionsCommitGoesThroughWhileTheClientPauses) {
     EXPECT_EQ(Value(c_, u"SELECT COUNT(*) FROM T WHERE NAME IN ('changed', 'new')"), u"3");
 }
 
+// The same with one cursor (a table without a primary key), its client
+// taking the rows slowly: the commit goes through before the client's end.
+TEST_F(KeyRangeTest, AnotherSessionsCommitGoesThroughWhileOneCursorIsReadSlowly) {
+    Exec(c_, u"CREATE TABLE H (ID NUMBER(6), NAME VARCHAR2(20))");
+    Fill(u"H", 1, 20000);
+    const ReadResult before = ReadSheet(c_, u"H");
+    DbConnection other;
+    Connect(other);
+    DbQuery q(c_);
+    SheetSql(q, u"H", u"1");
+    ReadResult during;
+    q.Open();
+    during.rows.push_back(RowText(q));
+    std::atomic<bool> committed = false;
+    std::u16string error;
+    std::thread writer([&] {
+        try {
+            other.BeginTrans();
+            Exec(other, u"UPDATE H SET NAME = 'changed' WHERE ID IN (2, 19999)");
+            Exec(other, u"INSERT INTO H (ID, NAME) VALUES (30000, 'new')");
+            other.CommitTrans();
+        } catch (const DbError& e) {
+            error = e.Description();
+        }
+        committed = true;
+    });
+    std::size_t slowRows = 0;
+    for (q.Next(); !q.Eof(); q.Next()) {
+        during.rows.push_back(RowText(q));
+        if (!committed) {
+            ++slowRows;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    writer.join();
+    EXPECT_EQ(error, u"");
+    EXPECT_LT(slowRows, during.rows.size());
+    EXPECT_EQ(during, before);
+    EXPECT_EQ(SplitReads(c_), 0);
+    EXPECT_EQ(Value(c_, u"SELECT COUNT(*) FROM H WHERE NAME IN ('changed', 'new')"), u"3");
+}
+
 TEST_F(KeyRangeTest, AllRangesReadOneStateOfTheFile) {
     Exec(c_, u"CREATE TABLE T (ID NUMBER(6) PRIMARY KEY, NAME VARCHAR2(20))");
     Fill(u"T", 10, 1000, 10);
