@@ -14,6 +14,10 @@ SqliteHandle OpenSqliteFile(const std::string& path, bool create, const std::str
 }
 
 [[noreturn]] void ThrowStoreError(sqlite3* db) {
+    // Another session's lock is no fault of the store.
+    const int code = db ? sqlite3_errcode(db) : SQLITE_OK;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        throw DbProviderError("ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired");
     throw DbProviderError(std::string("ORA-00600: internal error code, arguments: [store], [") +
                           (db ? sqlite3_errmsg(db) : "no database") + "]");
 }

@@ -7,6 +7,7 @@
 
 #include "dbclient/DbProvider.h"
 #include "orastore/OraErrors.h"
+#include "orastore/SqliteUtil.h"
 
 using OracleErrors = OracleSqlTest;
 
@@ -161,4 +162,26 @@ TEST(OraErrorTextOfCode, FileAndSessionFailuresByTheirCode) {
         {SQLITE_IOERR_READ, "ORA-00600: internal error code, arguments: [store], [disk I/O error]"},
     };
     for (const auto& c : cases) EXPECT_EQ(OraErrorText(c.code, "a message of no rule", OraErrorContext{}), c.text) << c.code;
+}
+
+// Another session's write lock held past the wait: a statement gives the
+// server's ORA-00054, also when the store's own reads for it (the table's
+// columns, a sequence's number in the catalog) are the ones that meet the lock.
+TEST_F(OracleErrors, AStatementThatMeetsAnotherSessionsLockGivesOra00054) {
+    Run({u"create table L1 (A number primary key)", u"create sequence S1"});
+    const struct {
+        std::string file;
+        std::u16string_view sql;
+    } cases[] = {
+        {StoreSchemaPath(store_, "DEMO"), u"select count(*) from L1"},
+        {StoreCatalogPath(store_), u"select S1.nextval from dual"},
+    };
+    for (const auto& c : cases) {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(c.file.c_str(), &raw), SQLITE_OK);
+        SqliteHandle holder(raw);
+        ASSERT_EQ(sqlite3_exec(raw, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_EQ(U16ToUtf8(Answer(c.sql)), "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired")
+            << U16ToUtf8(c.sql);
+    }
 }
