@@ -30,7 +30,7 @@ void CreateIndex(const OraDdlContext& ctx, Tokens& tk) {
     x.unique = tk.AcceptWord("UNIQUE");
     tk.AcceptWord("BITMAP");
     tk.ExpectWord("INDEX", "ORA-00901: invalid CREATE command");
-    std::tie(x.owner, x.name) = tk.QualifiedName(ctx.user);
+    std::tie(x.owner, x.name) = tk.NewQualifiedName(ctx.user, "ORA-00953: missing or invalid index name");
     tk.ExpectWord("ON", "ORA-00969: missing ON keyword");
     std::tie(x.tableOwner, x.tableName) = tk.QualifiedName(ctx.user);
     const OraTableDef t = LoadExistingTable(ctx, x.tableOwner, x.tableName);
@@ -565,14 +565,14 @@ bool ConstraintStateClause(Alteration& a, Tokens& tk) {
 // RENAME TO name | RENAME COLUMN a TO b
 void RenameClause(Alteration& a, Tokens& tk) {
     if (tk.AcceptWord("TO")) {
-        a.after.name = tk.Name();
+        a.after.name = tk.NewName("ORA-00903: invalid table name");
         if (CatalogObjectType(a.ctx.db, a.owner, a.after.name)) Fail("ORA-00955: name is already used by an existing object");
         return;
     }
     tk.ExpectWord("COLUMN", "ORA-14155: missing PARTITION or SUBPARTITION keyword");
     const std::string from = tk.Name();
     tk.ExpectWord("TO", "ORA-00905: missing keyword");
-    const std::string to = tk.Name();
+    const std::string to = tk.NewName();
     auto it = std::find_if(a.after.columns.begin(), a.after.columns.end(), [&](const OraColumnDef& c) { return c.name == from; });
     if (it == a.after.columns.end()) Fail("ORA-00904: \"" + from + "\": invalid identifier");
     if (std::any_of(a.after.columns.begin(), a.after.columns.end(), [&](const OraColumnDef& c) { return c.name == to; }))

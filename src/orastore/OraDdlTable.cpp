@@ -318,7 +318,7 @@ void ParseIdentity(Tokens& tk, OraColumnDef& c) {
 }
 
 void ParseColumn(Tokens& tk, const std::string& user, OraTableDef& table) {
-    std::string name = tk.Name();
+    std::string name = tk.NewName();
     for (const OraColumnDef& c : table.columns)
         if (c.name == name) Fail("ORA-00957: duplicate column name");
     OraColumnDef c = ParseType(tk, name);
@@ -706,7 +706,7 @@ void CreateTable(const OraDdlContext& ctx, Tokens& tk) {
     if (tk.AcceptWord("GLOBAL")) tk.ExpectWord("TEMPORARY", "ORA-00905: missing keyword");
     tk.ExpectWord("TABLE", "ORA-00901: invalid CREATE command");
     OraTableDef t;
-    std::tie(t.owner, t.name) = tk.QualifiedName(ctx.user);
+    std::tie(t.owner, t.name) = tk.NewQualifiedName(ctx.user);
     const std::string schema = ctx.schemaOf(t.owner);
     if (CatalogObjectType(ctx.db, t.owner, t.name)) Fail("ORA-00955: name is already used by an existing object");
     if (IsCreateAsSelect(tk.Rest())) return CreateTableAsSelect(ctx, tk, std::move(t), schema);

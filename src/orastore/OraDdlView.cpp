@@ -18,7 +18,7 @@ namespace oraddl {
 void CreateSequence(const OraDdlContext& ctx, Tokens& tk) {
     tk.AcceptWord("CREATE");
     tk.ExpectWord("SEQUENCE", "ORA-00901: invalid CREATE command");
-    auto [owner, name] = tk.QualifiedName(ctx.user);
+    auto [owner, name] = tk.NewQualifiedName(ctx.user, "ORA-02277: invalid sequence name");
     ctx.schemaOf(owner);
     if (CatalogObjectType(ctx.db, owner, name)) Fail("ORA-00955: name is already used by an existing object");
     auto number = [&]() -> std::string {

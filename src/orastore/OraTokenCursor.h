@@ -7,6 +7,8 @@
 #include "dbclient/DbProvider.h"
 #include "orastore/OraLexer.h"
 #include "orastore/OraValues.h"
+#include "platform/OraReservedWords.h"
+#include "platform/Text.h"
 
 #include <string>
 #include <string_view>
@@ -63,6 +65,19 @@ public:
                                                       const char* error = "ORA-00903: invalid table name") {
         std::string first = Name(error);
         if (AcceptSymbol(".")) return {first, Name(error)};
+        return {user, first};
+    }
+    // The name of an object or column being made: a reserved word names
+    // nothing unless it is quoted.
+    std::string NewName(const char* error = "ORA-00904: : invalid identifier") {
+        const OraToken* t = Peek();
+        if (t && t->kind == OraTokKind::Word && IsOraReservedWord(Utf8ToU16(OraNameOf(*t)))) Fail(error);
+        return Name(error);
+    }
+    std::pair<std::string, std::string> NewQualifiedName(const std::string& user,
+                                                         const char* error = "ORA-00903: invalid table name") {
+        std::string first = NewName(error);
+        if (AcceptSymbol(".")) return {first, NewName(error)};
         return {user, first};
     }
     long long Integer(const char* error) {

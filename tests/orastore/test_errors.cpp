@@ -185,3 +185,26 @@ TEST_F(OracleErrors, AStatementThatMeetsAnotherSessionsLockGivesOra00054) {
             << U16ToUtf8(c.sql);
     }
 }
+
+// A reserved word names no table, column, index or sequence unless it is
+// quoted; quoted it names one, and the name is kept as written.
+TEST_F(OracleErrors, AReservedWordNamesNothingNewUnlessQuoted) {
+    Check({
+        {u"create table comment (a number)", u"ORA-00903: invalid table name"},
+        {u"create table demo.select (a number)", u"ORA-00903: invalid table name"},
+        {u"create table r1 (a number, level number)", u"ORA-00904: : invalid identifier"},
+        {u"create table r1 (size number)", u"ORA-00904: : invalid identifier"},
+        {u"create table r1 (\"COMMENT\" number, \"size\" number, a number)", u"ok 0"},
+        {u"create table \"TABLE\" (a number)", u"ok 0"},
+        {u"alter table r1 add (date date)", u"ORA-00904: : invalid identifier"},
+        {u"alter table r1 rename column a to level", u"ORA-00904: : invalid identifier"},
+        {u"alter table r1 rename to view", u"ORA-00903: invalid table name"},
+        {u"create index index on r1 (a)", u"ORA-00953: missing or invalid index name"},
+        {u"create sequence select", u"ORA-02277: invalid sequence name"},
+        {u"create index \"INDEX\" on r1 (\"COMMENT\")", u"ok 0"},
+        {u"select column_name from user_tab_columns where table_name = 'R1' order by column_id", u"COMMENT;size;A;"},
+        {u"select count(*) from \"TABLE\"", u"0;"},
+        // Names that only look like keywords are no reserved words.
+        {u"create table r2 (name varchar2(10), type number, text varchar2(5), key number, value number)", u"ok 0"},
+    });
+}
