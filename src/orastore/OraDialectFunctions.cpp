@@ -22,6 +22,7 @@
 #include "orastore/OraDialectLibrary.h"
 #include "orastore/OraDialectNumbers.h"
 #include "orastore/OraDialectOrder.h"
+#include "orastore/OraRownum.h"
 #include "orastore/OraDialectRounding.h"
 #include "orastore/OraNumberKey.h"
 #include "platform/Clock.h"
@@ -540,6 +541,7 @@ bool RegisterOracleFunctions(sqlite3* db, const OraSessionSettings* nls) {
             return false;
     RegisterRoundingFunctions(db, nls);
     RegisterNumberFunctions(db);
+    RegisterRownumFunctions(db);
     RegisterNumberKeyFunctions(db);
     RegisterGroupFunctions(db);
     RegisterAnalyticFunctions(db);

@@ -7,6 +7,7 @@
 
 #include "dbclient/DbProvider.h"
 #include "orastore/OraDialectFormat.h"
+#include "orastore/OraRownum.h"
 #include "platform/Text.h"
 
 namespace oradialect {
@@ -167,40 +168,97 @@ std::optional<Seq> BuildOuterJoins(const std::vector<FromItem>& items, std::vect
     return from;
 }
 
-// A conjunct "rownum <op> number" (either side): the row limit it sets, or -1
-// for no limit. Nothing when it is not such a conjunct.
-std::optional<long long> RownumLimit(const Seq& cond) {
-    // rownum <op> [sign] number, or [sign] number <op> rownum
-    const bool left = !cond.empty() && IsKw(cond[0], "ROWNUM");
-    const bool right = !cond.empty() && IsKw(cond.back(), "ROWNUM");
-    if (left == right || cond.size() < 3 || cond.size() > 4) return std::nullopt;
-    const Node& opNode = left ? cond[1] : cond[cond.size() - 2];
-    std::size_t numAt = left ? 2 : 0;
-    const std::size_t numEnd = left ? cond.size() : cond.size() - 2;
-    bool negative = false;
-    if (numEnd - numAt == 2 && (IsSym(cond[numAt], "-") || IsSym(cond[numAt], "+"))) {
-        negative = IsSym(cond[numAt], "-");
-        ++numAt;
+// A bound that a conjunct comparing ROWNUM with a value sets on the rows: a
+// row gets the next number only when it meets the whole condition, so the
+// rows stop at the first number the comparison refuses.
+struct RownumBound {
+    std::string op;  // as "rownum <op> value" reads
+    Seq value;
+};
+
+// A value the row limit may be computed from once: no column, no subquery,
+// no ROWNUM; numbers, texts, binds, operators and calls of such.
+bool IsRowFreeValue(const Seq& seq) {
+    if (seq.empty()) return false;
+    for (std::size_t i = 0; i < seq.size(); ++i) {
+        const Node& n = seq[i];
+        if (n.group) {
+            if (!n.kids.empty() && (IsKw(n.kids[0], "SELECT") || IsKw(n.kids[0], "WITH"))) return false;
+            if (!n.kids.empty() && !IsRowFreeValue(n.kids) &&
+                !std::all_of(n.kids.begin(), n.kids.end(), [](const Node& k) { return IsSym(k, ","); }))
+                return false;
+            continue;
+        }
+        switch (n.tok.kind) {
+        case TokKind::Number:
+        case TokKind::String:
+        case TokKind::Bind:
+            break;
+        case TokKind::Symbol:
+            if (IsSym(n, ".")) return false;  // owner.column
+            break;
+        case TokKind::Word:
+            // a call, or a word of an expression's own
+            if (i + 1 < seq.size() && seq[i + 1].group && !IsKw(n, "ROWNUM")) break;
+            if (IsKw(n, "NULL") || IsKw(n, "CASE") || IsKw(n, "WHEN") || IsKw(n, "THEN") || IsKw(n, "ELSE") ||
+                IsKw(n, "END") || IsKw(n, "AND") || IsKw(n, "OR") || IsKw(n, "NOT") || IsKw(n, "IS"))
+                break;
+            return false;
+        default:
+            return false;
+        }
     }
-    if (numEnd - numAt != 1 || opNode.group) return std::nullopt;
-    const Node& num = cond[numAt];
-    if (num.group || num.tok.kind != TokKind::Number) return std::nullopt;
+    return true;
+}
+
+// The bounds of a conjunct "rownum <op> value" (either side) or "rownum
+// BETWEEN a AND b"; nothing when it is no such conjunct.
+std::optional<std::vector<RownumBound>> RownumBounds(const Seq& cond) {
+    if (cond.size() < 3) return std::nullopt;
+    if (IsKw(cond[0], "ROWNUM") && IsKw(cond[1], "BETWEEN")) {
+        std::size_t andAt = 0;
+        for (std::size_t k = 2; k < cond.size(); ++k)
+            if (IsKw(cond[k], "AND")) {
+                andAt = k;
+                break;
+            }
+        if (andAt == 0) return std::nullopt;
+        Seq low = Slice(cond, 2, andAt), high = Slice(cond, andAt + 1, cond.size());
+        if (!IsRowFreeValue(low) || !IsRowFreeValue(high)) return std::nullopt;
+        return std::vector<RownumBound>{{">=", std::move(low)}, {"<=", std::move(high)}};
+    }
+    const bool left = IsKw(cond[0], "ROWNUM");
+    const bool right = IsKw(cond.back(), "ROWNUM");
+    if (left == right) return std::nullopt;
+    const Node& opNode = left ? cond[1] : cond[cond.size() - 2];
+    if (opNode.group || opNode.tok.kind != TokKind::Symbol) return std::nullopt;
     std::string op = opNode.tok.text;
+    if (op == "!=" || op == "^=") op = "<>";
+    if (op != "<" && op != ">" && op != "<=" && op != ">=" && op != "=" && op != "<>") return std::nullopt;
     if (right) {
         if (op == "<") op = ">";
         else if (op == ">") op = "<";
         else if (op == "<=") op = ">=";
         else if (op == ">=") op = "<=";
     }
+    Seq value = left ? Slice(cond, 2, cond.size()) : Slice(cond, 0, cond.size() - 2);
+    if (!IsRowFreeValue(value)) return std::nullopt;
+    return std::vector<RownumBound>{{std::move(op), std::move(value)}};
+}
+
+// The row limit of a literal number; nothing for any other value.
+std::optional<long long> FixedRowLimit(const RownumBound& b) {
+    std::size_t at = 0;
+    bool negative = false;
+    if (b.value.size() == 2 && (IsSym(b.value[0], "-") || IsSym(b.value[0], "+"))) {
+        negative = IsSym(b.value[0], "-");
+        at = 1;
+    }
+    if (b.value.size() != at + 1 || b.value[at].group || b.value[at].tok.kind != TokKind::Number) return std::nullopt;
     OraDecimal d;
-    if (!ParseOraDecimal(num.tok.text, d)) return std::nullopt;
-    const double v = std::clamp(DecimalToDouble(d) * (negative ? -1.0 : 1.0), -1.0, 9e18);
-    if (op == "<=") return std::max(0LL, static_cast<long long>(std::floor(v)));
-    if (op == "<") return std::max(0LL, static_cast<long long>(std::ceil(v)) - 1);
-    if (op == "=") return v == 1.0 ? 1 : 0;
-    if (op == ">") return v < 1.0 ? -1 : 0;
-    if (op == ">=") return v <= 1.0 ? -1 : 0;
-    return std::nullopt;
+    if (!ParseOraDecimal(b.value[at].tok.text, d)) return std::nullopt;
+    d.negative = negative && !d.IsZero();
+    return RownumRowLimit(b.op, d);
 }
 
 bool HasAggregate(const Seq& seq) {
@@ -450,34 +508,70 @@ void RewriteOuterJoins(BlockParts& p) {
     ExpandBareStar(p.head, p.listAt, p.items);
 }
 
-// rownum in WHERE: its conditions leave WHERE and give the least limit of
-// them; -1 when none limits the rows.
-long long TakeRownumLimit(BlockParts& p, bool distinct) {
-    long long limit = -1;
+// The conditions of WHERE that compare ROWNUM with a value leave it; the
+// row limit they set together, as a number or an expression SQLite
+// computes once (ora_rownum_limit); nothing when none limits the rows.
+// ROWNUM in any other condition is refused.
+std::optional<Seq> TakeRowLimit(std::vector<Seq>& conds) {
+    std::vector<RownumBound> bounds;
     std::vector<Seq> others;
-    for (Seq& c : p.conds) {
-        if (auto l = RownumLimit(c)) {
-            if (*l >= 0) limit = limit < 0 ? *l : std::min(limit, *l);
+    for (Seq& c : conds) {
+        if (auto b = RownumBounds(c)) {
+            for (RownumBound& one : *b) bounds.push_back(std::move(one));
         } else {
+            if (ContainsDeep(c, [](const Node& n) { return IsKw(n, "ROWNUM"); }))
+                throw DbProviderError("ORA-03001: unimplemented feature (ROWNUM in a condition other than ROWNUM "
+                                      "compared with a value that names no column)");
             others.push_back(std::move(c));
         }
     }
+    conds = std::move(others);
+    if (bounds.empty()) return std::nullopt;
+    long long fixed = -1;
+    bool computed = false;
+    for (const RownumBound& b : bounds) {
+        if (auto l = FixedRowLimit(b)) {
+            if (*l >= 0) fixed = fixed < 0 ? *l : std::min(fixed, *l);
+        } else {
+            computed = true;
+        }
+    }
+    if (!computed) {
+        if (fixed < 0) return std::nullopt;
+        return Seq{MakeTok(TokKind::Number, std::to_string(fixed))};
+    }
+    Seq args;
+    for (const RownumBound& b : bounds) {
+        if (!args.empty()) args.push_back(MakeSym(","));
+        args.push_back(MakeTok(TokKind::String, "'" + b.op + "'"));
+        args.push_back(MakeSym(","));
+        args.push_back(MakeGroup(b.value));
+    }
+    return Seq{MakeWord("ora_rownum_limit"), MakeGroup(std::move(args))};
+}
+
+// rownum in WHERE: its conditions leave WHERE and give the rows' limit.
+std::optional<Seq> TakeRownumLimit(BlockParts& p, bool distinct) {
+    std::optional<Seq> limit = TakeRowLimit(p.conds);
     const bool grouped = distinct || HasAggregate(p.list) ||
                          ContainsDeep(p.rest, [](const Node& n) { return IsKw(n, "GROUP") || IsKw(n, "HAVING"); });
     // The limit would have to cut the joined rows before they are grouped,
     // while the select list still names each table's columns: not made.
-    if (limit >= 0 && !p.SingleTable() && grouped)
+    if (limit && !p.SingleTable() && grouped)
         throw DbProviderError("ORA-03001: unimplemented feature (ROWNUM in the WHERE clause of a grouped or DISTINCT "
                               "query over a join)");
-    p.where = JoinWith(others, MakeWord("AND"));
+    p.where = JoinWith(p.conds, MakeWord("AND"));
     return limit;
 }
 
 // OFFSET 0 keeps SQLite from merging the limited subquery into the outer
 // query, which would sort before limiting.
-Seq LimitNodes(long long limit) {
-    return Seq{MakeWord("LIMIT"), MakeTok(TokKind::Number, std::to_string(limit)), MakeWord("OFFSET"),
-               MakeTok(TokKind::Number, "0")};
+Seq LimitNodes(const Seq& limit) {
+    Seq out{MakeWord("LIMIT")};
+    out.insert(out.end(), limit.begin(), limit.end());
+    out.push_back(MakeWord("OFFSET"));
+    out.push_back(MakeTok(TokKind::Number, "0"));
+    return out;
 }
 
 void AppendWhere(const Seq& where, Seq& to) {
@@ -488,7 +582,7 @@ void AppendWhere(const Seq& where, Seq& to) {
 
 // Number the rows of the one table before anything else happens:
 // FROM (SELECT * FROM t WHERE ... LIMIT n) "T".
-Seq LimitOneTable(const BlockParts& p, long long limit) {
+Seq LimitOneTable(const BlockParts& p, const Seq& limit) {
     Seq inner{MakeWord("SELECT"), MakeSym("*"), MakeWord("FROM")};
     inner.insert(inner.end(), p.items[0].nodes.begin(), p.items[0].nodes.end());
     AppendWhere(p.where, inner);
@@ -504,7 +598,7 @@ Seq LimitOneTable(const BlockParts& p, long long limit) {
 
 // The limit of a join or a subquery goes before its ORDER BY; the limited
 // rows are then sorted.
-Seq LimitBeforeOrder(const BlockParts& p, Seq out, long long limit, bool inCompound) {
+Seq LimitBeforeOrder(const BlockParts& p, Seq out, const Seq& limit, bool inCompound) {
     const Seq& rest = p.rest;
     std::size_t orderPos = rest.size();
     for (std::size_t k = 0; k + 1 < rest.size(); ++k)
@@ -536,16 +630,16 @@ Seq RewriteBlock(const Seq& seq, const Block& b, bool inCompound) {
     BlockParts p = ReadBlockParts(seq, b);
     MakeDualOwnRow(p);
     RewriteOuterJoins(p);
-    const long long limit = TakeRownumLimit(p, b.distinct);
+    const std::optional<Seq> limit = TakeRownumLimit(p, b.distinct);
     ReplaceRownum(p.head);  // rownum in the select list numbers the rows
-    if (limit >= 0 && p.SingleTable()) return LimitOneTable(p, limit);
+    if (limit && p.SingleTable()) return LimitOneTable(p, *limit);
     Seq out = p.head;
     if (p.hasFrom) {
         out.push_back(MakeWord("FROM"));
         out.insert(out.end(), p.fromBody.begin(), p.fromBody.end());
     }
     AppendWhere(p.where, out);
-    if (limit >= 0) return LimitBeforeOrder(p, std::move(out), limit, inCompound);
+    if (limit) return LimitBeforeOrder(p, std::move(out), *limit, inCompound);
     out.insert(out.end(), p.rest.begin(), p.rest.end());
     return out;
 }
@@ -675,18 +769,12 @@ void RewriteActionStatement(Seq& seq) {
     std::size_t whereEnd = seq.size();
     if (whereEnd > where && IsSym(seq[whereEnd - 1], ";")) --whereEnd;
     std::vector<Seq> conds = SplitConjuncts(Slice(seq, where + 1, whereEnd));
-    long long limit = -1;
-    bool any = false;
-    std::vector<Seq> others;
-    for (Seq& c : conds) {
-        if (auto l = RownumLimit(c)) {
-            any = true;
-            if (*l >= 0) limit = limit < 0 ? *l : std::min(limit, *l);
-        } else {
-            others.push_back(std::move(c));
-        }
-    }
+    const bool any = std::any_of(conds.begin(), conds.end(), [](const Seq& c) {
+        return ContainsDeep(c, [](const Node& n) { return IsKw(n, "ROWNUM"); });
+    });
     if (!any) return;
+    const std::optional<Seq> limit = TakeRowLimit(conds);
+    const std::vector<Seq>& others = conds;
     Seq out = Slice(seq, 0, where);
     Seq inner{MakeWord("SELECT"), MakeWord("rowid"), MakeWord("FROM")};
     const Seq table = Slice(seq, tableBegin, tableEnd);
@@ -696,9 +784,9 @@ void RewriteActionStatement(Seq& seq) {
         const Seq rest = JoinWith(others, MakeWord("AND"));
         inner.insert(inner.end(), rest.begin(), rest.end());
     }
-    if (limit >= 0) {
+    if (limit) {
         inner.push_back(MakeWord("LIMIT"));
-        inner.push_back(MakeTok(TokKind::Number, std::to_string(limit)));
+        inner.insert(inner.end(), limit->begin(), limit->end());
     }
     out.push_back(MakeWord("WHERE"));
     out.push_back(MakeWord("rowid"));

@@ -287,6 +287,7 @@ inline constexpr StoreFunction kTable[] = {
     {"ORA_NUMBER_FITS", _, kOnConnection},
     {"ORA_NVAL", _, kOnConnection},
     {"ORA_RANGE_KEY", _, kOnConnection},
+    {"ORA_ROWNUM_LIMIT", _, kOnConnection},
     {"ORA_SCALAR", _, kOnConnection},
     {"ORA_SYSDATE", _, kOnConnection},
     {"ORA_SYSTIMESTAMP", _, kOnConnection},

@@ -25,6 +25,87 @@ TEST_F(Statements, AnonymousBlocksOfPlainSql) {
     });
 }
 
+// ROWNUM compared with any value, written any way: the row gets the next
+// number only when it meets the whole condition, so the rows stop at the
+// first number the comparison refuses. Each case against that rule played
+// out over EMP's 6 rows; the value as a literal, an expression, a bind
+// (its text) and on either side.
+TEST_F(Statements, RownumComparedWithAnyValueCountsAsTheRowsAreNumbered) {
+    Run({u"create table EMP (EMPNO number primary key, SAL number)",
+         u"insert into EMP select level, 100 * level from dual connect by level <= 6"});
+    const std::vector<std::string> ops{"<", "<=", "=", ">=", ">", "<>", "!="};
+    const std::vector<std::string> values{"-1", "0", "0.5", "1", "1.0", "1.5", "2", "2.5", "3", "5.999999999999999999999999",
+                                          "6", "6.5", "7", "100", "1e30", "NULL"};
+    // A row number against the value, exactly: -1, 0 or 1.
+    auto compare = [](int k, const std::string& value) {
+        if (value[0] == '-') return 1;
+        const std::size_t e = value.find('e');
+        std::string whole = value.substr(0, std::min(value.find('.'), e));
+        if (e != std::string::npos) whole.append(std::stoul(value.substr(e + 1)), '0');
+        const std::size_t dot = value.find('.');
+        const bool fraction = dot != std::string::npos && value.find_first_not_of('0', dot + 1) != std::string::npos;
+        if (whole.size() > 9) return -1;
+        const long long w = std::stoll(whole);
+        return k < w ? -1 : k > w ? 1 : fraction ? -1 : 0;
+    };
+    auto model = [&](const std::string& op, const std::string& value) {
+        if (value == "NULL") return 0;
+        int accepted = 0;
+        for (int row = 0; row < 6; ++row) {
+            const int c = compare(accepted + 1, value);
+            const bool meets = op == "<" ? c < 0 : op == "<=" ? c <= 0 : op == "=" ? c == 0 : op == ">=" ? c >= 0
+                               : op == ">" ? c > 0 : c != 0;
+            if (meets) ++accepted;
+        }
+        return accepted;
+    };
+    auto reversed = [](const std::string& op) {
+        return op == "<" ? std::string(">") : op == ">" ? std::string("<") : op == "<=" ? std::string(">=")
+               : op == ">=" ? std::string("<=") : op;
+    };
+    // The count, or the error; a bind as its text (NULL for "NULL").
+    auto count = [&](const std::string& sql, const std::string* bind) -> std::string {
+        try {
+            std::unique_ptr<DbCursor> cursor = c_.Session().Prepare(sql);
+            if (bind) cursor->BindText(1, *bind == "NULL" ? std::nullopt : std::optional<std::string_view>(*bind));
+            if (!cursor->Step()) return "no row";
+            std::u16string text;
+            cursor->AppendText(0, text);
+            return U16ToUtf8(text);
+        } catch (const DbProviderError& e) {
+            return e.what();
+        }
+    };
+    for (const std::string& op : ops)
+        for (const std::string& v : values) {
+            const std::string expected = std::to_string(model(op, v));
+            const std::string from = "select count(*) from EMP where ";
+            for (const std::string& sql : {from + "rownum " + op + " " + v, from + v + " " + reversed(op) + " rownum",
+                                           from + "rownum " + op + " (" + v + " + 0)", from + "SAL > 0 and " + v + " + 0 " + reversed(op) + " rownum"}) {
+                EXPECT_EQ(count(sql, nullptr), expected) << sql;
+            }
+            const std::string sql = from + "rownum " + op + " :1 and EMPNO > 0";
+            EXPECT_EQ(count(sql, &v), expected) << sql << " with " << v;
+        }
+    // BETWEEN is its two bounds; a value that is no number, ORA-01722;
+    // ROWNUM in any other condition is refused by name.
+    Check({
+        {u"select count(*) from EMP where rownum between 1 and 2 + 1", u"3;"},
+        {u"select count(*) from EMP where rownum between 2 and 4", u"0;"},
+        {u"select EMPNO from EMP where rownum <= length('ab') order by 1", u"1;2;"},
+        {u"select count(*) from EMP where rownum <= 'x'", u"ORA-01722: invalid number"},
+        {u"delete from EMP where rownum <= 1 + 1", u"ok 2"},
+        {u"update EMP set SAL = 0 where rownum < (3)", u"ok 2"},
+    });
+    for (const char16_t* sql : {u"select EMPNO from EMP where rownum <= SAL", u"select EMPNO from EMP where rownum <= 2 or SAL > 0",
+                                u"select EMPNO from EMP where rownum + 0 <= 2", u"select EMPNO from EMP where rownum in (1, 2)",
+                                u"delete from EMP where rownum <= EMPNO"})
+        EXPECT_EQ(U16ToUtf8(Answer(sql)),
+                  "ORA-03001: unimplemented feature (ROWNUM in a condition other than ROWNUM compared with a value "
+                  "that names no column)")
+            << U16ToUtf8(sql);
+}
+
 TEST_F(Statements, MergeAndMultiTableInsert) {
     Run({u"create table T (ID number primary key, V varchar2(10), N number)", u"create table S (ID number, V varchar2(10))",
          u"insert into T values (1, 'a', 0)", u"insert into T values (2, 'b', 0)", u"insert into S values (1, 'A1')",
