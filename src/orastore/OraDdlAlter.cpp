@@ -37,6 +37,9 @@ void CreateIndex(const OraDdlContext& ctx, Tokens& tk) {
     if (CatalogLoadIndex(ctx.db, x.owner, x.name)) Fail("ORA-00955: name is already used by an existing object");
     tk.ExpectSymbol("(", "ORA-00906: missing left parenthesis");
     do {
+        // A column alone, then its direction; anything more is an expression.
+        if (!(tk.IsSymbol(",", 1) || tk.IsSymbol(")", 1) || tk.IsWord("ASC", 1) || tk.IsWord("DESC", 1)))
+            Fail("ORA-03001: unimplemented feature (an index on an expression)");
         std::string col = tk.Name();
         if (std::none_of(t.columns.begin(), t.columns.end(), [&](const OraColumnDef& c) { return c.name == col; }))
             Fail("ORA-00904: \"" + col + "\": invalid identifier");

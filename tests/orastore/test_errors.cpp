@@ -84,6 +84,9 @@ TEST_F(OracleErrors, RefusedFormsGiveTheServersCodeOrNameWhatIsUnsupported) {
         {u"select ora_hash('x') from dual", u"ORA-03001: unimplemented feature (function ORA_HASH)"},
         // what a server runs and the store does not
         {u"select median(a) over () from T1", u"ORA-03001: unimplemented feature (MEDIAN as an analytic function)"},
+        {u"create index T1_U on T1 (upper(b))", u"ORA-03001: unimplemented feature (an index on an expression)"},
+        {u"create unique index T1_A on T1 (a + 1, b)", u"ORA-03001: unimplemented feature (an index on an expression)"},
+        {u"create index T1_AB on T1 (a desc, b)", u"ok 0"},
         {u"select count(distinct a) over (partition by b) from T1",
          u"ORA-03001: unimplemented feature (DISTINCT in an analytic function)"},
         {u"select 1 from T1 where lnnvl(a = 2)", u"ORA-03001: unimplemented feature (function LNNVL)"},
