@@ -332,6 +332,8 @@ public:
 private:
     // A long read looks this often whether another session waits for the file.
     static constexpr std::int64_t kLookForWaitsRows = 256;
+    // The most a cursor holds of its rows in memory at once.
+    static constexpr std::size_t kMostHeldBytes = std::size_t{512} << 20;
 
     // The rest of the rows, read at once when another session waited for the
     // file, and how the statement ended.
@@ -341,6 +343,7 @@ private:
         std::size_t at = 0;  // the client's row
         std::string error;
         std::int64_t changes = 0;
+        bool goesOn = false;  // the statement has rows beyond these
     };
 
     ColumnValue Current(int i) const { return held_ ? held_->rows.Value(held_->at, i) : ReadColumn(stmt_, i); }
@@ -361,21 +364,33 @@ private:
     // Reads the current row and every row after it into memory and ends the
     // statement, so that it lets go of the file; the client then takes the
     // rows from memory, and the statement's end (or error) after the last.
+    // A result too big to hold goes on from the statement after that much.
     void HoldTheRest() {
         StoreSignals::Reading reading(*signals_);  // the waiting session waits for this read to end
         auto held = std::make_unique<Held>(HeldRows(sqlite3_column_count(stmt_)));
         int rc = SQLITE_ROW;
-        do {
+        for (;;) {
             held->rows.Add(stmt_);
-        } while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW);
-        if (rc == SQLITE_DONE) held->changes = sqlite3_changes64(core_->db.get());
-        else held->error = OraErrorFor(*core_, rc, sql_);
-        sqlite3_reset(stmt_);
+            if (held->rows.Bytes() >= kMostHeldBytes) {
+                held->goesOn = true;
+                break;
+            }
+            if ((rc = sqlite3_step(stmt_)) != SQLITE_ROW) break;
+        }
+        if (!held->goesOn) {
+            if (rc == SQLITE_DONE) held->changes = sqlite3_changes64(core_->db.get());
+            else held->error = OraErrorFor(*core_, rc, sql_);
+            sqlite3_reset(stmt_);
+        }
         held_ = std::move(held);
     }
 
     bool StepHeld() {
         if (++held_->at < held_->rows.Rows()) return true;
+        if (held_->goesOn) {
+            held_.reset();
+            return Step();
+        }
         const std::unique_ptr<Held> held = std::move(held_);
         hasRow_ = false;
         rowsRead_ = 0;

@@ -19,6 +19,7 @@ public:
     void Add(sqlite3_stmt* stmt);
 
     std::size_t Rows() const { return columns_ ? values_.size() / columns_ : rows_; }
+    std::size_t Bytes() const { return values_.size() * sizeof(Held) + bytes_.size(); }
     int Type(std::size_t row, int i) const { return values_[At(row, i)].type; }
     // The value as ReadColumn gives it (its bytes kept here).
     ColumnValue Value(std::size_t row, int i) const;
