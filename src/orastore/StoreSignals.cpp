@@ -15,25 +15,24 @@ namespace {
 constexpr off_t kReading = 0;
 constexpr off_t kWaiting = 1;
 
-bool Lock(int fd, off_t byte, short type) {
-    if (fd < 0) return false;
+struct flock OneByte(off_t byte, short type) {
     struct flock lock {};
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
     lock.l_start = byte;
     lock.l_len = 1;
-    return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+    return lock;
+}
+
+bool Lock(int fd, off_t byte, short type) {
+    struct flock lock = OneByte(byte, type);
+    return fd >= 0 && fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
 // Whether another open of the file holds a lock on the byte.
 bool Held(int fd, off_t byte) {
-    if (fd < 0) return false;
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = byte;
-    lock.l_len = 1;
-    return fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    struct flock lock = OneByte(byte, F_WRLCK);
+    return fd >= 0 && fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
 }
 
 }  // namespace

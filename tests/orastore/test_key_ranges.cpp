@@ -106,6 +106,20 @@ protected:
 
     std::string SchemaFile() const { return StoreSchemaPath(store_, "DEMO"); }
 
+    // Another session's change of rows at both ends of a table filled from 1
+    // to 20,000 and its commit: the error, or nothing.
+    static std::u16string ChangeAndCommit(DbConnection& other, std::u16string_view table) {
+        try {
+            other.BeginTrans();
+            Exec(other, u"UPDATE " + std::u16string(table) + u" SET NAME = 'changed' WHERE ID IN (2, 19999)");
+            Exec(other, u"INSERT INTO " + std::u16string(table) + u" (ID, NAME) VALUES (30000, 'new')");
+            other.CommitTrans();
+        } catch (const DbError& e) {
+            return e.Description();
+        }
+        return {};
+    }
+
     // A connection of its own to DEMO's file that never waits for a lock
     // (with the functions the table's checks call).
     SqliteHandle RawWriter() const {
@@ -508,16 +522,7 @@ TEST_F(KeyRangeTest, AnotherSessionsCommitGoesThroughWhileTheClientPauses) {
     ReadResult during;
     q.Open();
     during.rows.push_back(RowText(q));
-    std::u16string error;
-    try {
-        other.BeginTrans();
-        Exec(other, u"UPDATE T SET NAME = 'changed' WHERE ID IN (2, 19999)");
-        Exec(other, u"INSERT INTO T (ID, NAME) VALUES (30000, 'new')");
-        other.CommitTrans();
-    } catch (const DbError& e) {
-        error = e.Description();
-    }
-    EXPECT_EQ(error, u"");
+    EXPECT_EQ(ChangeAndCommit(other, u"T"), u"");
     for (q.Next(); !q.Eof(); q.Next()) during.rows.push_back(RowText(q));
     EXPECT_EQ(during, before);
     EXPECT_EQ(SplitReads(c_), 1);
@@ -540,14 +545,7 @@ TEST_F(KeyRangeTest, AnotherSessionsCommitGoesThroughWhileOneCursorIsReadSlowly)
     std::atomic<bool> committed = false;
     std::u16string error;
     std::thread writer([&] {
-        try {
-            other.BeginTrans();
-            Exec(other, u"UPDATE H SET NAME = 'changed' WHERE ID IN (2, 19999)");
-            Exec(other, u"INSERT INTO H (ID, NAME) VALUES (30000, 'new')");
-            other.CommitTrans();
-        } catch (const DbError& e) {
-            error = e.Description();
-        }
+        error = ChangeAndCommit(other, u"H");
         committed = true;
     });
     std::size_t slowRows = 0;
