@@ -170,8 +170,9 @@ public:
         DumpRow& copy = pending_[count_++];
         copy.resize(row.size());
         for (std::size_t i = 0; i < row.size(); ++i) {
-            if (row[i]) copy[i].emplace().assign(*row[i]);
-            else copy[i].reset();
+            if (!row[i]) copy[i].reset();
+            else if (copy[i]) copy[i]->assign(*row[i]);
+            else copy[i].emplace(*row[i]);
         }
         if (count_ < kBatch) return;
         for (std::size_t r = 0; r < kBatch; ++r) Bind(*batch_, r, pending_[r]);
@@ -197,11 +198,12 @@ private:
         return values;
     }
 
+    // The values stay in pending_ until the statement has run with them.
     void Bind(DbCursor& cursor, std::size_t row, const DumpRow& values) const {
         const int base = static_cast<int>(row * perRow_);
         for (std::size_t i = 0; i < kinds_.size(); ++i) {
             const std::optional<std::string>& v = values[i];
-            cursor.BindText(base + binds_[i], v ? std::optional<std::string_view>(*v) : std::nullopt);
+            cursor.BindKeptText(base + binds_[i], v);
             if (kinds_[i] == DumpValueKind::Timestamp)
                 cursor.BindText(base + binds_[i] + 1, v ? std::optional<std::string_view>(DumpTimestampMask(*v)) : std::nullopt);
         }
@@ -215,8 +217,8 @@ private:
     std::vector<DumpValueKind> kinds_;
     std::vector<int> binds_;  // each column's first bind variable within a row
     int perRow_ = 0;          // bind variables per row
+    std::vector<DumpRow> pending_;  // the batch being gathered; bound in place, so it outlives the statements
     std::unique_ptr<DbCursor> one_, batch_;
-    std::vector<DumpRow> pending_;  // the batch being gathered
     std::size_t count_ = 0;         // its rows
 };
 
