@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "orastore/OraDecimalMath.h"
 #include "orastore/OraDialectArgs.h"
@@ -310,16 +313,56 @@ double SingleOf(double x) {
 
 std::size_t CharCount(std::string_view s) { return CharStarts(s).size() - 1; }
 
+// The type names one connection's CAST read, each read once: a restore casts
+// once a value, every call from a place of its own in its statement (a type
+// kept with the place would be read as often).
+class CastTypeCache {
+public:
+    // The type read; null (and the error) when it is none.
+    const CastType* Read(std::string_view text, std::string& error) {
+        for (const Kept& k : kept_)
+            if (k.text == text) return Answer(k, error);
+        if (kept_.size() == kKept) kept_.erase(kept_.begin());
+        Kept& k = kept_.emplace_back();
+        k.text = text;
+        k.ok = ReadCastType(text, k.type, k.error);
+        return Answer(k, error);
+    }
+
+private:
+    struct Kept {
+        std::string text;
+        CastType type;
+        bool ok = false;
+        std::string error;
+    };
+    static const CastType* Answer(const Kept& k, std::string& error) {
+        if (!k.ok) error = k.error;
+        return k.ok ? &k.type : nullptr;
+    }
+    static constexpr std::size_t kKept = 8;
+    std::vector<Kept> kept_;
+};
+
+// What ora_cast is registered with.
+struct CastReading {
+    explicit CastReading(const OraSessionSettings* settings) : nls(settings) {}
+    const OraSessionSettings* nls;
+    CastTypeCache types;
+};
+
 // ora_cast(value, 'TYPE'): CAST(value AS TYPE).
 void FnCast(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    CastType t;
+    auto& reading = *static_cast<CastReading*>(sqlite3_user_data(ctx));
     std::string error;
-    if (!ReadCastType(TextOf(argv[1]), t, error)) return ResultError(ctx, error);
+    const CastType* type = reading.types.Read(TextOf(argv[1]), error);
+    if (!type) return ResultError(ctx, error);
+    const CastType& t = *type;
     sqlite3_value* v = argv[0];
     if (sqlite3_value_type(v) == SQLITE_NULL) return sqlite3_result_null(ctx);
     OraDateTime dt;
     const bool isDate = !IsNumeric(v) && DateArg(v, dt);
-    const OraSessionSettings& nls = SessionOf(ctx);
+    const OraSessionSettings& nls = SettingsOr(reading.nls);
     switch (t.kind) {
         case CastKind::Number:
         case CastKind::Double:
@@ -438,7 +481,8 @@ void RegisterRoundingFunctions(sqlite3* db, const OraSessionSettings* nls) {
         sqlite3_create_function_v2(db, "trunc", argc, flags, data, FnTrunc, nullptr, nullptr, nullptr);
     }
     // Reads the session's date formats, so it is not deterministic across statements.
-    sqlite3_create_function_v2(db, "ora_cast", 2, SQLITE_UTF8, data, FnCast, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ora_cast", 2, SQLITE_UTF8, std::make_unique<CastReading>(nls).release(), FnCast,
+                               nullptr, nullptr, [](void* p) { delete static_cast<CastReading*>(p); });
     sqlite3_create_function_v2(db, "ora_number_fits", 3, flags, nullptr, FnNumberFits, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ora_number_fit", 3, flags, nullptr, FnNumberFit, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ora_binary_float", 1, flags, nullptr, FnBinaryFloat, nullptr, nullptr, nullptr);
