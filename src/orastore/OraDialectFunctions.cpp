@@ -132,7 +132,8 @@ void ToDateTime(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool times
         sqlite3_result_null(ctx);
         return;
     }
-    const std::string input = ImplicitText(argv[0]);
+    std::string made;
+    const std::string_view input = ImplicitTextIn(argv[0], made);
     OraDateTime dt;
     std::string error;
     if (argc == 1 && ParseStoredDateTime(input, dt)) {
@@ -238,9 +239,10 @@ void FnSubstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     long long pos = 0, len = 0;
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || !IntArg(argv[1], pos) || (argc == 3 && !IntArg(argv[2], len)))
         return sqlite3_result_null(ctx);
-    const std::string text = ImplicitText(argv[0]);
-    const auto starts = CharStarts(text);
-    const long long count = static_cast<long long>(starts.size()) - 1;
+    // Read in place: a table's date checks take a substr of every value written.
+    std::string made;
+    const std::string_view text = ImplicitTextIn(argv[0], made);
+    const auto count = static_cast<long long>(CharCount(text));
     if (pos == 0) pos = 1;
     if (pos < 0) pos = count + pos + 1;
     if (pos < 1 || pos > count) return sqlite3_result_null(ctx);
@@ -249,9 +251,9 @@ void FnSubstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (len < 1) return sqlite3_result_null(ctx);
         end = std::min(end, pos + len);
     }
-    const std::size_t a = starts[static_cast<std::size_t>(pos - 1)];
-    const std::size_t b = starts[static_cast<std::size_t>(end - 1)];
-    ResultText(ctx, std::string_view(text).substr(a, b - a));
+    const std::size_t a = CharStart(text, static_cast<std::size_t>(pos - 1));
+    const std::size_t b = a + CharStart(text.substr(a), static_cast<std::size_t>(end - pos));
+    ResultText(ctx, text.substr(a, b - a));
 }
 
 void FnInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {

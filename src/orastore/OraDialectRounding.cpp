@@ -311,8 +311,6 @@ double SingleOf(double x) {
     return static_cast<double>(static_cast<float>(x));
 }
 
-std::size_t CharCount(std::string_view s) { return CharStarts(s).size() - 1; }
-
 // The type names one connection's CAST read, each read once: a restore casts
 // once a value, every call from a place of its own in its statement (a type
 // kept with the place would be read as often).
