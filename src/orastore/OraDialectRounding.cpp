@@ -441,9 +441,25 @@ void FnNumberFits(sqlite3_context* ctx, int, sqlite3_value** argv) {
         const std::int64_t x = sqlite3_value_int64(v);
         return sqlite3_result_int(ctx, digits > 0 ? x > -limit && x < limit : x == 0);
     }
+    if (sqlite3_value_type(v) == SQLITE_FLOAT && scale >= 0 && precision - scale >= 1 &&
+        std::fabs(sqlite3_value_double(v)) < 0.9 * std::pow(10.0, precision - scale))
+        return sqlite3_result_int(ctx, 1);  // rounded to the scale it stays well below the limit
     OraDecimal d;
     if (!DecimalOf(v, d)) return sqlite3_result_int(ctx, 1);  // no number: the column's type check refuses it
     sqlite3_result_int(ctx, FitNumberColumn(d, precision, scale));
+}
+
+// A double that a NUMBER of the scale (0 to 15) keeps as it is, known without
+// its decimal: x is the double nearest to n / 10^scale for an integer n of at
+// most 15 digits, so x's shortest decimal has no more digits than that one
+// and none past the scale. Not for a whole number (stored as an INTEGER).
+bool KeepsDoubleAtScale(double x, int scale) {
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (scale < 0 || scale > 15 || !std::isfinite(x) || x == std::trunc(x)) return false;
+    const double unit = kPow10[scale];
+    const double n = std::nearbyint(x * unit);
+    return std::fabs(n) < 1e15 && n / unit == x;
 }
 
 // ora_number_fit(value, scale, digits): the value as a column of NUMBER
@@ -456,6 +472,9 @@ void FnNumberFit(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_value* v = argv[0];
     const int type = sqlite3_value_type(v);
     if (type == SQLITE_FLOAT && !std::isfinite(sqlite3_value_double(v))) return ResultError(ctx, kErrNumericOverflow);
+    if (type == SQLITE_FLOAT && sqlite3_value_type(argv[1]) != SQLITE_NULL && sqlite3_value_type(argv[2]) == SQLITE_NULL &&
+        KeepsDoubleAtScale(sqlite3_value_double(v), sqlite3_value_int(argv[1])))
+        return sqlite3_result_double(ctx, sqlite3_value_double(v));
     OraDecimal d;
     if (type == SQLITE_NULL || !DecimalOf(v, d)) return sqlite3_result_value(ctx, v);
     if (sqlite3_value_type(argv[1]) != SQLITE_NULL) d = RoundDecimal(d, sqlite3_value_int(argv[1]), true);
