@@ -177,7 +177,7 @@ bool DateArg(sqlite3_value* v, OraDateTime& dt) {
 }
 
 void ResultDateTime(sqlite3_context* ctx, const OraDateTime& dt, bool timestamp) {
-    ResultText(ctx, StoredDateTimeText(dt, timestamp));
+    ResultText(ctx, StoredDateTimeForm(dt, timestamp).Text());
 }
 
 }  // namespace oradialect

@@ -138,7 +138,7 @@ void ToDateTime(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool times
     std::string error;
     if (argc == 1 && ParseStoredDateTime(input, dt)) {
         if (!timestamp) dt.nano = 0;
-        return ResultText(ctx, StoredDateTimeText(dt, timestamp));
+        return ResultDateTime(ctx, dt, timestamp);
     }
     auto& reading = *static_cast<DateReading*>(sqlite3_user_data(ctx));
     const OraSessionSettings& nls = SettingsOr(reading.nls);
@@ -146,7 +146,7 @@ void ToDateTime(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool times
     const OraDateMask* compiled = reading.masks.Compiled(mask, error);
     ClockReading now(Now);
     if (!compiled || !ParseDateByMask(input, *compiled, timestamp, now, dt, error)) return ResultError(ctx, error);
-    ResultText(ctx, StoredDateTimeText(dt, timestamp));
+    ResultDateTime(ctx, dt, timestamp);
 }
 
 void FnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) { ToDateTime(ctx, argc, argv, false); }
@@ -230,8 +230,8 @@ void FnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 // ---- clock ----
 
-void FnSysdate(sqlite3_context* ctx, int, sqlite3_value**) { ResultText(ctx, StoredDateTimeText(NowDateTime(), false)); }
-void FnSystimestamp(sqlite3_context* ctx, int, sqlite3_value**) { ResultText(ctx, StoredDateTimeText(NowDateTime(), true)); }
+void FnSysdate(sqlite3_context* ctx, int, sqlite3_value**) { ResultDateTime(ctx, NowDateTime(), false); }
+void FnSystimestamp(sqlite3_context* ctx, int, sqlite3_value**) { ResultDateTime(ctx, NowDateTime(), true); }
 
 // ---- character functions (positions count characters, not bytes) ----
 
@@ -411,7 +411,7 @@ void FnDateArith(sqlite3_context* ctx, int, sqlite3_value** argv) {
         const long long seconds = DateTimeToSeconds(d) + std::llround(days * 86400.0);
         const OraDateTime r = DateTimeFromSeconds(seconds);
         if (r.year < 1 || r.year > 9999) return ResultError(ctx, "ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
-        return ResultText(ctx, StoredDateTimeText(r, false));
+        return ResultDateTime(ctx, r, false);
     }
     NumberArith(ctx, a, minus ? DecimalOp::Subtract : DecimalOp::Add, b);
 }
@@ -438,7 +438,7 @@ void FnAddMonths(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (IsNumeric(argv[0]) || !ParseStoredDateTime(TextOf(argv[0]), d)) return ResultError(ctx, kErrInvalidNumber);
     const OraDateTime r = AddMonths(d, std::clamp(months, -120000LL, 120000LL));
     if (r.year < 1 || r.year > 9999) return ResultError(ctx, "ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
-    ResultText(ctx, StoredDateTimeText(r, false));
+    ResultDateTime(ctx, r, false);
 }
 
 void FnLastDay(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -450,7 +450,7 @@ void FnLastDay(sqlite3_context* ctx, int, sqlite3_value** argv) {
     next.day = 1;
     const OraDateTime last = DateTimeFromSeconds(DateTimeToSeconds(next) - 86400);
     d.day = last.day;
-    ResultText(ctx, StoredDateTimeText(d, false));
+    ResultDateTime(ctx, d, false);
 }
 
 void FnExtract(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -482,7 +482,7 @@ void FnTimestampFit(sqlite3_context* ctx, int, sqlite3_value** argv) {
         return sqlite3_result_value(ctx, argv[0]);
     if (!RoundFraction(d, static_cast<int>(digits)))
         return ResultError(ctx, "ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
-    ResultText(ctx, StoredDateTimeText(d, true));
+    ResultDateTime(ctx, d, true);
 }
 
 struct FunctionDef {
