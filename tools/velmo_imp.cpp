@@ -31,6 +31,7 @@
 #include "dbclient/OdbcProvider.h"
 #include "dbclient/TableDump.h"
 #include "orastore/EmbeddedProvider.h"
+#include "orastore/SqliteUtil.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -347,6 +348,7 @@ int Import(DumpToolArgs& args, ToolLog& log) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    ConfigureSqlite();  // before any store is opened, as the program does
     RegisterEmbeddedProvider();
     RegisterOdbcProvider();
     std::string error;
