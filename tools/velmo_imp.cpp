@@ -148,7 +148,7 @@ DumpPlan CheckDump(const DumpToolArgs& args) {
 // that is not full go in one by one.
 class RowInserter {
 public:
-    static constexpr std::size_t kBatch = 100;
+    static constexpr std::size_t kBatch = 50;
 
     RowInserter(DbSession& session, const std::string& target, const DumpTableHead& t) : kinds_(KindsOf(t)) {
         std::string columns;
