@@ -158,7 +158,13 @@ void FnToNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     OraDecimal d;
     if (argc == 1) {
         if (IsNumeric(v)) return sqlite3_result_value(ctx, v);
-        if (!ParseOraDecimal(TextOf(v), d)) return ResultError(ctx, kErrInvalidNumber);
+        const std::string_view text = TextOf(v);
+        // Digits alone (a key, a count): the INTEGER they make, read directly.
+        std::int64_t whole = 0;
+        const auto read = std::from_chars(text.data(), text.data() + text.size(), whole);
+        if (text.size() <= 18 && read.ec == std::errc() && read.ptr == text.data() + text.size())
+            return sqlite3_result_int64(ctx, whole);
+        if (!ParseOraDecimal(text, d)) return ResultError(ctx, kErrInvalidNumber);
         return ResultNumber(ctx, d);
     }
     if (sqlite3_value_type(argv[1]) == SQLITE_NULL) return sqlite3_result_null(ctx);
