@@ -143,11 +143,13 @@ DumpPlan CheckDump(const DumpToolArgs& args) {
 // Writes one table's rows through prepared INSERTs whose values are bound: a
 // statement, with its conversions and the table's checks and triggers, is
 // compiled once, and each run of it stores a batch of rows (the work of a
-// statement's start and end, its journal and the small tables SQLite builds
-// for the checks' IN lists, is done once a batch). The rows of a last batch
-// that is not full go in one by one.
+// statement's start and end and its journal is done once a batch). The rows
+// of a last batch that is not full go in one by one.
 class RowInserter {
 public:
+    // Compiling the batch statement grows faster than its rows (100 took four
+    // times the instructions of 50): at 100,000 rows a batch of 50 costs less
+    // in all, at 1,000,000 about 1% more.
     static constexpr std::size_t kBatch = 50;
 
     RowInserter(DbSession& session, const std::string& target, const DumpTableHead& t) : kinds_(KindsOf(t)) {
