@@ -20,6 +20,7 @@
 #include "dbclient/OdbcProvider.h"
 #include "dbclient/TableDump.h"
 #include "orastore/EmbeddedProvider.h"
+#include "orastore/SqliteUtil.h"
 #include "platform/FileIo.h"
 #include "platform/Text.h"
 
@@ -145,6 +146,7 @@ std::int64_t ExportTable(DbSession& session, const std::string& owner, const std
 }  // namespace
 
 int main(int argc, char** argv) {
+    ConfigureSqlite();  // before any store is opened, as the program does
     RegisterEmbeddedProvider();
     RegisterOdbcProvider();
     std::string error;

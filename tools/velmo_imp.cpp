@@ -31,6 +31,7 @@
 #include "dbclient/OdbcProvider.h"
 #include "dbclient/TableDump.h"
 #include "orastore/EmbeddedProvider.h"
+#include "orastore/SqliteUtil.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -142,12 +143,14 @@ DumpPlan CheckDump(const DumpToolArgs& args) {
 // Writes one table's rows through prepared INSERTs whose values are bound: a
 // statement, with its conversions and the table's checks and triggers, is
 // compiled once, and each run of it stores a batch of rows (the work of a
-// statement's start and end, its journal and the small tables SQLite builds
-// for the checks' IN lists, is done once a batch). The rows of a last batch
-// that is not full go in one by one.
+// statement's start and end and its journal is done once a batch). The rows
+// of a last batch that is not full go in one by one.
 class RowInserter {
 public:
-    static constexpr std::size_t kBatch = 100;
+    // Compiling the batch statement grows faster than its rows (100 took four
+    // times the instructions of 50): at 100,000 rows a batch of 50 costs less
+    // in all, at 1,000,000 about 1% more.
+    static constexpr std::size_t kBatch = 50;
 
     RowInserter(DbSession& session, const std::string& target, const DumpTableHead& t) : kinds_(KindsOf(t)) {
         std::string columns;
@@ -170,8 +173,9 @@ public:
         DumpRow& copy = pending_[count_++];
         copy.resize(row.size());
         for (std::size_t i = 0; i < row.size(); ++i) {
-            if (row[i]) copy[i].emplace().assign(*row[i]);
-            else copy[i].reset();
+            if (!row[i]) copy[i].reset();
+            else if (copy[i]) copy[i]->assign(*row[i]);
+            else copy[i].emplace(*row[i]);
         }
         if (count_ < kBatch) return;
         for (std::size_t r = 0; r < kBatch; ++r) Bind(*batch_, r, pending_[r]);
@@ -197,11 +201,12 @@ private:
         return values;
     }
 
+    // The values stay in pending_ until the statement has run with them.
     void Bind(DbCursor& cursor, std::size_t row, const DumpRow& values) const {
         const int base = static_cast<int>(row * perRow_);
         for (std::size_t i = 0; i < kinds_.size(); ++i) {
             const std::optional<std::string>& v = values[i];
-            cursor.BindText(base + binds_[i], v ? std::optional<std::string_view>(*v) : std::nullopt);
+            cursor.BindKeptText(base + binds_[i], v);
             if (kinds_[i] == DumpValueKind::Timestamp)
                 cursor.BindText(base + binds_[i] + 1, v ? std::optional<std::string_view>(DumpTimestampMask(*v)) : std::nullopt);
         }
@@ -215,8 +220,8 @@ private:
     std::vector<DumpValueKind> kinds_;
     std::vector<int> binds_;  // each column's first bind variable within a row
     int perRow_ = 0;          // bind variables per row
+    std::vector<DumpRow> pending_;  // the batch being gathered; bound in place, so it outlives the statements
     std::unique_ptr<DbCursor> one_, batch_;
-    std::vector<DumpRow> pending_;  // the batch being gathered
     std::size_t count_ = 0;         // its rows
 };
 
@@ -345,6 +350,7 @@ int Import(DumpToolArgs& args, ToolLog& log) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    ConfigureSqlite();  // before any store is opened, as the program does
     RegisterEmbeddedProvider();
     RegisterOdbcProvider();
     std::string error;

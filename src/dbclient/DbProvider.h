@@ -61,6 +61,13 @@ public:
     // statement without that variable, or a provider without bind variables,
     // refuses (ORA-01036).
     virtual void BindText(int number, std::optional<std::string_view> value);
+    // BindText of a text the caller keeps as it is, where it is, until the
+    // statement's run with it has ended (Step returned false) or the variable
+    // is bound again: the provider may read it there instead of taking a copy.
+    virtual void BindKeptText(int number, const std::optional<std::string>& value) {
+        BindText(number, value ? std::optional<std::string_view>(*value) : std::nullopt);
+    }
+    void BindKeptText(int number, std::optional<std::string>&& value) = delete;  // gone before the run
     // Asked before the first Step, with a shaper of at most ColumnCount()
     // columns: the cursor may give rows in its form. A row that has one
     // (ShapedRow not empty) is read by it alone, its fields are not read;

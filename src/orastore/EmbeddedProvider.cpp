@@ -316,16 +316,21 @@ public:
     std::int64_t RowsAffected() const override { return changes_; }
 
     void BindText(int number, std::optional<std::string_view> value) override {
-        if (number < 1) Fail("ORA-01036: illegal variable name/number");
-        const auto at = static_cast<std::size_t>(number - 1);
-        if (at >= bindIndex_.size()) bindIndex_.resize(at + 1, -1);
-        int& index = bindIndex_[at];
-        if (index < 0) index = sqlite3_bind_parameter_index(stmt_, (":" + std::to_string(number)).c_str());
-        if (index == 0) Fail("ORA-01036: illegal variable name/number");
+        const int index = BindIndex(number);
         // A server takes an empty text as NULL.
         const int rc = value && !value->empty()
                            ? sqlite3_bind_text64(stmt_, index, value->data(), value->size(), SQLITE_TRANSIENT, SQLITE_UTF8)
                            : sqlite3_bind_null(stmt_, index);
+        if (rc != SQLITE_OK) Fail(OraErrorFor(*core_, rc, sql_));
+    }
+
+    void BindKeptText(int number, const std::optional<std::string>& value) override {
+        // A text bound without its length is one SQLite knows to end in a NUL:
+        // it reads it in place, also where a function takes it, instead of
+        // copying it once to bind it and again to end it. One with a NUL
+        // inside keeps its length (and is copied).
+        if (!value || value->empty() || value->find('\0') != std::string::npos) return BindText(number, value);
+        const int rc = sqlite3_bind_text(stmt_, BindIndex(number), value->c_str(), -1, SQLITE_STATIC);
         if (rc != SQLITE_OK) Fail(OraErrorFor(*core_, rc, sql_));
     }
 
@@ -398,6 +403,17 @@ private:
         if (!held->error.empty()) Fail(held->error);
         changes_ = held->changes;
         return false;
+    }
+
+    // SQLite's index of the bind variable :number.
+    int BindIndex(int number) {
+        if (number < 1) Fail("ORA-01036: illegal variable name/number");
+        const auto at = static_cast<std::size_t>(number - 1);
+        if (at >= bindIndex_.size()) bindIndex_.resize(at + 1, -1);
+        int& index = bindIndex_[at];
+        if (index < 0) index = sqlite3_bind_parameter_index(stmt_, (":" + std::to_string(number)).c_str());
+        if (index == 0) Fail("ORA-01036: illegal variable name/number");
+        return index;
     }
 
     std::shared_ptr<SessionCore> core_;

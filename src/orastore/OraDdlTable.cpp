@@ -531,18 +531,21 @@ ColumnShape ShapeOf(const OraColumnDef& c, const std::string& value) {
         // value is rounded to the scale, or to a FLOAT's digits, where it has
         // more. Integers and a BLOB's digits are exact: only a negative scale
         // or a FLOAT of fewer digits than they may have rounds them.
-        std::string scale = "NULL", digits = "NULL", kinds = "('real')";
+        // Every kind but text and NULL is said as the two it is not: SQLite
+        // builds a list of more than two constants into a small table again
+        // for every row a trigger runs for.
+        std::string scale = "NULL", digits = "NULL", kinds = "IN ('real')";
         if (c.dataType == "NUMBER" && c.scale) {
             scale = std::to_string(*c.scale);
-            kinds = *c.scale < 0 ? "('integer', 'real', 'blob')" : "('real', 'blob')";
+            kinds = *c.scale < 0 ? "NOT IN ('text', 'null')" : "IN ('real', 'blob')";
         } else if (c.dataType == "FLOAT") {
             const int n = oradialect::FloatDecimalDigits(static_cast<int>(c.precision.value_or(126)));
             digits = std::to_string(n);
             // an integer has up to 19 digits
-            kinds = n < 19 ? "('integer', 'real', 'blob')" : "('real', 'blob')";
+            kinds = n < 19 ? "NOT IN ('text', 'null')" : "IN ('real', 'blob')";
         }
         const std::string shaped = "ora_number_fit(" + value + ", " + scale + ", " + digits + ")";
-        return {"typeof(" + value + ") IN " + kinds + " AND " + value + " IS NOT " + shaped, shaped};
+        return {"typeof(" + value + ") " + kinds + " AND " + value + " IS NOT " + shaped, shaped};
     }
     if (c.dataType == "CHAR" || c.dataType == "NCHAR") {
         const bool chars = c.charUsed == "C";
@@ -575,11 +578,16 @@ ColumnShape ShapeOf(const OraColumnDef& c, const std::string& value) {
 }  // namespace
 
 // The check of a DATE or TIMESTAMP column's stored text: "YYYY-MM-DD
-// HH:MM:SS", with ".ffffff" or, where nineDigits, ".fffffffff" after it.
+// HH:MM:SS", with ".ffffff" or, where nineDigits, ".fffffffff" after it. The
+// three lengths are three comparisons: SQLite builds a list of more than two
+// constants in a CHECK into a small table again for every row it writes.
+// (Files made before keep "IN (19, 26, 29)", which answers the same.)
 std::string StoredDateCheck(const OraColumnDef& c, bool nineDigits) {
     const std::string q = SqlQuoteName(c.name);
+    const std::string lengths = nineDigits ? "(length(" + q + ") = 19 OR length(" + q + ") = 26 OR length(" + q + ") = 29)"
+                                           : "length(" + q + ") IN (19, 26)";
     return " CONSTRAINT " + SqlQuoteName("VELMO$D$" + c.name) + " CHECK (" + q + " IS NULL OR (typeof(" + q +
-           ") = 'text' AND length(" + q + ") IN (" + (nineDigits ? "19, 26, 29" : "19, 26") + ") AND substr(" + q +
+           ") = 'text' AND " + lengths + " AND substr(" + q +
            ", 1, 19) GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]'))";
 }
 

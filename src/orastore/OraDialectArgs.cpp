@@ -82,6 +82,12 @@ std::string ImplicitText(sqlite3_value* v) {
     return std::string(TextOf(v));
 }
 
+std::string_view ImplicitTextIn(sqlite3_value* v, std::string& made) {
+    if (sqlite3_value_type(v) == SQLITE_TEXT) return TextOf(v);
+    made = ImplicitText(v);
+    return made;
+}
+
 OraDateTime NowDateTime() {
     const LocalTime t = Now();
     OraDateTime dt;
@@ -103,6 +109,22 @@ std::vector<std::size_t> CharStarts(std::string_view s) {
         if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) starts.push_back(i);
     starts.push_back(s.size());
     return starts;
+}
+
+namespace {
+bool IsCharStart(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+}  // namespace
+
+std::size_t CharCount(std::string_view s) {
+    std::size_t n = 0;
+    for (char c : s) n += IsCharStart(c);
+    return n;
+}
+
+std::size_t CharStart(std::string_view s, std::size_t n) {
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (IsCharStart(s[i]) && n-- == 0) return i;
+    return s.size();
 }
 
 bool IntArg(sqlite3_value* v, long long& out) {
@@ -155,7 +177,7 @@ bool DateArg(sqlite3_value* v, OraDateTime& dt) {
 }
 
 void ResultDateTime(sqlite3_context* ctx, const OraDateTime& dt, bool timestamp) {
-    ResultText(ctx, StoredDateTimeText(dt, timestamp));
+    ResultText(ctx, StoredDateTimeForm(dt, timestamp).Text());
 }
 
 }  // namespace oradialect

@@ -37,6 +37,8 @@ bool IsStoredBigNumber(std::string_view text, OraDecimal& d);
 bool BytesOfHex(std::string_view hex, std::string& out);
 // The text of a value as Oracle converts it implicitly (numbers in Oracle's form).
 std::string ImplicitText(sqlite3_value* v);
+// The same text, read in place for a text value; a number's is made in made.
+std::string_view ImplicitTextIn(sqlite3_value* v, std::string& made);
 
 // Oracle never returns an empty text: it is NULL.
 void ResultText(sqlite3_context* ctx, std::string_view text);
@@ -58,5 +60,10 @@ const OraSessionSettings& SettingsOr(const OraSessionSettings* nls);
 OraDateTime NowDateTime();
 // Byte offsets of every character start of UTF-8 text, plus the end.
 std::vector<std::size_t> CharStarts(std::string_view s);
+// The characters of UTF-8 text.
+std::size_t CharCount(std::string_view s);
+// The byte offset of the n-th character (from 0) of UTF-8 text; its size for
+// n at or past its count.
+std::size_t CharStart(std::string_view s, std::size_t n);
 
 }  // namespace oradialect

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -692,28 +693,42 @@ OraDateTime DateTimeFromSeconds(long long seconds) {
 }
 
 std::string StoredDateTimeText(const OraDateTime& v, bool timestamp) {
-    std::string out;
-    out.reserve(29);
-    AppendPadded(out, v.year, 4, true);
-    out += '-';
-    AppendPadded(out, v.month, 2, true);
-    out += '-';
-    AppendPadded(out, v.day, 2, true);
-    out += ' ';
-    AppendPadded(out, v.hour, 2, true);
-    out += ':';
-    AppendPadded(out, v.minute, 2, true);
-    out += ':';
-    AppendPadded(out, v.second, 2, true);
+    return std::string(StoredDateTimeForm(v, timestamp).Text());
+}
+
+// As AppendPadded: a minus, then the digits filled with zeros to the width.
+void StoredDateTimeForm::Put(long long value, int width) {
+    char* const end = text_.data() + text_.size();
+    char* p = text_.data() + size_;
+    char digits[24];
+    const char* const last = std::to_chars(digits, digits + sizeof digits, value < 0 ? -value : value).ptr;
+    if (value < 0) *p++ = '-';
+    for (auto n = last - digits; n < width && p < end; ++n) *p++ = '0';
+    for (const char* d = digits; d < last && p < end; ++d) *p++ = *d;
+    size_ = static_cast<std::size_t>(p - text_.data());
+}
+
+StoredDateTimeForm::StoredDateTimeForm(const OraDateTime& v, bool timestamp) {
+    auto sep = [&](char c) { text_[size_++] = c; };
+    Put(v.year, 4);
+    sep('-');
+    Put(v.month, 2);
+    sep('-');
+    Put(v.day, 2);
+    sep(' ');
+    Put(v.hour, 2);
+    sep(':');
+    Put(v.minute, 2);
+    sep(':');
+    Put(v.second, 2);
     if (timestamp) {
         // whole microseconds in six digits, else all nine
-        out += '.';
+        sep('.');
         if (v.nano % 1000 == 0)
-            AppendPadded(out, v.nano / 1000, 6, true);
+            Put(v.nano / 1000, 6);
         else
-            AppendPadded(out, v.nano, 9, true);
+            Put(v.nano, 9);
     }
-    return out;
 }
 
 bool ParseDateByMask(std::string_view in, std::string_view mask, bool timestamp, const LocalTime& now,
@@ -888,6 +903,7 @@ bool ParseOraDecimal(std::string_view s, OraDecimal& out) {
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     while (i < s.size() && blank(s[i])) ++i;
     OraDecimal d;
+    d.digits.reserve(s.size() - i);  // grown once for a long number
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) d.negative = s[i++] == '-';
     bool any = false;
     int intDigits = 0;
@@ -919,7 +935,7 @@ bool ParseOraDecimal(std::string_view s, OraDecimal& out) {
     if (i != s.size()) return false;
     d.pointPos = intDigits + static_cast<int>(exponent);
     Normalize(d);
-    out = d;
+    out = std::move(d);
     return true;
 }
 
@@ -988,12 +1004,21 @@ bool DecimalToInt64(const OraDecimal& d, std::int64_t& out) {
 
 double DecimalToDouble(const OraDecimal& d) {
     if (d.IsZero()) return 0.0;
-    std::string text = d.negative ? "-0." : "0.";
-    text += d.digits;
-    text += 'e';
-    text += std::to_string(d.pointPos);
+    // "-0.DIGITSe-NNN" on the stack for a NUMBER's digits (the most frequent
+    // conversion of a restore's rows); longer ones in a string.
+    std::array<char, 64> buffer;
+    std::string longer;
+    const std::size_t size = d.digits.size() + 16;
+    char* const start = size <= buffer.size() ? buffer.data() : (longer.resize(size), longer.data());
+    char* p = start;
+    if (d.negative) *p++ = '-';
+    *p++ = '0';
+    *p++ = '.';
+    p = std::copy(d.digits.begin(), d.digits.end(), p);
+    *p++ = 'e';
+    p = std::to_chars(p, start + size, d.pointPos).ptr;
     double v = 0.0;
-    std::from_chars(text.data(), text.data() + text.size(), v);
+    std::from_chars(start, p, v);
     return v;
 }
 

@@ -8,6 +8,7 @@
 // Errors are full Oracle texts ("ORA-01843: not a valid month").
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,6 +35,17 @@ bool ParseStoredDateTime(std::string_view text, OraDateTime& out);
 bool RoundFraction(OraDateTime& value, int digits);
 // The stored form: the DATE form, or the TIMESTAMP form when timestamp is true.
 std::string StoredDateTimeText(const OraDateTime& value, bool timestamp);
+// The same text made on the stack, for a value made once a row.
+class StoredDateTimeForm {
+public:
+    StoredDateTimeForm(const OraDateTime& value, bool timestamp);
+    std::string_view Text() const { return {text_.data(), size_}; }
+
+private:
+    void Put(long long value, int width);
+    std::array<char, 160> text_;  // room for seven fields of any integer
+    std::size_t size_ = 0;
+};
 
 // A datetime mask read once ("YYYY/MM/DD HH24:MI:SS" -> its elements), so that
 // a function called per row does not read it again.

@@ -133,12 +133,13 @@ void ToDateTime(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool times
         sqlite3_result_null(ctx);
         return;
     }
-    const std::string input = ImplicitText(argv[0]);
+    std::string made;
+    const std::string_view input = ImplicitTextIn(argv[0], made);
     OraDateTime dt;
     std::string error;
     if (argc == 1 && ParseStoredDateTime(input, dt)) {
         if (!timestamp) dt.nano = 0;
-        return ResultText(ctx, StoredDateTimeText(dt, timestamp));
+        return ResultDateTime(ctx, dt, timestamp);
     }
     auto& reading = *static_cast<DateReading*>(sqlite3_user_data(ctx));
     const OraSessionSettings& nls = SettingsOr(reading.nls);
@@ -146,7 +147,7 @@ void ToDateTime(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool times
     const OraDateMask* compiled = reading.masks.Compiled(mask, error);
     ClockReading now(Now);
     if (!compiled || !ParseDateByMask(input, *compiled, timestamp, now, dt, error)) return ResultError(ctx, error);
-    ResultText(ctx, StoredDateTimeText(dt, timestamp));
+    ResultDateTime(ctx, dt, timestamp);
 }
 
 void FnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) { ToDateTime(ctx, argc, argv, false); }
@@ -158,7 +159,13 @@ void FnToNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     OraDecimal d;
     if (argc == 1) {
         if (IsNumeric(v)) return sqlite3_result_value(ctx, v);
-        if (!ParseOraDecimal(TextOf(v), d)) return ResultError(ctx, kErrInvalidNumber);
+        const std::string_view text = TextOf(v);
+        // Digits alone (a key, a count): the INTEGER they make, read directly.
+        std::int64_t whole = 0;
+        const auto read = std::from_chars(text.data(), text.data() + text.size(), whole);
+        if (text.size() <= 18 && read.ec == std::errc() && read.ptr == text.data() + text.size())
+            return sqlite3_result_int64(ctx, whole);
+        if (!ParseOraDecimal(text, d)) return ResultError(ctx, kErrInvalidNumber);
         return ResultNumber(ctx, d);
     }
     if (sqlite3_value_type(argv[1]) == SQLITE_NULL) return sqlite3_result_null(ctx);
@@ -230,8 +237,8 @@ void FnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 // ---- clock ----
 
-void FnSysdate(sqlite3_context* ctx, int, sqlite3_value**) { ResultText(ctx, StoredDateTimeText(NowDateTime(), false)); }
-void FnSystimestamp(sqlite3_context* ctx, int, sqlite3_value**) { ResultText(ctx, StoredDateTimeText(NowDateTime(), true)); }
+void FnSysdate(sqlite3_context* ctx, int, sqlite3_value**) { ResultDateTime(ctx, NowDateTime(), false); }
+void FnSystimestamp(sqlite3_context* ctx, int, sqlite3_value**) { ResultDateTime(ctx, NowDateTime(), true); }
 
 // ---- character functions (positions count characters, not bytes) ----
 
@@ -239,9 +246,10 @@ void FnSubstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     long long pos = 0, len = 0;
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || !IntArg(argv[1], pos) || (argc == 3 && !IntArg(argv[2], len)))
         return sqlite3_result_null(ctx);
-    const std::string text = ImplicitText(argv[0]);
-    const auto starts = CharStarts(text);
-    const long long count = static_cast<long long>(starts.size()) - 1;
+    // Read in place: a table's date checks take a substr of every value written.
+    std::string made;
+    const std::string_view text = ImplicitTextIn(argv[0], made);
+    const auto count = static_cast<long long>(CharCount(text));
     if (pos == 0) pos = 1;
     if (pos < 0) pos = count + pos + 1;
     if (pos < 1 || pos > count) return sqlite3_result_null(ctx);
@@ -250,9 +258,9 @@ void FnSubstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (len < 1) return sqlite3_result_null(ctx);
         end = std::min(end, pos + len);
     }
-    const std::size_t a = starts[static_cast<std::size_t>(pos - 1)];
-    const std::size_t b = starts[static_cast<std::size_t>(end - 1)];
-    ResultText(ctx, std::string_view(text).substr(a, b - a));
+    const std::size_t a = CharStart(text, static_cast<std::size_t>(pos - 1));
+    const std::size_t b = a + CharStart(text.substr(a), static_cast<std::size_t>(end - pos));
+    ResultText(ctx, text.substr(a, b - a));
 }
 
 void FnInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -410,7 +418,7 @@ void FnDateArith(sqlite3_context* ctx, int, sqlite3_value** argv) {
         const long long seconds = DateTimeToSeconds(d) + std::llround(days * 86400.0);
         const OraDateTime r = DateTimeFromSeconds(seconds);
         if (r.year < 1 || r.year > 9999) return ResultError(ctx, "ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
-        return ResultText(ctx, StoredDateTimeText(r, false));
+        return ResultDateTime(ctx, r, false);
     }
     NumberArith(ctx, a, minus ? DecimalOp::Subtract : DecimalOp::Add, b);
 }
@@ -437,7 +445,7 @@ void FnAddMonths(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (IsNumeric(argv[0]) || !ParseStoredDateTime(TextOf(argv[0]), d)) return ResultError(ctx, kErrInvalidNumber);
     const OraDateTime r = AddMonths(d, std::clamp(months, -120000LL, 120000LL));
     if (r.year < 1 || r.year > 9999) return ResultError(ctx, "ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
-    ResultText(ctx, StoredDateTimeText(r, false));
+    ResultDateTime(ctx, r, false);
 }
 
 void FnLastDay(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -449,7 +457,7 @@ void FnLastDay(sqlite3_context* ctx, int, sqlite3_value** argv) {
     next.day = 1;
     const OraDateTime last = DateTimeFromSeconds(DateTimeToSeconds(next) - 86400);
     d.day = last.day;
-    ResultText(ctx, StoredDateTimeText(d, false));
+    ResultDateTime(ctx, d, false);
 }
 
 void FnExtract(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -481,7 +489,7 @@ void FnTimestampFit(sqlite3_context* ctx, int, sqlite3_value** argv) {
         return sqlite3_result_value(ctx, argv[0]);
     if (!RoundFraction(d, static_cast<int>(digits)))
         return ResultError(ctx, "ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
-    ResultText(ctx, StoredDateTimeText(d, true));
+    ResultDateTime(ctx, d, true);
 }
 
 struct FunctionDef {

@@ -6,6 +6,7 @@
 
 #include "dbclient/DbProvider.h"
 #include "orastore/OraColumnText.h"
+#include "orastore/OraDialectArgs.h"
 #include "orastore/OraDialectChecks.h"
 #include "orastore/OraDialectQuery.h"
 #include "orastore/OraFunctionNames.h"
@@ -450,11 +451,6 @@ std::string LiteralText(const std::string& quoted) {
         if (quoted[k] == '\'') ++k;
     }
     return out;
-}
-
-std::size_t CharCount(std::string_view utf8) {
-    return static_cast<std::size_t>(
-        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 // The literal as the column stores it: without trailing blanks, then padded

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "orastore/OraDecimalMath.h"
 #include "orastore/OraDialectArgs.h"
@@ -308,18 +311,56 @@ double SingleOf(double x) {
     return static_cast<double>(static_cast<float>(x));
 }
 
-std::size_t CharCount(std::string_view s) { return CharStarts(s).size() - 1; }
+// The type names one connection's CAST read, each read once: a restore casts
+// once a value, every call from a place of its own in its statement (a type
+// kept with the place would be read as often).
+class CastTypeCache {
+public:
+    // The type read; null (and the error) when it is none.
+    const CastType* Read(std::string_view text, std::string& error) {
+        for (const Kept& k : kept_)
+            if (k.text == text) return Answer(k, error);
+        if (kept_.size() == kKept) kept_.erase(kept_.begin());
+        Kept& k = kept_.emplace_back();
+        k.text = text;
+        k.ok = ReadCastType(text, k.type, k.error);
+        return Answer(k, error);
+    }
+
+private:
+    struct Kept {
+        std::string text;
+        CastType type;
+        bool ok = false;
+        std::string error;
+    };
+    static const CastType* Answer(const Kept& k, std::string& error) {
+        if (!k.ok) error = k.error;
+        return k.ok ? &k.type : nullptr;
+    }
+    static constexpr std::size_t kKept = 8;
+    std::vector<Kept> kept_;
+};
+
+// What ora_cast is registered with.
+struct CastReading {
+    explicit CastReading(const OraSessionSettings* settings) : nls(settings) {}
+    const OraSessionSettings* nls;
+    CastTypeCache types;
+};
 
 // ora_cast(value, 'TYPE'): CAST(value AS TYPE).
 void FnCast(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    CastType t;
+    auto& reading = *static_cast<CastReading*>(sqlite3_user_data(ctx));
     std::string error;
-    if (!ReadCastType(TextOf(argv[1]), t, error)) return ResultError(ctx, error);
+    const CastType* type = reading.types.Read(TextOf(argv[1]), error);
+    if (!type) return ResultError(ctx, error);
+    const CastType& t = *type;
     sqlite3_value* v = argv[0];
     if (sqlite3_value_type(v) == SQLITE_NULL) return sqlite3_result_null(ctx);
     OraDateTime dt;
     const bool isDate = !IsNumeric(v) && DateArg(v, dt);
-    const OraSessionSettings& nls = SessionOf(ctx);
+    const OraSessionSettings& nls = SettingsOr(reading.nls);
     switch (t.kind) {
         case CastKind::Number:
         case CastKind::Double:
@@ -400,9 +441,25 @@ void FnNumberFits(sqlite3_context* ctx, int, sqlite3_value** argv) {
         const std::int64_t x = sqlite3_value_int64(v);
         return sqlite3_result_int(ctx, digits > 0 ? x > -limit && x < limit : x == 0);
     }
+    if (sqlite3_value_type(v) == SQLITE_FLOAT && scale >= 0 && precision - scale >= 1 &&
+        std::fabs(sqlite3_value_double(v)) < 0.9 * std::pow(10.0, precision - scale))
+        return sqlite3_result_int(ctx, 1);  // rounded to the scale it stays well below the limit
     OraDecimal d;
     if (!DecimalOf(v, d)) return sqlite3_result_int(ctx, 1);  // no number: the column's type check refuses it
     sqlite3_result_int(ctx, FitNumberColumn(d, precision, scale));
+}
+
+// A double that a NUMBER of the scale (0 to 15) keeps as it is, known without
+// its decimal: x is the double nearest to n / 10^scale for an integer n of at
+// most 15 digits, so x's shortest decimal has no more digits than that one
+// and none past the scale. Not for a whole number (stored as an INTEGER).
+bool KeepsDoubleAtScale(double x, int scale) {
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (scale < 0 || scale > 15 || !std::isfinite(x) || x == std::trunc(x)) return false;
+    const double unit = kPow10[scale];
+    const double n = std::nearbyint(x * unit);
+    return std::fabs(n) < 1e15 && n / unit == x;
 }
 
 // ora_number_fit(value, scale, digits): the value as a column of NUMBER
@@ -415,6 +472,9 @@ void FnNumberFit(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_value* v = argv[0];
     const int type = sqlite3_value_type(v);
     if (type == SQLITE_FLOAT && !std::isfinite(sqlite3_value_double(v))) return ResultError(ctx, kErrNumericOverflow);
+    if (type == SQLITE_FLOAT && sqlite3_value_type(argv[1]) != SQLITE_NULL && sqlite3_value_type(argv[2]) == SQLITE_NULL &&
+        KeepsDoubleAtScale(sqlite3_value_double(v), sqlite3_value_int(argv[1])))
+        return sqlite3_result_double(ctx, sqlite3_value_double(v));
     OraDecimal d;
     if (type == SQLITE_NULL || !DecimalOf(v, d)) return sqlite3_result_value(ctx, v);
     if (sqlite3_value_type(argv[1]) != SQLITE_NULL) d = RoundDecimal(d, sqlite3_value_int(argv[1]), true);
@@ -438,7 +498,8 @@ void RegisterRoundingFunctions(sqlite3* db, const OraSessionSettings* nls) {
         sqlite3_create_function_v2(db, "trunc", argc, flags, data, FnTrunc, nullptr, nullptr, nullptr);
     }
     // Reads the session's date formats, so it is not deterministic across statements.
-    sqlite3_create_function_v2(db, "ora_cast", 2, SQLITE_UTF8, data, FnCast, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ora_cast", 2, SQLITE_UTF8, std::make_unique<CastReading>(nls).release(), FnCast,
+                               nullptr, nullptr, [](void* p) { delete static_cast<CastReading*>(p); });
     sqlite3_create_function_v2(db, "ora_number_fits", 3, flags, nullptr, FnNumberFits, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ora_number_fit", 3, flags, nullptr, FnNumberFit, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ora_binary_float", 1, flags, nullptr, FnBinaryFloat, nullptr, nullptr, nullptr);

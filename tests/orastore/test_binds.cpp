@@ -178,6 +178,36 @@ TEST_F(BindTest, ACharacterLengthColumnKeepsItsTypesByteLimit) {
     EXPECT_EQ(SessionRows(*session_, "SELECT COUNT(*) FROM WIDE_TEXT"), std::vector<std::string>{"3|"});
 }
 
+// A text bound where the caller keeps it is stored as a copied one is, each
+// run with the values of its own binding; a text with a NUL inside keeps it.
+TEST_F(BindTest, KeptTextsAreStoredAsCopiedOnesAre) {
+    Run("CREATE TABLE KEPT AS SELECT * FROM BOUND WHERE 1 = 0");
+    const std::string insert = "INSERT INTO %s (ID, N, A, D, TS, BD, TX, RW) VALUES (TO_NUMBER(:1), TO_NUMBER(:2), "
+                               "TO_NUMBER(:3), TO_DATE(:4, 'YYYY/MM/DD HH24:MI:SS'), TO_TIMESTAMP(:5, 'YYYY/MM/DD "
+                               "HH24:MI:SS.FF'), CAST(:6 AS BINARY_DOUBLE), :7, :8)";
+    auto into = [&](const char* table) { return session_->Prepare(std::string(insert).replace(insert.find("%s"), 2, table)); };
+    std::unique_ptr<DbCursor> copied = into("BOUND"), kept = into("KEPT");
+    using V = std::optional<std::string>;
+    const std::vector<V> rows[] = {
+        {"1", "12345678901234567890.123456789", "1234.565", "2024/02/29 23:59:58", "2024/03/31 23:59:59.9996", "0.1",
+         "全角", "00FF7A"},
+        {"2", "-0.000001", "", std::nullopt, "2000/01/01 00:00:00", "1e300", std::string("a\0b", 3), std::nullopt},
+    };
+    // The kept values live in one place, changed between the runs.
+    std::vector<V> values(8);
+    for (const std::vector<V>& row : rows) {
+        for (int i = 0; i < 8; ++i) {
+            copied->BindText(i + 1, row[i] ? std::optional<std::string_view>(*row[i]) : std::nullopt);
+            values[i] = row[i];
+            kept->BindKeptText(i + 1, values[i]);
+        }
+        EXPECT_FALSE(copied->Step());
+        EXPECT_FALSE(kept->Step());
+    }
+    EXPECT_EQ(Rows("KEPT"), Rows("BOUND"));
+    EXPECT_EQ(SessionRows(*session_, "SELECT TX FROM KEPT WHERE ID = 2"), std::vector<std::string>{std::string("a\0b|", 4)});
+}
+
 TEST_F(BindTest, AVariableTheStatementLacksIsRefused) {
     std::unique_ptr<DbCursor> insert = session_->Prepare("INSERT INTO BOUND (ID) VALUES (:1)");
     for (int number : {0, 2})

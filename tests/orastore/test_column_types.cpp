@@ -161,6 +161,8 @@ const char* const kValues[] = {
     "123456789012345678901234567890123456789012345", "'123456789012345678901234567890123456789012345'",
     "0.1234567890123456789012345678901234567890123", "9.999e125", "9.9999999999999999999999999999999999999e125",
     "1e126", "-1e126", "'1e126'", "1e200", "'1e400'", "1e-130", "-1e-130", "1e-131", "'1e-131'", "4.4e-131",
+    // halves whose doubles lie below them: the decimal is rounded, not the double
+    "2.675", "-1.005", "0.125", "899.99",
 };
 
 // The statement's answer as the fixture gives it, for a one-value row.
@@ -423,4 +425,35 @@ TEST_F(NumericColumnFile, TakesEveryStoredFormButText) {
         EXPECT_EQ(insert(text) & 0xff, SQLITE_CONSTRAINT) << text;
         EXPECT_NE(std::string(sqlite3_errmsg(db.get())).find("VELMO$N$N"), std::string::npos) << sqlite3_errmsg(db.get());
     }
+}
+
+// A row written runs its columns' checks and shaping triggers. A list of more
+// than two constants there is built by SQLite into a small table again for
+// every row (most of a restore's time once); no column of any type has one.
+class ColumnChecksFile : public HrTest {};
+
+TEST_F(ColumnChecksFile, BuildNoTableForEachRowWritten) {
+    const char* const types[] = {"number",    "integer",      "number(12,2)",  "number(5,-2)", "float(10)",
+                                 "float",     "binary_double", "binary_float", "varchar2(10)", "varchar2(5 char)",
+                                 "char(3)",   "nchar(2)",     "date",          "timestamp",    "timestamp(3)",
+                                 "timestamp(9)", "raw(4)"};
+    std::u16string columns, values;
+    int n = 0;
+    for (const char* type : types) {
+        columns += (n ? u", C" : u"C") + Utf8ToU16(std::to_string(n) + " " + type);
+        values += Utf8ToU16((n ? ", ?" : "?") + std::to_string(n + 1));
+        ++n;
+    }
+    Run({u"create table EVERY_TYPE (" + columns + u")"});
+    c_.Close();
+    SqliteHandle db = RawSchemaFile(store_);
+    SqlStmt plan(db.get(), "EXPLAIN INSERT INTO EVERY_TYPE VALUES (" + U16ToUtf8(values) + ")");
+    int ops = 0;
+    std::vector<std::string> built;
+    while (plan.Step()) {
+        ++ops;
+        if (plan.Text(1) == "OpenEphemeral") built.push_back(plan.Text(0));
+    }
+    EXPECT_GT(ops, 0);
+    EXPECT_TRUE(built.empty()) << built.size() << " built, the first at " << built[0];
 }

@@ -145,6 +145,12 @@ TEST_F(ExactNumbers, NumberAndCharColumnsShapeWhatTheyStore) {
 // the hexadecimal and scientific forms, as a server reads them.
 TEST_F(ExactNumbers, ToNumberReadsTheTextByItsMask) {
     Check({
+        // without a mask: digits alone, and the forms around them
+        {u"select to_number('007'), to_number('-0'), to_number('-123456789012345678'), to_number('1234567890123456789'), "
+         u"to_number(' 12'), to_number('+5'), to_number('12.') from dual",
+         u"7|0|-123456789012345678|1234567890123456789|12|5|12;"},
+        {u"select to_number('12a') from dual", u"ORA-01722: invalid number"},
+        {u"select to_number('-') from dual", u"ORA-01722: invalid number"},
         {u"select to_number(to_char(-5, '9MI'), '9MI'), to_number('<5>', '9PR'), to_number('5+', '9S'), "
          u"to_number('5-', '9S'), to_number('FF', 'XX'), to_number('ff', 'xx') from dual",
          u"-5|-5|5|-5|255|255;"},

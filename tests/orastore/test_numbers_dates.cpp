@@ -61,6 +61,10 @@ TEST_F(NumbersAndDates, CastConvertsAsOracleDoes) {
         {u"select cast(date '2024-01-02' as number) from dual", u"ORA-00932: inconsistent datatypes: expected NUMBER got DATE"},
         {u"select cast(1 as xmltype) from dual", u"ORA-00902: invalid datatype"},
         {u"select cast(null as number(3)), cast('x' as varchar2(0)) from dual", u"ORA-00910: specified length too long for its datatype"},
+        // the same types again, read by the same connection after a dozen others
+        {u"select cast(1 as xmltype) from dual", u"ORA-00902: invalid datatype"},
+        {u"select cast(12.35 as number(5, 1)), cast(1250 as number(5,-2)), cast('ab' as char(4)) || '|' from dual",
+         u"12.4|1300|ab  |;"},
     });
 }
 

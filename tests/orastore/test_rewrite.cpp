@@ -184,6 +184,7 @@ TEST_F(Rewrite, CharacterFunctions) {
          " from dual",
          {{"ab", "cdef", "ef", "<null>"}}},
         {"select substr('日本語テキスト', 2, 3), length('日本語') from dual", {{"本語テ", "3"}}},
+        {"select substr('日本語テキスト', -3, 5), substr('日本', 2, 9), substr(-12.5, 2) from dual", {{"キスト", "本", "12.5"}}},
         {"select instr('banana', 'an'), instr('banana', 'an', 1, 2), instr('banana', 'an', -1), instr('x', 'y') from dual",
          {{"2", "4", "4", "0"}}},
         {"select lpad('7', 3, '0'), rpad('ab', 5, '*-'), lpad('abcdef', 3), lpad('x', 0) from dual",

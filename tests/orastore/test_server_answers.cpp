@@ -597,20 +597,20 @@ TEST_F(OlderSchemaFile, TimestampColumnsOfTheEarlierMakeTakeNineDigits) {
     c_.Close();
     auto table = [&] { return SchemaTableSql(RawFile().get(), "STAMPS"); };
     const std::string made = table() + State();
-    ASSERT_NE(made.find("IN (19, 26, 29)"), std::string::npos);
+    // a TIMESTAMP's stored lengths, as this make and as the earlier one check them
+    const std::regex nineLengths(R"re(\(length\(("T[0-9]")\) = 19 OR length\(\1\) = 26 OR length\(\1\) = 29\))re");
+    ASSERT_TRUE(std::regex_search(made, nineLengths));
     {
         // as the earlier make left it
         SqliteHandle db = RawFile();
-        std::string sql = table();
-        for (std::size_t at; (at = sql.find("IN (19, 26, 29)")) != std::string::npos;) sql.replace(at, 15, "IN (19, 26)");
-        ReplaceSchemaTableSql(db.get(), "STAMPS", sql);
+        ReplaceSchemaTableSql(db.get(), "STAMPS", std::regex_replace(table(), nineLengths, "length($1) IN (19, 26)"));
         std::vector<std::string> shapes;
         SqlStmt s(db.get(), "SELECT name FROM sqlite_schema WHERE type = 'trigger' AND name LIKE 'VELMO$FIT$%STAMPS$T%'");
         while (s.Step()) shapes.push_back(s.Text(0));
         for (const std::string& name : shapes) SqlExec(db.get(), "DROP TRIGGER " + SqlQuoteName(name));
         SqlExec(db.get(), "PRAGMA user_version = 4");
     }
-    ASSERT_EQ((table() + State()).find("IN (19, 26, 29)"), std::string::npos);
+    ASSERT_FALSE(std::regex_search(table(), nineLengths));
 
     Connect(c_);
     EXPECT_EQ(table() + State(), made);
