@@ -1,10 +1,12 @@
 // The console tools' shared base: the logon text and key=value arguments with
 // their parameter files.
 #include "base/ConsoleToolBase.h"
+#include "base/DumpToolBase.h"
 #include "base/QueryPrinter.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -63,6 +65,29 @@ TEST(ToolBase, ArgumentsAndParameterFilesReadInOrder) {
     EXPECT_FALSE(ParseToolParams({"parfile=" + (dir / "missing.par").string()}).error.empty());
     EXPECT_FALSE(ParseToolParams({"parfile=" + loop}).error.empty());
     std::filesystem::remove_all(dir);
+}
+
+// A transaction that reads before it writes is refused another session's
+// write lock at once (ORA-00054 with no wait of the store's own): the run is
+// tried again for as long as a lock is waited for, not a number of times
+// that a refusal at once uses up in no time. Other errors end it at once.
+TEST(ToolBase, ALockRefusedAtOnceIsWaitedForAndOtherErrorsAreNot) {
+    const auto start = std::chrono::steady_clock::now();
+    int tries = 0;
+    WhileStoreLocked([&] {
+        ++tries;
+        if (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(700))
+            throw DbProviderError("ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired");
+    });
+    EXPECT_GT(tries, 1);
+
+    tries = 0;
+    EXPECT_THROW(WhileStoreLocked([&] {
+                     ++tries;
+                     throw DbProviderError("ORA-00942: table or view does not exist");
+                 }),
+                 DbProviderError);
+    EXPECT_EQ(tries, 1);
 }
 
 TEST(QueryPrinter, NumbersFitTheirColumnRoundedOrWithAnExponent) {

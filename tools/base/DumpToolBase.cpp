@@ -3,12 +3,19 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
-constexpr int kLockRetries = 12;  // each waits the store's busy time (5 s)
+// How long a run waits for another session's lock in all, and between its
+// tries: a try that meets the lock mostly waits the store's busy time
+// itself, but a transaction that has read before it writes is refused the
+// write lock at once (it could otherwise wait on a session waiting for it).
+constexpr auto kLockPatience = std::chrono::seconds(60);
+constexpr auto kLockPause = std::chrono::milliseconds(100);
 
 std::string Upper(std::string_view s) {
     std::string out(s);
@@ -232,15 +239,19 @@ int EndOfRun(int code) {
 }
 
 void WhileStoreLocked(const std::function<void()>& attempt) {
-    for (int tries = 0;; ++tries) {
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
         try {
             StopPoint();
             attempt();
             return;
         } catch (const DbProviderError& e) {
             StopPoint();  // whatever failed, the stop is what the user asked for
-            if (std::string_view(e.what()).rfind("ORA-00054", 0) != 0 || tries >= kLockRetries) throw;
+            if (std::string_view(e.what()).rfind("ORA-00054", 0) != 0 ||
+                std::chrono::steady_clock::now() - start >= kLockPatience)
+                throw;
         }
+        std::this_thread::sleep_for(kLockPause);
     }
 }
 
