@@ -226,16 +226,19 @@ std::size_t WidenUtf8(std::string_view text, char16_t* out) {
 
 void AppendUtf8ToU16(std::u16string& out, std::string_view s) {
     // A short text is widened on the stack and appended in one copy: no
-    // filling of room that is written over at once.
+    // filling of room that is written over at once. One call of the
+    // widening, so that it is made inline.
     constexpr std::size_t kOnStack = 256;
-    if (s.size() <= kOnStack) {
-        char16_t units[kOnStack];
-        out.append(units, WidenUtf8(s, units));
-        return;
-    }
+    char16_t units[kOnStack];
     const std::size_t at = out.size();
-    out.resize(at + s.size());
-    out.resize(at + WidenUtf8(s, out.data() + at));
+    const bool onStack = s.size() <= kOnStack;
+    if (!onStack) out.resize(at + s.size());
+    const std::size_t n = WidenUtf8(s, onStack ? units : out.data() + at);
+    if (onStack) {
+        out.append(units, n);
+    } else {
+        out.resize(at + n);
+    }
 }
 
 std::string U16ToUtf8(std::u16string_view t) {
