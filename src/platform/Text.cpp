@@ -104,18 +104,11 @@ namespace {
 
 constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
 
-// Widens 16 bytes to units when all are ASCII; false (and nothing written)
-// otherwise. The bytes are copied into a local first, so the compiler widens
-// them as one vector without fearing that the stores reach them.
-bool WidenAscii16(const unsigned char* in, char16_t* out) {
-    std::uint64_t words[2];
-    std::memcpy(words, in, sizeof words);
-    if ((words[0] | words[1]) & kHighBits) return false;
-    unsigned char b[16];
-    std::memcpy(b, in, sizeof b);
-    for (std::size_t k = 0; k < 16; ++k) out[k] = b[k];
-    return true;
-}
+// ASCII is widened a word at a time in general registers. Vector code of
+// the plain instruction set is hardly faster here, and on a thread where
+// earlier code left the upper halves of the wider vector registers in use
+// (the GUI thread's, once a table was opened and painted) each of its
+// instructions waits on them: three times slower, measured.
 
 // The four bytes in the low half of w, as four units in one word (the
 // bytes and the units both in memory order: this machine is little-endian).
@@ -124,13 +117,15 @@ std::uint64_t SpreadBytes(std::uint64_t w) {
     return (w | (w << 8)) & 0x00FF00FF00FF00FFull;
 }
 
-// WidenAscii16 for 8 and 4 bytes, in general registers.
+// Widens 8 (4) bytes to units when all are ASCII; false (and nothing
+// written) otherwise.
 bool WidenAscii8(const unsigned char* in, char16_t* out) {
     std::uint64_t w;
     std::memcpy(&w, in, sizeof w);
     if (w & kHighBits) return false;
-    const std::uint64_t units[2] = {SpreadBytes(w & 0xFFFFFFFFu), SpreadBytes(w >> 32)};
-    std::memcpy(out, units, sizeof units);
+    const std::uint64_t low = SpreadBytes(w & 0xFFFFFFFFu), high = SpreadBytes(w >> 32);
+    std::memcpy(out, &low, sizeof low);
+    std::memcpy(out + 4, &high, sizeof high);
     return true;
 }
 bool WidenAscii4(const unsigned char* in, char16_t* out) {
@@ -145,8 +140,7 @@ bool WidenAscii4(const unsigned char* in, char16_t* out) {
 // Widens the ASCII run that starts the n bytes of in to out; its length.
 std::size_t WidenAsciiRun(const unsigned char* in, std::size_t n, char16_t* out) {
     std::size_t i = 0;
-    while (i + 16 <= n && WidenAscii16(in + i, out + i)) i += 16;
-    if (i + 8 <= n && WidenAscii8(in + i, out + i)) i += 8;
+    while (i + 8 <= n && WidenAscii8(in + i, out + i)) i += 8;
     if (i + 4 <= n && WidenAscii4(in + i, out + i)) i += 4;
     // A tail shorter than a block: the last four bytes again, overlapping
     // bytes already widened (to the same units), when they are all ASCII.
@@ -225,20 +219,11 @@ std::size_t WidenUtf8(std::string_view text, char16_t* out) {
 }  // namespace
 
 void AppendUtf8ToU16(std::u16string& out, std::string_view s) {
-    // A short text is widened on the stack and appended in one copy: no
-    // filling of room that is written over at once. One call of the
-    // widening, so that it is made inline.
-    constexpr std::size_t kOnStack = 256;
-    char16_t units[kOnStack];
+    // Widened in place: a copy through a buffer of its own would read back
+    // units just stored a word at a time, which waits for the stores.
     const std::size_t at = out.size();
-    const bool onStack = s.size() <= kOnStack;
-    if (!onStack) out.resize(at + s.size());
-    const std::size_t n = WidenUtf8(s, onStack ? units : out.data() + at);
-    if (onStack) {
-        out.append(units, n);
-    } else {
-        out.resize(at + n);
-    }
+    out.resize(at + s.size());
+    out.resize(at + WidenUtf8(s, out.data() + at));
 }
 
 std::string U16ToUtf8(std::u16string_view t) {
