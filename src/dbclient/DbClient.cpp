@@ -234,12 +234,7 @@ void DbQuery::RowTextsInto(std::span<std::u16string> out) const {
     if (out.size() > static_cast<std::size_t>(cursor.ColumnCount()))
         Connection().Fail(u"Item cannot be found in the collection corresponding to the requested name or ordinal.");
     if (eof_) Connection().Fail(kNoCurrentRow);
-    ProviderCall(Connection(), [&] {
-        for (std::size_t i = 0; i < out.size(); ++i) {
-            out[i].clear();
-            cursor.AppendText(static_cast<int>(i), out[i]);
-        }
-    });
+    ProviderCall(Connection(), [&] { cursor.RowTexts(out); });
 }
 
 std::span<const unsigned char> DbQuery::ShapedRow() const {

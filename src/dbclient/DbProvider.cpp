@@ -39,6 +39,13 @@ std::unique_ptr<DbSession> OpenDbSession(const DbLogin& login) {
                           "\" names provider \"" + login.provider + "\"; known providers: " + known + ")");
 }
 
+void DbCursor::RowTexts(std::span<std::u16string> out) const {
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        out[i].clear();
+        AppendText(static_cast<int>(i), out[i]);
+    }
+}
+
 void DbCursor::BindText(int, std::optional<std::string_view>) {
     throw DbProviderError("ORA-01036: illegal variable name/number");
 }

@@ -52,6 +52,9 @@ public:
     // Values of the current row.
     virtual bool IsNull(int i) const = 0;
     virtual void AppendText(int i, std::u16string& out) const = 0;
+    // The texts of the first out.size() columns, each in place of what out
+    // held (AppendText of each, in one call).
+    virtual void RowTexts(std::span<std::u16string> out) const;
     virtual std::int64_t Integer(int i) const = 0;
     // Rows changed by a statement that ran to its end.
     virtual std::int64_t RowsAffected() const = 0;

@@ -35,6 +35,14 @@ std::size_t PackedRoom(std::span<const std::u16string> values) {
 // A character a value keeps in its one-byte form.
 constexpr bool FitsByte(unsigned ch) { return ch >= 0x14 && ch <= 0x7D; }
 
+// FitsByte of each of the eight bytes of w. While no byte has its high bit,
+// adding to each byte carries into no other: b + 0x6C has its high bit from
+// b >= 0x14 on, b + 0x02 from b >= 0x7E on.
+constexpr bool WordFitsBytes(std::uint64_t w) {
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    return ((w | ~(w + 0x6C6C6C6C6C6C6C6Cull) | (w + 0x0202020202020202ull)) & kHigh) == 0;
+}
+
 // Writes a value one byte per character at out + n when it is short and
 // every character fits, n then after it; false (nothing written) otherwise.
 // One pass: a character or the length that rules it out ends it.
@@ -43,8 +51,20 @@ bool PackNarrow(std::basic_string_view<Char> v, unsigned char* out, std::size_t&
     if (v.size() > static_cast<std::size_t>(CMyDB::kShortValueChars)) return false;
     std::size_t at = n;
     out[at++] = kTagByte;
-    for (Char ch : v) {
-        if (!FitsByte(static_cast<std::make_unsigned_t<Char>>(ch))) return false;
+    std::size_t i = 0;
+    if constexpr (sizeof(Char) == 1) {
+        // The store's readers pack UTF-8: eight bytes checked and copied at once.
+        for (; i + 8 <= v.size(); i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, v.data() + i, sizeof w);
+            if (!WordFitsBytes(w)) return false;
+            std::memcpy(out + at, &w, sizeof w);
+            at += sizeof w;
+        }
+    }
+    for (; i < v.size(); ++i) {
+        const auto ch = static_cast<std::make_unsigned_t<Char>>(v[i]);
+        if (!FitsByte(ch)) return false;
         out[at++] = static_cast<unsigned char>(ch);
     }
     out[at++] = 0;

@@ -870,6 +870,15 @@ public:
         if (state_ == State::Single) return single_->AppendText(i, out);
         if (piece_) AppendUtf8(out, Shown(piece_->cells[At(i)]));
     }
+    // The row's cells lie together in the piece: one lookup for all of them.
+    void RowTexts(std::span<std::u16string> out) const override {
+        if (state_ == State::Single) return single_->RowTexts(out);
+        for (std::u16string& text : out) text.clear();
+        if (!piece_ || out.empty()) return;
+        const Cell* cells = piece_->cells.data() + At(0);
+        assert(out.size() <= shared_->kinds.size());
+        for (std::size_t i = 0; i < out.size(); ++i) AppendUtf8(out[i], Shown(cells[i]));
+    }
     std::int64_t Integer(int i) const override {
         if (state_ == State::Single) return single_->Integer(i);
         if (!piece_) return 0;
@@ -892,6 +901,7 @@ private:
         return static_cast<std::size_t>(row_) * shared_->kinds.size() + static_cast<std::size_t>(i);
     }
     std::string_view Shown(const Cell& c) const { return std::string_view(piece_->text).substr(c.at, c.size); }
+
 
     bool NextPiece() {
         Shared& s = *shared_;

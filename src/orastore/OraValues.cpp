@@ -321,20 +321,6 @@ void AppendDateText(std::string& out, std::string_view stored) { DateText(out, s
 void AppendTimestampText(std::u16string& out, std::string_view stored) { TimestampText(out, stored); }
 void AppendTimestampText(std::string& out, std::string_view stored) { TimestampText(out, stored); }
 
-void AppendUtf8(std::u16string& out, std::string_view utf8) {
-    const std::size_t at = out.size();
-    out.resize(at + utf8.size());
-    char16_t* p = out.data() + at;
-    std::size_t i = 0;
-    for (; i < utf8.size(); ++i) {
-        const unsigned char ch = static_cast<unsigned char>(utf8[i]);
-        if (ch >= 0x80) break;
-        *p++ = ch;
-    }
-    out.resize(at + i);
-    if (i < utf8.size()) AppendUtf8ToU16(out, utf8.substr(i));
-}
-
 std::int64_t TextToInt64(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;

@@ -40,6 +40,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Text.h"
+
 // Canonical decimal text of a numeric literal (digits, point, exponent; an
 // optional leading sign). Empty optional when the text is not a number or
 // its magnitude is outside Oracle's range.
@@ -73,8 +75,8 @@ void AppendDateText(std::string& out, std::string_view stored);
 void AppendTimestampText(std::u16string& out, std::string_view stored);
 void AppendTimestampText(std::string& out, std::string_view stored);
 
-// UTF-8 to UTF-16 appended (ASCII fast path); to UTF-8 as it is.
-void AppendUtf8(std::u16string& out, std::string_view utf8);
+// UTF-8 to UTF-16 appended; to UTF-8 as it is.
+inline void AppendUtf8(std::u16string& out, std::string_view utf8) { AppendUtf8ToU16(out, utf8); }
 inline void AppendUtf8(std::string& out, std::string_view utf8) { out.append(utf8); }
 
 // Leading integer of a decimal text, clamped to 64 bits; 0 when there is no number.

@@ -3,8 +3,11 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "platform/UnicodeTables.inc"
@@ -13,15 +16,7 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-void AppendU16(std::u16string& out, char32_t cp) {
-    if (cp >= 0x10000) {
-        cp -= 0x10000;
-        out += static_cast<char16_t>(0xD800 + (cp >> 10));
-        out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-        out += static_cast<char16_t>(cp);
-    }
-}
+static_assert(std::endian::native == std::endian::little, "ASCII is widened a word at a time in memory order");
 
 // One iconv descriptor per call: cheap enough and safe from any thread.
 class Iconv {
@@ -105,17 +100,85 @@ std::u16string Utf8ToU16(std::string_view s) {
     return out;
 }
 
-void AppendUtf8ToU16(std::u16string& out, std::string_view s) {
-    out.reserve(out.size() + s.size());
+namespace {
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// ASCII is widened a word at a time in general registers. Vector code of
+// the plain instruction set is hardly faster here, and on a thread where
+// earlier code left the upper halves of the wider vector registers in use
+// (the GUI thread's, once a table was opened and painted) each of its
+// instructions waits on them: three times slower, measured.
+
+// The four bytes in the low half of w, as four units in one word (the
+// bytes and the units both in memory order: this machine is little-endian).
+std::uint64_t SpreadBytes(std::uint64_t w) {
+    w = (w | (w << 16)) & 0x0000FFFF0000FFFFull;
+    return (w | (w << 8)) & 0x00FF00FF00FF00FFull;
+}
+
+// Widens 8 (4) bytes to units when all are ASCII; false (and nothing
+// written) otherwise.
+bool WidenAscii8(const unsigned char* in, char16_t* out) {
+    std::uint64_t w;
+    std::memcpy(&w, in, sizeof w);
+    if (w & kHighBits) return false;
+    const std::uint64_t low = SpreadBytes(w & 0xFFFFFFFFu), high = SpreadBytes(w >> 32);
+    std::memcpy(out, &low, sizeof low);
+    std::memcpy(out + 4, &high, sizeof high);
+    return true;
+}
+bool WidenAscii4(const unsigned char* in, char16_t* out) {
+    std::uint32_t w;
+    std::memcpy(&w, in, sizeof w);
+    if (w & 0x80808080u) return false;
+    const std::uint64_t units = SpreadBytes(w);
+    std::memcpy(out, &units, sizeof units);
+    return true;
+}
+
+// Widens the ASCII run that starts the n bytes of in to out; its length.
+std::size_t WidenAsciiRun(const unsigned char* in, std::size_t n, char16_t* out) {
     std::size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        char32_t cp;
-        int extra;
+    while (i + 8 <= n && WidenAscii8(in + i, out + i)) i += 8;
+    if (i + 4 <= n && WidenAscii4(in + i, out + i)) i += 4;
+    // A tail shorter than a block: the last four bytes again, overlapping
+    // bytes already widened (to the same units), when they are all ASCII.
+    if (i < n && i + 4 > n && n >= 4 && WidenAscii4(in + n - 4, out + n - 4)) return n;
+    while (i < n && in[i] < 0x80) {
+        out[i] = in[i];
+        ++i;
+    }
+    return i;
+}
+
+// The UTF-16 of the UTF-8 text into out, which has room for as many units
+// as the text has bytes (no sequence, valid or not, makes more units than
+// it has bytes); the units written. Invalid input becomes U+FFFD a byte.
+std::size_t WidenUtf8(std::string_view text, char16_t* out) {
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::size_t i = 0, o = 0;
+    while (i < n) {
+        const unsigned char c = in[i];
         if (c < 0x80) {
-            cp = c;
-            extra = 0;
-        } else if ((c & 0xE0) == 0xC0) {
+            const std::size_t run = WidenAsciiRun(in + i, n - i, out + o);
+            i += run;
+            o += run;
+            continue;
+        }
+        // Most characters beyond ASCII in a Japanese text take three bytes.
+        if ((c & 0xF0) == 0xE0 && i + 2 < n && (in[i + 1] & 0xC0) == 0x80 && (in[i + 2] & 0xC0) == 0x80) {
+            const auto cp3 = static_cast<char32_t>((c & 0x0F) << 12 | (in[i + 1] & 0x3F) << 6 | (in[i + 2] & 0x3F));
+            if (cp3 >= 0x800 && (cp3 < 0xD800 || cp3 > 0xDFFF)) {
+                out[o++] = static_cast<char16_t>(cp3);
+                i += 3;
+                continue;
+            }
+        }
+        char32_t cp;
+        std::size_t extra;
+        if ((c & 0xE0) == 0xC0) {
             cp = c & 0x1F;
             extra = 1;
         } else if ((c & 0xF0) == 0xE0) {
@@ -125,33 +188,42 @@ void AppendUtf8ToU16(std::u16string& out, std::string_view s) {
             cp = c & 0x07;
             extra = 3;
         } else {
-            out += static_cast<char16_t>(kReplacement);
+            out[o++] = static_cast<char16_t>(kReplacement);
             ++i;
             continue;
         }
-        if (i + static_cast<std::size_t>(extra) >= s.size()) {
-            out += static_cast<char16_t>(kReplacement);
-            ++i;
-            continue;
-        }
-        bool good = true;
-        for (int k = 1; k <= extra; ++k) {
-            unsigned char d = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-            if ((d & 0xC0) != 0x80) {
-                good = false;
-                break;
-            }
+        bool good = i + extra < n;
+        for (std::size_t k = 1; good && k <= extra; ++k) {
+            const unsigned char d = in[i + k];
+            good = (d & 0xC0) == 0x80;
             cp = (cp << 6) | (d & 0x3F);
         }
-        if (!good || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) ||
-            (extra == 1 && cp < 0x80) || (extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000)) {
-            out += static_cast<char16_t>(kReplacement);
+        if (!good || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || (extra == 1 && cp < 0x80) ||
+            (extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000)) {
+            out[o++] = static_cast<char16_t>(kReplacement);
             ++i;
             continue;
         }
-        AppendU16(out, cp);
-        i += static_cast<std::size_t>(extra) + 1;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out[o++] = static_cast<char16_t>(0xD800 + (cp >> 10));
+            out[o++] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out[o++] = static_cast<char16_t>(cp);
+        }
+        i += extra + 1;
     }
+    return o;
+}
+
+}  // namespace
+
+void AppendUtf8ToU16(std::u16string& out, std::string_view s) {
+    // Widened in place: a copy through a buffer of its own would read back
+    // units just stored a word at a time, which waits for the stores.
+    const std::size_t at = out.size();
+    out.resize(at + s.size());
+    out.resize(at + WidenUtf8(s, out.data() + at));
 }
 
 std::string U16ToUtf8(std::u16string_view t) {

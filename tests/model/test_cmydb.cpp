@@ -326,6 +326,35 @@ TEST(CMyDB, RowReadIntoTheBuffersPacksAsSetReadValue) {
     }
 }
 
+// The readers' packer checks a text's bytes a word at a time: a character at
+// each end of the one-byte form's range, and just beyond it, at every place
+// of texts of every length around a word's, packs as SetReadValue keeps it.
+TEST(CMyDB, ReadPackerKeepsEveryCharacterAtEveryPlaceAsSetReadValue) {
+    CMyDB one;
+    CMyDB packed;
+    for (CMyDB* db : {&one, &packed}) SetColumns(*db, {{u"T", FIELD_TEXT, 60}});
+    CMyDBReadPacker packer(packed);
+    std::vector<unsigned char> form;
+    for (const char16_t odd : {u'\x13', u'\x14', u'\x7D', u'\x7E', u'\x7F', u'\u00E9'}) {
+        for (std::size_t size = 1; size <= 24; ++size) {
+            for (std::size_t at = 0; at < size; ++at) {
+                std::u16string text;
+                for (std::size_t i = 0; i < size; ++i) text += static_cast<char16_t>(u'!' + i % 90);
+                text[at] = odd;
+                ASSERT_EQ(one.NewRow(), 0);
+                ASSERT_EQ(one.SetReadValue(0, text), 0);
+                ASSERT_EQ(one.StoreRow(), 0);
+                std::string utf8 = U16ToUtf8(text);
+                form.clear();
+                packer.Pack(std::span<std::string>(&utf8, 1), form);
+                ASSERT_EQ(packed.StorePackedRow(form), 0);
+                ASSERT_EQ(Bytes(packed, packed.GetRecordCount() - 1), Bytes(one, one.GetRecordCount() - 1))
+                    << static_cast<int>(odd) << " at " << at << " of " << size;
+            }
+        }
+    }
+}
+
 TEST(CMyDB, StoreRowToAVanishedRowFailsAndKeepsEditing) {
     CMyDB db;
     SetColumns(db, {{u"A"}});

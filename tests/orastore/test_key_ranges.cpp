@@ -31,10 +31,15 @@ std::ostream& operator<<(std::ostream& os, const ReadResult& r) {
     return os << "\n  error: " << U16ToUtf8(r.error);
 }
 
+// The row's fields one by one; the texts the row gives in one call (into
+// buffers that held something else) must be the same.
 std::u16string RowText(const DbQuery& q) {
+    std::vector<std::u16string> texts(static_cast<std::size_t>(q.FieldCount()), u"stale");
+    q.RowTextsInto(texts);
     std::u16string row;
     for (int i = 0; i < q.FieldCount(); ++i) {
         const DbField f = q.Field(i);
+        EXPECT_EQ(texts[static_cast<std::size_t>(i)], f.IsNull() ? u"" : f.AsText()) << "field " << i;
         row += f.IsNull() ? u"-" : u"[" + f.AsText() + u"]#" + IntToU16(static_cast<int>(f.AsInteger() % 1000000007));
         row += u"|";
     }

@@ -12,6 +12,54 @@ TEST(Text, Utf8RoundTripAndInvalidInput) {
     EXPECT_EQ(Utf8ToU16("\xC0\xAF"), u"\uFFFD\uFFFD");  // overlong form
 }
 
+// ASCII runs of every length before and after each kind of sequence, so that
+// every way a run ends (a whole word, a short tail, a tail read again as the
+// last word) meets every kind of character; the letters vary so a unit
+// written one place off shows. Appended after a prefix that stays.
+TEST(Text, Utf8ToU16AroundAsciiRuns) {
+    struct Case {
+        const char* utf8;
+        std::u16string_view utf16;
+    };
+    const Case middles[] = {
+        {"", u""},
+        {"\xC3\xA9", u"\u00E9"},                        // two bytes
+        {"\xE6\x97\xA5\xE6\x9C\xAC", u"日本"},          // three bytes each
+        {"\xF0\x9F\x98\x80", u"\U0001F600"},             // four bytes: a surrogate pair
+        {"\xF4\x8F\xBF\xBF", u"\U0010FFFF"},             // the last code point
+        {"\xFF", u"\uFFFD"},                             // never a lead byte
+        {"\x80\xBF", u"\uFFFD\uFFFD"},                  // continuation bytes alone
+        {"\xE3\x81", u"\uFFFD\uFFFD"},                  // cut short (then ASCII follows, or the end)
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},       // a surrogate's code point
+        {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},       // overlong in three bytes
+        {"\xF0\x82\x82\xAC", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // overlong
+    };
+    const auto letters = [](std::size_t n, char from) {
+        std::string s;
+        for (std::size_t i = 0; i < n; ++i) s += static_cast<char>(from + i % 26);
+        return s;
+    };
+    for (const Case& m : middles) {
+        for (std::size_t before = 0; before <= 40; ++before) {
+            for (std::size_t after = 0; after <= 40; ++after) {
+                const std::string a = letters(before, 'a'), b = letters(after, 'A');
+                std::u16string want = u"前" + AsciiToU16(a);
+                want += m.utf16;
+                want += AsciiToU16(b);
+                std::u16string got = u"前";
+                AppendUtf8ToU16(got, a + m.utf8 + b);
+                ASSERT_EQ(got, want) << m.utf8 << " between " << before << " and " << after;
+            }
+        }
+    }
+    // Texts longer than the stack's room, with a character at every offset of a word.
+    for (std::size_t at = 250; at <= 270; ++at) {
+        const std::string head = letters(at, 'a');
+        EXPECT_EQ(Utf8ToU16(head + "\xE6\x97\xA5" + letters(300, 'A')),
+                  AsciiToU16(head) + u"日" + AsciiToU16(letters(300, 'A')));
+    }
+}
+
 TEST(Text, Cp932ConvertsAndMarksUnmappable) {
     EXPECT_EQ(U16ToAnsi(u"ab"), "ab");
     EXPECT_EQ(U16ToAnsi(u"表"), "\x95\x5C");
