@@ -40,7 +40,7 @@ public:
     explicit ReadRowShaper(const CMyDB& db) : packer_(db) {}
     std::unique_ptr<DbRowShaper> Copy() const override { return std::make_unique<ReadRowShaper>(*this); }
     int Columns() const override { return packer_.Columns(); }
-    void Shape(std::span<std::string> texts, std::vector<unsigned char>& out) override { packer_.Pack(texts, out); }
+    void Shape(std::span<const std::string_view> texts, std::vector<unsigned char>& out) override { packer_.Pack(texts, out); }
 
 private:
     CMyDBReadPacker packer_;

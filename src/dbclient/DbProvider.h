@@ -31,8 +31,9 @@ public:
     // The columns it shapes: the statement's first so many.
     virtual int Columns() const = 0;
     // Appends the row's form to out. texts: the columns' texts in UTF-8, the
-    // same text AppendText gives in UTF-16 (the shaper may change them).
-    virtual void Shape(std::span<std::string> texts, std::vector<unsigned char>& out) = 0;
+    // same text AppendText gives in UTF-16, valid during the call only (most
+    // lie in the statement's own row).
+    virtual void Shape(std::span<const std::string_view> texts, std::vector<unsigned char>& out) = 0;
 };
 
 // One prepared statement and, for a query, its current row.

@@ -467,11 +467,11 @@ std::optional<std::size_t> FullDateTimeKeeps(std::string_view t) {
 
 }  // namespace
 
-void CMyDBReadPacker::Pack(std::span<std::string> texts, std::vector<unsigned char>& out) {
+void CMyDBReadPacker::Pack(std::span<const std::string_view> texts, std::vector<unsigned char>& out) {
     assert(texts.size() == types_.size());
     // Room for every value wide: a UTF-8 text has no more UTF-16 units than bytes.
     std::size_t need = 2;
-    for (const std::string& v : texts) need += 1 + 2 * (v.size() + 1);
+    for (const std::string_view v : texts) need += 1 + 2 * (v.size() + 1);
     if (pack_.size() < need) pack_.resize(need);
     // Packed beside, its room kept: the row's bytes are copied once, never cleared first.
     unsigned char* p = pack_.data();

@@ -298,7 +298,7 @@ public:
     int Columns() const { return static_cast<int>(types_.size()); }
     // Appends to out the packed row of the columns' texts in UTF-8 (Columns()
     // of them), the same bytes as the texts in UTF-16 read into the edit buffer.
-    void Pack(std::span<std::string> texts, std::vector<unsigned char>& out);
+    void Pack(std::span<const std::string_view> texts, std::vector<unsigned char>& out);
 
 private:
     struct ColumnType {

@@ -431,16 +431,18 @@ struct Reader {
     SqliteHandle db;
     StmtHandle bounded, open;
     std::unique_ptr<DbRowShaper> shaper;  // the client's, when it gave one
-    std::vector<std::string> texts;       // a row's texts for the shaper (UTF-8)
+    std::vector<std::string> texts;       // a row's texts the reader made for the shaper (UTF-8)
+    std::vector<std::string_view> views;  // the row's texts the shaper reads
     std::vector<StmtHandle> fallbacks;    // ItemRead::fallback of each item that has one
     std::string made;                     // a value the reader made
     std::string error;                    // the error a row's value failed with
 };
 
-// The value of column i of the reader's current row, as the statement the
-// client sent gives it; NULL and the reader's error when its function fails.
-ColumnValue ItemValue(Reader& reader, sqlite3_stmt* st, int i, const Shared& s) {
-    if (s.items.empty() || s.items[static_cast<std::size_t>(i)].how == ItemRead::How::Selected) return ReadColumn(st, i);
+// The item is the column itself, as SQLite gives it.
+bool IsSelected(const Shared& s, std::size_t i) { return s.items.empty() || s.items[i].how == ItemRead::How::Selected; }
+
+// A value ItemValue makes (an item not selected as it is).
+[[gnu::noinline]] ColumnValue MadeValue(Reader& reader, sqlite3_stmt* st, int i, const Shared& s) {
     const ItemRead& item = s.items[static_cast<std::size_t>(i)];
     sqlite3_value* v = sqlite3_column_value(st, i);
     if (sqlite3_value_type(v) == SQLITE_NULL) return {};
@@ -476,6 +478,14 @@ ColumnValue ItemValue(Reader& reader, sqlite3_stmt* st, int i, const Shared& s) 
     return ReadColumn(call, 0);  // valid until the call runs again
 }
 
+// The value of column i of the reader's current row, as the statement the
+// client sent gives it; NULL and the reader's error when its function fails.
+// A column itself is read in line: its value stays in registers rather than
+// being stored and loaded back, which a reader would wait on for every value.
+inline ColumnValue ItemValue(Reader& reader, sqlite3_stmt* st, int i, const Shared& s) {
+    return IsSelected(s, static_cast<std::size_t>(i)) ? ReadColumn(st, i) : MadeValue(reader, st, i, s);
+}
+
 // Adds the reader's current row to the piece; false (and the piece as it
 // was) when a value failed (Reader::error).
 bool AddRow(Piece& piece, sqlite3_stmt* st, const Shared& s, Reader& reader) {
@@ -508,14 +518,27 @@ bool AddRow(Piece& piece, sqlite3_stmt* st, const Shared& s, Reader& reader) {
 // The same as AddRow, in the client's form.
 bool AddShapedRow(Piece& piece, sqlite3_stmt* st, const Shared& s, Reader& reader) {
     const std::vector<DbFieldKind>& kinds = s.kinds;
-    assert(reader.texts.size() <= kinds.size());  // the shaper takes the first columns
+    assert(reader.texts.size() <= kinds.size() && reader.views.size() == reader.texts.size());  // the shaper takes the first columns
     for (std::size_t i = 0; i < reader.texts.size(); ++i) {
+        const int column = static_cast<int>(i);
+        // A column's own text is shown as SQLite holds it, and stays in the
+        // statement's row until it steps: the shaper reads it there. (Its
+        // pointer and size are taken apart: loaded back from memory as one,
+        // they would wait for the stores.)
+        if (IsSelected(s, i) && kinds[i] != DbFieldKind::Date && kinds[i] != DbFieldKind::Timestamp &&
+            sqlite3_column_type(st, column) == SQLITE_TEXT) {
+            const char* bytes = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+            reader.views[i] = std::string_view(bytes, static_cast<std::size_t>(sqlite3_column_bytes(st, column)));
+            continue;
+        }
+        const ColumnValue v = ItemValue(reader, st, column, s);
+        if (!reader.error.empty()) return false;
         std::string& text = reader.texts[i];
         text.clear();
-        AppendValueText(ItemValue(reader, st, static_cast<int>(i), s), [&] { return kinds[i]; }, text);
-        if (!reader.error.empty()) return false;
+        AppendValueText(v, [&] { return kinds[i]; }, text);
+        reader.views[i] = text;
     }
-    reader.shaper->Shape(reader.texts, piece.shaped);
+    reader.shaper->Shape(reader.views, piece.shaped);
     assert(piece.shaped.size() <= UINT32_MAX);  // a piece is cut at kPieceBytes
     piece.rowEnds.push_back(static_cast<std::uint32_t>(piece.shaped.size()));
     ++piece.rows;
@@ -846,6 +869,7 @@ public:
         for (Reader& reader : readers_) {
             reader.shaper = shaper.Copy();
             reader.texts.resize(static_cast<std::size_t>(shaper.Columns()));
+            reader.views.resize(reader.texts.size());
         }
         shaped_ = true;
     }

@@ -318,8 +318,9 @@ TEST(CMyDB, RowReadIntoTheBuffersPacksAsSetReadValue) {
             if (n != packer.Columns()) continue;
             std::vector<std::string> texts;
             for (const std::u16string& v : row) texts.push_back(U16ToUtf8(v));
+            const std::vector<std::string_view> views(texts.begin(), texts.end());
             form.clear();
-            packer.Pack(texts, form);
+            packer.Pack(views, form);
             ASSERT_EQ(packed.StorePackedRow(form), 0);
             EXPECT_EQ(Bytes(packed, packed.GetRecordCount() - 1), Bytes(one, r));
         }
@@ -344,9 +345,10 @@ TEST(CMyDB, ReadPackerKeepsEveryCharacterAtEveryPlaceAsSetReadValue) {
                 ASSERT_EQ(one.NewRow(), 0);
                 ASSERT_EQ(one.SetReadValue(0, text), 0);
                 ASSERT_EQ(one.StoreRow(), 0);
-                std::string utf8 = U16ToUtf8(text);
+                const std::string utf8 = U16ToUtf8(text);
+                const std::string_view view = utf8;
                 form.clear();
-                packer.Pack(std::span<std::string>(&utf8, 1), form);
+                packer.Pack(std::span<const std::string_view>(&view, 1), form);
                 ASSERT_EQ(packed.StorePackedRow(form), 0);
                 ASSERT_EQ(Bytes(packed, packed.GetRecordCount() - 1), Bytes(one, one.GetRecordCount() - 1))
                     << static_cast<int>(odd) << " at " << at << " of " << size;
