@@ -441,8 +441,10 @@ struct Reader {
 // The item is the column itself, as SQLite gives it.
 bool IsSelected(const Shared& s, std::size_t i) { return s.items.empty() || s.items[i].how == ItemRead::How::Selected; }
 
-// A value ItemValue makes (an item not selected as it is).
-[[gnu::noinline]] ColumnValue MadeValue(Reader& reader, sqlite3_stmt* st, int i, const Shared& s) {
+// The value of column i of the reader's current row, as the statement the
+// client sent gives it; NULL and the reader's error when its function fails.
+ColumnValue ItemValue(Reader& reader, sqlite3_stmt* st, int i, const Shared& s) {
+    if (IsSelected(s, static_cast<std::size_t>(i))) return ReadColumn(st, i);
     const ItemRead& item = s.items[static_cast<std::size_t>(i)];
     sqlite3_value* v = sqlite3_column_value(st, i);
     if (sqlite3_value_type(v) == SQLITE_NULL) return {};
@@ -476,14 +478,6 @@ bool IsSelected(const Shared& s, std::size_t i) { return s.items.empty() || s.it
         return {};
     }
     return ReadColumn(call, 0);  // valid until the call runs again
-}
-
-// The value of column i of the reader's current row, as the statement the
-// client sent gives it; NULL and the reader's error when its function fails.
-// A column itself is read in line: its value stays in registers rather than
-// being stored and loaded back, which a reader would wait on for every value.
-inline ColumnValue ItemValue(Reader& reader, sqlite3_stmt* st, int i, const Shared& s) {
-    return IsSelected(s, static_cast<std::size_t>(i)) ? ReadColumn(st, i) : MadeValue(reader, st, i, s);
 }
 
 // Adds the reader's current row to the piece; false (and the piece as it
